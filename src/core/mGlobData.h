@@ -1,0 +1,112 @@
+// Program-wide state shared by every window and module, and the lookups over
+// the session record's tables. Everything lives for the whole run and is
+// touched only from the user-interface thread.
+#pragma once
+
+#include "core/SampleMatrix.h"
+#include "core/SessionTypes.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+struct CalibrSensRec {
+    bool IsActive = false;
+    QString Name;
+    int16_t Chan = 0;
+    double Q0 = 0;
+    double Q1 = 0;
+    int16_t ChToCal = 0;
+};
+
+// Session and samples.
+inline SessionRec gSess;
+inline SampleMatrix gData;
+inline double gDT = 0;
+inline double gDTcur = 0;
+inline int32_t gMissed = 0;
+
+// Key channel and handle force.
+inline int16_t gKeyChan = 0;
+inline double gKeyCoef0 = 0;
+inline double gKeyCoef1 = 0;
+inline int16_t gH1Chan = 0;
+inline double gH1Coef0 = 0;
+inline double gH1Coef1 = 0;
+
+// Current file and folders. gSessionFolder ends with a folder separator.
+inline QString gCurrentFile;
+inline QString gSessionName;
+inline QString gSessionFolder;
+inline QString gBaseFolder;
+inline QString gSampleTitle;
+inline QString gVideoFN;
+inline int32_t gVideoStrN = 0;
+
+// Shared flags and selections.
+inline bool gLogOn = false;
+inline bool gReplayOn = false;
+inline bool gIsRowing = false;
+inline QString gGridID;
+inline int16_t gGridIsSource = 0;
+inline int32_t gSelSample = 0;
+inline QString gSelSampleID;
+inline int32_t gSelSeat = 0;
+inline std::array<CalibrSensRec, 5> gCalibrSens{};
+
+// Results of the last stroke processing.
+inline double gProcDuration = 0, gCycPeriod = 0, gCycPeriodSD = 0, gStrokeRate = 0, gStrokeRateSD = 0;
+inline int16_t gStrokeCount = 0;
+inline int32_t gBadStrokes = 0;
+inline double gDriveT = 0, gRecovT = 0, gStrLength = 0, gImpulse = 0, gMaxForce = 0, gMaxFT = 0, gAverForce = 0,
+              gWPS = 0, gPower = 0;
+inline double gDistReal = 0, gTimeReal = 0;
+inline double gSelStartT = 0, gSelFinishT = 0;
+inline int16_t gXScale = 0;
+
+// Settings globals, named after their settings keys.
+inline int16_t gLanguage = 0;
+inline int16_t gErgoMode = 0;
+inline int16_t gInBoatMode = 0;
+inline int16_t gKeyMode = 0;
+inline int16_t gExpSTD = 0;
+inline int16_t gProcRuns = 0;
+inline int16_t gConnection = 0;
+inline int16_t gCOMport = 0;
+inline QString gTCPaddress;
+inline int16_t gTCPport = 0;
+inline QString gRowersDBFN;
+inline double gDataFreq = 0;
+inline double gStdFilter = 0;
+inline int16_t gUseNonLinear = 0;
+inline int32_t gZQRbauds = 0;
+inline int16_t gZQR_RTS = 0, gZQR_GPS = 0, gZQR_BT = 0, gZQR_BLE = 0;
+inline std::array<int32_t, 9> gRGBArr{};
+inline int16_t gDrawWidth = 0;
+inline int16_t gSplitPar = 0, gVChan = 0;
+inline double gVQ0 = 0, gVQ1 = 0;
+inline int16_t gSplitsCnt = 0;
+inline std::vector<float> gSplitsArr; // 1 to gSplitsCnt
+inline bool gAutoCalibr = false, gAutoSwitchCal = false;
+inline int32_t gSessCnt = 0;
+inline QString gSysID;
+inline QString gBackground;
+inline QString gModelsFN;
+inline int16_t gAutoCalCh = 0;
+inline double gAutoCalQ0 = 0, gAutoCalQ1 = 0;
+inline bool gIsCurves = false, gIsValue = false, gIsScore = false, gIsInd = false, gIsGrid = false, gIsSound = false;
+
+namespace mGlobData {
+
+// Makes the path the current session data file; shows the session name in status panel 1.
+void SetCurrentFile(const QString& path);
+// Stamps a new file title into a session record's name and the Source of its rows.
+void RenameSession(const QString& path, SessionRec& rec);
+// Channel number of the row with that parameter ID, -1 when absent.
+int16_t FindChannel(const std::vector<ChannelRec>& table, const QString& paramID);
+// Row of the curve with that sample and parameter ID, -1 when absent.
+int FindColumn(const std::vector<ColumnRec>& table, const QString& sampleID, const QString& paramID);
+// Row of the sample descriptor whose "TestID", "RawFN" or "PrimFN" equals the value, -1 when absent.
+int FindSample(const SessionRec& rec, const QString& value, const QString& kind);
+
+} // namespace mGlobData

@@ -1,0 +1,14 @@
+#include <QApplication>
+
+#include "platform/Settings.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(Settings::kAppTitle));
+    QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
+                                            .arg(KESTANE_VERSION_MAJOR)
+                                            .arg(KESTANE_VERSION_MINOR)
+                                            .arg(KESTANE_VERSION_PATCH));
+    return 0;
+}

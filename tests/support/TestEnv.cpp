@@ -1,0 +1,144 @@
+#include "support/TestEnv.h"
+
+#include "core/MainFormLink.h"
+#include "core/mGlobData.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace TestEnv {
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> gTestDir;
+
+QString sub(const char* name)
+{
+    return gTestDir ? gTestDir->path() + u'/' + QLatin1String(name) : QString();
+}
+
+} // namespace
+
+QString ProgramFolder() { return sub("program"); }
+QString ScratchFolder() { return sub("scratch"); }
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void ResetGlobals()
+{
+    gSess = SessionRec{};
+    gData.Clear();
+    gDT = gDTcur = 0;
+    gMissed = 0;
+    gKeyChan = gH1Chan = 0;
+    gKeyCoef0 = gKeyCoef1 = gH1Coef0 = gH1Coef1 = 0;
+    gCurrentFile.clear();
+    gSessionName.clear();
+    gSessionFolder.clear();
+    gBaseFolder.clear();
+    gSampleTitle.clear();
+    gVideoFN.clear();
+    gVideoStrN = 0;
+    gLogOn = gReplayOn = gIsRowing = false;
+    gGridID.clear();
+    gGridIsSource = 0;
+    gSelSample = 0;
+    gSelSampleID.clear();
+    gSelSeat = 0;
+    gCalibrSens = {};
+    gProcDuration = gCycPeriod = gCycPeriodSD = gStrokeRate = gStrokeRateSD = 0;
+    gStrokeCount = 0;
+    gBadStrokes = 0;
+    gDriveT = gRecovT = gStrLength = gImpulse = gMaxForce = gMaxFT = gAverForce = gWPS = gPower = 0;
+    gDistReal = gTimeReal = gSelStartT = gSelFinishT = 0;
+    gXScale = 0;
+    gLanguage = gErgoMode = gInBoatMode = gKeyMode = gExpSTD = gProcRuns = gConnection = gCOMport = 0;
+    gTCPaddress.clear();
+    gTCPport = 0;
+    gRowersDBFN.clear();
+    gDataFreq = gStdFilter = 0;
+    gUseNonLinear = 0;
+    gZQRbauds = 0;
+    gZQR_RTS = gZQR_GPS = gZQR_BT = gZQR_BLE = 0;
+    gRGBArr = {};
+    gDrawWidth = 0;
+    gSplitPar = gVChan = 0;
+    gVQ0 = gVQ1 = 0;
+    gSplitsCnt = 0;
+    gSplitsArr.clear();
+    gAutoCalibr = gAutoSwitchCal = false;
+    gSessCnt = 0;
+    gSysID.clear();
+    gBackground.clear();
+    gModelsFN.clear();
+    gAutoCalCh = 0;
+    gAutoCalQ0 = gAutoCalQ1 = 0;
+    gIsCurves = gIsValue = gIsScore = gIsInd = gIsGrid = gIsSound = false;
+    gMainForm = nullptr;
+}
+
+// Gives each test fresh folders, fresh globals and scripted dialogs.
+class PerTestSetup : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        gTestDir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(ProgramFolder());
+        QDir().mkpath(ScratchFolder());
+        QDir().mkpath(sub("config"));
+        qputenv("KESTANE_HOME", ProgramFolder().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", sub("config").toLocal8Bit());
+        ResetGlobals();
+        Dialogs::SetScripted(true);
+        Dialogs::SetUnexpectedHandler([](const Dialogs::Shown& s, const QString& why) {
+            ADD_FAILURE() << "unexpected dialog (" << why.toStdString() << "): title \"" << s.title.toStdString()
+                          << "\", text \"" << s.text.toStdString() << "\"";
+        });
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        // Close whatever windows the test left open before its folders go.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QApplication::processEvents();
+        if (Dialogs::Pending() > 0)
+            ADD_FAILURE() << Dialogs::Pending() << " scripted dialog answer(s) were never asked for";
+        Dialogs::SetScripted(true);
+        ResetGlobals();
+        gTestDir.reset();
+    }
+};
+
+} // namespace TestEnv
+
+int main(int argc, char** argv)
+{
+    // Discovery runs this program too, without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnv::PerTestSetup);
+    return RUN_ALL_TESTS();
+}
