@@ -24,7 +24,7 @@ double PictureBox::TwipsPerPixel() const
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
-void PictureBox::resetScaleToMode()
+void PictureBox::resetScaleToMode() const
 {
     if (mScaleMode == UserScale)
         return;
@@ -35,10 +35,9 @@ void PictureBox::resetScaleToMode()
     mScaleHeight = mImage.height() * f;
 }
 
-void PictureBox::SetCanvasSize(int w, int h)
+void PictureBox::syncCanvas() const
 {
-    w = qMax(1, w);
-    h = qMax(1, h);
+    const int w = qMax(1, width()), h = qMax(1, height());
     if (w == mImage.width() && h == mImage.height())
         return;
     QImage next(w, h, QImage::Format_RGB32);
@@ -62,6 +61,7 @@ void PictureBox::Scale(double x1, double y1, double x2, double y2)
 
 void PictureBox::SetScaleMode(int mode)
 {
+    syncCanvas();
     mScaleMode = (mode == Pixels || mode == Twips) ? mode : UserScale;
     resetScaleToMode();
 }
@@ -73,21 +73,25 @@ void PictureBox::SetScaleHeight(double v) { mScaleMode = UserScale; mScaleHeight
 
 double PictureBox::PixelX(double x) const
 {
+    syncCanvas();
     return mScaleWidth == 0 ? 0 : (x - mScaleLeft) * mImage.width() / mScaleWidth;
 }
 
 double PictureBox::PixelY(double y) const
 {
+    syncCanvas();
     return mScaleHeight == 0 ? 0 : (y - mScaleTop) * mImage.height() / mScaleHeight;
 }
 
 double PictureBox::UserX(double px) const
 {
+    syncCanvas();
     return mScaleLeft + px * mScaleWidth / mImage.width();
 }
 
 double PictureBox::UserY(double py) const
 {
+    syncCanvas();
     return mScaleTop + py * mScaleHeight / mImage.height();
 }
 
@@ -107,6 +111,7 @@ QColor PictureBox::colorOf(int64_t c) const
 
 void PictureBox::Cls()
 {
+    syncCanvas();
     mImage.fill(ToQColor(BackColor));
     CurrentX = mScaleLeft;
     CurrentY = mScaleTop;
@@ -115,6 +120,7 @@ void PictureBox::Cls()
 
 void PictureBox::Line(double x1, double y1, double x2, double y2, int64_t color, BoxKind box)
 {
+    syncCanvas();
     QPainter p(&mImage);
     const QColor col = colorOf(color);
     QPen pen(col, qMax(1, DrawWidth));
@@ -156,6 +162,7 @@ void PictureBox::LineTo(double x2, double y2, int64_t color)
 
 void PictureBox::Circle(double x, double y, double radius, int64_t color)
 {
+    syncCanvas();
     QPainter p(&mImage);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(colorOf(color), DrawWidth <= 1 ? 1 : DrawWidth));
@@ -171,6 +178,7 @@ void PictureBox::Circle(double x, double y, double radius, int64_t color)
 
 void PictureBox::PSet(double x, double y, int64_t color)
 {
+    syncCanvas();
     const int px = int(std::floor(PixelX(x))), py = int(std::floor(PixelY(y)));
     const QColor c = colorOf(color);
     if (DrawWidth <= 1) {
@@ -187,6 +195,7 @@ void PictureBox::PSet(double x, double y, int64_t color)
 
 uint32_t PictureBox::Point(double x, double y) const
 {
+    syncCanvas();
     const int px = int(std::floor(PixelX(x))), py = int(std::floor(PixelY(y)));
     if (!mImage.rect().contains(px, py))
         return 0xFFFFFFFFu;
@@ -195,6 +204,7 @@ uint32_t PictureBox::Point(double x, double y) const
 
 void PictureBox::Print(const QString& text, bool newline)
 {
+    syncCanvas();
     QPainter p(&mImage);
     p.setFont(mFont);
     p.setPen(ToQColor(ForeColor));
@@ -212,12 +222,14 @@ void PictureBox::Print(const QString& text, bool newline)
 
 double PictureBox::TextWidth(const QString& text) const
 {
+    syncCanvas();
     const QFontMetrics fm(mFont);
     return fm.horizontalAdvance(text) * mScaleWidth / mImage.width();
 }
 
 double PictureBox::TextHeight(const QString& text) const
 {
+    syncCanvas();
     const QFontMetrics fm(mFont);
     const int lines = int(text.count(u'\n')) + 1;
     return fm.height() * lines * mScaleHeight / mImage.height();
@@ -225,6 +237,7 @@ double PictureBox::TextHeight(const QString& text) const
 
 void PictureBox::PaintPicture(const QImage& img, double x, double y, double w, double h)
 {
+    syncCanvas();
     QPainter p(&mImage);
     const QRectF target(QPointF(PixelX(x), PixelY(y)), QPointF(PixelX(x + w), PixelY(y + h)));
     p.drawImage(target.normalized(), img);
@@ -233,6 +246,7 @@ void PictureBox::PaintPicture(const QImage& img, double x, double y, double w, d
 
 void PictureBox::Polyline(const std::vector<QPoint>& pts)
 {
+    syncCanvas();
     if (pts.size() < 2)
         return;
     QPainter p(&mImage);
@@ -243,6 +257,7 @@ void PictureBox::Polyline(const std::vector<QPoint>& pts)
 
 void PictureBox::TextOut(int x, int y, const QString& text)
 {
+    syncCanvas();
     QPainter p(&mImage);
     p.setFont(mFont);
     p.setPen(ToQColor(ForeColor));
@@ -259,7 +274,8 @@ void PictureBox::paintEvent(QPaintEvent*)
 
 void PictureBox::resizeEvent(QResizeEvent* e)
 {
-    SetCanvasSize(e->size().width(), e->size().height());
+    Q_UNUSED(e);
+    syncCanvas();
     emit Resized();
 }
 

@@ -18,17 +18,16 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
 
     // Canvas in pixels; its size follows the widget's size, keeping what was drawn.
-    const QImage& Image() const { return mImage; }
-    void SetCanvasSize(int w, int h);
+    const QImage& Image() const { syncCanvas(); return mImage; }
 
     // Coordinate system.
     void Scale(double x1, double y1, double x2, double y2);
     void SetScaleMode(int mode);
     int ScaleMode() const { return mScaleMode; }
-    double ScaleLeft() const { return mScaleLeft; }
-    double ScaleTop() const { return mScaleTop; }
-    double ScaleWidth() const { return mScaleWidth; }
-    double ScaleHeight() const { return mScaleHeight; }
+    double ScaleLeft() const { syncCanvas(); return mScaleLeft; }
+    double ScaleTop() const { syncCanvas(); return mScaleTop; }
+    double ScaleWidth() const { syncCanvas(); return mScaleWidth; }
+    double ScaleHeight() const { syncCanvas(); return mScaleHeight; }
     void SetScaleLeft(double v);
     void SetScaleTop(double v);
     void SetScaleWidth(double v);
@@ -87,12 +86,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
-    void resetScaleToMode();
+    void resetScaleToMode() const;
+    // A hidden widget gets its resize event only when shown: follow size() before every use.
+    void syncCanvas() const;
     QColor colorOf(int64_t c) const;
     void emitMouse(QMouseEvent* e, int which);
 
-    QImage mImage;
+    mutable QImage mImage;
     int mScaleMode = Twips;
-    double mScaleLeft = 0, mScaleTop = 0, mScaleWidth = 1, mScaleHeight = 1;
+    mutable double mScaleLeft = 0, mScaleTop = 0, mScaleWidth = 1, mScaleHeight = 1;
     QFont mFont;
 };

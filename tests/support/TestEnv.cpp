@@ -2,6 +2,8 @@
 
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
+#include "core/mProcFuncs.h"
+#include "core/mReg1.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -96,6 +98,9 @@ void ResetGlobals()
     gAutoCalQ0 = gAutoCalQ1 = 0;
     gIsCurves = gIsValue = gIsScore = gIsInd = gIsGrid = gIsSound = false;
     gMainForm = nullptr;
+    mReg1::gRegOrder = 0;
+    mReg1::gRegCoefs.clear();
+    mProcFuncs::gPlayRow = 0;
 }
 
 // Gives each test fresh folders, fresh globals and scripted dialogs.

@@ -1,0 +1,70 @@
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(Settings, StoreLivesUnderTheConfigFolderAndRoundTrips)
+{
+    EXPECT_TRUE(Settings::StorePath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    EXPECT_TRUE(Settings::StorePath().endsWith(QStringLiteral("/Kestane/Kestane.ini")));
+
+    EXPECT_EQ(Settings::GetSetting("General", "gTCPaddress", "none"), QStringLiteral("none"));
+    Settings::SaveSetting("General", "gTCPaddress", "127.0.0.1");
+    Settings::SaveSetting("Options", "Path", "C:\\a b\\c,d.txt");
+    Settings::SaveDouble("Options", "StdFilter", 0.1 + 0.2);
+    Settings::SaveSingle("RGBArr", "W", 1.5f);
+    Settings::SaveBool("Options", "gAutoCalibr", true);
+    Settings::SaveInt("General", "gDataFreq", 50);
+
+    EXPECT_EQ(Settings::GetSetting("General", "gTCPaddress"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Settings::GetSetting("Options", "Path"), QStringLiteral("C:\\a b\\c,d.txt"));
+    EXPECT_EQ(Settings::GetSetting("Options", "StdFilter"), QStringLiteral("0.3"));
+    EXPECT_EQ(Settings::GetSetting("Options", "gAutoCalibr"), QStringLiteral("True"));
+    EXPECT_DOUBLE_EQ(Settings::GetDouble("Options", "StdFilter", 9), 0.3);
+    EXPECT_FLOAT_EQ(Settings::GetSingle("RGBArr", "W", 9), 1.5f);
+    EXPECT_TRUE(Settings::GetBool("Options", "gAutoCalibr", false));
+    EXPECT_EQ(Settings::GetInt("General", "gDataFreq", 25), 50);
+    EXPECT_TRUE(QFile::exists(Settings::StorePath()));
+}
+
+TEST(Settings, TypedReadersConvertOrFallBack)
+{
+    Settings::SaveSetting("S", "half", "2.5");
+    Settings::SaveSetting("S", "odd", "3.5");
+    Settings::SaveSetting("S", "text", "abc");
+    Settings::SaveSetting("S", "big", "70000");
+    Settings::SaveSetting("S", "bool", "False");
+    Settings::SaveSetting("S", "num", "-1");
+    EXPECT_EQ(Settings::GetInt("S", "half", 9), 2);
+    EXPECT_EQ(Settings::GetInt("S", "odd", 9), 4);
+    EXPECT_EQ(Settings::GetInt("S", "text", 9), 9);
+    EXPECT_EQ(Settings::GetInt("S", "big", 9), 9);
+    EXPECT_EQ(Settings::GetLong("S", "big", 9), 70000);
+    EXPECT_EQ(Settings::GetInt("S", "bool", 9), 0);
+    EXPECT_EQ(Settings::GetInt("S", "missing", 7), 7);
+    EXPECT_FALSE(Settings::GetBool("S", "bool", true));
+    EXPECT_TRUE(Settings::GetBool("S", "num", false));
+    EXPECT_TRUE(Settings::GetBool("S", "text", true));
+    EXPECT_DOUBLE_EQ(Settings::GetDouble("S", "text", 1.25), 1.25);
+}
+
+TEST(Settings, EachTestHasItsOwnStoreAndProgramFolder)
+{
+    EXPECT_EQ(Settings::GetSetting("General", "gTCPaddress", "fresh"), QStringLiteral("fresh"));
+    EXPECT_EQ(ProgramFolder::Path(), TestEnv::ProgramFolder());
+    EXPECT_EQ(ProgramFolder::File("Quorvel.ini"), TestEnv::ProgramFolder() + QStringLiteral("/Quorvel.ini"));
+}
+
+TEST(ProgramFolder, FallsBackToTheExecutablesFolder)
+{
+    const QByteArray saved = qgetenv("KESTANE_HOME");
+    qunsetenv("KESTANE_HOME");
+    EXPECT_EQ(ProgramFolder::Path(), QCoreApplication::applicationDirPath());
+    qputenv("KESTANE_HOME", "/tmp/kestane-home//");
+    EXPECT_EQ(ProgramFolder::Path(), QStringLiteral("/tmp/kestane-home"));
+    qputenv("KESTANE_HOME", saved);
+}
