@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct OrthoCase {
     std::vector<double> coef; // expected coef(1..), when ok
     double se;                // expected se, when ok
 };
+
+void PrintTo(const OrthoCase& c, std::ostream* os) { *os << c.name; }
 
 class FitOrthoPolyTable : public ::testing::TestWithParam<OrthoCase> {};
 
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FitOrthoPolyTable,
     ::testing::Values(
         OrthoCase{"LineThroughThreePoints", pts({1, 2, 3}), pts({2, 4, 6}), 1, true, {0, 2}, 0},
-        OrthoCase{"CubicThroughFourPoints", pts({-1, 0.5, 2, 3}), pts({-6, 0.375, 3, 16}), 3, true,
+        OrthoCase{"CubicThroughFourPoints", pts({-1, 0.5, 2, 3}), pts({-4, 0.125, 2, 12}), 3, true,
                   {0, 1, -2, 1}, 0}, // y = x - 2x^2 + x^3
         OrthoCase{"QuadraticOrderTwo", pts({-2, -1, 0, 1, 2}), pts({5, 2, 1, 2, 5}), 2, true, {1, 0, 1}, 0},
         OrthoCase{"QuadraticOrderThree", pts({-2, -1, 0, 1, 2}), pts({5, 2, 1, 2, 5}), 3, true, {1, 0, 1, 0}, 0},
@@ -179,6 +182,8 @@ struct TwoParamCase {
     double a, b;
 };
 
+void PrintTo(const TwoParamCase& c, std::ostream* os) { *os << c.name; }
+
 class FitTwoParamTable : public ::testing::TestWithParam<TwoParamCase> {};
 
 TEST_P(FitTwoParamTable, FitsOrLeavesAandB)
@@ -277,10 +282,10 @@ TEST(PolyDerivatives, CubicMatchesAnalyticDerivatives)
         double d1 = 0, d2 = 0, d3 = 0, d4 = 0;
         mReg1::PolyDerivatives(x, 0.001, d1, d2, d3, d4);
         EXPECT_NEAR(d1, -1.2 + 1.4 * x + 0.9 * x * x, 1e-8) << "x " << x;
-        EXPECT_NEAR(d2, 1.4 + 1.8 * x, 1e-5) << "x " << x;
-        EXPECT_NEAR(d3, 1.8, 1e-3) << "x " << x;
+        EXPECT_NEAR(d2, 1.4 + 1.8 * x, 1e-6) << "x " << x;
+        EXPECT_NEAR(d3, 1.8, 1e-4) << "x " << x;
         // h^4 = 1e-12 magnifies rounding; the fourth derivative is only near 0.
-        EXPECT_NEAR(d4, 0, 50) << "x " << x;
+        EXPECT_NEAR(d4, 0, 0.5) << "x " << x;
     }
     // A coarser step shows the fourth-derivative stencil is right: exact for a cubic up to rounding.
     double d1 = 0, d2 = 0, d3 = 0, d4 = 0;
