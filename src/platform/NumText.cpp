@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -126,10 +125,11 @@ Decimal toDecimal(double a, int sig)
         d.exp10 = 0;
         return d;
     }
+    // to_chars never looks at the locale.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, a);
+    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, sig - 1);
     // buf: "d.ddddde+XX"
-    std::string s(buf);
+    std::string s(buf, res.ptr);
     const auto epos = s.find('e');
     d.exp10 = std::stoi(s.substr(epos + 1));
     for (size_t k = 0; k < epos; ++k)
@@ -233,8 +233,8 @@ static QString shortText(double v, int sig)
     if (v == 0.0)
         return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", sig, v);
-    QString s = QString::fromLatin1(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, sig);
+    QString s = QString::fromLatin1(buf, res.ptr - buf);
     // "%g" writes "1e+20"; keep the exponent in capitals with two digits at least.
     const int e = s.indexOf(u'e');
     if (e >= 0)
