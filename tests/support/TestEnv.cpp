@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 
+#include "acquisition/mRefTable.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mProcFuncs.h"
@@ -101,6 +102,8 @@ void ResetGlobals()
     mReg1::gRegOrder = 0;
     mReg1::gRegCoefs.clear();
     mProcFuncs::gPlayRow = 0;
+    gRefTable.clear();
+    gRefTableCnt = 0;
 }
 
 // Gives each test fresh folders, fresh globals and scripted dialogs.
