@@ -2,9 +2,11 @@
 
 #include "acquisition/mRefTable.h"
 #include "core/MainFormLink.h"
+#include "core/mMainIni.h"
 #include "core/mGlobData.h"
 #include "core/mProcFuncs.h"
 #include "core/mReg1.h"
+#include "live/mTargets.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -102,6 +104,8 @@ void ResetGlobals()
     mReg1::gRegOrder = 0;
     mReg1::gRegCoefs.clear();
     mProcFuncs::gPlayRow = 0;
+    mMain::ResetIniFileState();
+    mTargets::ResetGlobals();
     gRefTable.clear();
     gRefTableCnt = 0;
 }
