@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "acquisition/mRefTable.h"
+#include "acquisition/mComFast.h"
 #include "core/MainFormLink.h"
 #include "core/mMainIni.h"
 #include "core/mGlobData.h"
@@ -106,6 +107,18 @@ void ResetGlobals()
     mProcFuncs::gPlayRow = 0;
     mMain::ResetIniFileState();
     mTargets::ResetGlobals();
+    mComFast::ClearRawRow();
+    mComFast::gPacketCount = 0;
+    mComFast::gSampleTime = mComFast::gMeasFreq = 0;
+    mComFast::gTime0 = 0;
+    mComFast::gFirstPacket = false;
+    mComFast::gPktPos = 0;
+    mComFast::gPktLast = -1;
+    mComFast::gPktOK = false;
+    mComFast::gLastExtra = {};
+    mComFast::gSlaveCount = 0;
+    mComFast::gSlaveWireless = false;
+    mComFast::gPrevTime = {};
     gRefTable.clear();
     gRefTableCnt = 0;
 }
