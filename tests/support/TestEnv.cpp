@@ -7,8 +7,10 @@
 #include "core/mGlobData.h"
 #include "core/mProcFuncs.h"
 #include "core/mReg1.h"
+#include "core/mTextIO.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
+#include "playback/mVidDigit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,6 +123,10 @@ void ResetGlobals()
     mComFast::gPrevTime = {};
     gRefTable.clear();
     gRefTableCnt = 0;
+    mTextIO::gFileTitle.clear();
+    mTextIO::gSessInboard = mTextIO::gSessOarLength = mTextIO::gSessBladeLength = 0;
+    mTextIO::gCrewN = 0;
+    gVidDotsN = gVidSegsN = 0;
 }
 
 // Gives each test fresh folders, fresh globals and scripted dialogs.

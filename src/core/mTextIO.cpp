@@ -1,0 +1,482 @@
+#include "core/mTextIO.h"
+
+#include "acquisition/mRefTable.h"
+#include "core/mGlobFunc.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+#include "platform/Settings.h"
+#include "playback/mVidDigit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace mTextIO {
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; the rest of the code page is Latin-1. The
+// five unassigned bytes map to the control characters of the same number.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString fromCp1252(const QByteArray& bytes)
+{
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar* d = s.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        d[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+    }
+    return s;
+}
+
+void cantOpen(const QString& path)
+{
+    Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path, Dialogs::Buttons::OK);
+}
+
+// A view as a QString without copying; valid while the viewed text lives.
+QString asString(QStringView v)
+{
+    return QString::fromRawData(v.data(), v.size());
+}
+
+} // namespace
+
+// ---- lines ----
+
+LineReader::LineReader(QString text) : mText(std::move(text)) {}
+
+LineReader LineReader::FromBytes(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = fromCp1252(bytes);
+    return LineReader(std::move(text));
+}
+
+QStringView LineReader::Next()
+{
+    const qsizetype n = mText.size();
+    if (mPos >= n)
+        return {};
+    const QChar* p = mText.constData();
+    qsizetype e = mPos;
+    while (e < n && p[e] != u'\r' && p[e] != u'\n')
+        ++e;
+    const QStringView line(p + mPos, e - mPos);
+    if (e < n && p[e] == u'\r' && e + 1 < n && p[e + 1] == u'\n')
+        mPos = e + 2;
+    else
+        mPos = e + 1;
+    return line;
+}
+
+void LineWriter::Text(const QString& s)
+{
+    const qsizetype start = mOut.size();
+    mOut += s;
+    for (qsizetype i = start; i < mOut.size(); ++i) {
+        const QChar c = mOut.at(i);
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            mOut[i] = u' ';
+    }
+    mOut += u'\t';
+}
+
+void LineWriter::Field(const QString& s)
+{
+    mOut += s;
+    mOut += u'\t';
+}
+
+void LineWriter::EndLine()
+{
+    mOut += u"\r\n";
+}
+
+void LineWriter::Line(const QString& s)
+{
+    mOut += s;
+    mOut += u"\r\n";
+}
+
+bool OpenTextFile(const QString& path, LineReader& lines)
+{
+    QFile f(path);
+    if (path.isEmpty() || QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) {
+        cantOpen(path);
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        cantOpen(path);
+        return false;
+    }
+    lines = LineReader::FromBytes(bytes);
+    return true;
+}
+
+bool SaveTextFile(const QString& path, const LineWriter& out)
+{
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
+        cantOpen(path);
+        return false;
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        cantOpen(path);
+        return false;
+    }
+    const QByteArray bytes = out.Result().toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        f.cancelWriting();
+        cantOpen(path);
+        return false;
+    }
+    return true;
+}
+
+// ---- fields ----
+
+QStringView FirstField(QStringView line)
+{
+    const qsizetype t = line.indexOf(u'\t');
+    return t < 0 ? line : line.left(t);
+}
+
+bool IsEndLine(QStringView line)
+{
+    return FirstField(line) == u"End";
+}
+
+std::vector<QStringView> SplitFields(QStringView line)
+{
+    std::vector<QStringView> f;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype t = line.indexOf(u'\t', start);
+        if (t < 0) {
+            f.push_back(line.mid(start));
+            return f;
+        }
+        f.push_back(line.mid(start, t - start));
+        start = t + 1;
+    }
+}
+
+double FieldVal(QStringView f)
+{
+    return NumText::Val(asString(f));
+}
+
+bool TakeInt16(QStringView f, int16_t& v)
+{
+    const double r = NumText::RoundHalfEven(FieldVal(f));
+    if (r < std::numeric_limits<int16_t>::min() || r > std::numeric_limits<int16_t>::max())
+        return false;
+    v = NumText::ToInt16(r);
+    return true;
+}
+
+bool TakeInt32(QStringView f, int32_t& v)
+{
+    const double r = NumText::RoundHalfEven(FieldVal(f));
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+        return false;
+    v = NumText::ToInt32(r);
+    return true;
+}
+
+bool TakeSingle(QStringView f, float& v)
+{
+    const double d = FieldVal(f);
+    if (std::fabs(d) > double(FLT_MAX))
+        return false;
+    v = float(d);
+    return true;
+}
+
+void TakeDouble(QStringView f, double& v)
+{
+    v = FieldVal(f);
+}
+
+bool TakeDate(QStringView f, QDate& v)
+{
+    const auto d = NumText::ParseDate(asString(f));
+    if (!d)
+        return false;
+    v = *d;
+    return true;
+}
+
+// ---- the file ----
+
+bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode)
+{
+    LineReader in;
+    if (!OpenTextFile(path, in))
+        return false;
+    const bool current = &rec == &gSess;
+    gFileTitle = mGlobFunc::GetFileName(path);
+    rec.Main.SysMode = 0;
+    rec.Desc.assign(1, SampleRec{});
+    rec.DataCols.assign(1, ColumnRec{});
+
+    while (!in.AtEnd()) {
+        const QStringView name = FirstField(in.Next());
+        if (name == u"Main") {
+            ReadMainSection(in, rec);
+        } else if (name == u"Sess") {
+            ReadSessSection(in, rec);
+        } else if (name == u"Crew") {
+            ReadCrewSection(in, rec.Crew);
+        } else if (name == u"Calibr") {
+            ReadCalibrSection(in, rec);
+            // The reference tables belong to the current session only.
+            if (current) {
+                mRefTable::LoadRefTables();
+                mRefTable::ReZeroRefChannels();
+            }
+        } else if (name == u"Boat") {
+            ReadBoatSection(in, rec);
+        } else if (name == u"View1") {
+            ReadViewSection(in, rec, 1);
+        } else if (name == u"View3") {
+            ReadViewSection(in, rec, 3);
+        } else if (name == u"View4") {
+            ReadViewSection(in, rec, 4);
+        } else if (name == u"Desc") {
+            ReadDescSection(in, rec, mode);
+        } else if (name == u"Data" || name == u"Calc") {
+            ReadDataSection(in, rec.DataCols, mode, rec);
+        } else if (name == u"STD") {
+            ReadDataSection(in, rec.StdCols, mode, rec);
+        } else if (name == u"Models") {
+            ReadDataSection(in, rec.ModelCols, mode, rec);
+        } else if (name == u"VidDots") {
+            mVidDigit::ReadVidDotsSection(in, rec.VidDots);
+        } else if (name == u"VidSegs") {
+            mVidDigit::ReadVidSegsSection(in, rec.VidSegs);
+        } else if (name == u"VideoID") {
+            mVidDigit::ReadVideoIDSection(in, rec.VidDigit.VideoID);
+        } else if (name == u"VidCoords") {
+            mVidDigit::ReadVidTrackSection(in, rec.VidDigit.VidCoords);
+        } else if (name == u"VidAngles") {
+            mVidDigit::ReadVidTrackSection(in, rec.VidDigit.VidAngles);
+        }
+        // Anything else ("End" of the one-line sections, "EOF", rows of unknown sections) is passed over.
+    }
+    return true;
+}
+
+bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode)
+{
+    LineWriter out;
+    // Curve rows dominate: some ten characters a value.
+    qsizetype values = 0;
+    for (const auto* t : {&rec.DataCols, &rec.StdCols, &rec.ModelCols})
+        for (const ColumnRec& c : *t)
+            values += qsizetype(c.Values.size());
+    out.Reserve(values * 10 + 64 * 1024);
+
+    const bool samples = mode != u"Non";
+    WriteMainSection(out, rec);
+    WriteSessSection(out, rec);
+    WriteCrewSection(out, rec.Crew);
+    WriteCalibrSection(out, rec);
+    WriteViewSection(out, rec, 1);
+    WriteViewSection(out, rec, 3);
+    WriteViewSection(out, rec, 4);
+    WriteBoatSection(out, rec);
+    if (samples) {
+        WriteDescSection(out, rec);
+        WriteDataSection(out, rec.DataCols, QStringLiteral("Data"), rec);
+        if (gExpSTD != 0)
+            WriteDataSection(out, rec.StdCols, QStringLiteral("STD"), rec);
+    }
+    WriteDataSection(out, rec.ModelCols, QStringLiteral("Models"), rec);
+    mVidDigit::WriteVidDotsSection(out, rec.VidDots);
+    mVidDigit::WriteVidSegsSection(out, rec.VidSegs);
+    mVidDigit::WriteVideoIDSection(out, rec.VidDigit.VideoID);
+    out.Line(QStringLiteral("EOF"));
+    return SaveTextFile(path, out);
+}
+
+// ---- "Main" ----
+
+void ReadMainSection(LineReader& in, SessionRec& rec)
+{
+    if (in.AtEnd())
+        return;
+    const std::vector<QStringView> f = SplitFields(in.Next());
+    MainRec& m = rec.Main;
+    // Only fields that a TAB ends are taken; a number out of its field's range ends the section.
+    const size_t stored = f.size() - 1;
+    for (size_t k = 1; k <= stored && k <= 10; ++k) {
+        const QStringView s = f[k - 1];
+        bool ok = true;
+        switch (k) {
+        case 1: ok = TakeInt16(s, m.SysMode); break;
+        case 2: ok = TakeInt16(s, m.ChanCount); break;
+        case 3: ok = TakeInt16(s, m.SampleCount); break;
+        case 4: ok = TakeInt16(s, m.Slaves); break;
+        case 5: TakeDouble(s, m.SamplePeriod); break;
+        case 6: ok = TakeInt16(s, m.KeyMode); break;
+        case 7: m.KeyChanID = s.toString(); break;
+        case 8: ok = TakeSingle(s, m.Threshold); break;
+        case 9: ok = TakeInt16(s, m.SlaveChans); break;
+        case 10: m.Wireless = FieldVal(s) != 0; break;
+        }
+        if (!ok)
+            return;
+    }
+    // The key-mode rule concerns the current session only.
+    if (&rec == &gSess)
+        gKeyMode = (m.KeyMode >= 0 && m.KeyMode <= 3) ? m.KeyMode
+                                                       : Settings::GetInt(QStringLiteral("General"),
+                                                                          QStringLiteral("gKeyMode"), 0);
+}
+
+void WriteMainSection(LineWriter& out, const SessionRec& rec)
+{
+    const MainRec& m = rec.Main;
+    if (m.SysMode == 0)
+        return;
+    out.Line(QStringLiteral("Main"));
+    out.Field(NumText::Format(m.SysMode, QStringLiteral("00")));
+    out.Field(NumText::Format(m.ChanCount, QStringLiteral("00")));
+    out.Field(NumText::Format(m.SampleCount, QStringLiteral("00")));
+    out.Field(NumText::Format(m.Slaves, QStringLiteral("0")));
+    out.Field(NumText::Format(m.SamplePeriod, QStringLiteral("0.00000000")));
+    out.Field(NumText::Format(m.KeyMode, QStringLiteral("0")));
+    out.Text(m.KeyChanID);
+    out.Field(NumText::Format(m.Threshold, QStringLiteral("0.0000")));
+    out.Field(NumText::Format(m.SlaveChans, QStringLiteral("0")));
+    out.Field(NumText::BoolFileText(m.Wireless));
+    out.EndLine();
+    out.Line(QStringLiteral("End"));
+}
+
+// ---- "Sess" ----
+
+void ReadSessSection(LineReader& in, SessionRec& rec)
+{
+    if (in.AtEnd())
+        return;
+    const std::vector<QStringView> f = SplitFields(in.Next());
+    SessInfoRec& s = rec.Sess;
+    const bool old = rec.Main.SysMode <= 1;
+    // A number out of range leaves its field as it was; the rest of the line is read.
+    const size_t stored = f.size() - 1;
+    for (size_t k = 1; k <= stored; ++k) {
+        const QStringView v = f[k - 1];
+        switch (k) {
+        case 1: s.SessName = v.toString(); break;
+        case 2: TakeDate(v, s.SessDate); break;
+        case 3: s.Place = v.toString(); break;
+        case 4: s.Coach = v.toString(); break;
+        case 5: s.Gender = v.toString(); break;
+        case 6: s.BoatType = v.toString(); break;
+        case 7: s.Category = v.toString(); break;
+        case 8: s.AgeGroup = v.toString(); break;
+        default:
+            if (old) {
+                switch (k) {
+                case 9: TakeSingle(v, gSessInboard); break;
+                case 10: TakeSingle(v, gSessOarLength); break;
+                case 11: TakeSingle(v, gSessBladeLength); break;
+                }
+            } else {
+                switch (k) {
+                case 9: s.SessNum = v.toString(); break;
+                case 10: TakeSingle(v, s.AirTemp); break;
+                case 11: TakeSingle(v, s.WaterTemp); break;
+                case 12: TakeSingle(v, s.TestDistance); break;
+                case 13: s.BoatMake = v.toString(); break;
+                case 14: TakeSingle(v, s.BoatMass); break;
+                case 15: TakeSingle(v, s.BoatHeight); break;
+                case 16: TakeSingle(v, s.BoatLength); break;
+                case 17: TakeSingle(v, s.Spare1); break;
+                case 18: TakeSingle(v, s.Spare2); break;
+                case 19: s.Comment = v.toString(); break;
+                }
+            }
+            break;
+        }
+    }
+    // An old-layout file keeps the oar set-up on the "Sess" line: one boat row per rower
+    // takes it. The crew and boat sections that follow replace these rows.
+    if (rec.Main.SysMode == 0) {
+        const int n = std::max<int>(gCrewN, 0);
+        rec.Crew.assign(size_t(n) + 1, CrewRec{});
+        rec.Boat.assign(size_t(n) + 1, BoatRec{});
+        for (int r = 1; r <= n; ++r) {
+            rec.Boat[size_t(r)].OarInboard = gSessInboard;
+            rec.Boat[size_t(r)].OarLength = gSessOarLength;
+            rec.Boat[size_t(r)].BladeLength = gSessBladeLength;
+        }
+    }
+}
+
+void WriteSessSection(LineWriter& out, const SessionRec& rec)
+{
+    const SessInfoRec& s = rec.Sess;
+    const int16_t mode = rec.Main.SysMode;
+    out.Line(QStringLiteral("Sess"));
+    out.Text(s.SessName);
+    out.Field(u' ' + NumText::FormatDate(s.SessDate, QStringLiteral("dd/mm/yy")));
+    out.Text(s.Place);
+    out.Text(s.Coach);
+    out.Text(s.Gender);
+    out.Text(s.BoatType);
+    out.Text(s.Category);
+    out.Text(s.AgeGroup);
+    if (mode >= 2) {
+        out.Text(s.SessNum);
+        out.Field(NumText::Format(s.AirTemp, QStringLiteral("0.0")));
+        out.Field(NumText::Format(s.WaterTemp, QStringLiteral("0.0")));
+        out.Field(NumText::Format(s.TestDistance, QStringLiteral("0.000")));
+        out.Text(s.BoatMake);
+        out.Field(NumText::Format(s.BoatMass, QStringLiteral("0.000")));
+        out.Field(NumText::Format(s.BoatHeight, QStringLiteral("000")));
+        out.Field(NumText::Format(s.BoatLength, QStringLiteral("0.00")));
+        out.Field(NumText::Format(s.Spare1, QStringLiteral("0")));
+        out.Field(NumText::Format(s.Spare2, QStringLiteral("0")));
+        out.Text(s.Comment);
+    } else if (mode >= 0) {
+        out.Field(NumText::Format(gSessInboard, QStringLiteral("0.00")));
+        out.Field(NumText::Format(gSessOarLength, QStringLiteral("0.00")));
+        out.Field(NumText::Format(gSessBladeLength, QStringLiteral("0.00")));
+    }
+    out.EndLine();
+    out.Line(QStringLiteral("End"));
+}
+
+// ---- descriptor look-up ----
+
+int16_t FindDescPoints(const SessionRec& rec, const QString& sampleID)
+{
+    for (const SampleRec& d : rec.Desc)
+        if (d.SampleID == sampleID)
+            return d.DataCount;
+    return -1;
+}
+
+int16_t FindDescPoints(const QString& sampleID)
+{
+    return FindDescPoints(gSess, sampleID);
+}
+
+} // namespace mTextIO

@@ -1,0 +1,119 @@
+// The session data file: a text file of TAB-terminated fields in named
+// sections ended by "End", read into a SessionRec and written back whole.
+// Also the line reader and writer the other session-file formats share (the
+// rowers' database uses the crew section as it stands).
+#pragma once
+
+#include "core/SessionTypes.h"
+#include "core/mGlobData.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+namespace mTextIO {
+
+// Lines of a decoded text file, read one after another. A line ends at CR LF,
+// CR or LF; a final line end closes the last line without opening another.
+class LineReader {
+public:
+    LineReader() = default;
+    explicit LineReader(QString text);
+    // UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+    static LineReader FromBytes(const QByteArray& bytes);
+
+    // True when no line is left.
+    bool AtEnd() const { return mPos >= mText.size(); }
+    // The next line; an empty view once nothing is left.
+    QStringView Next();
+
+private:
+    QString mText;
+    qsizetype mPos = 0;
+};
+
+// Builds a file's text: fields each followed by a TAB, lines ended by CR LF.
+class LineWriter {
+public:
+    // A text field; TAB, CR and LF inside it become blanks so the row keeps its shape.
+    void Text(const QString& s);
+    // A field already formatted (a number).
+    void Field(const QString& s);
+    // Ends the current line.
+    void EndLine();
+    // A whole line: the text and CR LF.
+    void Line(const QString& s);
+
+    const QString& Result() const { return mOut; }
+    void Reserve(qsizetype n) { mOut.reserve(n); }
+
+private:
+    QString mOut;
+};
+
+// Reads and decodes the whole file. False, after "Can't open file: " and the path, when it cannot be read.
+bool OpenTextFile(const QString& path, LineReader& lines);
+// Writes the text as UTF-8 through a temporary file renamed over the old one, so a
+// failed write leaves the old file whole. False, after "Can't open file: " and the path, on failure.
+bool SaveTextFile(const QString& path, const LineWriter& out);
+
+// True when the line closes a section: its first field (the text before the first TAB) is "End".
+bool IsEndLine(QStringView line);
+// The line's first field.
+QStringView FirstField(QStringView line);
+// A row's TAB-separated fields; the text after the last TAB is the last field.
+std::vector<QStringView> SplitFields(QStringView line);
+
+// Field conversions. Numbers are read leniently (NumText::Val); whole numbers round
+// halves to even. False when the value does not fit the field, which is then left as it was.
+bool TakeInt16(QStringView f, int16_t& v);
+bool TakeInt32(QStringView f, int32_t& v);
+bool TakeSingle(QStringView f, float& v);
+void TakeDouble(QStringView f, double& v);
+// False (date left as it was) when the field is not a day/month/year date.
+bool TakeDate(QStringView f, QDate& v);
+double FieldVal(QStringView f);
+
+// Module state kept between calls.
+inline QString gFileTitle;       // title of the file being read; the Source of every row read
+inline float gSessInboard = 0;   // old layout: the oar values of the "Sess" line
+inline float gSessOarLength = 0;
+inline float gSessBladeLength = 0;
+inline int16_t gCrewN = 0;       // rows of the crew section read last
+
+// Reads the file into rec; mode "Non" leaves out the processed samples. False when
+// the file could not be opened (rec unchanged). Reading into a record other than
+// gSess leaves the current session, gKeyMode and the reference tables alone.
+bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode);
+// Writes rec as the file path, replacing it; mode "Non" leaves out "Desc", "Data" and "STD".
+bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode);
+
+// Section readers start at the line after the section name; section writers write the name line too.
+void ReadMainSection(LineReader& in, SessionRec& rec);
+void WriteMainSection(LineWriter& out, const SessionRec& rec);
+void ReadSessSection(LineReader& in, SessionRec& rec);
+void WriteSessSection(LineWriter& out, const SessionRec& rec);
+void ReadCrewSection(LineReader& in, std::vector<CrewRec>& crew);
+void WriteCrewSection(LineWriter& out, const std::vector<CrewRec>& crew);
+void ReadCalibrSection(LineReader& in, SessionRec& rec);
+void WriteCalibrSection(LineWriter& out, const SessionRec& rec);
+void ReadBoatSection(LineReader& in, SessionRec& rec);
+void WriteBoatSection(LineWriter& out, const SessionRec& rec);
+// view: 1, 3 or 4.
+void ReadViewSection(LineReader& in, SessionRec& rec, int16_t view);
+void WriteViewSection(LineWriter& out, const SessionRec& rec, int16_t view);
+void ReadDescSection(LineReader& in, SessionRec& rec, const QString& mode);
+void WriteDescSection(LineWriter& out, const SessionRec& rec);
+// Curve rows take their length from the descriptors of `owner`, the record being read or written.
+void ReadDataSection(LineReader& in, std::vector<ColumnRec>& cols, const QString& mode,
+                     const SessionRec& owner = gSess);
+void WriteDataSection(LineWriter& out, const std::vector<ColumnRec>& cols, const QString& name,
+                      const SessionRec& owner = gSess);
+
+// DataCount of the first descriptor with that sample ID, -1 when there is none.
+int16_t FindDescPoints(const QString& sampleID);
+int16_t FindDescPoints(const SessionRec& rec, const QString& sampleID);
+
+} // namespace mTextIO
