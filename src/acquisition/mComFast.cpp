@@ -11,12 +11,16 @@ namespace mComFast {
 
 namespace {
 
-// Starts a payload: positions from 0, every field so far in range.
-void BeginPayload(std::span<const uint8_t> payload)
+// Payloads never exceed 16384 bytes on the wire; longer spans are only read up to the 16-bit limit.
+void SetPayloadLast(std::span<const uint8_t> payload)
 {
-    // Payloads never exceed 16384 bytes on the wire; longer spans are only read up to the 16-bit limit.
     const qsizetype length = std::min<qsizetype>(static_cast<qsizetype>(payload.size()), 32768);
     gPktLast = static_cast<int16_t>(length - 1);
+}
+
+// Starts reading a payload: positions from 0, every field so far in range.
+void BeginFields()
+{
     gPktPos = 0;
     gPktOK = true;
 }
@@ -200,12 +204,13 @@ void ReadGpsExtra(std::span<const uint8_t> payload, bool present)
 
 bool DecodeMasterPacket(std::span<const uint8_t> payload)
 {
-    BeginPayload(payload);
+    SetPayloadLast(payload);
     // Payload bytes are 7-bit groups; a byte with bit 7 set means a broken packet.
     for (size_t i = 0; i + 1 < payload.size(); ++i) {
         if (payload[i] >= 0x80)
             return false;
     }
+    BeginFields();
 
     const double t = static_cast<double>(ReadTimeStamp(payload)) / 1000.0;
     gPktPos = 5;
@@ -265,7 +270,8 @@ bool DecodeMasterPacket(std::span<const uint8_t> payload)
 
 bool DecodeSlavePacket(std::span<const uint8_t> payload)
 {
-    BeginPayload(payload);
+    SetPayloadLast(payload);
+    BeginFields();
 
     const double t = static_cast<double>(ReadTimeStamp(payload)) / 1000.0;
     gPktPos = 5;

@@ -364,7 +364,9 @@ TEST_F(PacketTest, MasterRejectsATopBitBeforeTheLastByte)
 
     QByteArray bad = UnitSimulator::MasterPayload(BaseSample(2000));
     bad[20] = static_cast<char>(0x85);
+    gPktPos = 77;
     EXPECT_FALSE(DecodeMasterPacket(bad));
+    EXPECT_EQ(gPktPos, 77);
     EXPECT_EQ(gRawRow, row);
     EXPECT_EQ(gPacketCount, count);
 
