@@ -138,12 +138,12 @@ void ReadVidTrackSection(LineReader& in, std::vector<VidTrackRec>& tracks)
             if (size_t(k) + 8 < f.size())
                 TakeSingle(f[size_t(k) + 8], v);
         };
+        // A frame count beyond anything the line could hold is taken as the values it holds,
+        // so a damaged line cannot claim unbounded memory.
+        if ((axis == u"X" || axis == u"Y") && qsizetype(t.FrameCount) >= line.size())
+            t.FrameCount = int32_t(f.size() > 8 ? f.size() - 9 : 0);
         if (axis == u"X") {
             if (t.FrameCount >= 0) {
-                // A frame count beyond anything the line could hold is taken as the values it holds,
-                // so a damaged line cannot claim unbounded memory.
-                if (qsizetype(t.FrameCount) >= line.size())
-                    t.FrameCount = int32_t(f.size() > 8 ? f.size() - 9 : 0);
                 t.Points.assign(size_t(t.FrameCount) + 1, VidPoint{});
                 for (int32_t k = 0; k <= t.FrameCount; ++k)
                     value(k, t.Points[size_t(k)].X);

@@ -1,0 +1,275 @@
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "playback/mVidDigit.h"
+#include "support/TestEnv.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace mVidDigit;
+using mTextIO::LineReader;
+using mTextIO::LineWriter;
+
+namespace {
+
+// A reader placed after the section's name line, as the session reader leaves it.
+LineReader section(const QStringList& lines)
+{
+    return LineReader(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QStringList written(const LineWriter& out)
+{
+    QString t = out.Result();
+    if (t.endsWith(QStringLiteral("\r\n")))
+        t.chop(2);
+    return t.isEmpty() ? QStringList() : t.split(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+TEST(VidDigit, VideoRowsReadBackAsWritten)
+{
+    std::vector<VideoIDRec> rows(3);
+    rows[0] = {QStringLiteral("T"), QStringLiteral("clip"), 0, 1, 250, 10.5f, 4, 0, 0};
+    rows[1] = {QStringLiteral("S01"), QStringLiteral("race"), 0, 0, 1250, 50.25f, 0, 0, 0};
+    rows[2] = {QStringLiteral("V3"), QString(), 0, 1, 0, 0, 12, 0, 0};
+    LineWriter out;
+    WriteVideoIDSection(out, rows);
+    const QStringList l = written(out);
+    ASSERT_EQ(l.size(), 5);
+    EXPECT_EQ(l[0], QStringLiteral("VideoID"));
+    EXPECT_EQ(l[2], QStringLiteral("S01\trace\t0\t0\t1250\t50.25\t0\t0\t0\t"));
+    EXPECT_EQ(l[4], QStringLiteral("End"));
+
+    std::vector<VideoIDRec> back(7); // a longer table is cut to the rows read
+    LineReader in = section(l.mid(1) + QStringList{QStringLiteral("after")});
+    ReadVideoIDSection(in, back);
+    ASSERT_EQ(back.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(back[k].SampleID, rows[k].SampleID) << k;
+        EXPECT_EQ(back[k].VideoFN, rows[k].VideoFN) << k;
+        EXPECT_EQ(back[k].Saved, rows[k].Saved) << k;
+        EXPECT_EQ(back[k].FrameCount, rows[k].FrameCount) << k;
+        EXPECT_FLOAT_EQ(back[k].Duration, rows[k].Duration) << k;
+        EXPECT_EQ(back[k].PointsUBound, rows[k].PointsUBound) << k;
+    }
+    // The reader stops after its "End" line.
+    EXPECT_EQ(in.Next(), u"after");
+}
+
+TEST(VidDigit, EmptyTablesWrite)
+{
+    LineWriter out;
+    WriteVidDotsSection(out, {});
+    WriteVidSegsSection(out, {});
+    EXPECT_TRUE(out.Result().isEmpty());
+    WriteVideoIDSection(out, {});
+    EXPECT_EQ(written(out), (QStringList{"VideoID", "End"}));
+}
+
+TEST(VidDigit, VideoRowsTakeOnlyFieldsThatATabEnds)
+{
+    std::vector<VideoIDRec> rows(1);
+    rows[0].FrameCount = 77;
+    rows[0].Duration = 3;
+    LineReader in = section({"S1\tclip\t0\t1\t25", "no tab here", "S3\t", "End"});
+    ReadVideoIDSection(in, rows);
+    // The line without a TAB is a row too: it exists because a later row follows.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Saved, 1);
+    EXPECT_EQ(rows[0].FrameCount, 77); // "25" has no TAB after it
+    EXPECT_FLOAT_EQ(rows[0].Duration, 3);
+    EXPECT_EQ(rows[1].SampleID, QString());
+    EXPECT_EQ(rows[2].SampleID, QStringLiteral("S3"));
+
+    // An empty section leaves the table as it was.
+    LineReader none = section({"End"});
+    ReadVideoIDSection(none, rows);
+    EXPECT_EQ(rows.size(), 3u);
+}
+
+TEST(VidDigit, PointsAndSegmentsReadFromRowZero)
+{
+    gVidDots.resize(4);
+    gVidDots[0].X = 5;
+    gVidDots[3].PointID = QStringLiteral("gone");
+    LineReader in = section({"P1\tHip\t1\t", "lonely", "EndPt\tToe\t0\t", "P3\tHeel", "End", "next"});
+    ReadVidDotsSection(in, gVidDots);
+    // A line of one field is passed over; a point ID beginning with "End" is a row.
+    ASSERT_EQ(gVidDots.size(), 3u);
+    EXPECT_EQ(gVidDotsN, 2);
+    EXPECT_EQ(gVidDots[0].IsAngle, 1);
+    EXPECT_FLOAT_EQ(gVidDots[0].X, 5); // not stored in the file: kept
+    EXPECT_EQ(gVidDots[1].PointID, QStringLiteral("EndPt"));
+    EXPECT_EQ(gVidDots[2].PointName, QStringLiteral("Heel"));
+    EXPECT_EQ(in.Next(), u"next");
+
+    gVidSegs.resize(1);
+    gVidSegs[0].X2 = 7;
+    gVidSegs[0].Y2 = 8;
+    LineReader segs = section({"S1\tThigh\tP1\tP2\t0\t1\t10\t20\t", "S2\tShort\tP1\tP2\t1", "S3\tShank\tP2\tP3\t1\t2\t1\t2\t3\t4\t",
+                               "End"});
+    ReadVidSegsSection(segs, gVidSegs);
+    ASSERT_EQ(gVidSegs.size(), 2u);
+    EXPECT_EQ(gVidSegsN, 1);
+    // Six to nine fields: strings and point numbers, the missing coordinates kept.
+    EXPECT_EQ(gVidSegs[0].EndPointN, 1);
+    EXPECT_FLOAT_EQ(gVidSegs[0].X1, 10);
+    EXPECT_FLOAT_EQ(gVidSegs[0].Y1, 20);
+    EXPECT_FLOAT_EQ(gVidSegs[0].X2, 0); // the empty field after the last TAB
+    EXPECT_FLOAT_EQ(gVidSegs[0].Y2, 8);
+    EXPECT_EQ(gVidSegs[1].SegmentName, QStringLiteral("Shank"));
+    EXPECT_FLOAT_EQ(gVidSegs[1].Y2, 4);
+
+    // An empty section keeps the rows; a row whose first field is "End" ends the section.
+    LineReader none = section({"End\tx\t"});
+    ReadVidSegsSection(none, gVidSegs);
+    EXPECT_EQ(gVidSegs.size(), 2u);
+}
+
+TEST(VidDigit, PointsAndSegmentsWriteTheirFormats)
+{
+    std::vector<VidDotRec> dots(1);
+    dots[0].PointID = QStringLiteral("P1");
+    dots[0].PointName = QStringLiteral("Hip");
+    dots[0].IsAngle = 1;
+    std::vector<VidSegRec> segs(1);
+    segs[0] = {QStringLiteral("S1"), QStringLiteral("Thigh"), QStringLiteral("P1"), QStringLiteral("P2"), 0, 1,
+               10.25f, 20, -3.5f, 40.04f};
+    LineWriter out;
+    WriteVidDotsSection(out, dots);
+    WriteVidSegsSection(out, segs);
+    EXPECT_EQ(written(out), (QStringList{"VidDots", "P1\tHip\t1\t", "End", "VidSegs",
+                                         "S1\tThigh\tP1\tP2\t0\t1\t10.3\t20.0\t-3.5\t40.0\t", "End"}));
+}
+
+TEST(VidDigit, TrackSectionsAppendPairsOfLines)
+{
+    std::vector<VidTrackRec> tracks(1);
+    tracks[0].PointID = QStringLiteral("first");
+    LineReader in = section({"S1\tP1\t2\t1\t\t\t\tX\t1\t2\t3\t", "S1\tP1\t2\t1\t\t\t\tY\t4\t5\t6\t",
+                             "S1\tP2\t1\t0\tq\tq\tq\tZ\t9\t9\t", "S1\tP2\t1\t0\t\t\t\tX\t7\t",
+                             "S1\tP2\t1\t0\t\t\t\tY\t8\t9\t", "End", "next"});
+    ReadVidTrackSection(in, tracks);
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].PointID, QStringLiteral("first"));
+    const VidTrackRec& t = tracks[1];
+    EXPECT_EQ(t.SampleID, QStringLiteral("S1"));
+    EXPECT_EQ(t.FrameCount, 2);
+    EXPECT_EQ(t.LastFrame, 1);
+    ASSERT_EQ(t.Points.size(), 3u);
+    EXPECT_FLOAT_EQ(t.Points[2].X, 3);
+    EXPECT_FLOAT_EQ(t.Points[2].Y, 6);
+    // A line that is neither X nor Y leaves the track current; the missing value after "7" reads as 0.
+    const VidTrackRec& u = tracks[2];
+    ASSERT_EQ(u.Points.size(), 2u);
+    EXPECT_FLOAT_EQ(u.Points[0].X, 7);
+    EXPECT_FLOAT_EQ(u.Points[1].X, 0);
+    EXPECT_FLOAT_EQ(u.Points[1].Y, 9);
+    EXPECT_EQ(in.Next(), u"next");
+
+    // A section whose first line is "End" reads nothing and leaves the next line alone.
+    LineReader none = section({"End", "VidDots"});
+    ReadVidTrackSection(none, tracks);
+    EXPECT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(none.Next(), u"VidDots");
+}
+
+TEST(VidDigit, TrackLineCannotClaimMoreFramesThanItHolds)
+{
+    std::vector<VidTrackRec> tracks;
+    LineReader in = section({"S\tP\t2000000000\t0\t\t\t\tX\t1\t2\t", "S\tP\t2000000000\t0\t\t\t\tY\t3\t4\t",
+                             "S\tP\t-5\t0\t\t\t\tX\t1\t", "End"});
+    ReadVidTrackSection(in, tracks);
+    ASSERT_EQ(tracks.size(), 2u);
+    // Taken as the values the line holds (the empty field after the last TAB included).
+    ASSERT_EQ(tracks[0].Points.size(), 3u);
+    EXPECT_EQ(tracks[0].FrameCount, 2);
+    EXPECT_FLOAT_EQ(tracks[0].Points[1].X, 2);
+    EXPECT_FLOAT_EQ(tracks[0].Points[1].Y, 4);
+    // A negative count sizes nothing.
+    EXPECT_TRUE(tracks[1].Points.empty());
+}
+
+TEST(VidDigit, SessionFileCarriesTheVideoTables)
+{
+    gSess.Main.SysMode = 61;
+    gVidDots.resize(2);
+    gVidDots[0].PointID = QStringLiteral("P1");
+    gVidDots[1].PointID = QStringLiteral("P2");
+    gVidSegs.resize(1);
+    gVidSegs[0].StartPointID = QStringLiteral("P1");
+    gVidDigit.VideoID.resize(1);
+    gVidDigit.VideoID[0].VideoFN = QStringLiteral("clip");
+    gVidDigit.VidCoords.resize(1); // tracks are not written
+    const QString p = TestEnv::ScratchFolder() + QStringLiteral("/v.txt");
+    ASSERT_TRUE(mTextIO::WriteSessionFile(p, gSess, QStringLiteral("Any")));
+    const QString text = QString::fromUtf8(TestEnv::ReadFile(p));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("VidDots\r\nP1\t\t0\t\r\nP2\t\t0\t\r\nEnd\r\nVidSegs\r\n\t\tP1\t\t0\t0\t0.0\t0.0\t0.0\t0.0\t"
+                                             "\r\nEnd\r\nVideoID\r\n\tclip\t0\t0\t0\t0.00\t0\t0\t0\t\r\nEnd\r\nEOF\r\n")));
+
+    // Tables are not cleared before reading: track sections add to what is there.
+    gVidDots.clear();
+    gVidSegs.clear();
+    gVidDigit.VideoID.clear();
+    TestEnv::WriteFile(p, text.toUtf8().replace("EOF\r\n", "VidAngles\r\nS\tP\t0\t0\t\t\t\tX\t5\t\r\nS\tP\t0\t0\t\t\t\tY\t0\t\r\nEnd\r\nEOF\r\n"));
+    ASSERT_TRUE(mTextIO::ReadSessionFile(p, gSess, QStringLiteral("Any")));
+    EXPECT_EQ(gVidDots.size(), 2u);
+    EXPECT_EQ(gVidDotsN, 1);
+    EXPECT_EQ(gVidSegs.size(), 1u);
+    EXPECT_EQ(gVidDigit.VideoID.size(), 1u);
+    EXPECT_EQ(gVidDigit.VidCoords.size(), 1u);
+    ASSERT_EQ(gVidDigit.VidAngles.size(), 1u);
+    EXPECT_FLOAT_EQ(gVidDigit.VidAngles[0].Points[0].X, 5);
+}
+
+TEST(VidDigit, LinkingListsSegmentsAtTheirPoints)
+{
+    gVidDots.resize(3);
+    gVidDots[0].PointID = QStringLiteral("A");
+    gVidDots[1].PointID = QStringLiteral("B");
+    gVidDots[2].PointID = QStringLiteral("C");
+    gVidSegs.resize(3);
+    gVidSegs[0].StartPointID = QStringLiteral("A");
+    gVidSegs[0].EndPointID = QStringLiteral("C");
+    gVidSegs[1].StartPointID = QStringLiteral("B");
+    gVidSegs[1].EndPointID = QStringLiteral("C");
+    gVidSegs[2].StartPointID = QStringLiteral("c"); // no such point: comparison is exact
+    gVidSegs[2].EndPointID = QStringLiteral("A");
+    gVidSegs[2].StartPointN = 9;
+    LinkSegsToDots();
+    LinkSegsToDots(); // linking again lists nothing twice
+    EXPECT_EQ(gVidDotsN, 2);
+    EXPECT_EQ(gVidSegsN, 2);
+    EXPECT_EQ(gVidSegs[0].StartPointN, 0);
+    EXPECT_EQ(gVidSegs[1].EndPointN, 2);
+    EXPECT_EQ(gVidSegs[2].StartPointN, 9);
+    EXPECT_EQ(gVidDots[2].EndCount, 2);
+    EXPECT_EQ(gVidDots[2].EndSegs, (std::vector<int16_t>{0, 1}));
+    EXPECT_EQ(gVidDots[0].StartSegs, (std::vector<int16_t>{0}));
+    EXPECT_EQ(gVidDots[0].EndSegs, (std::vector<int16_t>{2}));
+    EXPECT_EQ(gVidDots[1].StartCount, 1);
+}
+
+TEST(VidDigit, AskVideoStrokeCountReadsTheAnswer)
+{
+    struct Case {
+        const char* answer; // nullptr: Cancel
+        int16_t want;
+    } cases[] = {{"12.5", 12}, {"13.5", 14}, {"abc", 0}, {"", 0}, {nullptr, 0}, {" 7 strokes", 7}, {"40000", 0},
+                 {"-3", -3}};
+    for (const auto& c : cases) {
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(c.answer ? Dialogs::Type(QString::fromLatin1(c.answer)) : Dialogs::CancelInput());
+        EXPECT_EQ(AskVideoStrokeCount(2), c.want) << (c.answer ? c.answer : "Cancel");
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        const Dialogs::Shown& s = Dialogs::History()[0];
+        EXPECT_EQ(s.kind, Dialogs::Kind::Input);
+        EXPECT_EQ(s.text, QStringLiteral("Number of strokes in the video file"));
+        EXPECT_EQ(s.title, QStringLiteral("Input"));
+        EXPECT_EQ(s.value, QStringLiteral("2"));
+    }
+}
