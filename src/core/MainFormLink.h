@@ -1,17 +1,61 @@
 // What modules without widgets reach of the main window: its status-bar
-// panels and the like. The main window implements it and registers itself in
-// gMainForm; until then (and in tests of pure modules) gMainForm is null and
-// these services do nothing.
+// panels, file dialog, progress value, data windows, window placement and the
+// link controls. The main window implements it and registers itself in
+// gMainForm while it lives; until then (and in tests of pure modules)
+// gMainForm is null and these services do nothing.
 #pragma once
 
 #include <QString>
+#include <cstdint>
+
+class QSerialPort;
+class QTcpSocket;
+class QTimer;
 
 class MainFormLink {
 public:
     virtual ~MainFormLink() = default;
-    // Panel 1: the session name; panel 2: the acquisition text.
+    // Panel 1: the session name; panel 2: the acquisition text; panel 3: the
+    // percentage read by the raw-log reader.
     virtual void SetPanelText(int panel, const QString& text) = 0;
     virtual QString PanelText(int panel) const = 0;
+
+    // The services below have do-nothing defaults so that small stand-ins in
+    // tests need only the two panel functions.
+
+    // File dialog: LMode "In" opens, "Out" saves, anything else shows nothing.
+    // The chosen path, or "" when cancelled or not shown.
+    virtual QString ExecComDlg(const QString& LTitle, const QString& LExt, const QString& LMode,
+                               const QString& LPath)
+    {
+        (void)LTitle, (void)LExt, (void)LMode, (void)LPath;
+        return QString();
+    }
+    // Closes every child window tagged "D".
+    virtual void CloseDForms() {}
+    // Calls DrawData on every child window tagged "D".
+    virtual void DrawDataForms() {}
+    // Status-bar panel 2, painted at once.
+    virtual void UpdateStatus(const QString& NewText) { (void)NewText; }
+    // Progress value 0 to 100; false (value unchanged) outside that range.
+    virtual bool UpdateProgress(int16_t value)
+    {
+        (void)value;
+        return false;
+    }
+    // The main window's position and size in twips, as the settings file keeps them.
+    virtual void GetWindowTwips(double& left, double& top, double& width, double& height) const
+    {
+        left = top = width = height = 0;
+    }
+    virtual void SetWindowTwips(double left, double top, double width, double height)
+    {
+        (void)left, (void)top, (void)width, (void)height;
+    }
+    // The telemetry link controls: serial port, TCP socket, replay timer.
+    virtual QSerialPort* SerialPort() { return nullptr; }
+    virtual QTcpSocket* TcpSocket() { return nullptr; }
+    virtual QTimer* ReplayTimer() { return nullptr; }
 };
 
 inline MainFormLink* gMainForm = nullptr;

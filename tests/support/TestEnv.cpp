@@ -3,6 +3,7 @@
 #include "acquisition/mRefTable.h"
 #include "acquisition/mComFast.h"
 #include "core/MainFormLink.h"
+#include "core/frmMain.h"
 #include "core/mMainIni.h"
 #include "core/mGlobData.h"
 #include "core/mProcFuncs.h"
@@ -104,6 +105,7 @@ void ResetGlobals()
     gAutoCalQ0 = gAutoCalQ1 = 0;
     gIsCurves = gIsValue = gIsScore = gIsInd = gIsGrid = gIsSound = false;
     gMainForm = nullptr;
+    frmMain::GridFormFactory = nullptr;
     mReg1::gRegOrder = 0;
     mReg1::gRegCoefs.clear();
     mProcFuncs::gPlayRow = 0;

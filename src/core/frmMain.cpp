@@ -1,0 +1,872 @@
+#include "core/frmMain.h"
+
+#include "core/DataForm.h"
+#include "core/MdiLayout.h"
+#include "core/frmAbout.h"
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "platform/VbColor.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSerialPort>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Quorvel System v. 5.5");
+
+// Tool-bar button backgrounds: idle and pressed toggles.
+constexpr uint32_t kIdleColor = 0xFFC0C0;
+constexpr uint32_t kPressedColor = 0x8080FF;
+
+using Slot = void (frmMain::*)();
+
+struct MenuItem {
+    QAction* frmMain::*member;
+    const char* name;
+    const char* caption; // "-" is a separator
+    const char* shortcut;
+    Slot slot;
+};
+
+struct MenuDef {
+    QMenu* frmMain::*member;
+    const char* name;
+    const char* caption;
+    std::vector<MenuItem> items;
+};
+
+const std::vector<MenuDef>& menuTree()
+{
+    static const std::vector<MenuDef> tree = {
+        {&frmMain::mnuFile, "mnuFile", "&File",
+         {
+             {&frmMain::mnuFileNew, "mnuFileNew", "&New", "Shift+F2", &frmMain::mnuFileNew_Click},
+             {&frmMain::mnuFileOpen, "mnuFileOpen", "&Open...", "F3", &frmMain::mnuFileOpen_Click},
+             {&frmMain::mnuFileBar0, "mnuFileBar0", "-", "", nullptr},
+             {&frmMain::mnuFileSave, "mnuFileSave", "&Save", "", &frmMain::mnuFileSave_Click},
+             {&frmMain::mnuFileSaveAs, "mnuFileSaveAs", "Save A&s...", "F2", &frmMain::mnuFileSaveAs_Click},
+             {&frmMain::mnuFileBar2, "mnuFileBar2", "-", "", nullptr},
+             {&frmMain::mnuFileExit, "mnuFileExit", "E&xit", "", &frmMain::mnuFileExit_Click},
+         }},
+        {&frmMain::mnuSetUp, "mnuSetUp", "&SetUp",
+         {
+             {&frmMain::mnuSetGlobals, "mnuSetGlobals", "&Settings", "Ctrl+G", &frmMain::mnuSetGlobals_Click},
+             {&frmMain::mnuSetQuorvel, "mnuSetQuorvel", "Quorvel", "Ctrl+F7", &frmMain::mnuSetQuorvel_Click},
+             {&frmMain::mnuSetSession, "mnuSetSession", "S&ession...", "Ctrl+F2", &frmMain::mnuSetSession_Click},
+             {&frmMain::mnuSetBar0, "mnuSetBar0", "-", "", nullptr},
+             {&frmMain::mnuSetAthlete, "mnuSetAthlete", "Athlete Data", "", &frmMain::mnuSetAthlete_Click},
+             {&frmMain::mnuSetCrew, "mnuSetCrew", "&Crew...", "Shift+F3", &frmMain::mnuSetCrew_Click},
+             {&frmMain::mnuSetBar1, "mnuSetBar1", "-", "", nullptr},
+             {&frmMain::mnuSetCalibr, "mnuSetCalibr", "C&alibration...", "F7", &frmMain::mnuSetCalibr_Click},
+             {&frmMain::mnuSetBoat, "mnuSetBoat", "&Boat SetUp...", "Shift+F7", &frmMain::mnuSetBoat_Click},
+             {&frmMain::mnuSetBar2, "mnuSetBar2", "-", "", nullptr},
+             {&frmMain::mnuSetView1, "mnuSetView1", "A&quisition View...", "Ctrl+A", &frmMain::mnuSetView1_Click},
+             {&frmMain::mnuSetView3, "mnuSetView3", "&Report View...", "Ctrl+C", &frmMain::mnuSetView3_Click},
+             {&frmMain::mnuSetView4, "mnuSetView4", "&Play View...", "Ctrl+D", &frmMain::mnuSetView4_Click},
+             {&frmMain::mnuSetTargets, "mnuSetTargets", "&Targets", "Ctrl+T", &frmMain::mnuSetTargets_Click},
+         }},
+        {&frmMain::mnuCalibrate, "mnuCalibrate", "&Calibrate",
+         {
+             {&frmMain::mnuCalibrCheck, "mnuCalibrCheck", "&Check Channels", "F8", &frmMain::mnuCalibrCheck_Click},
+             {&frmMain::mnuCalibrDo, "mnuCalibrDo", "&Do Calibration", "F5", &frmMain::mnuCalibrDo_Click},
+             {&frmMain::mnuCalibrReZero, "mnuCalibrReZero", "Re&Zero Channels...", "F6",
+              &frmMain::mnuCalibrReZero_Click},
+             {&frmMain::mnuCalibrZeroCal, "mnuCalibrZeroCal", "Set Calib&Rator...", "Ctrl+F6",
+              &frmMain::mnuCalibrZeroCal_Click},
+             {&frmMain::mnuViewBar0, "mnuViewBar0", "-", "", nullptr},
+             {&frmMain::mnuCalibrAnthro, "mnuCalibrAnthro", "Anthropometry", "Ctrl+N",
+              &frmMain::mnuCalibrAnthro_Click},
+             {&frmMain::mnuCalibrLog, "mnuCalibrLog", "&Log Channels", "", &frmMain::mnuCalibrLog_Click},
+             {&frmMain::mnuCalibrReadLog, "mnuCalibrReadLog", "&Read Log", "", &frmMain::mnuCalibrReadLog_Click},
+         }},
+        {&frmMain::mnuSample, "mnuSample", "S&Ample",
+         {
+             {&frmMain::mnuSampleRower, "mnuSampleRower", "&Rower's Panel", "Shift+F4",
+              &frmMain::mnuSampleRower_Click},
+             {&frmMain::mnuSampleCatch, "mnuSampleCatch", "&Catch Training", "", &frmMain::mnuSampleCatch_Click},
+             {&frmMain::mnuSampleCoach, "mnuSampleCoach", "C&oach's Panel", "Ctrl+F4",
+              &frmMain::mnuSampleCoach_Click},
+             {&frmMain::mnuSampleTwoPanels, "mnuSampleTwoPanels", "&All Panels", "F4",
+              &frmMain::mnuSampleTwoPanels_Click},
+         }},
+        {&frmMain::mnuView, "mnuView", "&View",
+         {
+             {&frmMain::mnuViewZQR, "mnuViewZQR", "Read Quorvel file", "F11", &frmMain::mnuViewZQR_Click},
+             {&frmMain::mnuViewScanZQR, "mnuViewScanZQR", "Scan Quorvel file", "F12", &frmMain::mnuViewScanZQR_Click},
+             {&frmMain::mnuViewBar1, "mnuViewBar1", "-", "", nullptr},
+             {&frmMain::mnuViewRaw, "mnuViewRaw", "&Raw...", "Ctrl+F11", &frmMain::mnuViewRaw_Click},
+             {&frmMain::mnuViewPrim, "mnuViewPrim", "&Primary...", "Ctrl+F12", &frmMain::mnuViewPrim_Click},
+             {&frmMain::mnuViewTyp, "mnuViewTyp", "&Typical", "", &frmMain::mnuViewTyp_Click},
+             {&frmMain::mnuViewSwap, "mnuViewSwap", "Correct Vars", "Shift+F11", &frmMain::mnuViewSwap_Click},
+         }},
+        {&frmMain::mnuPlay, "mnuPlay", "&Play",
+         {
+             {&frmMain::mnuPlayRawRower, "mnuPlayRawRower", "&Catch", "Shift+F9", &frmMain::mnuPlayRawRower_Click},
+             {&frmMain::mnuPlayRawCoach, "mnuPlayRawCoach", "Simple", "Ctrl+R", &frmMain::mnuPlayRawCoach_Click},
+             {&frmMain::mnuPlayTypical, "mnuPlayTypical", "Normalised", "", &frmMain::mnuPlayTypical_Click},
+             {&frmMain::mnuPlayNorm, "mnuPlayNorm", "Typical Data + &Video", "Ctrl+F9", &frmMain::mnuPlayNorm_Click},
+             {&frmMain::mnuPlayLoad, "mnuPlayLoad", "&Load and Play...", "F9", &frmMain::mnuPlayLoad_Click},
+             {&frmMain::mnuPlayBar1, "mnuPlayBar1", "-", "", nullptr},
+             {&frmMain::mnuVidPlay, "mnuVidPlay", "&Video", "", &frmMain::mnuVidPlay_Click},
+             {&frmMain::mnuVidDigit, "mnuVidDigit", "&Digitise Video", "", &frmMain::mnuVidDigit_Click},
+             {&frmMain::mnuSetDots, "mnuSetDots", "Setup Points", "", &frmMain::mnuSetDots_Click},
+             {&frmMain::mnuSetSegs, "mnuSetSegs", "SetUp Segments", "", &frmMain::mnuSetSegs_Click},
+             {&frmMain::mnuPlayBar2, "mnuPlayBar2", "-", "", nullptr},
+             {&frmMain::mnuPlayAnim, "mnuPlayAnim", "Animation", "", &frmMain::mnuPlayAnim_Click},
+             // Complex Data and Sound have no action.
+             {&frmMain::mnyPlayComp, "mnyPlayComp", "Complex Data...", "", nullptr},
+             {&frmMain::mnuPlayMPEG, "mnuPlayMPEG", "MPEG video", "Ctrl+M", &frmMain::mnuPlayMPEG_Click},
+             {&frmMain::mnuPlaySound, "mnuPlaySound", "Sound", "", nullptr},
+         }},
+        {&frmMain::mnuWindow, "mnuWindow", "&Window",
+         {
+             // The two switches follow their check state (see buildMenus).
+             {&frmMain::mnuWinToolbar, "mnuWinToolbar", "&Toolbar", "", nullptr},
+             {&frmMain::mnuWinStatusBar, "mnuWinStatusBar", "Status &Bar", "", nullptr},
+             {&frmMain::mnuWindowBar0, "mnuWindowBar0", "-", "", nullptr},
+             {&frmMain::mnuWindowCascade, "mnuWindowCascade", "&Cascade", "", &frmMain::mnuWindowCascade_Click},
+             {&frmMain::mnuWindowTileHorizontal, "mnuWindowTileHorizontal", "Tile &Horizontal", "",
+              &frmMain::mnuWindowTileHorizontal_Click},
+             {&frmMain::mnuWindowTileVertical, "mnuWindowTileVertical", "Tile &Vertical", "",
+              &frmMain::mnuWindowTileVertical_Click},
+         }},
+        {&frmMain::mnuHelp, "mnuHelp", "&Help",
+         {
+             {&frmMain::mnuHelpContents, "mnuHelpContents", "&Contents", "", &frmMain::mnuHelpContents_Click},
+             {&frmMain::mnuHelpSearchForHelpOn, "mnuHelpSearchForHelpOn", "&Search For Help On...", "",
+              &frmMain::mnuHelpSearchForHelpOn_Click},
+             {&frmMain::mnuHelpBar0, "mnuHelpBar0", "-", "", nullptr},
+             {&frmMain::mnuHelpAbout, "mnuHelpAbout", "&About ", "", &frmMain::mnuHelpAbout_Click},
+         }},
+    };
+    return tree;
+}
+
+struct ToolButtonDef {
+    const char* caption;
+    const char* russian;
+    int left, width; // twips
+    int pointSize;
+    bool toggle;     // a toggle: starts with the idle background
+};
+
+const std::array<ToolButtonDef, 8> kToolButtons = {{
+    {"Open Session", "Открыть файл", 0, 1320, 12, false},
+    {"New Session", "Новый файл", 1320, 1320, 12, false},
+    {"Check", "Каналы", 2640, 954, 12, false},
+    {"Boat Works", "Обнулить", 3600, 1800, 16, false},
+    {"Start Rowing", "Гребля", 3720, 3000, 16, true},
+    {"Play Data", "Воспроизв.", 8400, 1560, 12, true},
+    {"Log Data", "Запись", 6840, 1440, 12, true},
+    {"Analise", "Закрыть", 10080, 1320, 12, false},
+}};
+
+// A child window that closes itself takes its frame with it: the frame closes
+// too, and the window's own closing steps run once, whichever of the two the
+// close began with.
+class ChildCloser : public QObject {
+public:
+    explicit ChildCloser(QMdiSubWindow* sub)
+        : QObject(sub), mSub(sub)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || mDispatching)
+            return false;
+        // Let the window decide first, then close the frame; the frame's own
+        // request to close the window finds it closing already and passes.
+        QCloseEvent own;
+        mDispatching = true;
+        QCoreApplication::sendEvent(watched, &own);
+        mDispatching = false;
+        event->setAccepted(own.isAccepted());
+        if (own.isAccepted() && mSub)
+            mSub->close();
+        return true;
+    }
+
+private:
+    QPointer<QMdiSubWindow> mSub;
+    bool mDispatching = false;
+};
+
+// A tool-bar button whose caption wraps onto a second line when it is wider
+// than the button, as the captions of these narrow buttons need.
+class WrappingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        opt.text.clear();
+        p.drawControl(QStyle::CE_PushButton, opt);
+        // The whole face but a thin border: these captions are wide for their buttons.
+        const QRect r = rect().adjusted(2, 2, -2, -2);
+        style()->drawItemText(&p, r, Qt::AlignCenter | Qt::TextWordWrap, opt.palette, isEnabled(), caption,
+                              QPalette::ButtonText);
+    }
+};
+
+constexpr int kToolBarHeight = 630; // twips
+constexpr int kButtonHeight = 615;
+constexpr int kLinkLeft = 11520;
+constexpr int kLinkWidth = 1800;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(kCaption);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tbToolBar = new QWidget(central);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    mdiArea = new QMdiArea(central);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    layout->addWidget(tbToolBar);
+    layout->addWidget(mdiArea, 1);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+
+    MSComm1 = new QSerialPort(this);
+    MSComm1->setObjectName(QStringLiteral("MSComm1"));
+    tcpServer = new QTcpSocket(this);
+    tcpServer->setObjectName(QStringLiteral("tcpServer"));
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(40);
+
+    disableUnbuiltCommands();
+    SyncLinkButtons();
+    resize(1024, 720);
+    gMainForm = this;
+}
+
+frmMain::~frmMain()
+{
+    if (gMainForm == this)
+        gMainForm = nullptr;
+}
+
+QStringList frmMain::UnbuiltCommands()
+{
+    return {
+        // Session and athlete dialogs, options dialog, unit set-up, table editor, targets editor.
+        QStringLiteral("mnuFileNew"), QStringLiteral("mnuFileSaveAs"), QStringLiteral("mnuSetGlobals"),
+        QStringLiteral("mnuSetQuorvel"), QStringLiteral("mnuSetSession"), QStringLiteral("mnuSetAthlete"),
+        QStringLiteral("mnuSetCrew"), QStringLiteral("mnuSetCalibr"), QStringLiteral("mnuSetBoat"),
+        QStringLiteral("mnuSetView1"), QStringLiteral("mnuSetView3"), QStringLiteral("mnuSetView4"),
+        QStringLiteral("mnuSetTargets"),
+        // Indicators, calibration, re-zeroing, video digitising, raw logs.
+        QStringLiteral("mnuCalibrCheck"), QStringLiteral("mnuCalibrDo"), QStringLiteral("mnuCalibrReZero"),
+        QStringLiteral("mnuCalibrZeroCal"), QStringLiteral("mnuCalibrAnthro"), QStringLiteral("mnuCalibrLog"),
+        QStringLiteral("mnuCalibrReadLog"),
+        // Live panels.
+        QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
+        QStringLiteral("mnuSampleTwoPanels"),
+        // Data view, table editor, corrections.
+        QStringLiteral("mnuViewZQR"), QStringLiteral("mnuViewScanZQR"), QStringLiteral("mnuViewRaw"),
+        QStringLiteral("mnuViewPrim"), QStringLiteral("mnuViewTyp"), QStringLiteral("mnuViewSwap"),
+        // Players, video windows, table editor.
+        QStringLiteral("mnuPlayRawRower"), QStringLiteral("mnuPlayRawCoach"), QStringLiteral("mnuPlayTypical"),
+        QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
+        QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
+        QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
+        // Tool-bar buttons that run the commands above (button 0 runs File > Open).
+        QStringLiteral("cmdToolBar_1"), QStringLiteral("cmdToolBar_2"), QStringLiteral("cmdToolBar_3"),
+        QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"), QStringLiteral("cmdToolBar_6"),
+        QStringLiteral("cmdToolBar_7"),
+    };
+}
+
+void frmMain::disableUnbuiltCommands()
+{
+    for (const QString& name : UnbuiltCommands()) {
+        if (auto* a = findChild<QAction*>(name))
+            a->setEnabled(false);
+        else if (auto* w = findChild<QWidget*>(name))
+            w->setEnabled(false);
+    }
+}
+
+void frmMain::buildMenus()
+{
+    for (const MenuDef& md : menuTree()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(md.caption));
+        menu->setObjectName(QString::fromLatin1(md.name));
+        this->*md.member = menu;
+        for (const MenuItem& it : md.items) {
+            QAction* a;
+            if (qstrcmp(it.caption, "-") == 0) {
+                a = menu->addSeparator();
+            } else {
+                a = menu->addAction(QString::fromUtf8(it.caption));
+                if (*it.shortcut)
+                    a->setShortcut(QKeySequence(QString::fromLatin1(it.shortcut)));
+                if (it.slot)
+                    connect(a, &QAction::triggered, this, it.slot);
+            }
+            a->setObjectName(QString::fromLatin1(it.name));
+            this->*it.member = a;
+        }
+    }
+
+    mnuWinToolbar->setCheckable(true);
+    mnuWinToolbar->setChecked(true);
+    mnuWinStatusBar->setCheckable(true);
+    mnuWinStatusBar->setChecked(true);
+    // The bars follow their items, whether ticked by a click or by the start-up.
+    connect(mnuWinToolbar, &QAction::toggled, this, &frmMain::ApplyBarSwitches);
+    connect(mnuWinStatusBar, &QAction::toggled, this, &frmMain::ApplyBarSwitches);
+
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::fillWindowList);
+}
+
+void frmMain::buildToolBar()
+{
+    const double dx = dpiX(), dy = dpiY();
+    tbToolBar->setFixedHeight(MdiLayout::TwipsToPixels(kToolBarHeight, dy));
+    for (int i = 0; i < 8; ++i) {
+        const ToolButtonDef& d = kToolButtons[size_t(i)];
+        auto* b = new WrappingButton(QString::fromUtf8(d.caption), tbToolBar);
+        b->setObjectName(QStringLiteral("cmdToolBar_%1").arg(i));
+        QFont f(QStringLiteral("Arial"), d.pointSize, QFont::Bold);
+        b->setFont(f);
+        b->setGeometry(MdiLayout::TwipsToPixels(d.left, dx), 0, MdiLayout::TwipsToPixels(d.width, dx),
+                       MdiLayout::TwipsToPixels(kButtonHeight, dy));
+        b->setFocusPolicy(Qt::TabFocus);
+        cmdToolBar[size_t(i)] = b;
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdToolBar_Click(i); });
+        if (d.toggle)
+            setToolBarButton(i, b->text(), kIdleColor);
+    }
+    // Nothing shows button 3: its command is reached by no click.
+    cmdToolBar[3]->setVisible(false);
+
+    auto* group = new QButtonGroup(tbToolBar);
+    const char* captions[2] = {"USB-COM", "Wi-Fi TCP/IP"};
+    const int half = MdiLayout::TwipsToPixels(kToolBarHeight, dy) / 2;
+    for (int i = 0; i < 2; ++i) {
+        auto* r = new QRadioButton(QString::fromLatin1(captions[i]), tbToolBar);
+        r->setObjectName(QStringLiteral("opConnection_%1").arg(i));
+        r->setGeometry(MdiLayout::TwipsToPixels(kLinkLeft, dx), i * half, MdiLayout::TwipsToPixels(kLinkWidth, dx),
+                       half);
+        group->addButton(r, i);
+        opConnection[size_t(i)] = r;
+        connect(r, &QRadioButton::clicked, this, [this, i] { opConnection_Click(i); });
+    }
+}
+
+void frmMain::buildStatusBar()
+{
+    sbStatusBar = statusBar();
+    sbStatusBar->setObjectName(QStringLiteral("sbStatusBar"));
+    sbStatusBar->setSizeGripEnabled(true);
+    const int widths[4] = {160, 0, 90, 90};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new QLabel(sbStatusBar);
+        l->setObjectName(QStringLiteral("sbPanel_%1").arg(i + 1));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setMinimumWidth(widths[i]);
+        sbStatusBar->addWidget(l, i == 1 ? 1 : 0);
+        sbPanels[size_t(i)] = l;
+    }
+    ProgressBar1 = new QProgressBar(sbStatusBar);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setMaximumWidth(160);
+    sbStatusBar->addPermanentWidget(ProgressBar1);
+    ProgressBar1->hide();
+}
+
+double frmMain::dpiX() const
+{
+    const QScreen* s = screen();
+    return s ? s->logicalDotsPerInchX() : 96.0;
+}
+
+double frmMain::dpiY() const
+{
+    const QScreen* s = screen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+// ---------------------------------------------------------------------------
+// Child windows
+
+QMdiSubWindow* frmMain::AddChild(QWidget* window)
+{
+    QMdiSubWindow* sub = adopt(window);
+    sub->show();
+    return sub;
+}
+
+QMdiSubWindow* frmMain::adopt(QWidget* window)
+{
+    QMdiSubWindow* sub = mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(new ChildCloser(sub));
+    // A window without an icon of its own shows none rather than the toolkit's.
+    if (!window->testAttribute(Qt::WA_SetWindowIcon)) {
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        sub->setWindowIcon(QIcon(blank));
+    }
+    return sub;
+}
+
+DataForm* frmMain::AsDataForm(QMdiSubWindow* sub)
+{
+    if (!sub)
+        return nullptr;
+    if (auto* f = dynamic_cast<DataForm*>(sub->widget()))
+        return f;
+    return dynamic_cast<DataForm*>(sub);
+}
+
+void frmMain::Arrange(int code)
+{
+    if (code == 0) {
+        mdiArea->cascadeSubWindows();
+        return;
+    }
+    if (code != 1 && code != 2)
+        return;
+    QList<QMdiSubWindow*> wins;
+    for (QMdiSubWindow* s : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (!s->isHidden() && !s->isMinimized())
+            wins << s;
+    const QRect area = mdiArea->viewport()->rect();
+    const auto rects = code == 1 ? MdiLayout::TileHorizontal(int(wins.size()), area)
+                                 : MdiLayout::TileVertical(int(wins.size()), area);
+    for (qsizetype i = 0; i < wins.size(); ++i) {
+        if (wins[i]->isMaximized())
+            wins[i]->showNormal();
+        wins[i]->setGeometry(rects[size_t(i)]);
+    }
+}
+
+void frmMain::fillWindowList()
+{
+    for (QAction* a : mWindowListActions) {
+        mnuWindow->removeAction(a);
+        delete a;
+    }
+    mWindowListActions.clear();
+    const auto subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty())
+        return;
+    mWindowListActions << mnuWindow->addSeparator();
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    int n = 0;
+    for (QMdiSubWindow* s : subs) {
+        ++n;
+        QString title = s->windowTitle();
+        title.replace(u'&', QStringLiteral("&&"));
+        QAction* a = mnuWindow->addAction(n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(title)
+                                                 : QStringLiteral("%1 %2").arg(n).arg(title));
+        // Only the active window carries a tick.
+        a->setCheckable(s == active);
+        a->setChecked(s == active);
+        QPointer<QMdiSubWindow> target(s);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target)
+                mdiArea->setActiveSubWindow(target);
+        });
+        mWindowListActions << a;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Public services
+
+QString frmMain::ExecComDlg(const QString& LTitle, const QString& LExt, const QString& LMode, const QString& LPath)
+{
+    // A single entry. Dialogs matches extensions without regard to case and lets
+    // "*.*" list files with no dot, so files named on other systems still show.
+    const QString filter = QStringLiteral("All Files (*.") + LExt + u')';
+    if (LMode == u"In")
+        return Dialogs::OpenFile(LTitle, filter, LPath);
+    if (LMode == u"Out")
+        return Dialogs::SaveFile(LTitle, filter, LPath);
+    // "Dir" is recognised but offers no dialog; so does anything else.
+    return QString();
+}
+
+void frmMain::CloseDForms()
+{
+    // Walk a snapshot from the last window down: a window's closing steps may
+    // close other windows (skipped below) or open new ones (not in the snapshot,
+    // so left open).
+    const QList<QMdiSubWindow*> list = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QMdiSubWindow>> snapshot(list.begin(), list.end());
+    for (qsizetype i = snapshot.size() - 1; i >= 0; --i) {
+        QMdiSubWindow* s = snapshot[i];
+        if (!s || !mdiArea->subWindowList().contains(s))
+            continue;
+        const DataForm* f = AsDataForm(s);
+        if (f && f->Tag == u"D")
+            s->close();
+    }
+}
+
+void frmMain::DrawDataForms()
+{
+    const QList<QMdiSubWindow*> list = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QMdiSubWindow>> snapshot(list.begin(), list.end());
+    for (const QPointer<QMdiSubWindow>& p : snapshot) {
+        QMdiSubWindow* s = p;
+        if (!s || !mdiArea->subWindowList().contains(s))
+            continue;
+        DataForm* f = AsDataForm(s);
+        if (f && f->Tag == u"D")
+            f->DrawData();
+    }
+}
+
+void frmMain::UpdateStatus(const QString& NewText)
+{
+    SetPanelText(2, NewText);
+    // Painted now: the caller may not return to the event loop for a while.
+    sbStatusBar->repaint();
+}
+
+bool frmMain::UpdateProgress(int16_t value)
+{
+    // The bar refuses values outside its range and keeps the old one.
+    if (value < ProgressBar1->minimum() || value > ProgressBar1->maximum())
+        return false;
+    ProgressBar1->setValue(value);
+    return true;
+}
+
+void frmMain::OpenGridForm(const QString& LGridID, int16_t LIsSource)
+{
+    gGridID = LGridID;
+    gGridIsSource = LIsSource;
+    // The table editor reads gGridID as it loads.
+    if (!GridFormFactory)
+        return;
+    QWidget* grid = GridFormFactory();
+    if (!grid)
+        return;
+    adopt(grid)->showMaximized();
+}
+
+void frmMain::ImpExGrid(const QString& LGridID)
+{
+    OpenGridForm(LGridID, 1);
+    Arrange(2);
+}
+
+void frmMain::SetPanelText(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= 4)
+        sbPanels[size_t(panel - 1)]->setText(text);
+}
+
+QString frmMain::PanelText(int panel) const
+{
+    if (panel >= 1 && panel <= 4)
+        return sbPanels[size_t(panel - 1)]->text();
+    return QString();
+}
+
+void frmMain::GetWindowTwips(double& left, double& top, double& width, double& height) const
+{
+    // Position of the frame, size of the window inside it; SetWindowTwips takes
+    // the same, so a stored geometry comes back unchanged.
+    const QPoint p = pos();
+    left = MdiLayout::PixelsToTwips(p.x(), dpiX());
+    top = MdiLayout::PixelsToTwips(p.y(), dpiY());
+    width = MdiLayout::PixelsToTwips(this->width(), dpiX());
+    height = MdiLayout::PixelsToTwips(this->height(), dpiY());
+}
+
+void frmMain::SetWindowTwips(double left, double top, double width, double height)
+{
+    move(MdiLayout::TwipsToPixels(left, dpiX()), MdiLayout::TwipsToPixels(top, dpiY()));
+    // An empty size would leave no window to see; such a size keeps the current one.
+    const int w = MdiLayout::TwipsToPixels(width, dpiX());
+    const int h = MdiLayout::TwipsToPixels(height, dpiY());
+    if (w > 0 && h > 0)
+        resize(w, h);
+}
+
+// ---------------------------------------------------------------------------
+// Load pieces
+
+void frmMain::SyncLinkButtons()
+{
+    auto* group = opConnection[0]->group();
+    group->setExclusive(false);
+    for (int i = 0; i < 2; ++i)
+        opConnection[size_t(i)]->setChecked(gConnection == i);
+    group->setExclusive(true);
+}
+
+void frmMain::SetToolBarLanguage(int16_t language)
+{
+    for (int i = 0; i < 8; ++i) {
+        const ToolButtonDef& d = kToolButtons[size_t(i)];
+        cmdToolBar[size_t(i)]->setText(QString::fromUtf8(language == 1 ? d.russian : d.caption));
+    }
+}
+
+void frmMain::ApplyBarSwitches()
+{
+    tbToolBar->setVisible(mnuWinToolbar->isChecked());
+    sbStatusBar->setVisible(mnuWinStatusBar->isChecked());
+}
+
+uint32_t frmMain::ToolBarBackColor(int Index) const
+{
+    return FromQColor(cmdToolBar[size_t(Index)]->palette().color(QPalette::Button));
+}
+
+void frmMain::setToolBarButton(int Index, const QString& caption, uint32_t backColor)
+{
+    QPushButton* b = cmdToolBar[size_t(Index)];
+    b->setText(caption);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Button, ToQColor(backColor));
+    b->setPalette(pal);
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // Child windows close first, each running its own closing steps; one that
+    // refuses keeps the program running.
+    mdiArea->closeAllSubWindows();
+    for (QMdiSubWindow* s : mdiArea->subWindowList()) {
+        if (!s->isHidden()) {
+            event->ignore();
+            return;
+        }
+    }
+    emit Unloading();
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// File menu
+
+void frmMain::mnuFileNew_Click()
+{
+    // A new session dialog for a new blank data file (mode 0), once that dialog exists.
+}
+
+void frmMain::mnuFileOpen_Click()
+{
+    const QString path = ExecComDlg(QStringLiteral("Load Settings from..."), QStringLiteral("txt"),
+                                    QStringLiteral("In"), gSessionFolder);
+    if (path.isEmpty())
+        return;
+    // The file is not read here: the shut-down stores it as the current file
+    // and the next start loads it.
+    mGlobData::SetCurrentFile(path);
+    close();
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+}
+
+void frmMain::mnuFileSaveAs_Click()
+{
+    // The athlete dialog in ergometer mode, otherwise a session dialog saving the
+    // current set-up as a new data file (mode 1), once those dialogs exist.
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------
+// SetUp menu
+
+void frmMain::mnuSetGlobals_Click() {}
+void frmMain::mnuSetQuorvel_Click() {}
+void frmMain::mnuSetSession_Click() {}
+void frmMain::mnuSetAthlete_Click() {}
+void frmMain::mnuSetCrew_Click() { OpenGridForm(QStringLiteral("Crew"), 0); }
+void frmMain::mnuSetCalibr_Click() { OpenGridForm(QStringLiteral("Calibr"), 0); }
+void frmMain::mnuSetBoat_Click() { OpenGridForm(QStringLiteral("Boat"), 0); }
+void frmMain::mnuSetView1_Click() { OpenGridForm(QStringLiteral("View1"), 0); }
+void frmMain::mnuSetView3_Click() { OpenGridForm(QStringLiteral("View3"), 0); }
+void frmMain::mnuSetView4_Click() { OpenGridForm(QStringLiteral("View4"), 0); }
+void frmMain::mnuSetTargets_Click() {}
+
+// ---------------------------------------------------------------------------
+// Calibrate, Sample, View and Play menus: filled in with the windows they open.
+
+void frmMain::mnuCalibrCheck_Click() {}
+void frmMain::mnuCalibrDo_Click() {}
+void frmMain::mnuCalibrReZero_Click() {}
+void frmMain::mnuCalibrZeroCal_Click() {}
+void frmMain::mnuCalibrAnthro_Click() {}
+void frmMain::mnuCalibrLog_Click() {}
+void frmMain::mnuCalibrReadLog_Click() {}
+
+void frmMain::mnuSampleRower_Click() {}
+void frmMain::mnuSampleCatch_Click() {}
+void frmMain::mnuSampleCoach_Click() {}
+void frmMain::mnuSampleTwoPanels_Click() {}
+
+void frmMain::mnuViewZQR_Click() {}
+void frmMain::mnuViewScanZQR_Click() {}
+void frmMain::mnuViewRaw_Click() {}
+void frmMain::mnuViewPrim_Click() {}
+void frmMain::mnuViewTyp_Click() { OpenGridForm(QStringLiteral("Desc"), 0); }
+void frmMain::mnuViewSwap_Click() {}
+
+void frmMain::mnuPlayRawRower_Click() {}
+void frmMain::mnuPlayRawCoach_Click() {}
+void frmMain::mnuPlayTypical_Click() {}
+void frmMain::mnuPlayNorm_Click() {}
+void frmMain::mnuPlayLoad_Click() {}
+void frmMain::mnuVidPlay_Click() {}
+void frmMain::mnuVidDigit_Click() {}
+void frmMain::mnuSetDots_Click() { OpenGridForm(QStringLiteral("Dots"), 0); }
+void frmMain::mnuSetSegs_Click() { OpenGridForm(QStringLiteral("Segs"), 0); }
+void frmMain::mnuPlayAnim_Click() {}
+void frmMain::mnuPlayMPEG_Click() {}
+
+// ---------------------------------------------------------------------------
+// Window menu
+
+void frmMain::mnuWinToolbar_Click()
+{
+    mnuWinToolbar->setChecked(!mnuWinToolbar->isChecked());
+}
+
+void frmMain::mnuWinStatusBar_Click()
+{
+    mnuWinStatusBar->setChecked(!mnuWinStatusBar->isChecked());
+}
+
+void frmMain::mnuWindowCascade_Click() { Arrange(0); }
+void frmMain::mnuWindowTileHorizontal_Click() { Arrange(1); }
+void frmMain::mnuWindowTileVertical_Click() { Arrange(2); }
+
+// ---------------------------------------------------------------------------
+// Help menu
+
+void frmMain::mnuHelpContents_Click()
+{
+    // The program has no help file.
+    Dialogs::MsgBox(QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
+                    Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Information);
+}
+
+void frmMain::mnuHelpSearchForHelpOn_Click()
+{
+    mnuHelpContents_Click();
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    frmAbout::ShowModal(this);
+}
+
+// ---------------------------------------------------------------------------
+// Tool bar and link choice
+
+void frmMain::cmdToolBar_Click(int Index)
+{
+    switch (Index) {
+    case 0: mnuFileOpen_Click(); break;
+    case 1: mnuFileSaveAs_Click(); break;
+    case 2: mnuCalibrCheck_Click(); break;
+    case 3: mnuSampleRower_Click(); break;
+    case 4: // rowing toggle
+        if (gIsRowing) {
+            CloseDForms();
+            setToolBarButton(4, QStringLiteral("Start rowing"), kIdleColor);
+            gIsRowing = false;
+            mRawPlayerOpen = false;
+        } else {
+            mnuSampleCatch_Click();
+            setToolBarButton(4, QStringLiteral("Stop rowing"), kPressedColor);
+            gIsRowing = true;
+        }
+        break;
+    case 5: // replay toggle: pauses and resumes the one player opened per rowing state
+        if (gReplayOn) {
+            setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
+            gReplayOn = false;
+        } else {
+            if (!mRawPlayerOpen) {
+                mnuPlayRawRower_Click();
+                mRawPlayerOpen = true;
+            }
+            setToolBarButton(5, QStringLiteral("Stop Playing"), kPressedColor);
+            gReplayOn = true;
+        }
+        break;
+    case 6: // logging toggle: the caption follows the press; gLogOn follows the recording
+        if (gLogOn) {
+            // mBinIO::CloseLogFiles() once raw-log recording exists.
+            setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
+        } else {
+            // mBinIO::StartLog() once raw-log recording exists.
+            setToolBarButton(6, QStringLiteral("Stop Log"), kPressedColor);
+        }
+        break;
+    case 7: mnuViewScanZQR_Click(); break;
+    default: break;
+    }
+}
+
+void frmMain::opConnection_Click(int Index)
+{
+    // Applies at the next opening of the link.
+    gConnection = int16_t(Index);
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), Index);
+}
