@@ -1,5 +1,9 @@
 #include <QApplication>
 
+#include <memory>
+
+#include "core/frmMain.h"
+#include "core/mMain.h"
 #include "platform/Settings.h"
 
 int main(int argc, char* argv[])
@@ -10,5 +14,6 @@ int main(int argc, char* argv[])
                                             .arg(KESTANE_VERSION_MAJOR)
                                             .arg(KESTANE_VERSION_MINOR)
                                             .arg(KESTANE_VERSION_PATCH));
-    return 0;
+    std::unique_ptr<frmMain> form(mMain::Main());
+    return app.exec();
 }

@@ -28,9 +28,9 @@ const QString kRGBArr = QStringLiteral("RGBArr");
 std::vector<Key> buildTable()
 {
     using F = Form;
-    const char* opt = "options 1.130";
-    const char* calib = "calibration 2.120";
-    const char* setup = "unit set-up 2.131";
+    const char* opt = "options";
+    const char* calib = "calibration";
+    const char* setup = "unit set-up";
     std::vector<Key> t;
     auto add = [&](const char* section, const char* key, Form form, double def, Global target, const char* readBy,
                    const char* writtenBy, bool (*accept)(double) = nullptr) {
@@ -51,48 +51,48 @@ std::vector<Key> buildTable()
         t.back().TextDefault = QLatin1String(def);
     };
 
-    add("General", "gLanguage", F::W, 0, &gLanguage, "start-up 1.101", opt);
-    add("General", "gErgoMode", F::W, 0, &gErgoMode, "start-up 1.101", opt);
-    add("General", "gInBoatMode", F::W, 0, &gInBoatMode, "start-up 1.101", opt);
-    add("General", "gKeyMode", F::W, 0, &gKeyMode, "start-up 1.101, session reader 1.111, options 1.130", opt);
-    add("General", "gExpSTD", F::W, 0, &gExpSTD, "start-up 1.101, options 1.130", opt);
-    add("General", "gConnection", F::W, 0, &gConnection, "start-up 1.101, options 1.130, link opening 2.102",
-        "options 1.130, connection buttons 2.102", connectionCode);
+    add("General", "gLanguage", F::W, 0, &gLanguage, "start-up", opt);
+    add("General", "gErgoMode", F::W, 0, &gErgoMode, "start-up", opt);
+    add("General", "gInBoatMode", F::W, 0, &gInBoatMode, "start-up", opt);
+    add("General", "gKeyMode", F::W, 0, &gKeyMode, "start-up, session reader, options", opt);
+    add("General", "gExpSTD", F::W, 0, &gExpSTD, "start-up, options", opt);
+    add("General", "gConnection", F::W, 0, &gConnection, "start-up, options, link opening",
+        "options, connection buttons", connectionCode);
     // The unit's own access point.
     addText("General", "gTCPaddress", "192.168.4.1", &gTCPaddress, opt, opt);
     add("General", "gTCPport", F::W, 6000, &gTCPport, opt, opt);
-    addText("General", "gRowersDBFN", "", &gRowersDBFN, "options 1.130, rowers' database", opt);
-    add("General", "gProcRuns", F::W, 1, &gProcRuns, "options 1.130, data view", opt);
+    addText("General", "gRowersDBFN", "", &gRowersDBFN, "options, rowers' database", opt);
+    add("General", "gProcRuns", F::W, 1, &gProcRuns, "options, data view", opt);
 
     add("Options", "gDataFreq", F::F, 25, &gDataFreq,
-        "start-up 1.101, link opening 2.102, unit set-up 2.131, stroke scan 2.112", setup, positiveFrequency);
-    add("Options", "StdFilter", F::F, 1, &gStdFilter, "start-up 1.101, data view", "shut-down 1.101, data view");
-    add("Options", "gUseNonLinear", F::W, 0, &gUseNonLinear, "start-up 1.101", "shut-down 1.101");
-    add("Options", "gZQRbauds", F::L, 57600, &gZQRbauds, "link opening 2.102, unit set-up 2.131", setup);
+        "start-up, link opening, unit set-up, stroke scan", setup, positiveFrequency);
+    add("Options", "StdFilter", F::F, 1, &gStdFilter, "start-up, data view", "shut-down, data view");
+    add("Options", "gUseNonLinear", F::W, 0, &gUseNonLinear, "start-up", "shut-down");
+    add("Options", "gZQRbauds", F::L, 57600, &gZQRbauds, "link opening, unit set-up", setup);
     add("Options", "gZQR_RTS", F::W, 0, &gZQR_RTS, setup, "none");
     add("Options", "gZQR_GPS", F::W, 1, &gZQR_GPS, setup, setup);
     add("Options", "gZQR_BT", F::W, 0, &gZQR_BT, setup, setup);
     add("Options", "gZQR_BLE", F::W, 0, &gZQR_BLE, setup, setup);
 
-    add("Settings", "ToolBar", F::B, 1, {}, "start-up 1.101", "shut-down 1.101");
-    add("Settings", "StatusBar", F::B, 1, {}, "start-up 1.101", "shut-down 1.101");
+    add("Settings", "ToolBar", F::B, 1, {}, "start-up", "shut-down");
+    add("Settings", "StatusBar", F::B, 1, {}, "start-up", "shut-down");
 
     for (int i = 0; i <= 8; ++i) {
-        add("RGBArr", "", F::L, kColors[i], &gRGBArr[std::size_t(i)], "start-up 1.101", "shut-down 1.101");
+        add("RGBArr", "", F::L, kColors[i], &gRGBArr[std::size_t(i)], "start-up", "shut-down");
         t.back().Name = ColorKey(i);
     }
-    add("RGBArr", "gDrawWidth", F::W, 3, &gDrawWidth, "start-up 1.101", "shut-down 1.101");
+    add("RGBArr", "gDrawWidth", F::W, 3, &gDrawWidth, "start-up", "shut-down");
 
-    add("AutoSplit", "gSplitPar", F::W, 0, &gSplitPar, "options 1.130, data view", opt);
-    add("AutoSplit", "gVChan", F::W, 15, &gVChan, "options 1.130, data view, stroke scan 2.112", opt);
-    add("AutoSplit", "VQ0", F::F, 0, &gVQ0, "options 1.130, data view", opt);
-    add("AutoSplit", "VQ1", F::F, 1, &gVQ1, "options 1.130, data view", opt);
-    add("AutoSplit", "gSplitsCnt", F::W, 0, &gSplitsCnt, "options 1.130, data view", opt);
+    add("AutoSplit", "gSplitPar", F::W, 0, &gSplitPar, "options, data view", opt);
+    add("AutoSplit", "gVChan", F::W, 15, &gVChan, "options, data view, stroke scan", opt);
+    add("AutoSplit", "VQ0", F::F, 0, &gVQ0, "options, data view", opt);
+    add("AutoSplit", "VQ1", F::F, 1, &gVQ1, "options, data view", opt);
+    add("AutoSplit", "gSplitsCnt", F::W, 0, &gSplitsCnt, "options, data view", opt);
     // "gSplitsArr01" ... are keyed by piece: LoadSplits / SaveSplits.
 
-    add("Calibration", "gAutoCalibr", F::B, 0, &gAutoCalibr, "options 1.130, calibration 2.120",
-        "options 1.130, calibration 2.120");
-    add("Calibration", "gAutoSwitchCal", F::B, 0, &gAutoSwitchCal, "options 1.130, calibration 2.120", opt);
+    add("Calibration", "gAutoCalibr", F::B, 0, &gAutoCalibr, "options, calibration",
+        "options, calibration");
+    add("Calibration", "gAutoSwitchCal", F::B, 0, &gAutoSwitchCal, "options, calibration", opt);
     add("Calibration", "fTorque", F::B, 0, {}, calib, calib);
     add("Calibration", "fXisLog", F::B, 1, {}, calib, calib);
     add("Calibration", "fAutoAxes", F::B, 1, {}, calib, calib);
@@ -100,26 +100,26 @@ std::vector<Key> buildTable()
     add("Calibration", "fCutOff", F::F, 0, {}, calib, calib);
 
     using namespace mTargets;
-    add("Models", "gIsTargVals", F::W, 0, &gIsTargVals, "options 1.130, target choice", "options 1.130, target choice");
-    add("Models", "gIsTargCurves", F::W, 0, &gIsTargCurves, "options 1.130, target choice",
-        "options 1.130, target choice");
+    add("Models", "gIsTargVals", F::W, 0, &gIsTargVals, "options, target choice", "options, target choice");
+    add("Models", "gIsTargCurves", F::W, 0, &gIsTargCurves, "options, target choice",
+        "options, target choice");
     add("Models", "gDoReZero", F::W, 0, &gDoReZero, opt, opt);
-    add("Models", "gSeatChan", F::W, 6, &gSeatChan, "options 1.130, catch-training panel", opt);
-    add("Models", "gTrunkChan", F::W, 7, &gTrunkChan, "options 1.130, catch-training panel", opt);
-    add("Models", "gRSFmode", F::W, 0, &gRSFmode, "options 1.130, live panels", opt);
-    add("Models", "gRSFval0", F::F, 0.2, &gRSFval0, "options 1.130, live panels", opt);
-    add("Models", "gRSFval1", F::F, 0.3, &gRSFval1, "options 1.130, live panels", opt);
-    add("Models", "gCFLow", F::F, -40, &gCFLow, "options 1.130, live panels (the rower's panel passes -35)", opt);
-    add("Models", "gCFHigh", F::F, 0, &gCFHigh, "options 1.130, live panels (the rower's panel passes -15)", opt);
-    add("Models", "gCFmarg", F::F, 2, &gCFmarg, "options 1.130, catch-training panel", opt);
-    add("Models", "gCFslope", F::F, 0.6, &gCFslope, "options 1.130, catch-training panel", opt);
-    add("Models", "gRSFLow", F::F, 80, &gRSFLow, "options 1.130, live panels (the rower's panel passes 85)", opt);
-    add("Models", "gRSFHigh", F::F, 100, &gRSFHigh, "options 1.130, live panels", opt);
-    add("Models", "gRSFmarg", F::F, 2, &gRSFmarg, "options 1.130, catch-training panel", opt);
-    add("Models", "gFFLow", F::F, -80, &gFFLow, "options 1.130, catch-training panel", opt);
-    add("Models", "gFFHigh", F::F, 0, &gFFHigh, "options 1.130, catch-training panel", opt);
-    add("Models", "gFFmarg", F::F, 2, &gFFmarg, "options 1.130, catch-training panel", opt);
-    add("Models", "gFFslope", F::F, -0.6, &gFFslope, "options 1.130, catch-training panel", opt);
+    add("Models", "gSeatChan", F::W, 6, &gSeatChan, "options, catch-training panel", opt);
+    add("Models", "gTrunkChan", F::W, 7, &gTrunkChan, "options, catch-training panel", opt);
+    add("Models", "gRSFmode", F::W, 0, &gRSFmode, "options, live panels", opt);
+    add("Models", "gRSFval0", F::F, 0.2, &gRSFval0, "options, live panels", opt);
+    add("Models", "gRSFval1", F::F, 0.3, &gRSFval1, "options, live panels", opt);
+    add("Models", "gCFLow", F::F, -40, &gCFLow, "options, live panels (the rower's panel passes -35)", opt);
+    add("Models", "gCFHigh", F::F, 0, &gCFHigh, "options, live panels (the rower's panel passes -15)", opt);
+    add("Models", "gCFmarg", F::F, 2, &gCFmarg, "options, catch-training panel", opt);
+    add("Models", "gCFslope", F::F, 0.6, &gCFslope, "options, catch-training panel", opt);
+    add("Models", "gRSFLow", F::F, 80, &gRSFLow, "options, live panels (the rower's panel passes 85)", opt);
+    add("Models", "gRSFHigh", F::F, 100, &gRSFHigh, "options, live panels", opt);
+    add("Models", "gRSFmarg", F::F, 2, &gRSFmarg, "options, catch-training panel", opt);
+    add("Models", "gFFLow", F::F, -80, &gFFLow, "options, catch-training panel", opt);
+    add("Models", "gFFHigh", F::F, 0, &gFFHigh, "options, catch-training panel", opt);
+    add("Models", "gFFmarg", F::F, 2, &gFFmarg, "options, catch-training panel", opt);
+    add("Models", "gFFslope", F::F, -0.6, &gFFslope, "options, catch-training panel", opt);
 
     add("FileNames", "gSessCnt", F::L, 0, &gSessCnt, "athlete dialog", "athlete dialog");
     add("fData02view", "gXScale", F::W, 1, &gXScale, "data view", "data view");
