@@ -12,7 +12,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -85,30 +89,148 @@ QStringView LineReader::Next()
 void LineWriter::Text(const QString& s)
 {
     const qsizetype start = mOut.size();
-    mOut += s;
+    mOut += s.toUtf8();
+    // Multi-byte UTF-8 sequences never hold these bytes, so bytewise replacement is safe.
     for (qsizetype i = start; i < mOut.size(); ++i) {
-        const QChar c = mOut.at(i);
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            mOut[i] = u' ';
+        const char c = mOut.at(i);
+        if (c == '\t' || c == '\r' || c == '\n')
+            mOut[i] = ' ';
     }
-    mOut += u'\t';
+    mOut += '\t';
 }
 
 void LineWriter::Field(const QString& s)
 {
-    mOut += s;
-    mOut += u'\t';
+    mOut += s.toUtf8();
+    mOut += '\t';
+}
+
+void LineWriter::Auto(double v)
+{
+    if (!std::isfinite(v)) {
+        Field(mGlobFunc::FormatAuto(v));
+        return;
+    }
+    // The steps of NumText::Format: the value's 15 significant digits as decimal text,
+    // then rounded halves away from zero at the last place of the pattern FormatAuto
+    // chooses by magnitude ("0.000000" below 1 ... "0" from 10000 on).
+    const double a = std::fabs(v);
+    const int decimals = a < 1 ? 6 : a < 10 ? 5 : a < 100 ? 4 : a < 1000 ? 3 : a < 10000 ? 2 : 0;
+
+    // Most values round the same way straight from their binary value: scaled to
+    // the last kept place they lie far from a half, where the 15-digit text (off by
+    // at most 5e-6 of a unit there, for values below 1e9) cannot tip the rounding.
+    static constexpr double kScale[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (a < 1e9) {
+        const double y = a * kScale[decimals];
+        const double whole = std::floor(y);
+        const double frac = y - whole;
+        if (std::fabs(frac - 0.5) > 1e-4) {
+            auto r = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+            char text[40];
+            char* end = text + sizeof text;
+            char* p = end;
+            *--p = '\t';
+            int written = 0;
+            // Digits from the last, at least one before the point.
+            do {
+                if (decimals > 0 && written == decimals)
+                    *--p = '.';
+                *--p = char('0' + r % 10);
+                r /= 10;
+                ++written;
+            } while (r > 0 || written <= decimals);
+            if (v < 0)
+                *--p = '-';
+            mOut.append(p, end - p);
+            return;
+        }
+    }
+
+    char digits[24] = {'0'};
+    int nd = 1;
+    int exp10 = 0;
+    if (a != 0) {
+        // The shortest text that reads back as the value: when it has at most 15
+        // digits, those digits padded with zeros are its 15-digit rounding too (the
+        // value lies within half a unit of its last place, far less than half a unit
+        // in the 15th digit). Only longer texts need the slower fixed-precision conversion.
+        char buf[40];
+        auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+        const char* e = std::find(buf, r.ptr, 'e');
+        if (e - buf > 16) {
+            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+            e = std::find(buf, r.ptr, 'e');
+        }
+        nd = 0;
+        for (const char* c = buf; c < e; ++c)
+            if (*c != '.')
+                digits[nd++] = *c;
+        const char* x = e + 1;
+        const bool neg = *x == '-';
+        if (*x == '+' || *x == '-')
+            ++x;
+        std::from_chars(x, r.ptr, exp10);
+        if (neg)
+            exp10 = -exp10;
+    }
+    // Digit of the power of ten p.
+    const auto at = [&](int p) -> char {
+        const int k = exp10 - p;
+        return k >= 0 && k < nd ? digits[k] : '0';
+    };
+    // Integer digits from the highest power down to the units, then the decimals.
+    char out[400];
+    int n = 0;
+    const int top = std::max(exp10, 0);
+    for (int p = top; p >= 0; --p)
+        out[n++] = at(p);
+    for (int j = 1; j <= decimals; ++j)
+        out[n++] = at(-j);
+    if (at(-decimals - 1) >= '5') {
+        int k = n - 1;
+        for (; k >= 0; --k) {
+            if (out[k] == '9') {
+                out[k] = '0';
+            } else {
+                ++out[k];
+                break;
+            }
+        }
+        if (k < 0) { // carried past the first digit
+            std::memmove(out + 1, out, size_t(n));
+            out[0] = '1';
+            ++n;
+        }
+    }
+    const int intEnd = n - decimals;
+    int lead = 0;
+    while (lead < intEnd - 1 && out[lead] == '0')
+        ++lead;
+    char text[420];
+    int t = 0;
+    if (v < 0)
+        text[t++] = '-';
+    std::memcpy(text + t, out + lead, size_t(intEnd - lead));
+    t += intEnd - lead;
+    if (decimals > 0) {
+        text[t++] = '.';
+        std::memcpy(text + t, out + intEnd, size_t(decimals));
+        t += decimals;
+    }
+    text[t++] = '\t';
+    mOut.append(text, t);
 }
 
 void LineWriter::EndLine()
 {
-    mOut += u"\r\n";
+    mOut += "\r\n";
 }
 
 void LineWriter::Line(const QString& s)
 {
-    mOut += s;
-    mOut += u"\r\n";
+    mOut += s.toUtf8();
+    mOut += "\r\n";
 }
 
 bool OpenTextFile(const QString& path, LineReader& lines)
@@ -138,7 +260,7 @@ bool SaveTextFile(const QString& path, const LineWriter& out)
         cantOpen(path);
         return false;
     }
-    const QByteArray bytes = out.Result().toUtf8();
+    const QByteArray& bytes = out.Bytes();
     if (f.write(bytes) != bytes.size() || !f.commit()) {
         f.cancelWriting();
         cantOpen(path);

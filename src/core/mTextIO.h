@@ -34,23 +34,27 @@ private:
     qsizetype mPos = 0;
 };
 
-// Builds a file's text: fields each followed by a TAB, lines ended by CR LF.
+// Builds a file's bytes (UTF-8): fields each followed by a TAB, lines ended by CR LF.
 class LineWriter {
 public:
     // A text field; TAB, CR and LF inside it become blanks so the row keeps its shape.
     void Text(const QString& s);
     // A field already formatted (a number).
     void Field(const QString& s);
+    // A number in mGlobFunc::FormatAuto's format, the same text without the detour
+    // through a QString: curve rows hold most of a session file's numbers.
+    void Auto(double v);
     // Ends the current line.
     void EndLine();
     // A whole line: the text and CR LF.
     void Line(const QString& s);
 
-    const QString& Result() const { return mOut; }
+    const QByteArray& Bytes() const { return mOut; }
+    QString Result() const { return QString::fromUtf8(mOut); }
     void Reserve(qsizetype n) { mOut.reserve(n); }
 
 private:
-    QString mOut;
+    QByteArray mOut;
 };
 
 // Reads and decodes the whole file. False, after "Can't open file: " and the path, when it cannot be read.

@@ -396,7 +396,7 @@ void WriteDataSection(LineWriter& out, const std::vector<ColumnRec>& cols, const
         out.Field(NumText::Format(c.Side, seatPattern));
         const size_t last = std::min(size_t(m) + 1, c.Values.size());
         for (size_t k = 0; k < last; ++k)
-            out.Field(mGlobFunc::FormatAuto(c.Values[k]));
+            out.Auto(c.Values[k]);
         out.EndLine();
     }
     out.Line(QStringLiteral("End"));

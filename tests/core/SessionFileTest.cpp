@@ -1,5 +1,6 @@
 #include "acquisition/mRefTable.h"
 #include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
@@ -13,7 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
+#include <iomanip>
+#include <random>
 
 using namespace mTextIO;
 
@@ -448,6 +453,46 @@ TEST(SessionFile, WritesEveryNumberWithItsFieldsFormat)
         const QStringList f = sectionRow(p, QString::fromLatin1(c.section), c.row);
         EXPECT_EQ(f.value(c.field - 1), QString::fromLatin1(c.text)) << c.what;
     }
+}
+
+TEST(SessionFile, CurveValuesAreWrittenExactlyAsFormatAuto)
+{
+    // The writer formats curve values on a fast path of its own; it must give FormatAuto's text.
+    std::vector<double> values = {0, -0.0, 0.5, -0.5, 12.3456789, 10000, 9999.995, 9999.994999, 9999.9949999,
+                                  0.9999995, 0.99999949, 9.999995, 9.9999949, 99.99995, 999.9995, 1e-300, -1e-300,
+                                  5e-7, -5e-7, 4.9999999e-7, 5.0000001e-7, 1e300, -1e300, 123456789012345678.0,
+                                  2.675, 0.125, 1.0000005, 1.5, 2.5, 12345.5, 0.1 + 0.2, 1e15, 999999999999999.5,
+                                  DBL_MAX, -DBL_MAX, DBL_MIN, 5e-324, std::nan(""), INFINITY, -INFINITY};
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> mant(1, 10);
+    std::uniform_int_distribution<int> exp(-9, 19);
+    for (int i = 0; i < 40000; ++i) {
+        const double v = mant(rng) * std::pow(10.0, exp(rng));
+        values.push_back(i % 2 ? v : -v);
+    }
+    // Decimal halves at every place the formats round at, and their neighbours.
+    for (int d = 0; d <= 7; ++d)
+        for (int k = 0; k < 2000; ++k) {
+            const double v = (k * 7919 % 100000 + 0.5) / std::pow(10.0, d);
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 0.0));
+            values.push_back(std::nextafter(v, 1e9));
+        }
+    for (int k = 0; k < 20000; ++k) {
+        const double v = double(uint64_t(k) * 104729u % 2000000000u) + 0.5;
+        values.push_back(v);
+        values.push_back(std::nextafter(v, 0.0));
+        values.push_back(-std::nextafter(v, 1e12));
+    }
+    int bad = 0;
+    for (double v : values) {
+        LineWriter w;
+        w.Auto(v);
+        const QByteArray want = (mGlobFunc::FormatAuto(v) + u'\t').toUtf8();
+        if (w.Bytes() != want && ++bad <= 10)
+            ADD_FAILURE() << std::setprecision(17) << v << ": " << w.Bytes().toStdString() << " vs " << want.toStdString();
+    }
+    EXPECT_EQ(bad, 0);
 }
 
 TEST(SessionFile, ReadsNumbersLenientlyAndWholeNumbersHalfToEven)
