@@ -62,7 +62,8 @@ LineReader::LineReader(QString text) : mText(std::move(text)) {}
 
 LineReader LineReader::FromBytes(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off by the end of the bytes counts as an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError())
         text = fromCp1252(bytes);

@@ -804,6 +804,11 @@ TEST(SessionFile, WindowsCodePageFileIsStillRead)
     EXPECT_EQ(rec.Sess.SessName, QString::fromUtf8("Régate €"));
     ASSERT_EQ(rec.Crew.size(), 2u);
     EXPECT_EQ(rec.Crew[1].Name, QString::fromUtf8("Jürgen “Jo”"));
+    // A code-page letter at the very end of the bytes is no cut-off UTF-8 sequence.
+    LineReader tail = LineReader::FromBytes("Caf\xe9");
+    EXPECT_EQ(tail.Next(), QString::fromUtf8("Café"));
+    LineReader bom = LineReader::FromBytes("\xEF\xBB\xBFMain\r\n");
+    EXPECT_EQ(bom.Next(), u"Main");
     // Written back as UTF-8.
     ASSERT_TRUE(WriteSessionFile(p, rec, QStringLiteral("Any")));
     EXPECT_TRUE(TestEnv::ReadFile(p).contains(QString::fromUtf8("Régate €").toUtf8()));
