@@ -295,8 +295,9 @@ TEST_F(MainWindowTest, ToolBarButtonsAndLinkChoice)
         EXPECT_TRUE(b->font().bold());
         EXPECT_EQ(b->isHidden(), i == 3);
         EXPECT_EQ(b->isEnabled(), i == 0);
-        if (buttons[i].back)
+        if (buttons[i].back) {
             EXPECT_EQ(main->ToolBarBackColor(i), buttons[i].back);
+        }
     }
     EXPECT_EQ(main->tbToolBar->height(), MdiLayout::TwipsToPixels(630, main->screen()->logicalDotsPerInchY()));
 
@@ -590,10 +591,12 @@ TEST_F(MainWindowTest, WindowMenuListsTheChildWindowsAndActivatesTheChosenOne)
     EXPECT_EQ(main->mdiArea->activeSubWindow(), first);
     emit main->mnuWindow->aboutToShow(); // the tick moves to the active window
     for (QAction* a : main->mnuWindow->actions()) {
-        if (a->text() == u"&1 Rower's panel")
+        if (a->text() == u"&1 Rower's panel") {
             EXPECT_TRUE(a->isChecked());
-        if (a->text() == u"&2 Data && view")
+        }
+        if (a->text() == u"&2 Data && view") {
             EXPECT_FALSE(a->isChecked());
+        }
     }
 }
 
