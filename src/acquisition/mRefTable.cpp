@@ -4,6 +4,7 @@
 #include "core/mReg1.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
+#include "platform/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -31,7 +32,7 @@ class LineReader {
 public:
     explicit LineReader(const QByteArray& bytes)
     {
-        mLines = QString::fromUtf8(bytes).split(u'\n');
+        mLines = TextCodec::Decode(bytes).split(u'\n');
         // A final line end closes the last line; it does not open another.
         if (!mLines.isEmpty() && mLines.last().isEmpty())
             mLines.removeLast();
