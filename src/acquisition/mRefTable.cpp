@@ -175,8 +175,14 @@ void SaveRefTables()
 {
     for (std::size_t i = 1; i < gRefTable.size(); ++i) {
         const RefTableRec& t = gRefTable[i];
-        if (t.Loaded)
-            WriteRefTable(refPath(t.Name), t);
+        if (!t.Loaded)
+            continue;
+        // The name comes from the table's own file: it must not lead out of the session folder.
+        if (t.Name.isEmpty() || t.Name.contains(u'/') || t.Name.contains(u'\\') || t.Name.contains(QStringLiteral(".."))) {
+            Dialogs::MsgBox(QStringLiteral("Can't open file: ") + refPath(t.Name), Dialogs::Buttons::OK);
+            continue;
+        }
+        WriteRefTable(refPath(t.Name), t);
     }
 }
 

@@ -352,6 +352,13 @@ TEST_F(RefTable, SaveWritesUnderNameSkipsEmptySlotsAndGoesOnAfterAFailure)
     SaveRefTables();
     EXPECT_EQ(QDir(newFolder).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("N1.ref"), QStringLiteral("N3.ref")}));
+
+    // A name read from a file never leads out of the session folder.
+    gRefTable[3].Name = QStringLiteral("../escape");
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    SaveRefTables();
+    EXPECT_FALSE(QFile::exists(TestEnv::ScratchFolder() + QStringLiteral("/escape.ref")));
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + newFolder + QStringLiteral("../escape.ref"));
 }
 
 // ---- re-zeroing ----
