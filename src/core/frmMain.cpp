@@ -1,5 +1,9 @@
 #include "core/frmMain.h"
 
+#include "acquisition/PacketFramer.h"
+#include "acquisition/mBinIO.h"
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
 #include "core/DataForm.h"
 #include "core/MdiLayout.h"
 #include "core/frmAbout.h"
@@ -275,6 +279,10 @@ frmMain::frmMain(QWidget* parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(40);
+    connect(MSComm1, &QSerialPort::readyRead, this, &frmMain::MSComm1_OnComm);
+    connect(tcpServer, &QTcpSocket::readyRead, this, &frmMain::tcpServer_DataArrival);
+    connect(tcpServer, &QTcpSocket::disconnected, this, &frmMain::tcpServer_Close);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
 
     disableUnbuiltCommands();
     SyncLinkButtons();
@@ -284,6 +292,11 @@ frmMain::frmMain(QWidget* parent)
 
 frmMain::~frmMain()
 {
+    // The link controls go with the window's children, after this part of it:
+    // a socket closing on its way out must not call back into it.
+    MSComm1->disconnect(this);
+    tcpServer->disconnect(this);
+    Timer1->disconnect(this);
     if (gMainForm == this)
         gMainForm = nullptr;
 }
@@ -300,7 +313,6 @@ QStringList frmMain::UnbuiltCommands()
         // Indicators, calibration, re-zeroing, video digitising, raw logs.
         QStringLiteral("mnuCalibrCheck"), QStringLiteral("mnuCalibrDo"), QStringLiteral("mnuCalibrReZero"),
         QStringLiteral("mnuCalibrZeroCal"), QStringLiteral("mnuCalibrAnthro"), QStringLiteral("mnuCalibrLog"),
-        QStringLiteral("mnuCalibrReadLog"),
         // Live panels.
         QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
         QStringLiteral("mnuSampleTwoPanels"),
@@ -314,8 +326,7 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
         // Tool-bar buttons that run the commands above (button 0 runs File > Open).
         QStringLiteral("cmdToolBar_1"), QStringLiteral("cmdToolBar_2"), QStringLiteral("cmdToolBar_3"),
-        QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"), QStringLiteral("cmdToolBar_6"),
-        QStringLiteral("cmdToolBar_7"),
+        QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"), QStringLiteral("cmdToolBar_7"),
     };
 }
 
@@ -560,9 +571,20 @@ void frmMain::DrawDataForms()
         if (!s || !mdiArea->subWindowList().contains(s))
             continue;
         DataForm* f = AsDataForm(s);
-        if (f && f->Tag == u"D")
+        if (!f || f->Tag != u"D")
+            continue;
+        // One failing window must not starve the others of samples.
+        try {
             f->DrawData();
+        } catch (...) {
+        }
     }
+}
+
+void frmMain::DispatchSample(bool replay)
+{
+    DrawDataForms();
+    SetPanelText(2, replay ? mComFast::ReplayStatusText() : mComFast::LiveStatusText());
 }
 
 void frmMain::UpdateStatus(const QString& NewText)
@@ -752,7 +774,12 @@ void frmMain::mnuCalibrReZero_Click() {}
 void frmMain::mnuCalibrZeroCal_Click() {}
 void frmMain::mnuCalibrAnthro_Click() {}
 void frmMain::mnuCalibrLog_Click() {}
-void frmMain::mnuCalibrReadLog_Click() {}
+void frmMain::mnuCalibrReadLog_Click()
+{
+    // The two channel indicator windows open here, before the tiling, once they exist.
+    Arrange(1);
+    mBinIO::OpenLogForReplay(mBinIO::gLogFileName);
+}
 
 void frmMain::mnuSampleRower_Click() {}
 void frmMain::mnuSampleCatch_Click() {}
@@ -850,14 +877,15 @@ void frmMain::cmdToolBar_Click(int Index)
             gReplayOn = true;
         }
         break;
-    case 6: // logging toggle: the caption follows the press; gLogOn follows the recording
-        if (gLogOn) {
-            // mBinIO::CloseLogFiles() once raw-log recording exists.
-            setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
-        } else {
-            // mBinIO::StartLog() once raw-log recording exists.
+    case 6: // logging toggle: the caption shows whether a recording runs, whatever the press achieved
+        if (gLogOn)
+            mBinIO::CloseLogFiles();
+        else
+            mBinIO::StartLog();
+        if (gLogOn)
             setToolBarButton(6, QStringLiteral("Stop Log"), kPressedColor);
-        }
+        else
+            setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
         break;
     case 7: mnuViewScanZQR_Click(); break;
     default: break;
@@ -869,4 +897,63 @@ void frmMain::opConnection_Click(int Index)
     // Applies at the next opening of the link.
     gConnection = int16_t(Index);
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), Index);
+}
+
+// ---------------------------------------------------------------------------
+// Telemetry link: live reception and replay
+
+void frmMain::MSComm1_OnComm()
+{
+    // The receive threshold: act once a packet length of unread bytes is there.
+    PacketFramer& framer = mComFast::gSerialFramer;
+    if (MSComm1->bytesAvailable() + framer.Buffered() < mComFast::gPacketLen)
+        return;
+    framer.Feed(MSComm1->readAll());
+    // Every whole packet is decoded and drawn on its own; a packet still
+    // arriving waits in the framer for the next event.
+    Packet packet;
+    while (framer.Next(packet)) {
+        if (mComFast::TakePacket(packet))
+            DispatchSample(false);
+    }
+}
+
+void frmMain::tcpServer_DataArrival()
+{
+    PacketFramer& framer = mComFast::gTcpFramer;
+    framer.Feed(tcpServer->readAll());
+    // Catch up on everything waiting, then draw once with the last sample.
+    bool any = false, lastOK = false;
+    Packet packet;
+    while (framer.Next(packet)) {
+        any = true;
+        lastOK = mComFast::TakePacket(packet);
+    }
+    if (any && lastOK)
+        DispatchSample(false);
+}
+
+void frmMain::tcpServer_Close()
+{
+    if (tcpServer->state() != QAbstractSocket::UnconnectedState)
+        tcpServer->abort();
+    // A packet cut off by the close belongs to no later connection.
+    mComFast::gTcpFramer.Clear();
+}
+
+void frmMain::Timer1_Timer()
+{
+    // The timer stays enabled after a replay; with nothing to replay a tick does nothing.
+    if (!gReplayOn || !mBinIO::ReplayFileOpen())
+        return;
+    if (mBinIO::ReplayPastEnd()) {
+        mBinIO::CloseLogFiles();
+        CloseDForms();
+        return;
+    }
+    Packet packet;
+    if (!mBinIO::ReadReplayPacket(packet))
+        return; // the end of the file: the next tick ends the replay
+    if (mComFast::TakePacket(packet))
+        DispatchSample(true);
 }

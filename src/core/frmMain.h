@@ -53,6 +53,10 @@ public:
                        const QString& LPath) override;
     void CloseDForms() override;
     void DrawDataForms() override;
+    // The per-sample dispatch after a packet decoded: DrawData on every window
+    // tagged "D", then the acquisition text of live reception or of the replay
+    // in status panel 2.
+    void DispatchSample(bool replay);
     void UpdateStatus(const QString& NewText) override;
     bool UpdateProgress(int16_t value) override;
     // Opens a maximised table editor on one of the session's tables (gGridID).
@@ -208,6 +212,14 @@ public slots:
 
     void cmdToolBar_Click(int Index);
     void opConnection_Click(int Index);
+
+    // Telemetry link events: bytes on the serial port, bytes on the TCP
+    // socket, the socket closed by the unit, and a tick of the replay timer
+    // (one packet of the replayed raw log per tick).
+    void MSComm1_OnComm();
+    void tcpServer_DataArrival();
+    void tcpServer_Close();
+    void Timer1_Timer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,7 +1,9 @@
 #include "support/TestEnv.h"
 
 #include "acquisition/mRefTable.h"
+#include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
 #include "core/MainFormLink.h"
 #include "core/frmMain.h"
 #include "core/mMainIni.h"
@@ -123,6 +125,12 @@ void ResetGlobals()
     mComFast::gSlaveCount = 0;
     mComFast::gSlaveWireless = false;
     mComFast::gPrevTime = {};
+    mComFast::gPacketLen = 0;
+    mComFast::gSerialFramer.Clear();
+    mComFast::gTcpFramer.Clear();
+    mBinIO::CloseLogFiles();
+    mBinIO::gLogFileName.clear();
+    qunsetenv("KESTANE_SERIAL_PORTS");
     gRefTable.clear();
     gRefTableCnt = 0;
     mTextIO::gFileTitle.clear();

@@ -1,0 +1,158 @@
+#include "acquisition/mBinIO.h"
+
+#include "acquisition/PacketFramer.h"
+#include "acquisition/mComFast.h"
+#include "core/MainFormLink.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+
+#include <QFile>
+#include <QSerialPort>
+#include <QTimer>
+
+namespace mBinIO {
+
+namespace {
+
+// Made on first use, so no file object outlives the application's teardown order.
+QFile& logFile()
+{
+    static QFile f;
+    return f;
+}
+
+struct Replay {
+    QFile File;
+    PacketFramer Framer;
+    bool PastEnd = false;
+};
+
+Replay& replay()
+{
+    static Replay r;
+    return r;
+}
+
+void closeReplay()
+{
+    Replay& r = replay();
+    r.File.close();
+    r.Framer.Clear();
+    r.PastEnd = false;
+}
+
+} // namespace
+
+bool StartLog()
+{
+    // A new recording never leaves the previous one open behind it.
+    if (logFile().isOpen())
+        logFile().close();
+    gLogOn = false;
+
+    const int16_t counter = gSess.Main.SampleCount;
+    gSampleTitle = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
+    const QString fileName = gSessionName + u'_' + NumText::Format(counter, QStringLiteral("000")) +
+                             QStringLiteral(".zqr");
+    gLogFileName = gSessionFolder + fileName;
+
+    if (mGlobFunc::FileExists(gLogFileName) && !gInBoatMode) {
+        if (Dialogs::MsgBox(QStringLiteral("Are you sure to replace file ") + fileName + u'?', Dialogs::Buttons::YesNo,
+                            QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
+            return false;
+    }
+
+    // The new counter is stored before any packet arrives.
+    gSess.Main.SampleCount = int16_t(counter + 1);
+    mGlobFunc::BackupFile(gCurrentFile);
+    mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+
+    QFile& f = logFile();
+    f.setFileName(gLogFileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        gLogOn = false;
+        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
+        return false;
+    }
+    gLogOn = true;
+    return true;
+}
+
+void CloseLogFiles()
+{
+    if (logFile().isOpen())
+        logFile().close();
+    gLogOn = false;
+    // A paused replay (file open, gReplayOn lowered) ends here too.
+    closeReplay();
+    gReplayOn = false;
+}
+
+void OpenLogForReplay(const QString& path)
+{
+    if (!mGlobFunc::FileExists(path))
+        return;
+    closeReplay();
+    Replay& r = replay();
+    r.File.setFileName(path);
+    if (!r.File.open(QIODevice::ReadOnly)) {
+        gReplayOn = false;
+        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
+        return;
+    }
+
+    // Live serial data stops while a log is replayed; the TCP socket stays connected.
+    if (gMainForm) {
+        if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen())
+            port->close();
+    }
+    mComFast::ClearRawRow();
+    if (gMainForm) {
+        if (QTimer* t = gMainForm->ReplayTimer())
+            t->start();
+    }
+    gReplayOn = true;
+}
+
+bool AppendPacket(const QByteArray& framed)
+{
+    QFile& f = logFile();
+    if (!gLogOn || !f.isOpen())
+        return false;
+    if (f.write(framed) != framed.size())
+        return false;
+    // Handed to the system at once: a crash loses no more than the packet in hand.
+    return f.flush();
+}
+
+bool LogFileOpen() { return logFile().isOpen(); }
+bool ReplayFileOpen() { return replay().File.isOpen(); }
+bool ReplayPastEnd() { return replay().PastEnd; }
+
+bool ReadReplayPacket(Packet& out)
+{
+    Replay& r = replay();
+    if (!r.File.isOpen())
+        return false;
+    for (;;) {
+        if (r.Framer.Next(out))
+            return true;
+        if (r.File.atEnd()) {
+            // What is left is a packet cut short: it is not replayed.
+            r.PastEnd = true;
+            return false;
+        }
+        char chunk[4096];
+        const qint64 n = r.File.read(chunk, sizeof chunk);
+        if (n <= 0) {
+            r.PastEnd = true;
+            return false;
+        }
+        r.Framer.Feed(chunk, n);
+    }
+}
+
+} // namespace mBinIO

@@ -1,0 +1,49 @@
+// Raw telemetry logs: recording every framed packet (sync byte, three header
+// bytes, payload, nothing between packets) into "<session>_<nnn>.zqr" beside
+// the session data file, and replaying one through the main window's timer.
+// The log being recorded and the log being replayed stay open across events;
+// the flags gLogOn and gReplayOn (global data) say whether packets are
+// appended and whether the replay runs. A paused replay keeps its file open
+// with gReplayOn lowered.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct Packet;
+
+namespace mBinIO {
+
+// Path of the raw log last started, or last chosen by the user.
+inline QString gLogFileName;
+
+// Starts a recording: the next sample number, the session file rewritten with
+// it (after a ".bak" backup), and a new raw log opened empty. An existing log
+// of that name is replaced only after the user agrees (always in in-boat
+// mode). A recording already open is closed first. True when logging is on.
+bool StartLog();
+
+// Ends a recording and a replay, paused or running. Nothing open: nothing changes.
+void CloseLogFiles();
+
+// Replays the raw log at path from its start, one packet per tick of the main
+// window's timer: closes the main window's serial port, clears the current
+// sample, starts the timer and raises gReplayOn. A replay already open is
+// closed first. A missing file does nothing.
+void OpenLogForReplay(const QString& path);
+
+// Appends a framed packet to the log being recorded, while gLogOn. False when
+// nothing was written (logging off, or a write error).
+bool AppendPacket(const QByteArray& framed);
+
+// True while a raw log is open for recording, or for replay (running or paused).
+bool LogFileOpen();
+bool ReplayFileOpen();
+
+// The next whole packet of the replayed log. False when none is left: the
+// replay has then run past the end of its file (ReplayPastEnd), and so has a
+// truncated last packet, which is never returned.
+bool ReadReplayPacket(Packet& out);
+bool ReplayPastEnd();
+
+} // namespace mBinIO

@@ -1,0 +1,85 @@
+// The data link to the telemetry unit: a serial port (a USB-serial adapter)
+// or a TCP connection to the unit's network module, chosen by the setting
+// "General"/"gConnection" (0 serial, 1 TCP). Opening the link sizes the
+// packet length and the channel count by system mode and clears the current
+// sample; the main window's receive handlers frame what arrives (one framer
+// per link, kept here) and take each whole packet through TakePacket.
+//
+// COM port numbers, as the settings file keeps them ("COM port"), map to
+// device paths in ComPortDevice alone: USB serial adapters first, then the
+// other serial devices, counted from 1.
+#pragma once
+
+#include "acquisition/PacketFramer.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QSerialPort;
+struct MainRec;
+
+namespace mComFast {
+
+// Framed packet length the serial handler waits for (its receive threshold);
+// 0 until a link is opened for a known system mode.
+inline int16_t gPacketLen = 0;
+
+// Unread bytes of each link: the start of a packet still arriving.
+inline PacketFramer gSerialFramer;
+inline PacketFramer gTcpFramer;
+
+// Port settings, channel count and packet length of a system mode.
+struct ModeLink {
+    bool Known = false;       // false: a mode outside the table, which changes nothing
+    QString Settings;         // "57600,n,8,1": speed, parity, data bits, stop bits
+    int16_t ChanCount = 0;
+    int16_t PacketLen = 0;
+};
+// Modes 60 to 65: the given speed, SlaveChans * Slaves + 16 channels and
+// (2 * SlaveChans + 4) * Slaves + 39 bytes; 66: 115200, 18 channels, 53 bytes;
+// 67 and 68: 115200, 8 channels, 53 bytes.
+ModeLink LinkByMode(const MainRec& main, int32_t bauds);
+// Puts a settings text ("57600,n,8,1") onto a port: speed, no parity, 8 data
+// bits, 1 stop bit, no flow control. False when the text is not of that form.
+bool ApplySerialSettings(QSerialPort& port, const QString& settings);
+
+// The serial devices COM ports 1, 2 ... stand for: the environment variable
+// KESTANE_SERIAL_PORTS ("path1:path2:...") when set, otherwise the system's
+// serial ports in OrderSerialDevices order.
+QStringList SerialDevices();
+// USB serial adapters (ttyUSB*, ttyACM*) first, then the others, each group in
+// name order with numbers compared as numbers (ttyUSB2 before ttyUSB10).
+QStringList OrderSerialDevices(QStringList paths);
+// Device path of COM port n (1-based); empty when there is no such port.
+QString ComPortDevice(int n);
+
+// Finds a serial port that opens: the saved gCOMport first, otherwise ports 1
+// to 16, the first that opens becoming gCOMport (the settings file is then
+// rewritten). The port is left closed. False when none opens.
+bool FindComPort(QSerialPort& port);
+
+// Opens the link chosen by "General"/"gConnection". Serial: finds a port,
+// writes "COM port n" (or "No COM ports found") into status panel 3, applies
+// the settings of the system mode and opens the port, dropping bytes already
+// waiting. TCP: connects the main window's socket to "General"/"gTCPaddress"
+// and "General"/"gTCPport" without waiting; a socket already connected or
+// connecting is left as it is. Both set gPacketLen and MainRec.ChanCount by
+// system mode, clear the current sample and set gDT and gDTcur from
+// gDataFreq. False when the link could not be opened.
+bool OpenDataPort(QSerialPort& port);
+
+// Closes the main window's serial port and keeps the wireless flag of the last
+// slave sub-record in the session header. The TCP socket stays connected.
+void CloseDataPort();
+
+// One whole packet received or replayed: decoded by the decoder choice and,
+// while a recording runs, appended to the raw log whatever the decode gave.
+// The decoder's result: true when the sample is to be dispatched.
+bool TakePacket(const Packet& packet);
+
+// Status panel 2 after a dispatched sample: live reception and replay.
+QString LiveStatusText();
+QString ReplayStatusText();
+
+} // namespace mComFast

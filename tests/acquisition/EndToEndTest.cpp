@@ -1,0 +1,175 @@
+// The telemetry link end to end: the simulated unit sends packets of a master
+// with two slaves over a pseudo-terminal or a loopback TCP connection; the
+// main window's receive handlers decode them, record the raw log and hand
+// every sample to a data window; replaying the recorded log gives the same
+// samples again.
+#include "acquisition/mBinIO.h"
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
+#include "core/frmMain.h"
+#include "core/mGlobData.h"
+#include "platform/Settings.h"
+#include "support/TestEnv.h"
+#include "support/UnitLink.h"
+#include "support/UnitSimulator.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using UnitLink::CountingForm;
+using UnitLink::WaitFor;
+using UnitSimulator::MasterSample;
+using UnitSimulator::SlaveRecord;
+
+namespace {
+
+using Row = std::array<double, mComFast::kRawRowLast + 1>;
+
+constexpr int kPackets = 30;
+
+// Packets 40 ms apart from two slaves of 8 channels with heart rate; the
+// second slave drops out now and then, and the GPS format changes.
+MasterSample Sample(int i)
+{
+    MasterSample s;
+    s.TimeMs = 500000 + 40 * i;
+    s.FormatCode = (i % 5 == 0) ? 38 : 26;
+    for (int ch = 1; ch <= 16; ++ch)
+        s.Chans[size_t(ch)] = int32_t((i * 131 + ch * 577) % 16384);
+    s.Chans[13] = s.Chans[14] = 0; // GPS positions are 28-bit; keep them small and simple
+    for (int k = 0; k < 2; ++k) {
+        SlaveRecord r;
+        r.Channels = 8;
+        r.Extra = true;
+        for (int c = 0; c < 8; ++c)
+            r.Values.push_back(int32_t((i * 17 + k * 1000 + c * 53) % 16384));
+        r.Extra1 = 60 + i;
+        r.Extra2 = 1;
+        if (k == 1 && i % 7 == 3)
+            r = UnitSimulator::Absent();
+        s.Slaves.push_back(r);
+    }
+    return s;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<frmMain>();
+        UnitLink::MakeSession(TestEnv::ScratchFolder(), QStringLiteral("Crew8"), 61, 2, 10, 0);
+        form = new CountingForm;
+        form->OnDraw = [this] { rows->push_back(mComFast::gRawRow); };
+        main->AddChild(form);
+        for (int i = 0; i < kPackets; ++i) {
+            samples.push_back(Sample(i));
+            packets.push_back(UnitSimulator::MasterPacket(samples.back()));
+            stream += packets.back();
+        }
+    }
+    void TearDown() override { main.reset(); }
+
+    // Every element a packet carries holds its value in the sample drawn for it.
+    void ExpectSamplesMatch(const std::vector<Row>& got)
+    {
+        ASSERT_EQ(got.size(), size_t(kPackets));
+        for (int i = 0; i < kPackets; ++i) {
+            EXPECT_DOUBLE_EQ(got[size_t(i)][0], double(samples[size_t(i)].TimeMs) / 1000) << i;
+            for (const auto& [element, value] : UnitSimulator::CarriedElements(samples[size_t(i)]))
+                EXPECT_EQ(got[size_t(i)][size_t(element)], value) << "packet " << i << " element " << element;
+        }
+    }
+
+    // Replays the recorded log through the timer until the data windows close.
+    std::vector<Row> Replay()
+    {
+        std::vector<Row> replayed;
+        rows = &replayed;
+        main->Timer1->setInterval(1);
+        mBinIO::OpenLogForReplay(mBinIO::gLogFileName);
+        EXPECT_TRUE(gReplayOn);
+        EXPECT_TRUE(WaitFor([&] {
+            QApplication::processEvents();
+            return main->mdiArea->subWindowList().isEmpty();
+        }));
+        EXPECT_FALSE(gReplayOn);
+        rows = &live;
+        return replayed;
+    }
+
+    std::unique_ptr<frmMain> main;
+    CountingForm* form = nullptr;
+    std::vector<MasterSample> samples;
+    std::vector<QByteArray> packets;
+    QByteArray stream;
+    std::vector<Row> live;
+    std::vector<Row>* rows = &live;
+};
+
+TEST_F(EndToEndTest, SerialLinkRecordsAndReplaysTheSameSamples)
+{
+    UnitLink::PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(mComFast::gPacketLen, 87);
+    EXPECT_EQ(gSess.Main.ChanCount, 36);
+    ASSERT_TRUE(mBinIO::StartLog());
+    EXPECT_TRUE(mBinIO::gLogFileName.endsWith(QStringLiteral("/Crew8_000.zqr")));
+
+    // Noise first, then the stream in pieces that cut packets anywhere.
+    ASSERT_TRUE(pty.Send(QByteArray("\x05\x06\x07", 3)));
+    for (qsizetype at = 0; at < stream.size(); at += 50) {
+        ASSERT_TRUE(pty.Send(stream.mid(at, 50)));
+        UnitLink::RunEventsFor(2);
+    }
+    ASSERT_TRUE(WaitFor([&] { return int(live.size()) == kPackets; })) << live.size();
+    ExpectSamplesMatch(live);
+    EXPECT_EQ(mComFast::gPacketCount, kPackets);
+    EXPECT_EQ(gMissed, 0);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=501.16s, Frequency=025.000Hz, Missed=0pc, "));
+
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), stream);
+
+    const std::vector<Row> replayed = Replay();
+    EXPECT_EQ(replayed, live);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=501.16s, Frequency=025.000Hz, Strokes=000, Rate=000.0"));
+}
+
+TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    main->opConnection_Click(1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(unit.WaitForClient());
+    EXPECT_EQ(mComFast::gPacketLen, 87);
+    ASSERT_TRUE(mBinIO::StartLog());
+
+    // One packet at a time, so every sample is drawn (TCP draws once per arrival).
+    for (int i = 0; i < kPackets; ++i) {
+        ASSERT_TRUE(unit.Send(packets[size_t(i)]));
+        ASSERT_TRUE(WaitFor([&] { return int(live.size()) == i + 1; })) << i;
+    }
+    ExpectSamplesMatch(live);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=501.16s, Frequency=025.000Hz, Missed=0pc, "));
+
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), stream);
+    // Replay leaves the TCP link connected.
+    const std::vector<Row> replayed = Replay();
+    EXPECT_EQ(replayed, live);
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
+}
+
+} // namespace

@@ -1,0 +1,501 @@
+// The data link: settings by system mode, COM port numbers and devices, the
+// serial port search, opening the serial and TCP links, the receive handlers'
+// framing and threshold, the status texts and the per-sample dispatch.
+#include "acquisition/mBinIO.h"
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
+#include "core/frmMain.h"
+#include "core/mGlobData.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "support/TestEnv.h"
+#include "support/UnitLink.h"
+#include "support/UnitSimulator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSerialPort>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using UnitLink::CountingForm;
+using UnitLink::PtyUnit;
+using UnitLink::TcpUnit;
+using UnitLink::WaitFor;
+using UnitSimulator::MasterSample;
+
+namespace {
+
+MasterSample Sample(int64_t ms)
+{
+    MasterSample s;
+    s.TimeMs = ms;
+    for (int ch = 1; ch <= 12; ++ch)
+        s.Chans[size_t(ch)] = int32_t((ms / 10 + 97 * ch) % 16384);
+    return s;
+}
+
+QByteArray Packet(int64_t ms) { return UnitSimulator::MasterPacket(Sample(ms)); }
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<frmMain>();
+        UnitLink::MakeSession(TestEnv::ScratchFolder(), QStringLiteral("Sess"), 61);
+    }
+    void TearDown() override { main.reset(); }
+
+    // Points COM port 1 at the pseudo-terminal and opens the main window's port on it.
+    void OpenSerial()
+    {
+        ASSERT_TRUE(pty.IsOpen());
+        qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+        ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+        ASSERT_TRUE(main->MSComm1->isOpen());
+    }
+
+    CountingForm* AddForm()
+    {
+        auto* f = new CountingForm;
+        main->AddChild(f);
+        return f;
+    }
+
+    std::unique_ptr<frmMain> main;
+    PtyUnit pty;
+};
+
+// ---------------------------------------------------------------------------
+// Settings by system mode
+
+TEST(LinkByMode, TableOfModes)
+{
+    struct Case {
+        int mode, slaves, slaveChans;
+        int32_t bauds;
+        bool known;
+        const char* settings;
+        int chans, packetLen;
+    } cases[] = {
+        {61, 2, 10, 57600, true, "57600,n,8,1", 36, 87}, // two slaves of 8 channels with heart rate
+        {61, 0, 0, 57600, true, "57600,n,8,1", 16, 39},
+        {60, 1, 16, 115200, true, "115200,n,8,1", 32, 75},
+        {65, 3, 4, 38400, true, "38400,n,8,1", 28, 75},
+        {66, 0, 0, 57600, true, "115200,n,8,1", 18, 53},
+        {67, 0, 0, 57600, true, "115200,n,8,1", 8, 53},
+        {68, 0, 0, 57600, true, "115200,n,8,1", 8, 53},
+        {59, 2, 8, 57600, false, "", 0, 0},
+        {69, 2, 8, 57600, false, "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        MainRec m;
+        m.SysMode = int16_t(c.mode);
+        m.Slaves = int16_t(c.slaves);
+        m.SlaveChans = int16_t(c.slaveChans);
+        const mComFast::ModeLink l = mComFast::LinkByMode(m, c.bauds);
+        EXPECT_EQ(l.Known, c.known) << c.mode;
+        EXPECT_EQ(l.Settings, QString::fromLatin1(c.settings)) << c.mode;
+        EXPECT_EQ(l.ChanCount, c.chans) << c.mode;
+        EXPECT_EQ(l.PacketLen, c.packetLen) << c.mode;
+    }
+}
+
+TEST(LinkByMode, SettingsTextGoesOntoThePort)
+{
+    QSerialPort port;
+    ASSERT_TRUE(mComFast::ApplySerialSettings(port, QStringLiteral("57600,n,8,1")));
+    EXPECT_EQ(port.baudRate(), 57600);
+    EXPECT_EQ(port.parity(), QSerialPort::NoParity);
+    EXPECT_EQ(port.dataBits(), QSerialPort::Data8);
+    EXPECT_EQ(port.stopBits(), QSerialPort::OneStop);
+    EXPECT_EQ(port.flowControl(), QSerialPort::NoFlowControl);
+    for (const char* bad : {"", "57600", "0,n,8,1", "57600,x,8,1", "57600,n,9,1", "57600,n,8,3"})
+        EXPECT_FALSE(mComFast::ApplySerialSettings(port, QString::fromLatin1(bad))) << bad;
+}
+
+TEST_F(LinkTest, SerialOpeningSetsTheModeValuesAndAnUnknownModeKeepsThem)
+{
+    gSess.Main.Slaves = 2;
+    gSess.Main.SlaveChans = 10;
+    gDT = gDTcur = 0;
+    mComFast::gRawRow[5] = 123;
+    OpenSerial();
+    EXPECT_EQ(gSess.Main.ChanCount, 36);
+    EXPECT_EQ(mComFast::gPacketLen, 87);
+    EXPECT_EQ(main->MSComm1->baudRate(), 57600);
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1"));
+    EXPECT_EQ(mComFast::gRawRow[5], 0);
+    EXPECT_DOUBLE_EQ(gDataFreq, 25);
+    EXPECT_DOUBLE_EQ(gDT, 0.04);
+    EXPECT_DOUBLE_EQ(gDTcur, 0.04);
+
+    // A stored speed is used for the master modes.
+    Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gZQRbauds"), 115200);
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(main->MSComm1->baudRate(), 115200);
+
+    gSess.Main.SysMode = 70;
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(gSess.Main.ChanCount, 36);
+    EXPECT_EQ(mComFast::gPacketLen, 87);
+    EXPECT_EQ(main->MSComm1->baudRate(), 115200);
+
+    gSess.Main.SysMode = 67;
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(gSess.Main.ChanCount, 8);
+    EXPECT_EQ(mComFast::gPacketLen, 53);
+    EXPECT_EQ(main->MSComm1->baudRate(), 115200);
+}
+
+TEST_F(LinkTest, SerialOpeningDropsBytesThatWereWaiting)
+{
+    OpenSerial();
+    CountingForm* f = AddForm();
+    // Bytes sent before the next opening belong to no packet.
+    ASSERT_TRUE(pty.Send(Packet(1000).left(20)));
+    UnitLink::RunEventsFor(30);
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(pty.Send(Packet(1040)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
+    EXPECT_DOUBLE_EQ(f->Samples[0][0], 1.04);
+}
+
+TEST_F(LinkTest, NoSerialPortGivesTheMessageInPanelThree)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/tty0");
+    EXPECT_FALSE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("No COM ports found"));
+    EXPECT_FALSE(main->MSComm1->isOpen());
+}
+
+TEST_F(LinkTest, CloseDataPortClosesTheSerialPortAndKeepsTheWirelessFlag)
+{
+    OpenSerial();
+    mComFast::gSlaveWireless = true;
+    mComFast::CloseDataPort();
+    EXPECT_FALSE(main->MSComm1->isOpen());
+    EXPECT_TRUE(gSess.Main.Wireless);
+}
+
+// ---------------------------------------------------------------------------
+// COM port numbers
+
+TEST(ComPorts, UsbAdaptersComeFirstInNameOrder)
+{
+    const QStringList found = {"/dev/ttyS1",    "/dev/ttyUSB10", "/dev/ttyACM0", "/dev/ttyS0",
+                               "/dev/ttyUSB2",  "/dev/ttyAMA0",  "/dev/ttyUSB0"};
+    const QStringList ordered = {"/dev/ttyACM0", "/dev/ttyUSB0", "/dev/ttyUSB2", "/dev/ttyUSB10",
+                                 "/dev/ttyAMA0", "/dev/ttyS0",   "/dev/ttyS1"};
+    EXPECT_EQ(mComFast::OrderSerialDevices(found), ordered);
+}
+
+TEST(ComPorts, InjectedListNumbersFromOne)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "/dev/pts/7:/dev/ttyUSB3");
+    EXPECT_EQ(mComFast::ComPortDevice(1), QStringLiteral("/dev/pts/7"));
+    EXPECT_EQ(mComFast::ComPortDevice(2), QStringLiteral("/dev/ttyUSB3"));
+    EXPECT_EQ(mComFast::ComPortDevice(0), QString());
+    EXPECT_EQ(mComFast::ComPortDevice(3), QString());
+    EXPECT_EQ(mComFast::ComPortDevice(-1), QString());
+}
+
+TEST(ComPorts, SearchTakesTheFirstPortThatOpensAndSavesIt)
+{
+    PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", ("/nonexistent/tty0:" + pty.SlavePath()).toLocal8Bit());
+    const QString ini = ProgramFolder::Path() + QStringLiteral("/Quorvel.ini");
+    QSerialPort port;
+
+    gCOMport = 0;
+    ASSERT_TRUE(mComFast::FindComPort(port));
+    EXPECT_EQ(gCOMport, 2);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(TestEnv::ReadFile(ini).contains("COM port=2"));
+
+    // The saved port opens: nothing else is tried and the settings file is not rewritten.
+    QFile::remove(ini);
+    ASSERT_TRUE(mComFast::FindComPort(port));
+    EXPECT_EQ(gCOMport, 2);
+    EXPECT_FALSE(QFile::exists(ini));
+
+    // An open port is closed and tried again.
+    port.setPortName(pty.SlavePath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(mComFast::FindComPort(port));
+    EXPECT_FALSE(port.isOpen());
+
+    qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/tty0:/nonexistent/tty1");
+    EXPECT_FALSE(mComFast::FindComPort(port));
+    EXPECT_EQ(gCOMport, 2);
+    EXPECT_FALSE(QFile::exists(ini));
+}
+
+// ---------------------------------------------------------------------------
+// TCP link
+
+TEST_F(LinkTest, TcpLinkConnectsToTheSettingsAndLeavesTheSerialPortAlone)
+{
+    TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    main->opConnection_Click(1);
+    EXPECT_EQ(Settings::GetSetting(QStringLiteral("General"), QStringLiteral("gConnection")), QStringLiteral("1"));
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    main->SetPanelText(3, QStringLiteral("before"));
+    gSess.Main.Slaves = 1;
+    gSess.Main.SlaveChans = 8;
+    gDataFreq = 50;
+
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_TRUE(unit.WaitForClient());
+    EXPECT_TRUE(WaitFor([&] { return main->tcpServer->state() == QAbstractSocket::ConnectedState; }));
+    EXPECT_FALSE(main->MSComm1->isOpen());
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("before"));
+    EXPECT_EQ(gCOMport, 0);
+    // The packet length and channel count follow the mode as on the serial link; the frequency in memory stays.
+    EXPECT_EQ(gSess.Main.ChanCount, 24);
+    EXPECT_EQ(mComFast::gPacketLen, 59);
+    EXPECT_DOUBLE_EQ(gDT, 0.02);
+
+    // Opening again keeps the connection.
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
+
+    // The unit closes its end: the socket closes and a half-received packet is forgotten.
+    CountingForm* f = AddForm();
+    ASSERT_TRUE(unit.Send(Packet(1000).left(10)));
+    ASSERT_TRUE(WaitFor([] { return mComFast::gTcpFramer.Buffered() == 10; }));
+    unit.Drop();
+    ASSERT_TRUE(WaitFor([&] { return main->tcpServer->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(mComFast::gTcpFramer.Buffered(), 0);
+    EXPECT_EQ(f->Draws(), 0);
+}
+
+TEST_F(LinkTest, TcpLinkWithoutMainWindowOrWithABadPortFails)
+{
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), 70000);
+    EXPECT_FALSE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::UnconnectedState);
+    main.reset();
+    QSerialPort port;
+    EXPECT_FALSE(mComFast::OpenDataPort(port));
+}
+
+TEST_F(LinkTest, TcpDecodesEveryWholePacketAndDrawsOnceWithTheLast)
+{
+    TcpUnit unit;
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(unit.WaitForClient());
+    ASSERT_TRUE(mBinIO::StartLog());
+    CountingForm* f = AddForm();
+
+    // Three packets of exactly gPacketLen bytes and the start of a fourth in one go.
+    const QByteArray p1 = Packet(1000), p2 = Packet(1040), p3 = Packet(1080), p4 = Packet(1120);
+    ASSERT_EQ(p1.size(), mComFast::gPacketLen);
+    ASSERT_TRUE(unit.Send(p1 + p2 + p3 + p4.left(7)));
+    ASSERT_TRUE(WaitFor([] { return mComFast::gPacketCount == 3; }));
+    UnitLink::RunEventsFor(20);
+    EXPECT_EQ(f->Draws(), 1);
+    EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.08);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.08s, Frequency=025.000Hz, Missed=0pc, "));
+
+    ASSERT_TRUE(unit.Send(p4.mid(7)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 2; }));
+    EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.12);
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p1 + p2 + p3 + p4);
+}
+
+TEST_F(LinkTest, TcpDrawsNothingWhenTheLastPacketOfAnEventFails)
+{
+    TcpUnit unit;
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(unit.WaitForClient());
+    CountingForm* f = AddForm();
+    MasterSample bad = Sample(1040);
+    bad.Units = 3; // announces slave records the payload does not carry
+    ASSERT_TRUE(unit.Send(Packet(1000) + UnitSimulator::MasterPacket(bad)));
+    UnitLink::RunEventsFor(100);
+    EXPECT_EQ(mComFast::gPacketCount, 1);
+    EXPECT_EQ(f->Draws(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Serial reception
+
+TEST_F(LinkTest, SerialWaitsForThePacketLengthThenDrawsEveryPacket)
+{
+    OpenSerial();
+    ASSERT_EQ(mComFast::gPacketLen, 39);
+    CountingForm* f = AddForm();
+
+    // Exactly gPacketLen bytes waiting: decoded.
+    ASSERT_TRUE(pty.Send(Packet(1000)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
+
+    // Three packets at once: each drawn on its own.
+    ASSERT_TRUE(pty.Send(Packet(1040) + Packet(1080) + Packet(1120)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 4; }));
+    EXPECT_DOUBLE_EQ(f->Samples[1][0], 1.04);
+    EXPECT_DOUBLE_EQ(f->Samples[2][0], 1.08);
+    EXPECT_DOUBLE_EQ(f->Samples[3][0], 1.12);
+}
+
+TEST_F(LinkTest, SlaveModeWaitsForMoreThanOnePacket)
+{
+    gSess.Main.SysMode = 67;
+    OpenSerial();
+    ASSERT_EQ(mComFast::gPacketLen, 53);
+    CountingForm* f = AddForm();
+    std::array<int32_t, 19> e{};
+    for (int i = 1; i <= 8; ++i)
+        e[size_t(i)] = 100 * i;
+    const QByteArray p1 = UnitSimulator::SlavePacket(67, 1000, e), p2 = UnitSimulator::SlavePacket(67, 1040, e);
+    ASSERT_EQ(p1.size(), 33);
+    ASSERT_TRUE(pty.Send(p1));
+    UnitLink::RunEventsFor(100);
+    EXPECT_EQ(f->Draws(), 0); // 33 bytes are below the threshold
+    ASSERT_TRUE(pty.Send(p2));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 2; }));
+    EXPECT_EQ(f->Samples[1][8], 800);
+}
+
+TEST_F(LinkTest, NoiseBeforeTheSyncByteIsDroppedAndNeverLogged)
+{
+    OpenSerial();
+    ASSERT_TRUE(mBinIO::StartLog());
+    CountingForm* f = AddForm();
+    const QByteArray noise("\x01\x02\x7f\x00\x33", 5);
+    const QByteArray p1 = Packet(1000), p2 = Packet(1040);
+    // The second packet arrives in pieces, with noise between the packets.
+    ASSERT_TRUE(pty.Send(noise + p1 + noise + p2.left(3)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
+    UnitLink::RunEventsFor(30);
+    ASSERT_TRUE(pty.Send(p2.mid(3, 20)));
+    UnitLink::RunEventsFor(30);
+    EXPECT_EQ(f->Draws(), 1);
+    ASSERT_TRUE(pty.Send(p2.mid(23) + noise));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 2; }));
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p1 + p2);
+}
+
+TEST_F(LinkTest, MissedPacketsCountTheGapInSamplePeriods)
+{
+    OpenSerial();
+    CountingForm* f = AddForm();
+    // At 25 Hz: a lost packet (80 ms) adds 2, a late one (41 to 59 ms) adds 1, 40 ms nothing.
+    struct Step {
+        int64_t ms;
+        int missed;
+    } steps[] = {{1000, 0}, {1040, 0}, {1120, 2}, {1170, 3}, {1210, 3}, {1251, 4}};
+    int draws = 0;
+    for (const Step& s : steps) {
+        ASSERT_TRUE(pty.Send(Packet(s.ms)));
+        ++draws;
+        ASSERT_TRUE(WaitFor([&] { return f->Draws() == draws; })) << s.ms;
+        EXPECT_EQ(gMissed, s.missed) << s.ms;
+    }
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.25s, Frequency=024.390Hz, Missed=4pc, "));
+}
+
+TEST_F(LinkTest, FailedDecodeIsLoggedButNotDrawn)
+{
+    OpenSerial();
+    ASSERT_TRUE(mBinIO::StartLog());
+    CountingForm* f = AddForm();
+    ASSERT_TRUE(pty.Send(Packet(1000)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
+    const QString status = main->PanelText(2);
+    MasterSample bad = Sample(1040);
+    bad.Units = 2;
+    const QByteArray badPacket = UnitSimulator::MasterPacket(bad);
+    ASSERT_TRUE(pty.Send(badPacket));
+    ASSERT_TRUE(WaitFor([] { return mBinIO::LogFileOpen() && QFileInfo(mBinIO::gLogFileName).size() > 39; }));
+    EXPECT_EQ(f->Draws(), 1);
+    EXPECT_EQ(main->PanelText(2), status);
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), Packet(1000) + badPacket);
+}
+
+// ---------------------------------------------------------------------------
+// Status texts and dispatch
+
+TEST(StatusText, LiveAndReplayTexts)
+{
+    mComFast::gSampleTime = 12.345;
+    mComFast::gMeasFreq = 24.9996;
+    gMissed = 17;
+    gStrokeCount = 7;
+    gStrokeRate = 31.25;
+    EXPECT_EQ(mComFast::LiveStatusText(), QStringLiteral("SampleTime=012.35s, Frequency=025.000Hz, Missed=17pc, "));
+    EXPECT_EQ(mComFast::ReplayStatusText(),
+              QStringLiteral("SampleTime=012.35s, Frequency=025.000Hz, Strokes=007, Rate=031.3"));
+    mComFast::gSampleTime = 0;
+    mComFast::gMeasFreq = 0;
+    gMissed = 0;
+    gStrokeCount = 0;
+    gStrokeRate = 0;
+    EXPECT_EQ(mComFast::LiveStatusText(), QStringLiteral("SampleTime=000.00s, Frequency=000.000Hz, Missed=0pc, "));
+    EXPECT_EQ(mComFast::ReplayStatusText(),
+              QStringLiteral("SampleTime=000.00s, Frequency=000.000Hz, Strokes=000, Rate=000.0"));
+}
+
+TEST_F(LinkTest, AFailingWindowDoesNotStopTheOthers)
+{
+    CountingForm* failing = AddForm();
+    failing->Throws = true;
+    CountingForm* other = AddForm();
+    auto* untagged = new CountingForm;
+    untagged->Tag = QStringLiteral("d");
+    main->AddChild(untagged);
+    mComFast::gSampleTime = 1;
+    main->DispatchSample(false);
+    EXPECT_EQ(failing->Draws(), 1);
+    EXPECT_EQ(other->Draws(), 1);
+    EXPECT_EQ(untagged->Draws(), 0);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.00s, Frequency=000.000Hz, Missed=0pc, "));
+}
+
+TEST_F(LinkTest, DispatchWalksTheWindowsOpenWhenItStarted)
+{
+    CountingForm* first = AddForm();
+    CountingForm* second = AddForm();
+    CountingForm* opened = nullptr;
+    QPointer<CountingForm> secondAlive(second);
+    // The first window closes the second and opens a new one while it draws.
+    first->OnDraw = [&] {
+        if (!opened) {
+            second->parentWidget()->close();
+            opened = new CountingForm;
+            main->AddChild(opened);
+        }
+    };
+    main->DispatchSample(true);
+    EXPECT_EQ(first->Draws(), 1);
+    if (secondAlive) {
+        EXPECT_EQ(second->Draws(), 0);
+    }
+    EXPECT_EQ(opened->Draws(), 0);
+    EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=000")));
+    main->DispatchSample(true);
+    EXPECT_EQ(opened->Draws(), 1);
+}
+
+} // namespace

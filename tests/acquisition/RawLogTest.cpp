@@ -1,0 +1,398 @@
+// Raw logs: starting a recording (name, counter, session file, the replace
+// question, a log that cannot be created), closing, appending, and the replay
+// through the main window's timer, with the Log Data button and Read Log.
+#include "acquisition/PacketFramer.h"
+#include "acquisition/mBinIO.h"
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
+#include "core/frmMain.h"
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "support/TestEnv.h"
+#include "support/UnitLink.h"
+#include "support/UnitSimulator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Dialogs::Answer;
+using UnitLink::CountingForm;
+using UnitSimulator::MasterSample;
+
+namespace {
+
+QByteArray MasterPacketAt(int64_t ms)
+{
+    MasterSample s;
+    s.TimeMs = ms;
+    for (int ch = 1; ch <= 12; ++ch)
+        s.Chans[size_t(ch)] = int32_t((ms + 31 * ch) % 16384);
+    return UnitSimulator::MasterPacket(s);
+}
+
+Packet AsPacket(const QByteArray& framed)
+{
+    Packet p;
+    p.Framed = framed;
+    return p;
+}
+
+int16_t StoredCounter(const QString& path)
+{
+    SessionRec rec;
+    EXPECT_TRUE(mTextIO::ReadSessionFile(path, rec, QStringLiteral("Any")));
+    return rec.Main.SampleCount;
+}
+
+class RawLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TestEnv::ScratchFolder();
+        sessionFile = UnitLink::MakeSession(folder, QStringLiteral("Sess"), 61, 0, 0, 3);
+        logPath = folder + QStringLiteral("/Sess_003.zqr");
+    }
+
+    QString folder, sessionFile, logPath;
+};
+
+// ---------------------------------------------------------------------------
+// Starting and ending a recording
+
+TEST_F(RawLogTest, StartLogNamesTheLogAfterTheCounterAndStoresTheNextOne)
+{
+    ASSERT_TRUE(mBinIO::StartLog());
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(mBinIO::gLogFileName, logPath);
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 03"));
+    EXPECT_EQ(gSess.Main.SampleCount, 4);
+    EXPECT_EQ(StoredCounter(sessionFile), 4);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Sess.bak")));
+    EXPECT_EQ(StoredCounter(folder + QStringLiteral("/Sess.bak")), 3);
+    EXPECT_TRUE(QFile::exists(logPath));
+    EXPECT_TRUE(Dialogs::History().empty());
+
+    // Packets go in as they were framed, nothing between them.
+    const QByteArray p1 = MasterPacketAt(1000), p2 = MasterPacketAt(1040);
+    EXPECT_TRUE(mComFast::TakePacket(AsPacket(p1)));
+    EXPECT_TRUE(mComFast::TakePacket(AsPacket(p2)));
+    // Each packet reaches the file as it comes.
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p1 + p2);
+    mBinIO::CloseLogFiles();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+    // Nothing is appended once the recording is over.
+    EXPECT_FALSE(mBinIO::AppendPacket(p1));
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p1 + p2);
+}
+
+TEST_F(RawLogTest, ExistingLogIsReplacedOnlyAfterYes)
+{
+    const QByteArray old(1000, '\x55');
+    TestEnv::WriteFile(logPath, old);
+    const QByteArray sessionBytes = TestEnv::ReadFile(sessionFile);
+
+    Dialogs::Queue(Dialogs::Say(Answer::No));
+    EXPECT_FALSE(mBinIO::StartLog());
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Are you sure to replace file Sess_003.zqr?"));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::YesNo);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 03"));
+    EXPECT_EQ(gSess.Main.SampleCount, 3);
+    EXPECT_EQ(TestEnv::ReadFile(sessionFile), sessionBytes);
+    EXPECT_EQ(TestEnv::ReadFile(logPath), old);
+
+    // Yes: the longer old log gives way to one that holds only the new packets.
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
+    ASSERT_TRUE(mBinIO::StartLog());
+    const QByteArray p = MasterPacketAt(2000);
+    mComFast::TakePacket(AsPacket(p));
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p);
+    EXPECT_EQ(StoredCounter(sessionFile), 4);
+}
+
+TEST_F(RawLogTest, InBoatModeReplacesWithoutAsking)
+{
+    TestEnv::WriteFile(logPath, QByteArray(100, '\x01'));
+    gInBoatMode = 1;
+    ASSERT_TRUE(mBinIO::StartLog());
+    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_EQ(TestEnv::ReadFile(logPath), QByteArray());
+}
+
+TEST_F(RawLogTest, LogThatCannotBeCreatedLeavesLoggingOff)
+{
+    // A folder stands where the log would go.
+    ASSERT_TRUE(QDir().mkpath(logPath));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    EXPECT_FALSE(mBinIO::StartLog());
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open Log file: ") + logPath);
+    EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::OK);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+    // The counter stays increased, in memory and in the file.
+    EXPECT_EQ(gSess.Main.SampleCount, 4);
+    EXPECT_EQ(StoredCounter(sessionFile), 4);
+    EXPECT_FALSE(mBinIO::AppendPacket(MasterPacketAt(1000)));
+}
+
+TEST_F(RawLogTest, StartingAgainClosesTheOpenLogFirst)
+{
+    ASSERT_TRUE(mBinIO::StartLog());
+    const QByteArray p1 = MasterPacketAt(1000), p2 = MasterPacketAt(1040);
+    mComFast::TakePacket(AsPacket(p1));
+    ASSERT_TRUE(mBinIO::StartLog());
+    EXPECT_EQ(mBinIO::gLogFileName, folder + QStringLiteral("/Sess_004.zqr"));
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 04"));
+    mComFast::TakePacket(AsPacket(p2));
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p1);
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p2);
+    EXPECT_EQ(StoredCounter(sessionFile), 5);
+}
+
+TEST_F(RawLogTest, CloseLogFilesWithNothingOpenChangesNothing)
+{
+    mBinIO::gLogFileName = QStringLiteral("kept");
+    mBinIO::CloseLogFiles();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_EQ(mBinIO::gLogFileName, QStringLiteral("kept"));
+    EXPECT_EQ(gSess.Main.SampleCount, 3);
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(RawLogTest, LoggingLoweredByAWindowAppendsNothing)
+{
+    ASSERT_TRUE(mBinIO::StartLog());
+    gLogOn = false; // a live panel starting lowers the flag and leaves the file open
+    EXPECT_FALSE(mComFast::TakePacket(AsPacket(QByteArray("\x80\0\0\0", 4))));
+    EXPECT_EQ(TestEnv::ReadFile(logPath), QByteArray());
+    mBinIO::CloseLogFiles();
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+}
+
+// ---------------------------------------------------------------------------
+// Replay
+
+class ReplayTest : public RawLogTest {
+protected:
+    void SetUp() override
+    {
+        RawLogTest::SetUp();
+        main = std::make_unique<frmMain>();
+        form = new CountingForm;
+        form->OnDraw = [this] { times.push_back(mComFast::gRawRow[0]); };
+        main->AddChild(form);
+    }
+    void TearDown() override { main.reset(); }
+
+    bool FormOpen() const
+    {
+        QApplication::processEvents();
+        return !main->mdiArea->subWindowList().isEmpty();
+    }
+
+    std::unique_ptr<frmMain> main;
+    CountingForm* form = nullptr;
+    std::vector<double> times;
+};
+
+TEST_F(ReplayTest, OnePacketPerTickThenTheEndClosesTheFilesAndTheDataWindows)
+{
+    // A master packet, then a slave packet of 29 payload bytes, which the slave decoder takes.
+    std::array<int32_t, 19> e{};
+    for (int i = 1; i <= 8; ++i)
+        e[size_t(i)] = 10 * i;
+    gSess.Main.SysMode = 67;
+    const QByteArray p1 = MasterPacketAt(1000), p2 = UnitSimulator::SlavePacket(67, 1040, e);
+    const QString replayed = folder + QStringLiteral("/old.zqr");
+    TestEnv::WriteFile(replayed, p1 + p2);
+    ASSERT_TRUE(mBinIO::StartLog()); // a recording runs beside the replay
+
+    mComFast::gRawRow[3] = 77;
+    mBinIO::OpenLogForReplay(replayed);
+    EXPECT_TRUE(gReplayOn);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(mComFast::gRawRow[3], 0);
+    main->Timer1->stop(); // ticks are driven by hand below
+
+    gStrokeCount = 12;
+    gStrokeRate = 30.04;
+    main->Timer1_Timer();
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_DOUBLE_EQ(times[0], 1.0);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.00s, Frequency=001.000Hz, Strokes=012, Rate=030.0"));
+    main->Timer1_Timer();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_EQ(form->Samples[1][8], 80);
+    EXPECT_EQ(mComFast::gRawRow[0], 1.04);
+
+    main->Timer1_Timer(); // finds no further byte
+    EXPECT_TRUE(gReplayOn);
+    EXPECT_TRUE(FormOpen());
+    main->Timer1_Timer(); // ends the replay
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(FormOpen());
+    main->Timer1_Timer(); // later ticks do nothing
+    EXPECT_EQ(times.size(), 2u);
+}
+
+TEST_F(ReplayTest, ReplayedPacketsAreAppendedToARecordingThatRuns)
+{
+    const QString replayed = folder + QStringLiteral("/old.zqr");
+    const QByteArray p1 = MasterPacketAt(1000), p2 = MasterPacketAt(1040);
+    TestEnv::WriteFile(replayed, QByteArray("\x11\x22", 2) + p1 + p2);
+    ASSERT_TRUE(mBinIO::StartLog());
+    mBinIO::OpenLogForReplay(replayed);
+    main->Timer1->stop();
+    main->Timer1_Timer();
+    main->Timer1_Timer();
+    EXPECT_EQ(times.size(), 2u);
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p1 + p2);
+}
+
+TEST_F(ReplayTest, TruncatedLastPacketIsNotReplayed)
+{
+    const QByteArray p1 = MasterPacketAt(1000), p2 = MasterPacketAt(1040);
+    TestEnv::WriteFile(logPath, p1 + p2.left(p2.size() - 5));
+    mBinIO::OpenLogForReplay(logPath);
+    main->Timer1->stop();
+    main->Timer1_Timer();
+    EXPECT_EQ(times.size(), 1u);
+    main->Timer1_Timer(); // the cut packet: nothing decoded, the end is reached
+    EXPECT_EQ(times.size(), 1u);
+    EXPECT_EQ(mComFast::gPacketCount, 1);
+    EXPECT_TRUE(mBinIO::ReplayPastEnd());
+    main->Timer1_Timer();
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_FALSE(FormOpen());
+}
+
+TEST_F(ReplayTest, MissingFileDoesNothing)
+{
+    mBinIO::OpenLogForReplay(folder + QStringLiteral("/none.zqr"));
+    mBinIO::OpenLogForReplay(QString());
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(ReplayTest, ReplayClosesTheSerialPort)
+{
+    UnitLink::PtyUnit pty;
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    TestEnv::WriteFile(logPath, MasterPacketAt(1000));
+    mBinIO::OpenLogForReplay(logPath);
+    EXPECT_FALSE(main->MSComm1->isOpen());
+}
+
+TEST_F(ReplayTest, PauseStopsTheTicksAndCloseLogFilesEndsAPausedReplay)
+{
+    TestEnv::WriteFile(logPath, MasterPacketAt(1000) + MasterPacketAt(1040));
+    mBinIO::OpenLogForReplay(logPath);
+    main->Timer1->stop();
+    gReplayOn = false; // paused
+    main->Timer1_Timer();
+    EXPECT_TRUE(times.empty());
+    gReplayOn = true;
+    main->Timer1_Timer();
+    EXPECT_EQ(times.size(), 1u);
+    gReplayOn = false;
+    mBinIO::CloseLogFiles();
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    // Resuming with nothing open: the ticks do nothing and close nothing.
+    gReplayOn = true;
+    main->Timer1_Timer();
+    main->Timer1_Timer();
+    EXPECT_EQ(times.size(), 1u);
+    EXPECT_TRUE(FormOpen());
+}
+
+TEST_F(ReplayTest, ANewReplayClosesTheFirstAndStartsFromItsBeginning)
+{
+    const QString first = folder + QStringLiteral("/a.zqr"), second = folder + QStringLiteral("/b.zqr");
+    TestEnv::WriteFile(first, MasterPacketAt(1000) + MasterPacketAt(1040));
+    TestEnv::WriteFile(second, MasterPacketAt(5000));
+    mBinIO::OpenLogForReplay(first);
+    main->Timer1->stop();
+    main->Timer1_Timer();
+    mBinIO::OpenLogForReplay(second);
+    main->Timer1->stop();
+    main->Timer1_Timer();
+    main->Timer1_Timer();
+    main->Timer1_Timer();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_DOUBLE_EQ(times[1], 5.0);
+    EXPECT_FALSE(gReplayOn);
+}
+
+TEST_F(ReplayTest, ReadLogReplaysTheLastLogThroughTheTimer)
+{
+    ASSERT_TRUE(main->mnuCalibrReadLog->isEnabled());
+    // Nothing to replay: nothing happens.
+    main->mnuCalibrReadLog->trigger();
+    EXPECT_FALSE(gReplayOn);
+
+    TestEnv::WriteFile(logPath, MasterPacketAt(1000) + MasterPacketAt(1040));
+    mBinIO::gLogFileName = logPath;
+    main->Timer1->setInterval(1);
+    main->mnuCalibrReadLog->trigger();
+    EXPECT_TRUE(gReplayOn);
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return !FormOpen(); }));
+    EXPECT_EQ(times, (std::vector<double>{1.0, 1.04}));
+    EXPECT_FALSE(gReplayOn);
+}
+
+// ---------------------------------------------------------------------------
+// The Log Data button
+
+TEST_F(ReplayTest, LogButtonShowsWhetherARecordingRuns)
+{
+    QPushButton* b = main->cmdToolBar[6];
+    ASSERT_TRUE(b->isEnabled());
+    b->click();
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Stop Log"));
+    EXPECT_EQ(main->ToolBarBackColor(6), 0x8080FFu);
+    b->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Start Log"));
+    EXPECT_EQ(main->ToolBarBackColor(6), 0xFFC0C0u);
+
+    // The next log exists and the user keeps it: the button stays idle.
+    TestEnv::WriteFile(folder + QStringLiteral("/Sess_004.zqr"), QByteArray(10, '\x01'));
+    Dialogs::Queue(Dialogs::Say(Answer::No));
+    b->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Start Log"));
+    EXPECT_EQ(main->ToolBarBackColor(6), 0xFFC0C0u);
+
+    // In Russian the button still answers in English.
+    gLanguage = 1;
+    main->SetToolBarLanguage(1);
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
+    b->click();
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Stop Log"));
+}
+
+} // namespace

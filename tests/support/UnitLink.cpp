@@ -1,0 +1,172 @@
+#include "support/UnitLink.h"
+
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace UnitLink {
+
+QString MakeSession(const QString& folder, const QString& name, int sysMode, int slaves, int slaveChans,
+                    int sampleCount)
+{
+    gSess = SessionRec{};
+    gSess.Main.SysMode = int16_t(sysMode);
+    gSess.Main.Slaves = int16_t(slaves);
+    gSess.Main.SlaveChans = int16_t(slaveChans);
+    gSess.Main.SampleCount = int16_t(sampleCount);
+    gSess.Main.SamplePeriod = 0.04;
+    const QString path = folder + u'/' + name + QStringLiteral(".txt");
+    mTextIO::WriteSessionFile(path, gSess, QStringLiteral("Any"));
+    mGlobData::SetCurrentFile(path);
+    return path;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= timeoutMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void RunEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+PtyUnit::PtyUnit()
+{
+    termios raw{};
+    cfmakeraw(&raw);
+    char name[256] = {};
+    if (openpty(&mMaster, &mSlave, name, &raw, nullptr) != 0) {
+        mMaster = mSlave = -1;
+        return;
+    }
+    mSlavePath = QString::fromLocal8Bit(name);
+    fcntl(mMaster, F_SETFL, fcntl(mMaster, F_GETFL) | O_NONBLOCK);
+}
+
+PtyUnit::~PtyUnit()
+{
+    if (mSlave >= 0)
+        ::close(mSlave);
+    if (mMaster >= 0)
+        ::close(mMaster);
+}
+
+bool PtyUnit::Send(const QByteArray& bytes)
+{
+    if (mMaster < 0)
+        return false;
+    qsizetype done = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(mMaster, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (clock.elapsed() > 5000)
+            return false;
+        // The terminal is full: let the program read.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QByteArray PtyUnit::Received()
+{
+    QByteArray out;
+    if (mMaster < 0)
+        return out;
+    char buf[512];
+    for (;;) {
+        const ssize_t n = ::read(mMaster, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        out.append(buf, n);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+TcpUnit::TcpUnit()
+{
+    mServer.listen(QHostAddress::LocalHost, 0);
+}
+
+bool TcpUnit::WaitForClient(int timeoutMs)
+{
+    const bool ok = WaitFor(
+        [this] {
+            if (!mClient && mServer.hasPendingConnections())
+                mClient = mServer.nextPendingConnection();
+            return !mClient.isNull();
+        },
+        timeoutMs);
+    return ok;
+}
+
+bool TcpUnit::Send(const QByteArray& bytes)
+{
+    if (!mClient)
+        return false;
+    if (mClient->write(bytes) != bytes.size())
+        return false;
+    mClient->flush();
+    return true;
+}
+
+void TcpUnit::Drop()
+{
+    if (mClient)
+        mClient->disconnectFromHost();
+}
+
+// ---------------------------------------------------------------------------
+
+CountingForm::CountingForm(const QString& title)
+{
+    Tag = QStringLiteral("D");
+    setWindowTitle(title);
+}
+
+void CountingForm::DrawData()
+{
+    Samples.push_back(mComFast::gRawRow);
+    if (OnDraw)
+        OnDraw();
+    if (Throws)
+        throw std::runtime_error("window failed to draw");
+}
+
+} // namespace UnitLink

@@ -1,0 +1,88 @@
+// The telemetry unit's end of the link, for tests that drive the program's
+// real receive paths: a pseudo-terminal whose slave path stands for a serial
+// port (KESTANE_SERIAL_PORTS points the COM port numbers at it), and a
+// loopback TCP server that plays the unit's network module. Also a data
+// window that records what the per-sample dispatch hands it, and a wait that
+// keeps events flowing.
+#pragma once
+
+#include "acquisition/mComFast.h"
+#include "core/DataForm.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace UnitLink {
+
+// Makes "<folder>/<name>.txt" the current session data file, written from a
+// header of the given system mode, slave units and sample counter; returns its path.
+QString MakeSession(const QString& folder, const QString& name, int sysMode, int slaves = 0, int slaveChans = 0,
+                    int sampleCount = 0);
+
+// Runs events until the condition holds or the time is up; the condition's last value.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Runs events for a while (for "nothing more arrives" checks).
+void RunEventsFor(int ms);
+
+// A pseudo-terminal in raw mode. The program opens SlavePath() as its serial
+// port; Send writes to the master side as the unit would.
+class PtyUnit {
+public:
+    PtyUnit();
+    ~PtyUnit();
+    PtyUnit(const PtyUnit&) = delete;
+    PtyUnit& operator=(const PtyUnit&) = delete;
+
+    bool IsOpen() const { return mMaster >= 0; }
+    QString SlavePath() const { return mSlavePath; }
+    // Writes every byte, running events while the terminal's buffer is full.
+    bool Send(const QByteArray& bytes);
+    // What the program wrote to its port so far.
+    QByteArray Received();
+
+private:
+    int mMaster = -1;
+    int mSlave = -1; // held open so the master side never reads a hang-up
+    QString mSlavePath;
+};
+
+// A loopback TCP server standing for the unit's network module; it takes one client.
+class TcpUnit {
+public:
+    TcpUnit();
+    quint16 Port() const { return mServer.serverPort(); }
+    bool IsListening() const { return mServer.isListening(); }
+    // Waits for the program to connect.
+    bool WaitForClient(int timeoutMs = 5000);
+    bool Send(const QByteArray& bytes);
+    // Closes the client's connection as the unit would.
+    void Drop();
+
+private:
+    QTcpServer mServer;
+    QPointer<QTcpSocket> mClient;
+};
+
+// A child window tagged "D" that records the current sample at every DrawData.
+class CountingForm : public QWidget, public DataForm {
+public:
+    explicit CountingForm(const QString& title = QStringLiteral("counting"));
+    void DrawData() override;
+
+    std::vector<std::array<double, mComFast::kRawRowLast + 1>> Samples;
+    int Draws() const { return int(Samples.size()); }
+    // Throws from DrawData after recording, as a faulty window would.
+    bool Throws = false;
+    // Runs at every DrawData after recording (the window may be gone later: keep results outside).
+    std::function<void()> OnDraw;
+};
+
+} // namespace UnitLink
