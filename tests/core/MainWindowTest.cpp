@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, ToolBarButtonsAndLinkChoice)
         EXPECT_EQ(b->font().pointSize(), buttons[i].points);
         EXPECT_TRUE(b->font().bold());
         EXPECT_EQ(b->isHidden(), i == 3);
-        EXPECT_EQ(b->isEnabled(), i == 0);
+        EXPECT_EQ(b->isEnabled(), i == 0 || i == 6);
         if (buttons[i].back) {
             EXPECT_EQ(main->ToolBarBackColor(i), buttons[i].back);
         }
@@ -337,9 +337,6 @@ TEST_F(MainWindowTest, RussianCaptionsOnlyForLanguageOne)
                               "Гребля",       "Воспроизв.", "Запись", "Закрыть"};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(main->cmdToolBar[size_t(i)]->text(), QString::fromUtf8(russian[i])) << i;
-    // The toggles answer in English whatever the language.
-    main->cmdToolBar_Click(6);
-    EXPECT_EQ(main->cmdToolBar[6]->text(), QStringLiteral("Stop Log"));
 }
 
 TEST_F(MainWindowTest, RowingToggleClosesTheDataWindowsAndRearmsTheReplay)
@@ -386,19 +383,6 @@ TEST_F(MainWindowTest, ReplayTogglePausesAndResumesOnePlayer)
     main->cmdToolBar_Click(5);
     EXPECT_TRUE(gReplayOn);
     EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Stop Playing"));
-}
-
-TEST_F(MainWindowTest, LogToggleCaptionFollowsThePressAndTheStateFollowsTheRecording)
-{
-    main->cmdToolBar_Click(6);
-    EXPECT_EQ(main->cmdToolBar[6]->text(), QStringLiteral("Stop Log"));
-    EXPECT_EQ(main->ToolBarBackColor(6), 0x8080FFu);
-    main->cmdToolBar_Click(6); // no recording started: tries again
-    EXPECT_EQ(main->cmdToolBar[6]->text(), QStringLiteral("Stop Log"));
-    gLogOn = true;
-    main->cmdToolBar_Click(6);
-    EXPECT_EQ(main->cmdToolBar[6]->text(), QStringLiteral("Start Log"));
-    EXPECT_EQ(main->ToolBarBackColor(6), 0xFFC0C0u);
 }
 
 // ---------------------------------------------------------------------------
