@@ -149,6 +149,9 @@ class PerTestSetup : public ::testing::EmptyTestEventListener {
         QDir().mkpath(sub("config"));
         qputenv("KESTANE_HOME", ProgramFolder().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", sub("config").toLocal8Bit());
+        // A relative path written by a test lands in its own folder, never in the source tree.
+        gSavedCwd = QDir::currentPath();
+        QDir::setCurrent(ScratchFolder());
         ResetGlobals();
         Dialogs::SetScripted(true);
         Dialogs::SetUnexpectedHandler([](const Dialogs::Shown& s, const QString& why) {
@@ -167,8 +170,11 @@ class PerTestSetup : public ::testing::EmptyTestEventListener {
             ADD_FAILURE() << Dialogs::Pending() << " scripted dialog answer(s) were never asked for";
         Dialogs::SetScripted(true);
         ResetGlobals();
+        QDir::setCurrent(gSavedCwd);
         gTestDir.reset();
     }
+
+    QString gSavedCwd;
 };
 
 } // namespace TestEnv
