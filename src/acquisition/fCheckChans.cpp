@@ -1,0 +1,152 @@
+#include "acquisition/fCheckChans.h"
+
+#include "acquisition/mBinIO.h"
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
+#include "core/MainFormLink.h"
+#include "core/mGlobData.h"
+#include "platform/VbColor.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QSerialPort>
+
+using namespace IndicatorLayout;
+
+fCheckChans::fCheckChans(QWidget* parent) : PictureBox(parent)
+{
+    setWindowTitle(QStringLiteral("Channels Indicator"));
+    setObjectName(QStringLiteral("fCheckChans"));
+    setFocusPolicy(Qt::StrongFocus);
+    resize(600, 400);
+    mChanCount = ChannelsShown(gSess.Main.ChanCount);
+    SetScaleMode(Pixels);
+    Tag = QStringLiteral("D");
+    SetUpPoly();
+    DrawGrid();
+}
+
+void fCheckChans::SetUpPoly()
+{
+    const QImage& canvas = Image();
+    mLayout = CheckChansLayout(canvas.width(), canvas.height(), mChanCount);
+    SetProfileY(mLayout, mPts);
+    // Until a sample comes every stroke stands at the left margin.
+    for (size_t k = 1; k < mPts.size(); ++k)
+        mPts[k].setX(mLayout.LeftMargin);
+}
+
+void fCheckChans::DrawGrid()
+{
+    const CheckLayout& l = mLayout;
+    const int right = l.Width - l.LeftMargin + 1;
+    const int top = l.TopMargin - 1, bottom = l.Height - l.TopMargin + 1;
+
+    // The frame's four sides, corners included.
+    ForeColor = kFrameColor;
+    const int left = l.LeftMargin - 1;
+    Line(left, top, right, top);
+    Line(right, top, right, bottom);
+    Line(right, bottom, left, bottom);
+    Line(left, bottom, left, top);
+
+    for (int i = 1; i <= l.Channels; ++i) {
+        ForeColor = ChannelColor(i);
+        CurrentX = 1;
+        CurrentY = l.RowY[size_t(i - 1)];
+        Print(ChannelLabel(i, gSess.Calibr));
+        const int y = l.RowY[size_t(i)] + 1;
+        Line(l.LeftMargin - 1, y, right, y);
+    }
+
+    // The scale keeps the colour of the last band.
+    for (const ScaleTick& t : CheckScaleTicks(l)) {
+        Line(t.X, top, t.X, bottom);
+        Print(QString::number(t.Value));
+    }
+    mGrid = Image().copy();
+}
+
+void fCheckChans::eraseProfile()
+{
+    if (mGrid.size() != Image().size()) {
+        Form_Resize();
+        return;
+    }
+    PaintPicture(mGrid, 0, 0, mGrid.width(), mGrid.height());
+}
+
+void fCheckChans::DrawData()
+{
+    eraseProfile();
+    SetProfileX(mLayout, mComFast::gRawRow, mPts);
+    ForeColor = kProfileColor;
+    Polyline(mPts);
+}
+
+void fCheckChans::DrawChansLine()
+{
+    eraseProfile();
+    SetProfileX(mLayout, mComFast::gRawRow, mPts);
+    for (int j = 1; j <= mLayout.Channels; ++j) {
+        const QPoint& a = mPts[size_t(2 * j - 2)];
+        const QPoint& b = mPts[size_t(2 * j)];
+        Line(a.x(), a.y(), b.x(), b.y(), kProfileColor);
+    }
+}
+
+void fCheckChans::Form_Resize()
+{
+    Cls();
+    SetUpPoly();
+    DrawGrid();
+}
+
+void fCheckChans::resizeEvent(QResizeEvent* e)
+{
+    PictureBox::resizeEvent(e);
+    Form_Resize();
+}
+
+void fCheckChans::Form_KeyPress(int KeyAscii)
+{
+    if (KeyAscii == 27) {
+        mComFast::CloseDataPort();
+        if (gMainForm)
+            gMainForm->CloseDForms();
+        else
+            close();
+    } else if (KeyAscii == 32) {
+        // Pauses and resumes live serial data. A port that will not open (the
+        // TCP link is in use, the unit is unplugged) stays closed, silently.
+        QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
+        if (!port)
+            return;
+        if (port->isOpen()) {
+            port->close();
+        } else if (port->open(QIODevice::ReadWrite)) {
+            port->setDataTerminalReady(true);
+        }
+    }
+}
+
+void fCheckChans::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        Form_KeyPress(27);
+    else if (e->key() == Qt::Key_Space)
+        Form_KeyPress(32);
+    else
+        PictureBox::keyPressEvent(e);
+}
+
+void fCheckChans::closeEvent(QCloseEvent* e)
+{
+    // Closing the window ends a recording and a replay.
+    if (!Tag.isEmpty()) {
+        Tag.clear();
+        mBinIO::CloseLogFiles();
+    }
+    e->accept();
+}
