@@ -146,8 +146,9 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, int64_t color,
         } else {
             pen.setWidth(DrawWidth <= 1 ? 0 : DrawWidth);
             p.setPen(pen);
-            p.drawRect(QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
-                             QPoint(int(std::floor(r.right())), int(std::floor(r.bottom())))));
+            // A stroked QRect covers one pixel more than its size: give it the span, not the count.
+            const int l = int(std::floor(r.left())), t = int(std::floor(r.top()));
+            p.drawRect(QRect(l, t, int(std::floor(r.right())) - l, int(std::floor(r.bottom())) - t));
         }
     }
     CurrentX = x2;

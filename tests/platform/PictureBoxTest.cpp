@@ -67,6 +67,15 @@ TEST(PictureBox, KeepsItsDrawingWhenResizedAndConvertsColours)
     EXPECT_EQ(ToQColor(RGB(10, 20, 30)), QColor(10, 20, 30));
     EXPECT_EQ(FromQColor(QColor(10, 20, 30)), RGB(10, 20, 30));
 
+    // A box outline covers its corners exactly.
+    pb.Cls();
+    pb.Line(10, 10, 20, 15, RGB(200, 0, 0), PictureBox::Box);
+    EXPECT_EQ(pb.Image().pixelColor(10, 10), QColor(200, 0, 0));
+    EXPECT_EQ(pb.Image().pixelColor(20, 15), QColor(200, 0, 0));
+    EXPECT_NE(pb.Image().pixelColor(21, 15), QColor(200, 0, 0));
+    EXPECT_NE(pb.Image().pixelColor(20, 16), QColor(200, 0, 0));
+    EXPECT_NE(pb.Image().pixelColor(15, 12), QColor(200, 0, 0));
+
     pb.ForeColor = RGB(9, 9, 9);
     pb.Polyline({QPoint(0, 30), QPoint(79, 30)});
     EXPECT_EQ(pb.Image().pixelColor(40, 30), QColor(9, 9, 9));
