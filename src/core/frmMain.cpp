@@ -1,6 +1,8 @@
 #include "core/frmMain.h"
 
 #include "acquisition/PacketFramer.h"
+#include "acquisition/fCheckChans.h"
+#include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
@@ -311,8 +313,8 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuSetView1"), QStringLiteral("mnuSetView3"), QStringLiteral("mnuSetView4"),
         QStringLiteral("mnuSetTargets"),
         // Indicators, calibration, re-zeroing, video digitising, raw logs.
-        QStringLiteral("mnuCalibrCheck"), QStringLiteral("mnuCalibrDo"), QStringLiteral("mnuCalibrReZero"),
-        QStringLiteral("mnuCalibrZeroCal"), QStringLiteral("mnuCalibrAnthro"), QStringLiteral("mnuCalibrLog"),
+        QStringLiteral("mnuCalibrDo"), QStringLiteral("mnuCalibrReZero"),
+        QStringLiteral("mnuCalibrZeroCal"), QStringLiteral("mnuCalibrAnthro"),
         // Live panels.
         QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
         QStringLiteral("mnuSampleTwoPanels"),
@@ -325,7 +327,7 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
         // Tool-bar buttons that run the commands above (button 0 runs File > Open).
-        QStringLiteral("cmdToolBar_1"), QStringLiteral("cmdToolBar_2"), QStringLiteral("cmdToolBar_3"),
+        QStringLiteral("cmdToolBar_1"), QStringLiteral("cmdToolBar_3"),
         QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"), QStringLiteral("cmdToolBar_7"),
     };
 }
@@ -768,15 +770,35 @@ void frmMain::mnuSetTargets_Click() {}
 // ---------------------------------------------------------------------------
 // Calibrate, Sample, View and Play menus: filled in with the windows they open.
 
-void frmMain::mnuCalibrCheck_Click() {}
+void frmMain::mnuCalibrCheck_Click()
+{
+    mComFast::OpenDataPort(*MSComm1); // without a link the windows simply show no data
+    AddChild(new fCheckChans);
+    AddChild(new fTrackChans);
+    Arrange(2);
+    // The unit's run command goes only to an open serial port, never over TCP.
+    if (MSComm1->isOpen()) {
+        MSComm1->write("#RUN\r");
+        // Out at once: the next opening of the link would drop what is still queued.
+        MSComm1->flush();
+    }
+}
 void frmMain::mnuCalibrDo_Click() {}
 void frmMain::mnuCalibrReZero_Click() {}
 void frmMain::mnuCalibrZeroCal_Click() {}
 void frmMain::mnuCalibrAnthro_Click() {}
-void frmMain::mnuCalibrLog_Click() {}
+void frmMain::mnuCalibrLog_Click()
+{
+    // The recording takes packets once some command opens the link.
+    mBinIO::StartLog();
+    AddChild(new fCheckChans);
+    AddChild(new fTrackChans);
+    Arrange(2);
+}
 void frmMain::mnuCalibrReadLog_Click()
 {
-    // The two channel indicator windows open here, before the tiling, once they exist.
+    AddChild(new fCheckChans);
+    AddChild(new fTrackChans);
     Arrange(1);
     mBinIO::OpenLogForReplay(mBinIO::gLogFileName);
 }
