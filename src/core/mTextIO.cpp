@@ -478,6 +478,9 @@ void ReadSessSection(LineReader& in, SessionRec& rec)
     const std::vector<QStringView> f = SplitFields(in.Next());
     SessInfoRec& s = rec.Sess;
     const bool old = rec.Main.SysMode <= 1;
+    // The oar values belong to the current session, whose old-layout writer puts them
+    // back: another record's line sets up only that record's boat rows.
+    float inboard = gSessInboard, oarLength = gSessOarLength, bladeLength = gSessBladeLength;
     // A number out of range leaves its field as it was; the rest of the line is read.
     const size_t stored = f.size() - 1;
     for (size_t k = 1; k <= stored; ++k) {
@@ -494,9 +497,9 @@ void ReadSessSection(LineReader& in, SessionRec& rec)
         default:
             if (old) {
                 switch (k) {
-                case 9: TakeSingle(v, gSessInboard); break;
-                case 10: TakeSingle(v, gSessOarLength); break;
-                case 11: TakeSingle(v, gSessBladeLength); break;
+                case 9: TakeSingle(v, inboard); break;
+                case 10: TakeSingle(v, oarLength); break;
+                case 11: TakeSingle(v, bladeLength); break;
                 }
             } else {
                 switch (k) {
@@ -516,6 +519,11 @@ void ReadSessSection(LineReader& in, SessionRec& rec)
             break;
         }
     }
+    if (&rec == &gSess) {
+        gSessInboard = inboard;
+        gSessOarLength = oarLength;
+        gSessBladeLength = bladeLength;
+    }
     // An old-layout file keeps the oar set-up on the "Sess" line: one boat row per rower
     // takes it. The crew and boat sections that follow replace these rows.
     if (rec.Main.SysMode == 0) {
@@ -523,9 +531,9 @@ void ReadSessSection(LineReader& in, SessionRec& rec)
         rec.Crew.assign(size_t(n) + 1, CrewRec{});
         rec.Boat.assign(size_t(n) + 1, BoatRec{});
         for (int r = 1; r <= n; ++r) {
-            rec.Boat[size_t(r)].OarInboard = gSessInboard;
-            rec.Boat[size_t(r)].OarLength = gSessOarLength;
-            rec.Boat[size_t(r)].BladeLength = gSessBladeLength;
+            rec.Boat[size_t(r)].OarInboard = inboard;
+            rec.Boat[size_t(r)].OarLength = oarLength;
+            rec.Boat[size_t(r)].BladeLength = bladeLength;
         }
     }
 }

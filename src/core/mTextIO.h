@@ -82,7 +82,7 @@ double FieldVal(QStringView f);
 
 // Module state kept between calls.
 inline QString gFileTitle;       // title of the file being read; the Source of every row read
-inline float gSessInboard = 0;   // old layout: the oar values of the "Sess" line
+inline float gSessInboard = 0;   // old layout: the oar values of the current session's "Sess" line
 inline float gSessOarLength = 0;
 inline float gSessBladeLength = 0;
 inline int16_t gCrewN = 0;       // rows of the crew section read last

@@ -664,6 +664,20 @@ TEST(SessionFile, ReadingIntoAnotherRecordLeavesTheCurrentSessionAlone)
     EXPECT_EQ(other.VidDigit.VideoID.size(), 2u);
     EXPECT_EQ(gFileTitle, QStringLiteral("session61"));
     EXPECT_EQ(gCrewN, 2);
+
+    // An old-layout file read into another record sets up that record's boat rows only:
+    // the current session still writes its own oar values.
+    const QString oldOther = makeFile(QStringLiteral("oldother.txt"),
+                                      {"Sess", row({"Other", " 01/02/03", "P", "C", "M", "1x", "H", "A", "0.77", "2.77", "0.37"}),
+                                       "End", "EOF"});
+    SessionRec third;
+    ASSERT_TRUE(ReadSessionFile(oldOther, third, QStringLiteral("Any")));
+    ASSERT_EQ(third.Boat.size(), 3u);
+    EXPECT_FLOAT_EQ(third.Boat[2].OarInboard, 0.77f);
+    EXPECT_FLOAT_EQ(third.Boat[2].BladeLength, 0.37f);
+    EXPECT_FLOAT_EQ(gSessInboard, 0.88f);
+    ASSERT_TRUE(WriteSessionFile(after, gSess, QStringLiteral("Any")));
+    EXPECT_TRUE(TestEnv::ReadFile(after) == TestEnv::ReadFile(before));
 }
 
 // ---- the reader's rules ----
