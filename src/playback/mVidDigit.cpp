@@ -46,9 +46,42 @@ const std::vector<Col<VideoIDRec>>& videoIDCols()
     return c;
 }
 
+// True when the whole field, blanks around it aside, is one number: sign, digits with
+// at most one point, an optional exponent. An empty field is no number.
+bool isNumber(QStringView f)
+{
+    f = f.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = f.size();
+    const auto digitsAt = [&] {
+        const qsizetype from = i;
+        while (i < n && f[i] >= u'0' && f[i] <= u'9')
+            ++i;
+        return i - from;
+    };
+    if (i < n && (f[i] == u'+' || f[i] == u'-'))
+        ++i;
+    qsizetype digits = digitsAt();
+    if (i < n && f[i] == u'.') {
+        ++i;
+        digits += digitsAt();
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (f[i] == u'e' || f[i] == u'E')) {
+        ++i;
+        if (i < n && (f[i] == u'+' || f[i] == u'-'))
+            ++i;
+        if (digitsAt() == 0)
+            return false;
+    }
+    return i == n;
+}
+
 // Rows of a points or segments section: lines with fewer than `minFields` fields are
 // passed over, the others become rows 0, 1, ... of the table, each keeping what it
-// held in the fields the line does not reach. False when no row was taken.
+// held in the fields the line does not reach. A number field that is not a number
+// (an empty one too) leaves its value as well. False when no row was taken.
 template <class R>
 bool readTableRows(LineReader& in, std::vector<R>& table, const std::vector<Col<R>>& cols, size_t minFields)
 {
@@ -61,7 +94,8 @@ bool readTableRows(LineReader& in, std::vector<R>& table, const std::vector<Col<
         if (f.size() >= minFields) {
             table.resize(k + 1);
             for (size_t j = 0; j < f.size() && j < cols.size(); ++j)
-                ReadCol(cols[j], table[k], f[j]);
+                if (cols[j].fmt == Fmt::Text || isNumber(f[j]))
+                    ReadCol(cols[j], table[k], f[j]);
             ++k;
         }
         line = in.Next();

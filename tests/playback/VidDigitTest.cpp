@@ -119,7 +119,7 @@ TEST(VidDigit, PointsAndSegmentsReadFromRowZero)
     EXPECT_EQ(gVidSegs[0].EndPointN, 1);
     EXPECT_FLOAT_EQ(gVidSegs[0].X1, 10);
     EXPECT_FLOAT_EQ(gVidSegs[0].Y1, 20);
-    EXPECT_FLOAT_EQ(gVidSegs[0].X2, 0); // the empty field after the last TAB
+    EXPECT_FLOAT_EQ(gVidSegs[0].X2, 7); // the empty field after the last TAB is no number: kept
     EXPECT_FLOAT_EQ(gVidSegs[0].Y2, 8);
     EXPECT_EQ(gVidSegs[1].SegmentName, QStringLiteral("Shank"));
     EXPECT_FLOAT_EQ(gVidSegs[1].Y2, 4);
@@ -128,6 +128,37 @@ TEST(VidDigit, PointsAndSegmentsReadFromRowZero)
     LineReader none = section({"End\tx\t"});
     ReadVidSegsSection(none, gVidSegs);
     EXPECT_EQ(gVidSegs.size(), 2u);
+}
+
+TEST(VidDigit, PointAndSegmentNumbersThatCannotBeConvertedKeepTheirValues)
+{
+    struct Case {
+        const char* field;
+        int16_t isAngle; // the row held 5
+        int32_t pointN;  // the row held 6
+        float x1;        // the row held 9
+    } cases[] = {{"1", 1, 1, 1},     {" 2.5 ", 2, 2, 2.5f}, {"3.5", 4, 4, 3.5f}, {"1e1", 10, 10, 10},
+                 {"-.5", 0, 0, -0.5f}, {"", 5, 6, 9},       {"abc", 5, 6, 9},    {"7kg", 5, 6, 9},
+                 {"1e", 5, 6, 9},    {"40000", 5, 40000, 40000}, {".", 5, 6, 9}, {"+", 5, 6, 9}};
+    for (const auto& c : cases) {
+        const QString f = QString::fromLatin1(c.field);
+        std::vector<VidDotRec> dots(1);
+        dots[0].IsAngle = 5;
+        LineReader d = section({QStringLiteral("P1\tHip\t") + f + u'\t', "End"});
+        ReadVidDotsSection(d, dots);
+        ASSERT_EQ(dots.size(), 1u) << c.field;
+        EXPECT_EQ(dots[0].IsAngle, c.isAngle) << c.field;
+
+        std::vector<VidSegRec> segs(1);
+        segs[0].X1 = 9;
+        segs[0].StartPointN = 6;
+        LineReader g = section({QStringLiteral("S1\tT\tP1\tP2\t") + f + QStringLiteral("\t1\t") + f + u'\t', "End"});
+        ReadVidSegsSection(g, segs);
+        ASSERT_EQ(segs.size(), 1u) << c.field;
+        EXPECT_FLOAT_EQ(segs[0].X1, c.x1) << c.field;
+        EXPECT_EQ(segs[0].StartPointN, c.pointN) << c.field;
+        EXPECT_EQ(segs[0].EndPointN, 1) << c.field;
+    }
 }
 
 TEST(VidDigit, PointsAndSegmentsWriteTheirFormats)
