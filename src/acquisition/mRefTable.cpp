@@ -32,13 +32,14 @@ class LineReader {
 public:
     explicit LineReader(const QByteArray& bytes)
     {
-        mLines = TextCodec::Decode(bytes).split(u'\n');
+        // Lines end with CR LF, LF or CR alone.
+        QString text = TextCodec::Decode(bytes);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        mLines = text.split(u'\n');
         // A final line end closes the last line; it does not open another.
         if (!mLines.isEmpty() && mLines.last().isEmpty())
             mLines.removeLast();
-        for (QString& l : mLines)
-            if (l.endsWith(u'\r'))
-                l.chop(1);
     }
 
     const QString& Next()
@@ -150,7 +151,12 @@ bool WriteRefTable(const QString& path, const RefTableRec& table)
     QString text;
     text.reserve(40 * (n + 4));
     text += QStringLiteral("Reference Table") + eol;
-    text += NumText::Format(short(n), QStringLiteral("00")) + tab + table.Name + tab + eol;
+    // A TAB or line end inside the name would shift the fields of its line.
+    QString name = table.Name;
+    for (QChar& c : name)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    text += NumText::Format(short(n), QStringLiteral("00")) + tab + name + tab + eol;
     text += QStringLiteral("N\tCnt\tX\tY") + eol;
     for (int i = 0; i <= n; ++i) {
         const auto k = std::size_t(i);
@@ -177,8 +183,9 @@ void SaveRefTables()
         const RefTableRec& t = gRefTable[i];
         if (!t.Loaded)
             continue;
-        // The name comes from the table's own file: it must not lead out of the session folder.
-        if (t.Name.isEmpty() || t.Name.contains(u'/') || t.Name.contains(u'\\') || t.Name.contains(QStringLiteral(".."))) {
+        // The name comes from the table's own file: it must not lead out of the session
+        // folder. Without a folder separator it cannot ("..", "A..B" and "" name files inside).
+        if (t.Name.contains(u'/') || t.Name.contains(u'\\')) {
             Dialogs::MsgBox(QStringLiteral("Can't open file: ") + refPath(t.Name), Dialogs::Buttons::OK);
             continue;
         }

@@ -206,6 +206,14 @@ TEST_F(RefTable, WritesTheExactFileAndReadsItBack)
     EXPECT_DOUBLE_EQ(back.Y[1], 0.123457);
     EXPECT_DOUBLE_EQ(back.Cnt[1], 13);
 
+    // A TAB or line end inside the name is written as a blank, so the line keeps its fields.
+    RefTableRec odd = t;
+    odd.Name = QStringLiteral("A\tB\r\nC");
+    const QString oddPath = refFile(QStringLiteral("odd"));
+    ASSERT_TRUE(WriteRefTable(oddPath, odd));
+    EXPECT_TRUE(TestEnv::ReadFile(oddPath).startsWith("Reference Table\r\n02\tA B  C\t\r\nN\tCnt"));
+    QFile::remove(oddPath);
+
     // Rewriting what was read gives the same bytes; the old file is replaced whole.
     ASSERT_TRUE(WriteRefTable(path, back));
     EXPECT_EQ(TestEnv::ReadFile(path), want);
@@ -231,6 +239,16 @@ TEST_F(RefTable, ShortFileRepeatsItsLastPointLine)
         EXPECT_EQ(t.Y[std::size_t(i)], 9) << i;
     }
     EXPECT_EQ(t.X[6], 0) << "nothing beyond N is read";
+
+    // Lines ended by CR alone are lines too.
+    writeRef(QStringLiteral("cr"), "Reference Table\r02\tcr\t\rN\tCnt\tX\tY\r0\t1\t10.000\t0.000000\r"
+                                   "1\t2\t20.000\t5.000000\r2\t3\t30.000\t9.000000\r");
+    RefTableRec c;
+    ASSERT_EQ(ReadRefTable(refFile(QStringLiteral("cr")), c), 1);
+    EXPECT_EQ(c.N, 2);
+    EXPECT_EQ(c.Name, QStringLiteral("cr"));
+    EXPECT_EQ(c.X[1], 20);
+    EXPECT_EQ(c.Y[2], 9);
 }
 
 TEST_F(RefTable, MalformedLinesKeepValuesAndNIsClamped)
@@ -359,6 +377,15 @@ TEST_F(RefTable, SaveWritesUnderNameSkipsEmptySlotsAndGoesOnAfterAFailure)
     SaveRefTables();
     EXPECT_FALSE(QFile::exists(TestEnv::ScratchFolder() + QStringLiteral("/escape.ref")));
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + newFolder + QStringLiteral("../escape.ref"));
+
+    // Names without a folder separator stay inside the folder and are written.
+    for (const QString& name : {QStringLiteral("A..B"), QStringLiteral(".."), QString()}) {
+        gRefTable[3].Name = name;
+        const size_t shown = Dialogs::History().size();
+        SaveRefTables();
+        EXPECT_EQ(Dialogs::History().size(), shown) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(newFolder + name + QStringLiteral(".ref"))) << name.toStdString();
+    }
 }
 
 // ---- re-zeroing ----
