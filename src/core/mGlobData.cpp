@@ -3,6 +3,8 @@
 #include "core/MainFormLink.h"
 #include "core/mGlobFunc.h"
 
+#include <cstdint>
+
 namespace mGlobData {
 
 void SetCurrentFile(const QString& path)
@@ -35,7 +37,8 @@ int16_t FindChannel(const std::vector<ChannelRec>& table, const QString& paramID
 {
     for (const auto& r : table)
         if (r.ParamID == paramID)
-            return int16_t(r.Chan);
+            // A number that does not fit the result is a failed look-up, not a wrapped row.
+            return r.Chan >= INT16_MIN && r.Chan <= INT16_MAX ? int16_t(r.Chan) : int16_t(-1);
     return -1;
 }
 

@@ -35,6 +35,8 @@ TEST(GlobData, FindChannelTakesTheFirstExactMatch)
     EXPECT_EQ(mGlobData::FindChannel(table, "H1 "), -1);
     EXPECT_EQ(mGlobData::FindChannel(table, ""), 0); // row 0 carries no ID
     EXPECT_EQ(mGlobData::FindChannel({}, "H1"), -1);
+    // A channel number that does not fit the result fails the look-up.
+    EXPECT_EQ(mGlobData::FindChannel({ChannelRec{}, channel(70000, "X1")}, "X1"), -1);
 }
 
 TEST(GlobData, FindColumnAndFindSample)
