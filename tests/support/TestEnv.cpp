@@ -4,6 +4,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
+#include "acquisition/mZQRRaw.h"
 #include "core/MainFormLink.h"
 #include "core/frmMain.h"
 #include "core/mMainIni.h"
@@ -137,6 +138,8 @@ void ResetGlobals()
     mTextIO::gSessInboard = mTextIO::gSessOarLength = mTextIO::gSessBladeLength = 0;
     mTextIO::gCrewN = 0;
     gVidDotsN = gVidSegsN = 0;
+    gStrokeTab.clear();
+    gRawInFileName.clear();
 }
 
 // Gives each test fresh folders, fresh globals and scripted dialogs.

@@ -1,0 +1,82 @@
+// Reading raw telemetry logs (".zqr": framed packets one after another) after
+// the recording: the next packet into the current sample, a byte range into
+// the sample matrix with every channel converted, a byte range copied into a
+// new log, and one pass over a whole log that finds the stroke starts on the
+// key channel, with the stroke table file (".str") and stroke averages.
+//
+// Byte positions are 1-based, as the file's own positions: the first byte of
+// a log is position 1. A log is open only inside one call.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// One stroke start of a scanned log.
+struct StrokeRec {
+    int32_t Pos = 0;      // byte where the search for the stroke's packet began (the byte after the
+                          // previous packet); 0 for the first packet
+    double Time = 0;      // packets read so far, this one included, times gDT (seconds)
+    double Rate = 0;      // 60 / unit time since the previous start (strokes per minute)
+    double Speed = 0;     // mean converted speed since the previous start, this sample included
+    double Distance = 0;  // element 16 of the sample at the start, as received
+};
+
+// Row 0 all zeros after a scan; the strokes are rows 1 upward. The data view may trim it.
+inline std::vector<StrokeRec> gStrokeTab;
+// The raw log the data view has open; CopyRawRange reads it.
+inline QString gRawInFileName;
+
+namespace mZQR {
+
+// Most samples ReadRawRange loads (columns 0 to 32200).
+inline constexpr int kMaxRawSamples = 32201;
+
+// Reads and decodes the next packet of the log opened by the running read
+// (ReadRawRange, ScanRawStrokes) into the current sample. False at the end of
+// the log, for a packet cut short, when no read runs, or when the decoder
+// fails. Payloads over 29 bytes go to the master decoder, others to the slave
+// decoder; in system mode 66 every payload goes to the slave decoder, as in
+// live reception and replay.
+bool ReadRawPacket();
+
+// Loads the packets from byte `first` up to byte `end` of the log into gData:
+// row 0 the time counted from the first sample (from the third on) whose unit
+// time is later than the one before it, earlier samples 0; rows 1 to ChanCount
+// the channels converted by ConvertChannel (one previous value per channel for
+// the whole read). A first position below 1 becomes 1 and an end below 1 the
+// file's length, written back. Reading stops at the end of the log, when a
+// packet fails, when the next packet would start within gPacketLen bytes of
+// `end`, or after kMaxRawSamples samples. gData then holds exactly the samples
+// read (one sample of zeros when none was). A range whose end is not after its
+// start loads nothing. Progress: status-bar panel 3, "<percent>%". False when
+// the log cannot be opened (nothing changes).
+bool ReadRawRange(const QString& path, int32_t& first, int32_t& end);
+
+// Copies the framed packets of gRawInFileName from byte `first` up to byte
+// `end` (same defaults and stop rule as ReadRawRange) into a new file at
+// `output`, replacing it in one step. A packet cut short at the end of the log
+// is not copied. False, with no file written, when the log cannot be opened,
+// the range is empty or the output cannot be written.
+bool CopyRawRange(const QString& output, int32_t& first, int32_t& end);
+
+// Builds gStrokeTab from the whole log: a stroke starts where the key value
+// (Q1 * raw + Q0 of row gKeyChan) crosses the session's threshold or peaks, by
+// gKeyMode. Sets gDataFreq ("Options"/"gDataFreq") and gDT, and gVChan
+// ("AutoSplit"/"gVChan"): when gVChan is below the channel table's last row
+// its straight line gives the speed and element 16 the distance. A key
+// channel that is not a row of the table or of the sample finds no strokes.
+// Progress: status-bar panel 3. False when the log cannot be opened.
+bool ScanRawStrokes(const QString& path);
+
+// Writes gStrokeTab (all rows but the last) to gSessionFolder + gSessionName +
+// ".str", replacing it in one step; `title` follows the session name on the
+// first line. A file that cannot be written is reported ("Can't open file: ").
+bool SaveStrokeTable(const QString& title);
+
+// Count and mean Rate and Speed of strokes first to last (inclusive) when
+// 0 <= first < last < the last row of gStrokeTab; otherwise false and the
+// outputs untouched.
+bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, double& speed);
+
+} // namespace mZQR

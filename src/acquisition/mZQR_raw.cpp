@@ -1,0 +1,366 @@
+#include "acquisition/mZQRRaw.h"
+
+#include "acquisition/PacketFramer.h"
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
+#include "acquisition/mZQR.h"
+#include "core/MainFormLink.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace mZQR {
+
+namespace {
+
+int32_t clampInt32(qint64 v)
+{
+    return int32_t(std::clamp<qint64>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// A raw log read front to back from a starting byte, cut into packets by the
+// one framer, keeping count of the file position.
+class RawLog {
+public:
+    bool Open(const QString& path)
+    {
+        mFile.setFileName(path);
+        if (!mFile.open(QIODevice::ReadOnly))
+            return false;
+        mLength = mFile.size();
+        return true;
+    }
+    qint64 Length() const { return mLength; }
+
+    // Moves to a 1-based position; a position past the end leaves nothing to read.
+    void SeekTo(qint64 position)
+    {
+        mStart = std::clamp<qint64>(position - 1, 0, mLength);
+        mFile.seek(mStart);
+        mFed = 0;
+        mFramer.Clear();
+        mEof = false;
+    }
+
+    // The next whole packet; false when the log ends first (bytes without a
+    // sync byte, or a packet cut short) or cannot be read.
+    bool Next(Packet& out)
+    {
+        for (;;) {
+            if (mFramer.Next(out))
+                return true;
+            if (mEof)
+                return false;
+            char chunk[1 << 16];
+            const qint64 n = mFile.read(chunk, sizeof chunk);
+            if (n <= 0) {
+                mEof = true;
+                mReadError = n < 0;
+                continue;
+            }
+            mFramer.Feed(chunk, n);
+            mFed += n;
+        }
+    }
+
+    // 1-based position of the next byte not yet taken: the byte after the last packet.
+    qint64 Position() const { return mStart + mFed - mFramer.Buffered() + 1; }
+    // Every byte of the log has been taken.
+    bool Ended() const { return Position() > mLength; }
+    bool ReadError() const { return mReadError; }
+
+private:
+    QFile mFile;
+    PacketFramer mFramer;
+    qint64 mLength = 0;
+    qint64 mStart = 0;
+    qint64 mFed = 0;
+    bool mEof = false;
+    bool mReadError = false;
+};
+
+// The log of the read in progress; ReadRawPacket works on it.
+RawLog* gOpenLog = nullptr;
+
+struct OpenLogScope {
+    explicit OpenLogScope(RawLog& log) { gOpenLog = &log; }
+    ~OpenLogScope() { gOpenLog = nullptr; }
+    OpenLogScope(const OpenLogScope&) = delete;
+    OpenLogScope& operator=(const OpenLogScope&) = delete;
+};
+
+// The position defaults of the range readers.
+void applyRangeDefaults(int32_t& first, int32_t& end, qint64 length)
+{
+    if (first < 1)
+        first = 1;
+    if (end < 1)
+        end = clampInt32(length);
+}
+
+void showProgress(const QString& text, qint64 percent)
+{
+    SetStatusPanel(3, text);
+    if (gMainForm)
+        gMainForm->UpdateProgress(int16_t(std::clamp<qint64>(percent, 0, 100)));
+}
+
+bool isChannelOfSample(int ch) { return ch >= 0 && ch <= mComFast::kRawRowLast; }
+
+} // namespace
+
+bool ReadRawPacket()
+{
+    if (!gOpenLog)
+        return false;
+    Packet p;
+    if (!gOpenLog->Next(p))
+        return false;
+    const auto payload = p.Payload();
+    // Mode 66 slave packets are longer than master ones; their length must not choose the decoder.
+    if (gSess.Main.SysMode != 66 && payload.size() > 29)
+        return mComFast::DecodeMasterPacket(payload);
+    return mComFast::DecodeSlavePacket(payload);
+}
+
+bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
+{
+    RawLog log;
+    if (!log.Open(path))
+        return false;
+    OpenLogScope scope(log);
+    applyRangeDefaults(first, end, log.Length());
+    const qint64 packetLen = mComFast::gPacketLen;
+    qint64 len = qint64(end) - first;
+    if (len > packetLen - 10 && len < packetLen)
+        len = packetLen;
+
+    mComFast::ClearRawRow();
+    const int chans = std::max<int>(gSess.Main.ChanCount, 0);
+    // Channels with no row in the table or no element in the sample stay 0.
+    const int converted = std::min({chans, int(gSess.Calibr.size()) - 1, mComFast::kRawRowLast});
+    gData.Redim(chans, 100);
+    std::vector<double> previous(std::size_t(chans) + 1, 0.0);
+    log.SeekTo(first);
+
+    int s = 0;
+    bool startPhase = true;
+    double t0 = 0, t1 = 0;
+    qint64 shown = 0;
+    // An empty or reversed range holds no packet.
+    while (end > first) {
+        const bool ok = ReadRawPacket();
+        if (ok) {
+            const double t = mComFast::gRawRow[0];
+            if (startPhase) {
+                gData(0, s) = 0;
+                if (s <= 1) {
+                    t0 = t;
+                } else if (t > t0) {
+                    t1 = t;
+                    startPhase = false;
+                } else {
+                    t0 = t;
+                }
+            }
+            if (!startPhase)
+                gData(0, s) = t - t1;
+            for (int ch = 1; ch <= converted; ++ch)
+                gData(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
+            ++s;
+            if (s >= gData.LastSample())
+                gData.RedimPreserve(s + 100);
+        }
+        const qint64 pos = log.Position();
+        if (len > 0) {
+            const qint64 p = (pos - first) * 100 / len;
+            if (p > shown) {
+                showProgress(NumText::Format(static_cast<long long>(p), QStringLiteral("0")) + u'%', p);
+                shown = p;
+            }
+        }
+        if (log.Ended() || pos + packetLen >= end || !ok || s >= kMaxRawSamples)
+            break;
+    }
+    // The matrix ends with the last sample read, so no caller takes padding for samples.
+    gData.RedimPreserve(std::max(s - 1, 0));
+    return true;
+}
+
+bool CopyRawRange(const QString& output, int32_t& first, int32_t& end)
+{
+    RawLog log;
+    if (!log.Open(gRawInFileName))
+        return false;
+    applyRangeDefaults(first, end, log.Length());
+    if (end <= first)
+        return false;
+    QSaveFile out(output);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+
+    const qint64 packetLen = mComFast::gPacketLen;
+    log.SeekTo(first);
+    Packet p;
+    while (log.Next(p)) {
+        if (out.write(p.Framed) != p.Framed.size()) {
+            out.cancelWriting();
+            break;
+        }
+        if (log.Ended() || log.Position() + packetLen >= end)
+            break;
+    }
+    return out.commit() && !log.ReadError();
+}
+
+bool ScanRawStrokes(const QString& path)
+{
+    RawLog log;
+    if (!log.Open(path))
+        return false;
+    OpenLogScope scope(log);
+    SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gDataFreq"));
+    gDT = 1.0 / gDataFreq;
+    gStrokeTab.assign(1, StrokeRec{});
+
+    SettingsKeys::Load(QStringLiteral("AutoSplit"), QStringLiteral("gVChan"));
+
+    const int lastRow = int(gSess.Calibr.size()) - 1;
+    const int keyChan = gKeyChan;
+    if (keyChan < 0 || keyChan > lastRow || !isChannelOfSample(keyChan))
+        return true;
+    const double keyQ0 = gSess.Calibr[std::size_t(keyChan)].Q0;
+    const double keyQ1 = gSess.Calibr[std::size_t(keyChan)].Q1;
+
+    const int vChan = gVChan;
+    const bool speedInUse = vChan >= 0 && vChan < lastRow && isChannelOfSample(vChan);
+    const double vQ0 = speedInUse ? gSess.Calibr[std::size_t(vChan)].Q0 : 0.0;
+    const double vQ1 = speedInUse ? gSess.Calibr[std::size_t(vChan)].Q1 : 0.0;
+
+    const double th = gSess.Main.Threshold;
+    const qint64 length = log.Length();
+    const qint64 packetLen = mComFast::gPacketLen;
+    if (length < packetLen)
+        return true;
+
+    int64_t m = 0, k = 0;
+    double speedSum = 0, p1 = 0, p2 = 0, previousStart = 0, t = 0, d = 0;
+    qint64 posBefore = 0, shown = 0;
+    // Whole hundredths of the log; a log of 50 bytes or less shows no progress.
+    const qint64 hundredth = qint64(NumText::RoundHalfEven(double(length) / 100));
+
+    mComFast::ClearRawRow();
+    log.SeekTo(1);
+    for (;;) {
+        const bool ok = ReadRawPacket();
+        if (ok) {
+            const auto& row = mComFast::gRawRow;
+            t = row[0];
+            if (speedInUse) {
+                speedSum += vQ1 * row[std::size_t(vChan)] + vQ0;
+                d = row[16];
+            }
+            ++m;
+            ++k;
+            const double key = keyQ1 * row[std::size_t(keyChan)] + keyQ0;
+            bool start = false;
+            switch (gKeyMode) {
+            case 0: start = p1 > th && key <= th; break;
+            case 1: start = p1 < th && key >= th; break;
+            case 2: start = key > p1 && p2 > p1 && p1 < th; break;
+            case 3: start = key < p1 && p2 < p1 && p1 > th; break;
+            default: break;
+            }
+            if (start) {
+                StrokeRec r;
+                r.Pos = clampInt32(posBefore);
+                r.Time = double(m) * gDT;
+                // A unit clock that stands still gives no interval: rate 0.
+                r.Rate = mGlobFunc::SafeDiv(60, t - previousStart);
+                previousStart = t;
+                if (speedInUse) {
+                    r.Speed = speedSum / double(k);
+                    r.Distance = d;
+                    speedSum = 0;
+                    k = 0;
+                }
+                gStrokeTab.push_back(r);
+            }
+            p2 = p1;
+            p1 = key;
+        }
+        posBefore = log.Position();
+        if (hundredth > 0) {
+            const qint64 p = posBefore / hundredth;
+            if (p > shown) {
+                const double minutes = std::floor(t / 60);
+                const double seconds = std::floor(t - minutes * 60);
+                showProgress(NumText::Format(static_cast<long long>(p), QStringLiteral("0")) + QStringLiteral("%  ") +
+                                 NumText::Format(minutes, QStringLiteral("0")) + QStringLiteral("m ") +
+                                 NumText::Format(seconds, QStringLiteral("0")) + u's',
+                             p);
+                shown = p;
+            }
+        }
+        if (log.Ended() || posBefore + packetLen >= length || !ok)
+            break;
+    }
+    return true;
+}
+
+bool SaveStrokeTable(const QString& title)
+{
+    const QString path = gSessionFolder + gSessionName + QStringLiteral(".str");
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
+        return false;
+    }
+    const QString tab = QStringLiteral("\t");
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = gSessionName + tab + title + crlf;
+    text += QStringLiteral("N\tTime\tRate\tSpeed\tDistance") + crlf;
+    const QString two = QStringLiteral("00.00");
+    for (std::size_t i = 0; i + 1 < gStrokeTab.size(); ++i) {
+        const StrokeRec& r = gStrokeTab[i];
+        text += NumText::Format(int(i), QStringLiteral("00")) + tab +
+                NumText::Format((r.Time - gStrokeTab[0].Time) / 60, two) + tab + NumText::Format(r.Rate, two) + tab +
+                NumText::Format(r.Speed, two) + tab + NumText::Format(r.Distance, QStringLiteral("00.0")) + tab + crlf;
+    }
+    text += QStringLiteral("End") + crlf;
+    f.write(text.toUtf8());
+    if (!f.commit()) {
+        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
+        return false;
+    }
+    return true;
+}
+
+bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, double& speed)
+{
+    const int64_t upper = int64_t(gStrokeTab.size()) - 1;
+    if (!(first >= 0 && first < last && last < upper))
+        return false;
+    double rateSum = 0, speedSum = 0;
+    int32_t n = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        rateSum += gStrokeTab[std::size_t(i)].Rate;
+        speedSum += gStrokeTab[std::size_t(i)].Speed;
+        ++n;
+    }
+    count = n;
+    rate = rateSum / n;
+    speed = speedSum / n;
+    return true;
+}
+
+} // namespace mZQR
