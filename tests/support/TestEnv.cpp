@@ -4,6 +4,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
+#include "acquisition/mUnitCmd.h"
 #include "acquisition/mZQRRaw.h"
 #include "core/MainFormLink.h"
 #include "core/frmMain.h"
@@ -132,6 +133,7 @@ void ResetGlobals()
     mBinIO::CloseLogFiles();
     mBinIO::gLogFileName.clear();
     qunsetenv("KESTANE_SERIAL_PORTS");
+    mUnitCmd::gWaitScale = 1.0;
     gRefTable.clear();
     gRefTableCnt = 0;
     mTextIO::gFileTitle.clear();
