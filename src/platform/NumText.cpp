@@ -255,7 +255,7 @@ bool ReadBool(const QString& text, bool def)
         return false;
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (ok)
+    if (ok && std::isfinite(v))
         return v != 0.0;
     return def;
 }

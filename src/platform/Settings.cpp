@@ -63,9 +63,12 @@ static bool readNumber(const QString& section, const QString& key, double& out)
     if (!v.isValid())
         return false;
     const QString t = v.toString().trimmed();
+    // "1,000", "inf" and "nan" are no stored numbers of ours: they take the default.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (ok) {
+    const double d = c.toDouble(t, &ok);
+    if (ok && std::isfinite(d)) {
         out = d;
         return true;
     }

@@ -50,6 +50,17 @@ TEST(Settings, TypedReadersConvertOrFallBack)
     EXPECT_TRUE(Settings::GetBool("S", "num", false));
     EXPECT_TRUE(Settings::GetBool("S", "text", true));
     EXPECT_DOUBLE_EQ(Settings::GetDouble("S", "text", 1.25), 1.25);
+
+    // Texts the program never writes for a number do not convert: every reader takes its default.
+    for (const char* bad : {"1,000", "1,5", "nan", "inf", "-inf", "1e400", "25x", ""}) {
+        Settings::SaveSetting("S", "bad", bad);
+        EXPECT_DOUBLE_EQ(Settings::GetDouble("S", "bad", 25), 25) << bad;
+        EXPECT_FLOAT_EQ(Settings::GetSingle("S", "bad", 2.5f), 2.5f) << bad;
+        EXPECT_EQ(Settings::GetInt("S", "bad", 9), 9) << bad;
+        EXPECT_EQ(Settings::GetLong("S", "bad", 9), 9) << bad;
+        EXPECT_TRUE(Settings::GetBool("S", "bad", true)) << bad;
+        EXPECT_FALSE(Settings::GetBool("S", "bad", false)) << bad;
+    }
 }
 
 TEST(Settings, EachTestHasItsOwnStoreAndProgramFolder)
