@@ -732,8 +732,12 @@ void frmMain::mnuFileOpen_Click()
         return;
     // The file is not read here: the shut-down stores it as the current file
     // and the next start loads it.
+    const QString previous = gCurrentFile;
     mGlobData::SetCurrentFile(path);
-    close();
+    // A child window that refuses to close keeps the program running with the
+    // session it has loaded: it must not be saved over the chosen file.
+    if (!close())
+        mGlobData::SetCurrentFile(previous);
 }
 
 void frmMain::mnuFileSave_Click()

@@ -446,6 +446,20 @@ TEST_F(MainWindowTest, AChildWindowThatRefusesToCloseKeepsTheProgramRunning)
     main->close();
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(unloaded);
+
+    // File > Open then keeps the loaded session's file current, so a later Save
+    // cannot write that session over the chosen file.
+    const QString chosen = TestEnv::ScratchFolder() + QStringLiteral("/S2.txt");
+    TestEnv::WriteFile(chosen, "the other session");
+    mGlobData::SetCurrentFile(QStringLiteral("/data/S1/S1.txt"));
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, chosen));
+    main->mnuFileOpen->trigger();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(unloaded);
+    EXPECT_EQ(gCurrentFile, QStringLiteral("/data/S1/S1.txt"));
+    EXPECT_EQ(gSessionName, QStringLiteral("S1"));
+    EXPECT_EQ(main->PanelText(1), QStringLiteral("S1"));
+    EXPECT_EQ(TestEnv::ReadFile(chosen), QByteArray("the other session"));
 }
 
 TEST_F(MainWindowTest, SaveWritesTheCurrentSessionFile)
