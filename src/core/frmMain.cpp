@@ -948,10 +948,16 @@ void frmMain::tcpServer_DataArrival()
 {
     PacketFramer& framer = mComFast::gTcpFramer;
     framer.Feed(tcpServer->readAll());
-    // Catch up on everything waiting, then draw once with the last sample.
+    // Catch up while more than a packet length waits (more than, not at
+    // least: the last packet waits for the next event), then draw once.
     bool any = false, lastOK = false;
     Packet packet;
-    while (framer.Next(packet)) {
+    while (framer.Buffered() > mComFast::gPacketLen) {
+        if (!framer.Next(packet)) {
+            if (framer.Buffered() == 0)
+                return; // no sync byte among the waiting bytes: the event ends without drawing
+            break;      // a packet still arriving
+        }
         any = true;
         lastOK = mComFast::TakePacket(packet);
     }
