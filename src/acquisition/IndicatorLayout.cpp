@@ -12,6 +12,11 @@ int ChannelsShown(int chanCount)
     return std::clamp(chanCount, 0, kMaxChannels);
 }
 
+int ProfileChannelsShown(int chanCount)
+{
+    return std::clamp(chanCount, 0, kMaxProfileChannels);
+}
+
 uint32_t ChannelColor(int i)
 {
     // ((i - 1) mod 8) + 1, kept within 1 to 8 for any i.
@@ -42,7 +47,7 @@ CheckLayout CheckChansLayout(int width, int height, int channels)
     CheckLayout l;
     l.Width = std::max(width, 0);
     l.Height = std::max(height, 0);
-    l.Channels = ChannelsShown(channels);
+    l.Channels = ProfileChannelsShown(channels);
     // Whole parts of exact percentages, so 6 % of 100 is 6.
     l.LeftMargin = l.Width * 6 / 100;
     l.TopMargin = l.Height * 2 / 100;

@@ -21,14 +21,19 @@ namespace IndicatorLayout {
 inline constexpr int kRawSpan = 16384;
 // Columns of the trace sweep.
 inline constexpr int kTrackColumns = 255;
-// Channel elements of the current sample (1 to 84): more channels have no value to show.
+// Channel elements of the current sample (1 to 84), and so the trace slots.
 inline constexpr int kMaxChannels = 84;
+// Bands of the value profile: its line of up to 256 points holds 127 channels.
+// Bands past element 84 have no value and keep the stroke of the band above.
+inline constexpr int kMaxProfileChannels = 127;
 // Positions of values far off the plot are held this far out, so a wild
 // reading still runs off the window without handing the painter huge numbers.
 inline constexpr int kFarPixel = 100000;
 
-// The channel count a window shows for the session's count: 0 to kMaxChannels.
+// The channel count a window shows for the session's count: 0 to kMaxChannels
+// (traces), 0 to kMaxProfileChannels (value profile).
 int ChannelsShown(int chanCount);
+int ProfileChannelsShown(int chanCount);
 
 // Drawing colour of channel i (from 1): the curve colours 1 to 8 in turn.
 uint32_t ChannelColor(int i);

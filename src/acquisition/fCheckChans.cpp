@@ -20,7 +20,7 @@ fCheckChans::fCheckChans(QWidget* parent) : PictureBox(parent)
     setObjectName(QStringLiteral("fCheckChans"));
     setFocusPolicy(Qt::StrongFocus);
     resize(600, 400);
-    mChanCount = ChannelsShown(gSess.Main.ChanCount);
+    mChanCount = ProfileChannelsShown(gSess.Main.ChanCount);
     SetScaleMode(Pixels);
     Tag = QStringLiteral("D");
     SetUpPoly();
@@ -125,8 +125,12 @@ void fCheckChans::Form_KeyPress(int KeyAscii)
             return;
         if (port->isOpen()) {
             port->close();
+            // The start of a packet held back from before the pause must not be
+            // completed by bytes that arrive after it: they belong to later packets.
+            mComFast::gSerialFramer.Clear();
         } else if (port->open(QIODevice::ReadWrite)) {
             port->setDataTerminalReady(true);
+            mComFast::gSerialFramer.Clear();
         }
     }
 }

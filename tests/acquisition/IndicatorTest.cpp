@@ -76,7 +76,8 @@ TEST(IndicatorLayout, ProfileBandsAndScaleByWindowSize)
         {100, 100, 7, 6, 2, 7, {2, 15, 98}, 88},      // 6 % of 100 is 6; band edges from exact thirds of 96/7
         {333, 251, 3, 19, 5, 3, {5, 85, 246}, 295},
         {600, 400, 0, 36, 8, 0, {8, 8, 8}, 528},      // no channels: no bands
-        {600, 400, 200, 36, 8, 84, {8, 12, 392}, 528}, // more channels than a sample holds
+        {600, 400, 90, 36, 8, 90, {8, 12, 392}, 528},  // more channels than a sample holds: a band each
+        {600, 400, 200, 36, 8, 127, {8, 11, 392}, 528}, // at most 127 bands, as many as the line holds
         {0, 0, 16, 0, 0, 16, {0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
@@ -351,16 +352,27 @@ TEST_F(IndicatorWindowTest, CheckChansDrawChansLineJoinsTheLowerEndsOfTheBands)
     EXPECT_EQ(PixelAt(*win, 36, (l.RowY[0] + l.RowY[1]) / 2), kWhite);
 }
 
-TEST_F(IndicatorWindowTest, CheckChansDrawsAtMost84Bands)
+TEST_F(IndicatorWindowTest, CheckChansBandsPastTheSampleKeepTheStrokeAbove)
 {
     gSess.Main.ChanCount = 90;
     auto win = Open<fCheckChans>();
-    EXPECT_EQ(win->ChannelCount(), 84);
+    EXPECT_EQ(win->ChannelCount(), 90);
     for (int j = 1; j <= 84; ++j)
         mComFast::gRawRow[size_t(j)] = 200.0 * j;
     win->DrawData();
-    ASSERT_EQ(win->ProfilePoints().size(), 169u);
-    EXPECT_EQ(win->ProfilePoints()[168], QPoint(*CheckValueX(win->Layout(), 16800), 392));
+    ASSERT_EQ(win->ProfilePoints().size(), 181u);
+    const int x84 = *CheckValueX(win->Layout(), 16800);
+    EXPECT_EQ(win->ProfilePoints()[168], QPoint(x84, win->Layout().RowY[84]));
+    // Channels 85 to 90 have no element in the sample: their strokes stand under channel 84's.
+    for (int k = 169; k <= 180; ++k)
+        EXPECT_EQ(win->ProfilePoints()[size_t(k)].x(), x84) << k;
+    EXPECT_EQ(win->ProfilePoints()[180].y(), 392);
+
+    gSess.Main.ChanCount = 200;
+    auto wide = Open<fCheckChans>();
+    EXPECT_EQ(wide->ChannelCount(), 127);
+    wide->DrawData();
+    EXPECT_EQ(wide->ProfilePoints().size(), 255u);
 }
 
 // ---------------------------------------------------------------------------
@@ -626,6 +638,35 @@ TEST_F(IndicatorKeysTest, SpaceClosesAndReopensTheSerialPort)
     EXPECT_TRUE(UnitLink::WaitFor([&] { return track->Column() > 0; }));
     EXPECT_EQ(mComFast::gRawRow[1], 8192);
     EXPECT_EQ(track->LastY(1), TrackValueY(track->Layout(), 8192));
+}
+
+TEST_F(IndicatorKeysTest, SpaceForgetsThePacketHalfReceivedBeforeThePause)
+{
+    OpenSerial();
+    ASSERT_TRUE(mBinIO::StartLog());
+    auto* check = new fCheckChans;
+    main->AddChild(check);
+    auto* f = new UnitLink::CountingForm;
+    main->AddChild(f);
+    auto packet = [](int64_t ms) {
+        UnitSimulator::MasterSample s;
+        s.TimeMs = ms;
+        return UnitSimulator::MasterPacket(s);
+    };
+    const QByteArray p1 = packet(1000), p2 = packet(1040), p3 = packet(1080), p4 = packet(1120);
+    // The pause comes while the second packet is half received.
+    ASSERT_TRUE(pty.Send(p1 + p2.left(20)));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return f->Draws() == 1 && mComFast::gSerialFramer.Buffered() == 20; }));
+    Key(check, Qt::Key_Space, QStringLiteral(" "));
+    Key(check, Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    // After the pause the next packets arrive whole; none is eaten by the stale half.
+    ASSERT_TRUE(pty.Send(p3 + p4));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return f->Draws() == 3; }));
+    EXPECT_DOUBLE_EQ(f->Samples[1][0], 1.08);
+    EXPECT_DOUBLE_EQ(f->Samples[2][0], 1.12);
+    mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p1 + p3 + p4);
 }
 
 TEST_F(IndicatorKeysTest, SpaceDoesNothingWhenTheSerialPortCannotOpen)
