@@ -1,13 +1,16 @@
 #include "core/frmMain.h"
 
 #include "acquisition/PacketFramer.h"
+#include "acquisition/fADCsetup.h"
 #include "acquisition/fCheckChans.h"
+#include "acquisition/fDoCalibr.h"
 #include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "core/DataForm.h"
 #include "core/MdiLayout.h"
+#include "core/fOpts.h"
 #include "core/frmAbout.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
@@ -21,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -307,14 +311,13 @@ QStringList frmMain::UnbuiltCommands()
 {
     return {
         // Session and athlete dialogs, options dialog, unit set-up, table editor, targets editor.
-        QStringLiteral("mnuFileNew"), QStringLiteral("mnuFileSaveAs"), QStringLiteral("mnuSetGlobals"),
-        QStringLiteral("mnuSetQuorvel"), QStringLiteral("mnuSetSession"), QStringLiteral("mnuSetAthlete"),
+        QStringLiteral("mnuFileNew"), QStringLiteral("mnuFileSaveAs"), QStringLiteral("mnuSetSession"),
+        QStringLiteral("mnuSetAthlete"),
         QStringLiteral("mnuSetCrew"), QStringLiteral("mnuSetCalibr"), QStringLiteral("mnuSetBoat"),
         QStringLiteral("mnuSetView1"), QStringLiteral("mnuSetView3"), QStringLiteral("mnuSetView4"),
         QStringLiteral("mnuSetTargets"),
-        // Indicators, calibration, re-zeroing, video digitising, raw logs.
-        QStringLiteral("mnuCalibrDo"), QStringLiteral("mnuCalibrReZero"),
-        QStringLiteral("mnuCalibrZeroCal"), QStringLiteral("mnuCalibrAnthro"),
+        // Re-zeroing, video digitising.
+        QStringLiteral("mnuCalibrReZero"), QStringLiteral("mnuCalibrZeroCal"), QStringLiteral("mnuCalibrAnthro"),
         // Live panels.
         QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
         QStringLiteral("mnuSampleTwoPanels"),
@@ -759,8 +762,22 @@ void frmMain::mnuFileExit_Click()
 // ---------------------------------------------------------------------------
 // SetUp menu
 
-void frmMain::mnuSetGlobals_Click() {}
-void frmMain::mnuSetQuorvel_Click() {}
+void frmMain::mnuSetGlobals_Click()
+{
+    // One shared options dialog: the command brings an open one forward rather than loading it again.
+    if (fOpts::HasDefault()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(fOpts::Default()->parentWidget())) {
+            mdiArea->setActiveSubWindow(sub);
+            return;
+        }
+    }
+    AddChild(fOpts::Default());
+}
+
+void frmMain::mnuSetQuorvel_Click()
+{
+    AddChild(new fADCsetup);
+}
 void frmMain::mnuSetSession_Click() {}
 void frmMain::mnuSetAthlete_Click() {}
 void frmMain::mnuSetCrew_Click() { OpenGridForm(QStringLiteral("Crew"), 0); }
@@ -787,7 +804,15 @@ void frmMain::mnuCalibrCheck_Click()
         MSComm1->flush();
     }
 }
-void frmMain::mnuCalibrDo_Click() {}
+void frmMain::mnuCalibrDo_Click()
+{
+    mComFast::OpenDataPort(*MSComm1); // without a link the windows simply show no data
+    AddChild(new fCheckChans);
+    auto* calibr = new fDoCalibr;
+    AddChild(calibr);
+    calibr->TBoxArr[0]->setFocus();
+    Arrange(2);
+}
 void frmMain::mnuCalibrReZero_Click() {}
 void frmMain::mnuCalibrZeroCal_Click() {}
 void frmMain::mnuCalibrAnthro_Click() {}
