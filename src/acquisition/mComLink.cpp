@@ -195,6 +195,9 @@ QString ComPortDevice(int n)
 
 bool FindComPort(QSerialPort& port)
 {
+    // The port ends closed whatever the search finds, also when its device is gone.
+    if (port.isOpen())
+        port.close();
     if (tryPort(port, gCOMport))
         return true;
     for (int n = 1; n <= kPortsTried; ++n) {

@@ -235,6 +235,14 @@ TEST(ComPorts, SearchTakesTheFirstPortThatOpensAndSavesIt)
     EXPECT_FALSE(mComFast::FindComPort(port));
     EXPECT_EQ(gCOMport, 2);
     EXPECT_FALSE(QFile::exists(ini));
+
+    // No serial device at all (the adapter was unplugged): an open port is closed all the same.
+    port.setPortName(pty.SlavePath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    EXPECT_FALSE(mComFast::FindComPort(port));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(gCOMport, 2);
 }
 
 // ---------------------------------------------------------------------------
