@@ -4,6 +4,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
+#include "acquisition/mPMI.h"
 #include "acquisition/mUnitCmd.h"
 #include "acquisition/mZQRRaw.h"
 #include "core/MainFormLink.h"
@@ -15,6 +16,7 @@
 #include "core/mTextIO.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
+#include "platform/PMDevice.h"
 #include "playback/mVidDigit.h"
 
 #include <QApplication>
@@ -142,6 +144,8 @@ void ResetGlobals()
     gVidDotsN = gVidSegsN = 0;
     gStrokeTab.clear();
     gRawInFileName.clear();
+    mPMI::ResetState();
+    PMDevice::SetScripted(false);
 }
 
 // Gives each test fresh folders, fresh globals and scripted dialogs.
