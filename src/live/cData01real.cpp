@@ -356,7 +356,8 @@ void cData01real::DrawAnimXY()
     if (!Parent)
         return;
     auto figure = [this](const std::array<QPoint, kRingLast + 1>& pts) {
-        Parent->Polyline(std::vector<QPoint>(pts.begin(), pts.begin() + 8));
+        std::copy(pts.begin(), pts.begin() + 8, mPolyPts.begin());
+        Parent->Polyline(mPolyPts);
         Parent->Circle(pts[9].x(), pts[9].y(), cHeadR);
         Parent->Circle(pts[6].x(), pts[6].y(), cMarkR);
         Parent->Circle(pts[8].x(), pts[8].y(), cMarkR);

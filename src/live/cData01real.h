@@ -138,6 +138,9 @@ public:
     ModelEval EvaluateModel() const;
 
 private:
+    // The eight figure points handed to the polyline call, kept so no sample allocates.
+    std::vector<QPoint> mPolyPts = std::vector<QPoint>(8);
+
     bool ReadChannel(int16_t channel, double& value) const;
     bool IsAngular(int16_t channel) const;
     double Lever(int16_t channel) const;
