@@ -4,6 +4,7 @@
 #include "acquisition/fADCsetup.h"
 #include "acquisition/fCheckChans.h"
 #include "acquisition/fDoCalibr.h"
+#include "acquisition/fDoReZero.h"
 #include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
@@ -316,8 +317,8 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuSetCrew"), QStringLiteral("mnuSetCalibr"), QStringLiteral("mnuSetBoat"),
         QStringLiteral("mnuSetView1"), QStringLiteral("mnuSetView3"), QStringLiteral("mnuSetView4"),
         QStringLiteral("mnuSetTargets"),
-        // Re-zeroing, video digitising.
-        QStringLiteral("mnuCalibrReZero"), QStringLiteral("mnuCalibrZeroCal"), QStringLiteral("mnuCalibrAnthro"),
+        // Video digitising.
+        QStringLiteral("mnuCalibrAnthro"),
         // Live panels.
         QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
         QStringLiteral("mnuSampleTwoPanels"),
@@ -813,8 +814,26 @@ void frmMain::mnuCalibrDo_Click()
     calibr->TBoxArr[0]->setFocus();
     Arrange(2);
 }
-void frmMain::mnuCalibrReZero_Click() {}
-void frmMain::mnuCalibrZeroCal_Click() {}
+void frmMain::mnuCalibrReZero_Click()
+{
+    mComFast::OpenDataPort(*MSComm1); // without a link the windows simply show no data
+    AddChild(new fCheckChans);
+    auto* rezero = new fDoReZero;
+    rezero->setCalibrator(false);
+    AddChild(rezero);
+    Arrange(2);
+}
+
+void frmMain::mnuCalibrZeroCal_Click()
+{
+    // No link is opened: the window shows values once another command opens one.
+    AddChild(new fCheckChans);
+    auto* rezero = new fDoReZero;
+    rezero->setCalibrator(true);
+    rezero->setWindowTitle(QStringLiteral("Setting Calibrator"));
+    AddChild(rezero);
+    Arrange(2);
+}
 void frmMain::mnuCalibrAnthro_Click() {}
 void frmMain::mnuCalibrLog_Click()
 {

@@ -1,4 +1,6 @@
 #include "acquisition/fCheckChans.h"
+#include "acquisition/fDoCalibr.h"
+#include "acquisition/fDoReZero.h"
 #include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComLink.h"
@@ -11,6 +13,7 @@
 #include "support/UnitSimulator.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -120,4 +123,39 @@ TEST_F(CommandsTest, ReadLogReplaysIntoTheIndicatorsUntilTheEndClosesThem)
     EXPECT_TRUE(UnitLink::WaitFor([&] { return main->mdiArea->subWindowList().isEmpty(); }));
     EXPECT_FALSE(gReplayOn);
     EXPECT_EQ(mComFast::gPacketCount, 5);
+}
+
+TEST_F(CommandsTest, CalibrationAndReZeroCommandsOpenTheirWindowsBesideTheIndicator)
+{
+    struct Case {
+        QAction* frmMain::*command;
+        const char* title; // nullptr: the window's own
+        bool calibrator;
+    } cases[] = {
+        {&frmMain::mnuCalibrReZero, nullptr, false},
+        {&frmMain::mnuCalibrZeroCal, "Setting Calibrator", true},
+        {&frmMain::mnuCalibrDo, nullptr, false},
+    };
+    for (const Case& k : cases) {
+        QAction* a = main.get()->*k.command;
+        SCOPED_TRACE(a->objectName().toStdString());
+        ASSERT_TRUE(a->isEnabled());
+        a->trigger();
+        const auto subs = main->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(subs.size(), 2);
+        EXPECT_TRUE(qobject_cast<fCheckChans*>(subs[0]->widget()));
+        if (k.command == &frmMain::mnuCalibrDo) {
+            EXPECT_TRUE(qobject_cast<fDoCalibr*>(subs[1]->widget()));
+        } else {
+            auto* rz = qobject_cast<fDoReZero*>(subs[1]->widget());
+            ASSERT_TRUE(rz);
+            EXPECT_EQ(rz->property("Calibrator").toBool(), k.calibrator);
+            if (k.title) {
+                EXPECT_EQ(rz->windowTitle(), QString::fromLatin1(k.title));
+            }
+        }
+        for (QMdiSubWindow* s : subs)
+            s->close();
+        QApplication::processEvents();
+    }
 }
