@@ -7,6 +7,7 @@
 #include "acquisition/mPMI.h"
 #include "acquisition/mUnitCmd.h"
 #include "acquisition/mZQRRaw.h"
+#include "analysis/mProcess.h"
 #include "core/MainFormLink.h"
 #include "core/frmMain.h"
 #include "core/mMainIni.h"
@@ -117,6 +118,7 @@ void ResetGlobals()
     mProcFuncs::gPlayRow = 0;
     mMain::ResetIniFileState();
     mTargets::ResetGlobals();
+    mProcess::ResetGlobals();
     mComFast::ClearRawRow();
     mComFast::gPacketCount = 0;
     mComFast::gSampleTime = mComFast::gMeasFreq = 0;

@@ -1,0 +1,687 @@
+#include "analysis/mProcess.h"
+
+#include "core/MainFormLink.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace mProcess {
+
+namespace {
+
+using mGlobFunc::SafeDiv;
+
+// Position the last FindNextCycle left, and how many samples of that scan the
+// window holds before its newest slot (up to 4). A call from anywhere else
+// starts a new scan with an empty window, so values of another scan (or the
+// zeros at start) can never make an event.
+int32_t sNextPos = -1;
+int sFilled = 0;
+
+// A drive sample has set gMaxForce and gMaxFT since the last stroke row.
+bool sPeakSinceRow = false;
+
+std::unique_ptr<QSaveFile> sStrokeLog;
+
+const QString kNoCycle = QStringLiteral("Could not find any cycle!");
+
+void startScan() { sNextPos = -1; }
+
+void clearWindow()
+{
+    std::fill(std::begin(gCycleWindow.Key), std::end(gCycleWindow.Key), 0.0);
+    std::fill(std::begin(gCycleWindow.Time), std::end(gCycleWindow.Time), 0.0);
+    sFilled = 0;
+}
+
+bool rowExists(int row) { return row >= 0 && row <= gData.LastRow(); }
+
+int channelCount() { return std::max<int>(gSess.Main.ChanCount, 0); }
+
+int16_t toCount16(int64_t n) { return int16_t(std::clamp<int64_t>(n, 0, std::numeric_limits<int16_t>::max())); }
+
+// Square root of a variance that rounding may have made slightly negative.
+double sdOf(double variance) { return variance > 0 ? std::sqrt(variance) : 0.0; }
+
+double cellOr0(const CycleMatrix& m, int point, int chan)
+{
+    if (point > m.LastRow() || chan > m.LastSample())
+        return 0.0;
+    return m(point, chan);
+}
+
+struct PassArrays {
+    CycleMatrix* Sum;
+    CycleMatrix* Cnt;
+    CycleMatrix* Sq;
+};
+
+bool passArrays(int16_t pass, PassArrays& out)
+{
+    if (pass == 1)
+        out = {&gCycSum1, &gCycCnt1, &gCycSq1};
+    else if (pass == 2)
+        out = {&gCycSum2, &gCycCnt2, &gCycSq2};
+    else
+        return false;
+    return true;
+}
+
+void warnNoCycle() { Dialogs::MsgBox(kNoCycle, Dialogs::Buttons::OK, QStringLiteral("Warning!")); }
+
+// The scan shared by CycleStats and FilteredCycleStats: periods between
+// successive events of first..last, those within lo..hi counted.
+bool scanPeriods(int32_t first, int32_t last, double lo, double hi, bool filter, int32_t& n, double& sum,
+                 double& sumSq)
+{
+    startScan();
+    int32_t p = first;
+    double t = 0;
+    n = 0;
+    sum = sumSq = 0;
+    if (!FindNextCycle(p, last, t))
+        return false;
+    double prev = t;
+    // An event found while reading sample last ends the scan uncounted.
+    while (FindNextCycle(p, last, t) && p <= last) {
+        const double d = t - prev;
+        if (!filter || (d >= lo && d <= hi)) {
+            ++n;
+            sum += d;
+            sumSq += d * d;
+        }
+        prev = t;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- stroke events and period statistics ----
+
+bool FindNextCycle(int32_t& pos, int32_t last, double& t)
+{
+    if (pos < 2)
+        pos = 2;
+    if (pos != sNextPos)
+        clearWindow();
+    const double th = gSess.Main.Threshold;
+    double* K = gCycleWindow.Key;
+    double* T = gCycleWindow.Time;
+    const bool keyRow = rowExists(gKeyChan);
+    // The last two samples of the matrix are never read.
+    const int64_t end = std::min<int64_t>(int64_t(gData.LastSample()) - 2, last);
+    while (keyRow && pos <= end) {
+        T[4] = gData(0, pos);
+        K[4] = gData(gKeyChan, pos);
+        bool found = false;
+        double eventT = 0;
+        if (sFilled >= 4) {
+            switch (gKeyMode) {
+            case 0:
+                if (K[0] > th && K[1] >= th && K[2] <= th && K[3] < th) {
+                    found = true;
+                    eventT = T[1] + SafeDiv((T[2] - T[1]) * (K[1] - th), K[1] - K[2]);
+                }
+                break;
+            case 1:
+                if (K[0] < th && K[1] <= th && K[2] >= th && K[3] > th) {
+                    found = true;
+                    eventT = T[1] + SafeDiv((T[2] - T[1]) * (th - K[1]), K[2] - K[1]);
+                }
+                break;
+            case 2:
+                if (K[0] >= K[1] && K[1] >= K[2] && K[2] < K[3] && K[3] < K[4]) {
+                    found = true;
+                    eventT = T[2];
+                }
+                break;
+            case 3:
+                if (K[0] <= K[1] && K[1] <= K[2] && K[2] > K[3] && K[3] > K[4]) {
+                    found = true;
+                    eventT = T[2];
+                }
+                break;
+            default:
+                break;
+            }
+        } else {
+            ++sFilled;
+        }
+        for (int k = 0; k < 4; ++k) {
+            T[k] = T[k + 1];
+            K[k] = K[k + 1];
+        }
+        ++pos;
+        if (found) {
+            t = eventT;
+            sNextPos = pos;
+            return true;
+        }
+    }
+    sNextPos = pos;
+    return false;
+}
+
+bool CycleStats(int32_t first, int32_t last)
+{
+    int32_t n = 0;
+    double s = 0, q = 0;
+    if (!scanPeriods(first, last, 0, 0, false, n, s, q))
+        return false;
+    if (n < 1) {
+        gCycPeriod = 0;
+        gCycPeriodSD = 0;
+        return false;
+    }
+    gStrokeCount = toCount16(n);
+    gCycPeriod = s / n;
+    gStrokeRate = SafeDiv(60, gCycPeriod);
+    gCycPeriodSD = sdOf(q / n - gCycPeriod * gCycPeriod);
+    return true;
+}
+
+bool FilteredCycleStats(int32_t first, int32_t last, int32_t& n, double& mean, double& sd)
+{
+    const double lo = gCycPeriod - gCycPeriodSD * gStdFilter;
+    const double hi = gCycPeriod + gCycPeriodSD * gStdFilter;
+    int32_t count = 0;
+    double s = 0, q = 0;
+    if (!scanPeriods(first, last, lo, hi, true, count, s, q) || count == 0)
+        return false;
+    n = count;
+    mean = SafeDiv(s, count);
+    sd = sdOf(q / count - mean * mean);
+    return true;
+}
+
+// ---- typical strokes ----
+
+bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
+{
+    if (last == 0)
+        last = gData.LastSample();
+    if (!CycleStats(first, last)) {
+        warnNoCycle();
+        return false;
+    }
+    const double lo = gCycPeriod - gCycPeriodSD * gStdFilter;
+    const double hi = gCycPeriod + gCycPeriodSD * gStdFilter;
+
+    startScan();
+    int32_t p = first;
+    double t = 0;
+    if (!FindNextCycle(p, last, t)) {
+        warnNoCycle();
+        return false;
+    }
+    ResetCycleSums(pass);
+    // Bad strokes are those of this run, not a total since the program started.
+    gBadStrokes = 0;
+    const double firstT = t;
+    int32_t prevPos = p;
+    double prevT = t;
+    while (FindNextCycle(p, last, t)) {
+        const double period = t - prevT;
+        const double rate = SafeDiv(60, period);
+        if (period >= lo && period <= hi) {
+            NormaliseCycle(prevPos, p, prevT, t, pass);
+            gCycPeriod += period;
+            gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
+            gStrokeRate += rate;
+            gStrokeRateSD += rate * rate;
+        } else {
+            ++gBadStrokes;
+        }
+        prevPos = p;
+        prevT = t;
+        ReportProgress(p);
+    }
+    gProcDuration = t - firstT;
+    FinishCycleAverages(pass);
+    // Averages of no cycle at all would be stored as a typical stroke of zeros.
+    if (gStrokeCount < 1) {
+        warnNoCycle();
+        return false;
+    }
+    return true;
+}
+
+void NormaliseCycle(int32_t startPos, int32_t endPos, double startT, double endT, int16_t pass)
+{
+    (void)endPos; // the points are found by time; the search starts from startPos
+    PassArrays a;
+    if (!passArrays(pass, a))
+        return;
+    const int last = gData.LastSample();
+    if (last < 2)
+        return;
+    const int chans = std::min({a.Sum->LastSample(), a.Cnt->LastSample(), a.Sq->LastSample(), gData.LastRow()});
+    const std::vector<double>& time = gData.Row(0);
+
+    for (int i = 0; i <= kCyclePoints && i <= a.Sum->LastRow(); ++i) {
+        const double tt = startT + i * (endT - startT) / kCyclePoints;
+        // First guess: one sample per point. A short cycle near the end of the
+        // data would run the guess past the last sample; the search walks back.
+        int64_t j = std::min<int64_t>(int64_t(startPos) + i - 2, last - 1);
+        double lo = 0, hi = 0;
+        bool bracketed = true;
+        for (;;) {
+            if (j < 1)
+                j = 1;
+            lo = time[std::size_t(j)];
+            hi = time[std::size_t(j + 1)];
+            if (lo == 0 && hi == 0)
+                return; // unfilled samples: nothing more from this cycle
+            if (lo > tt) {
+                if (j == 1) {
+                    // Before sample 1: only the pair 0, 1 can hold it.
+                    if (time[0] <= tt) {
+                        j = 0;
+                        hi = lo;
+                        lo = time[0];
+                    } else {
+                        bracketed = false;
+                    }
+                    break;
+                }
+                --j;
+            } else if (hi < tt) {
+                if (j + 2 > last)
+                    return; // beyond the data: nor can any later point be bracketed
+                ++j;
+            } else {
+                break;
+            }
+        }
+        if (!bracketed)
+            continue;
+        const double r = SafeDiv(tt - lo, hi - lo);
+        for (int c = 1; c <= chans; ++c) {
+            const double v0 = gData(c, int(j));
+            const double v = v0 + (gData(c, int(j) + 1) - v0) * r;
+            if (pass == 2) {
+                const double m = cellOr0(gCycSum1, i, c);
+                const double limit = gStdFilter * cellOr0(gCycSq1, i, c);
+                if (limit != 0 && std::abs(v - m) > limit)
+                    continue;
+            }
+            (*a.Sum)(i, c) += v;
+            (*a.Cnt)(i, c) += 1;
+            (*a.Sq)(i, c) += v * v;
+        }
+    }
+}
+
+void ResetCycleSums(int16_t pass)
+{
+    gStrokeCount = 0;
+    gCycPeriod = 0;
+    gStrokeRate = 0;
+    gStrokeRateSD = 0;
+    PassArrays a;
+    if (!passArrays(pass, a))
+        return;
+    const int chans = channelCount();
+    a.Sum->Redim(kCyclePoints, chans);
+    a.Cnt->Redim(kCyclePoints, chans);
+    a.Sq->Redim(kCyclePoints, chans);
+}
+
+void FinishCycleAverages(int16_t pass)
+{
+    const double n = gStrokeCount;
+    gCycPeriod = SafeDiv(gCycPeriod, n);
+    gStrokeRate = SafeDiv(gStrokeRate, n);
+    gStrokeRateSD = sdOf(SafeDiv(gStrokeRateSD, n) - gStrokeRate * gStrokeRate);
+
+    PassArrays a;
+    if (!passArrays(pass, a))
+        return;
+    CycleMatrix& sum = *a.Sum;
+    CycleMatrix& cnt = *a.Cnt;
+    CycleMatrix& sq = *a.Sq;
+    const int points = std::min({sum.LastRow(), cnt.LastRow(), sq.LastRow()});
+    const int chans = std::min({sum.LastSample(), cnt.LastSample(), sq.LastSample()});
+    // A point no value reached keeps mean 0 and SD 0.
+    for (int i = 0; i <= points; ++i) {
+        for (int c = 1; c <= chans; ++c) {
+            const double k = cnt(i, c);
+            if (k == 0)
+                continue;
+            const double mean = sum(i, c) / k;
+            sum(i, c) = mean;
+            sq(i, c) = sdOf(sq(i, c) / k - mean * mean);
+        }
+    }
+    if (pass != 2 || points < 0)
+        return;
+    // Pass 2: a point where every value was dropped takes the average of the
+    // nearest points with data on either side (wrapping round the cycle); its
+    // count stays 0, so it never serves as a neighbour itself.
+    const int size = points + 1;
+    for (int c = 1; c <= chans; ++c) {
+        for (int i = 0; i <= points; ++i) {
+            if (cnt(i, c) != 0)
+                continue;
+            double meanB = 0, sdB = 0, meanF = 0, sdF = 0;
+            for (int s = 1; s < size; ++s) {
+                const int k = (i - s + size) % size;
+                if (cnt(k, c) > 0) {
+                    meanB = sum(k, c);
+                    sdB = sq(k, c);
+                    break;
+                }
+            }
+            for (int s = 1; s < size; ++s) {
+                const int k = (i + s) % size;
+                if (cnt(k, c) > 0) {
+                    meanF = sum(k, c);
+                    sdF = sq(k, c);
+                    break;
+                }
+            }
+            sum(i, c) = (meanB + meanF) / 2;
+            sq(i, c) = (sdB + sdF) / 2;
+        }
+    }
+}
+
+void CopyPass1ToPass2()
+{
+    const int chans = channelCount();
+    const auto copy = [chans](const CycleMatrix& from, CycleMatrix& to) {
+        to.Redim(kCyclePoints, chans);
+        for (int i = 0; i <= kCyclePoints; ++i)
+            for (int c = 0; c <= chans; ++c)
+                to(i, c) = cellOr0(from, i, c);
+    };
+    copy(gCycSum1, gCycSum2);
+    copy(gCycCnt1, gCycCnt2);
+    copy(gCycSq1, gCycSq2);
+}
+
+void StoreTypicalSample(int16_t pass, const QString& label)
+{
+    const int chans = channelCount();
+    const int n = std::max(UBound(gSess.Desc), 0) + 1;
+    const int d = std::max(UBound(gSess.DataCols), 0);
+    gSess.Desc.resize(std::size_t(n) + 1);
+    gSess.DataCols.resize(std::size_t(d + chans) + 1);
+
+    const QString comment = Dialogs::InputBox(QStringLiteral("Input a Comment for the sample:"),
+                                              QStringLiteral("Data Processed"),
+                                              label + NumText::Format(n, QStringLiteral("00")));
+
+    SampleRec& desc = gSess.Desc[std::size_t(n)];
+    desc.Source = gSessionName;
+    desc.SampleID = QStringLiteral("S") + NumText::Format(n, QStringLiteral("00"));
+    desc.ParCount = int16_t(chans);
+    desc.DataCount = kCyclePoints;
+    desc.TestTime = gProcDuration;
+    desc.StrokeCount = gStrokeCount;
+    desc.BadStrokes = toCount16(gBadStrokes);
+    desc.Rate = gStrokeRate;
+    desc.RateDev = gStrokeRateSD;
+    desc.Comment = comment;
+
+    PassArrays a;
+    const bool known = passArrays(pass, a);
+    const auto fill = [&](ColumnRec& col, int c, const CycleMatrix* values) {
+        col.Source = desc.Source;
+        col.SampleID = desc.SampleID;
+        if (c < int(gSess.Calibr.size())) {
+            const ChannelRec& ch = gSess.Calibr[std::size_t(c)];
+            col.ParamID = ch.ParamID;
+            col.Seat = ch.Seat;
+            col.Side = ch.Side;
+        }
+        col.Values.assign(kCyclePoints + 1, 0.0);
+        if (values)
+            for (int i = 0; i <= kCyclePoints; ++i)
+                col.Values[std::size_t(i)] = cellOr0(*values, i, c);
+    };
+    for (int c = 1; c <= chans; ++c)
+        fill(gSess.DataCols[std::size_t(d + c)], c, known ? a.Sum : nullptr);
+
+    if (gExpSTD > 0) {
+        const int s = std::max(UBound(gSess.StdCols), 0);
+        gSess.StdCols.resize(std::size_t(s + chans) + 1);
+        for (int c = 1; c <= chans; ++c)
+            fill(gSess.StdCols[std::size_t(s + c)], c, known ? a.Sq : nullptr);
+    }
+}
+
+bool ProcessFirstStrokes(int32_t start, int16_t n)
+{
+    const int32_t last = gData.LastSample();
+    int k = 0;
+    // One stroke per sample and no period filter: nothing is rejected.
+    gBadStrokes = 0;
+    if (start >= 0 && start <= last) {
+        const double startT = gData(0, start);
+        int32_t prevPos = start;
+        double prevT = startT;
+        int32_t p = start;
+        double t = 0;
+        startScan();
+        ResetCycleSums(1);
+        while (k < n && FindNextCycle(p, last, t)) {
+            const double period = t - prevT;
+            const double rate = SafeDiv(60, period);
+            NormaliseCycle(prevPos, p, prevT, t, 1);
+            gCycPeriod += period;
+            gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
+            gStrokeRate += rate;
+            gStrokeRateSD += rate * rate;
+            gProcDuration = t - startT;
+            FinishCycleAverages(1);
+            StoreTypicalSample(1, QStringLiteral("Stroke "));
+            SampleRec& row = gSess.Desc.back();
+            row.Start = prevT / 60;
+            row.Finish = t / 60;
+            prevPos = p;
+            prevT = t;
+            ResetCycleSums(1);
+            ++k;
+        }
+    }
+    Dialogs::MsgBox(NumText::Format(k, QStringLiteral("0")) + QStringLiteral(" strokes processed."),
+                    Dialogs::Buttons::OK, QStringLiteral("Information"));
+    return CycleStats(start, last);
+}
+
+void ReportProgress(int32_t pos)
+{
+    const double whole = std::floor(SafeDiv(double(pos), double(gData.LastSample())) * 100);
+    gCycleWindow.Percent = NumText::ToInt16(whole);
+    if (gCycleWindow.Percent != gCycleWindow.LastPercent) {
+        if (gMainForm)
+            gMainForm->UpdateProgress(gCycleWindow.Percent);
+        gCycleWindow.LastPercent = gCycleWindow.Percent;
+    }
+}
+
+// ---- stroke-parameter export ----
+
+bool ExportStrokeTable(int32_t first, int32_t& last)
+{
+    if (last == 0)
+        last = gData.LastSample();
+    if (!CycleStats(first, last)) {
+        warnNoCycle();
+        return false;
+    }
+    // Strokes after a file that cannot be opened have nowhere to go.
+    if (!OpenStrokeLog())
+        return false;
+    gStrokeCount = 0;
+    // A new file starts from clean drive sums: leftovers of an earlier export
+    // or of the ergometer panel belong to no stroke of this one.
+    gMaxForce = gImpulse = gWPS = 0;
+    sPeakSinceRow = false;
+
+    startScan();
+    int32_t p = first;
+    double t = 0;
+    FindNextCycle(p, last, t);
+    for (;;) {
+        const int32_t previous = p;
+        if (!FindNextCycle(p, last, t))
+            break;
+        WriteStrokeRow(previous, p);
+    }
+
+    const bool written = sStrokeLog->commit();
+    sStrokeLog.reset();
+    gStrokeLogNo = 0;
+    if (!written) {
+        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gStrokeLogName);
+        return false;
+    }
+    Dialogs::MsgBox(QStringLiteral("Stroke date was recorded into the file ") + gStrokeLogName, Dialogs::Buttons::OK,
+                    QStringLiteral("Information"));
+    return true;
+}
+
+void WriteStrokeRow(int32_t from, int32_t to)
+{
+    const int32_t last = gData.LastSample();
+    if (!rowExists(gKeyChan) || from < 0 || to > last || from > to)
+        return;
+    // Without a force channel the force columns stay 0; the timing and length columns still hold.
+    const bool force = rowExists(gH1Chan);
+    const auto forceAt = [force](int i) { return force ? gData(gH1Chan, i) : 0.0; };
+
+    gCycPeriod = gData(0, to) - gData(0, from);
+
+    // K1..K4: key values of the four samples before the current one (K5).
+    double K1 = 0, K2 = 0, K3 = 0, K4 = 0;
+    double tPrev = 0, tPrev2 = 0, fPrev = 0;
+    double catchT = 0, catchK = 0;
+    bool catchFound = false;
+    // The first samples of a stroke are differenced against the samples before
+    // it, not against zeros; a stroke at the very start of the data waits
+    // until it has its own.
+    int held = 0;
+    const auto shiftIn = [&](double t, double k, double f) {
+        K1 = K2;
+        K2 = K3;
+        K3 = K4;
+        K4 = k;
+        tPrev2 = tPrev;
+        tPrev = t;
+        fPrev = f;
+        held = std::min(held + 1, 4);
+    };
+    for (int b = std::max(0, from - 4); b < from; ++b)
+        shiftIn(gData(0, b), gData(gKeyChan, b), forceAt(b));
+
+    for (int i = from; i <= to; ++i) {
+        const double t = gData(0, i);
+        const double K5 = gData(gKeyChan, i);
+        const double f = forceAt(i);
+        if (held >= 1) {
+            const double dt = t - tPrev;
+            const double dk = K5 - K4;
+            if (dk > 0) {
+                if (f > gMaxForce) {
+                    gMaxForce = f;
+                    gMaxFT = t;
+                    sPeakSinceRow = true;
+                }
+                const double m = (fPrev + f) / 2;
+                gImpulse += dt * m;
+                gWPS += m * dk;
+            }
+        }
+        // The extremum tested lies at sample i - 2, inside the stroke.
+        if (held >= 4 && i - 2 >= from) {
+            if (K1 > K2 && K2 >= K3 && K3 < K4 && K4 < K5) {
+                catchT = tPrev2;
+                catchK = K3;
+                catchFound = true;
+            } else if (K1 < K2 && K2 <= K3 && K3 > K4 && K4 > K5) {
+                // A finish with no catch before it in the stroke is measured
+                // from the stroke's start.
+                if (!catchFound) {
+                    catchT = gData(0, from);
+                    catchK = gData(gKeyChan, from);
+                }
+                gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
+                gStrokeRate = SafeDiv(60, gCycPeriod);
+                gDriveT = tPrev2 - catchT;
+                gStrLength = K3 - catchK;
+                gRecovT = gCycPeriod - gDriveT;
+                gMaxFT = sPeakSinceRow ? gMaxFT - catchT : 0;
+                gAverForce = SafeDiv(gImpulse, gDriveT);
+                gPower = SafeDiv(gWPS, gCycPeriod);
+                if (sStrokeLog) {
+                    const QChar tab = u'\t';
+                    const QString line = NumText::Format(gStrokeCount, QStringLiteral("0")) + tab +
+                                         NumText::Format(gStrokeRate, QStringLiteral("0.00")) + tab +
+                                         NumText::Format(gDriveT, QStringLiteral("0.0000")) + tab +
+                                         NumText::Format(gMaxFT, QStringLiteral("0.0000")) + tab +
+                                         NumText::Format(gRecovT, QStringLiteral("0.0000")) + tab +
+                                         NumText::Format(gStrLength, QStringLiteral("0.000")) + tab +
+                                         NumText::Format(gMaxForce, QStringLiteral("0.00")) + tab +
+                                         NumText::Format(gAverForce, QStringLiteral("0.00")) + tab +
+                                         NumText::Format(gImpulse, QStringLiteral("0.00")) + tab +
+                                         NumText::Format(gWPS, QStringLiteral("0.00")) + tab +
+                                         NumText::Format(gPower, QStringLiteral("0.00")) + QStringLiteral("\r\n");
+                    sStrokeLog->write(line.toUtf8());
+                }
+                gMaxForce = 0;
+                gImpulse = 0;
+                gWPS = 0;
+                sPeakSinceRow = false;
+                return;
+            }
+        }
+        shiftIn(t, K5, f);
+    }
+}
+
+bool OpenStrokeLog()
+{
+    const QString base = gSessionFolder + gSessionName + QStringLiteral("_str");
+    gStrokeLogName = base + QStringLiteral(".csv");
+    for (int nn = 1; mGlobFunc::FileExists(gStrokeLogName); ++nn)
+        gStrokeLogName = base + u'_' + NumText::Format(nn, QStringLiteral("00")) + QStringLiteral(".csv");
+
+    sStrokeLog = std::make_unique<QSaveFile>(gStrokeLogName);
+    if (!sStrokeLog->open(QIODevice::WriteOnly)) {
+        sStrokeLog.reset();
+        gStrokeLogNo = 0;
+        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gStrokeLogName);
+        return false;
+    }
+    gStrokeLogNo = 1;
+    sStrokeLog->write("Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n");
+    return true;
+}
+
+void ResetGlobals()
+{
+    gCycleWindow = CycleWindowRec{};
+    for (CycleMatrix* m : {&gCycSum1, &gCycCnt1, &gCycSq1, &gCycSum2, &gCycCnt2, &gCycSq2})
+        m->Clear();
+    if (sStrokeLog)
+        sStrokeLog->cancelWriting();
+    sStrokeLog.reset();
+    gStrokeLogNo = 0;
+    gStrokeLogName.clear();
+    sNextPos = -1;
+    sFilled = 0;
+    sPeakSinceRow = false;
+}
+
+} // namespace mProcess

@@ -1,0 +1,97 @@
+// Stroke processing of a recorded sample: stroke events on the key channel of
+// gData, period statistics, typical strokes (every accepted cycle resampled to
+// 51 points and averaged, in one or two passes) stored in gSess as a new
+// processed sample, and the per-stroke parameter file. No widgets: the data
+// view calls these and rewrites the session file itself.
+// User-interface thread only; the detection window and the pass arrays allow
+// one run at a time.
+#pragma once
+
+#include "core/SampleMatrix.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace mProcess {
+
+// The last five samples read by the stroke scan, 0 the oldest, 4 the newest,
+// and the progress of a processing run.
+struct CycleWindowRec {
+    double Key[5] = {};
+    double Time[5] = {};
+    int16_t Percent = 0;
+    int16_t LastPercent = 0;
+};
+
+inline CycleWindowRec gCycleWindow;
+
+// Pass arrays, indexed (point 0..50, channel 0..ChanCount); channel 0 is never
+// filled. While cycles are added: sums, counts and sums of squares; once a
+// pass is finished the sum array holds the means and the square array the SDs.
+// The report draws gCycSum2 and may widen it by channels.
+using CycleMatrix = SampleMatrix;
+inline CycleMatrix gCycSum1, gCycCnt1, gCycSq1;
+inline CycleMatrix gCycSum2, gCycCnt2, gCycSq2;
+
+// The stroke-parameter file while an export writes it: 1 while open, else 0.
+inline int16_t gStrokeLogNo = 0;
+inline QString gStrokeLogName;
+
+constexpr int kCyclePoints = 50; // last point of a normalised cycle
+
+// ---- stroke events and period statistics ----
+
+// Scans forward from pos (at least 2) for the next stroke event by gKeyMode and
+// the session's threshold; true with its time in t. pos ends past the samples
+// read, so calling again with it finds the next event. The last two samples of
+// gData are never read. A call with another pos than the last one left starts
+// a new scan: no event is reported until four of its own samples precede the
+// one read.
+bool FindNextCycle(int32_t& pos, int32_t last, double& t);
+// Periods between successive events of first..last into gStrokeCount,
+// gCycPeriod, gCycPeriodSD, gStrokeRate; true when at least one was measured.
+bool CycleStats(int32_t first, int32_t last);
+// The same over the periods within gCycPeriod +- gStdFilter * gCycPeriodSD
+// (bounds included); writes no global. False leaves the outputs alone.
+bool FilteredCycleStats(int32_t first, int32_t last, int32_t& n, double& mean, double& sd);
+
+// ---- typical strokes ----
+
+// Accepted cycles of first..last averaged into the arrays of pass 1 or 2
+// (pass 2 drops point values far from the finished pass 1). last = 0 means the
+// last sample and is written back. False, after a warning, when no cycle was
+// found or none passed the period filter.
+bool ProcessCycles(int32_t first, int32_t& last, int16_t pass);
+// Adds the 51 points of one cycle, bounded by two events, to the sums of the pass.
+void NormaliseCycle(int32_t startPos, int32_t endPos, double startT, double endT, int16_t pass);
+// Clears the stroke totals and re-dimensions the arrays of the pass, all zero.
+void ResetCycleSums(int16_t pass);
+// Turns the totals into mean period, mean rate and rate SD, and the sums of the
+// pass into means and SDs; pass 2 fills a point with no value from its neighbours.
+void FinishCycleAverages(int16_t pass);
+void CopyPass1ToPass2();
+// Appends a sample descriptor and one curve per channel (and SD curves when
+// gExpSTD is on) from the arrays of the pass; asks for the comment, whose
+// default is label and the row number. Writes no file.
+void StoreTypicalSample(int16_t pass, const QString& label);
+// One stored sample per stroke for the first n strokes from start, then the
+// statistics of start..the end; reports how many strokes it stored.
+bool ProcessFirstStrokes(int32_t start, int16_t n);
+// Shows pos as a whole percent of gData on the progress bar when it changes.
+void ReportProgress(int32_t pos);
+
+// ---- stroke-parameter export ----
+
+// One line of stroke parameters per stroke of first..last into a new file
+// beside the session file. last = 0 means the last sample and is written back.
+bool ExportStrokeTable(int32_t first, int32_t& last);
+// Writes the line of the stroke from..to when its finish is found.
+void WriteStrokeRow(int32_t from, int32_t to);
+// Chooses a free name (session name + "_str" [+ "_NN"] + ".csv"), opens it
+// and writes the header line. False after a message when it cannot be opened.
+bool OpenStrokeLog();
+
+// Program start state, for tests.
+void ResetGlobals();
+
+} // namespace mProcess

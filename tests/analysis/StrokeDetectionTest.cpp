@@ -1,0 +1,301 @@
+// Stroke events on the key channel in every key mode, the scan's positions and
+// bounds, a new scan that must not see the previous scan's samples, and the
+// plain and filtered period statistics. Times are multiples of 1/32 s so that
+// peak times and periods are exact.
+#include "analysis/mProcess.h"
+#include "core/mGlobData.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double kDt = 1.0 / 32;
+
+// gData with rows 0 (time k * kDt) and 1 (the key, key(k)), samples 0..lastSample.
+void makeMatrix(int lastSample, const std::function<double(int)>& key)
+{
+    gSess.Main.ChanCount = 1;
+    gData.Redim(1, lastSample);
+    for (int k = 0; k <= lastSample; ++k) {
+        gData(0, k) = k * kDt;
+        gData(1, k) = key(k);
+    }
+    gKeyChan = 1;
+}
+
+// Triangle of period 40: 20 at k = 0, 40, ...; 0 at k = 20, 60, ...
+double triangle(int k) { return std::abs(k % 40 - 20); }
+
+// Peaks (value 0) at the given samples, falling by one per sample on either side.
+std::function<double(int)> peaksAt(std::vector<int> peaks)
+{
+    return [peaks](int k) {
+        int d = 1 << 20;
+        for (int p : peaks)
+            d = std::min(d, std::abs(k - p));
+        return -double(d);
+    };
+}
+
+struct Event {
+    double t;
+    int32_t pos;
+};
+
+std::vector<Event> scanAll(int32_t first, int32_t last)
+{
+    std::vector<Event> out;
+    int32_t p = first;
+    double t = 0;
+    while (mProcess::FindNextCycle(p, last, t))
+        out.push_back({t, p});
+    return out;
+}
+
+struct ModeCase {
+    int16_t mode;
+    std::vector<double> eventSamples; // event times in samples
+    int posAfter;                     // position left minus the event's sample, rounded down
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "key mode " << c.mode; }
+
+class DetectionByMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(DetectionByMode, FindsEveryEventOfTheTriangleInOrder)
+{
+    const ModeCase& c = GetParam();
+    makeMatrix(199, triangle);
+    gSess.Main.Threshold = 10.5f;
+    gKeyMode = c.mode;
+
+    const std::vector<Event> ev = scanAll(0, 199);
+    ASSERT_EQ(ev.size(), c.eventSamples.size());
+    for (std::size_t i = 0; i < ev.size(); ++i) {
+        EXPECT_DOUBLE_EQ(ev[i].t, c.eventSamples[i] * kDt) << "event " << i;
+        EXPECT_EQ(ev[i].pos, int(std::floor(c.eventSamples[i])) + c.posAfter) << "event " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyModes, DetectionByMode,
+                         ::testing::Values(
+                             // Threshold 10.5 falls between 11 and 10: crossings at 9.5, 49.5 ...
+                             ModeCase{0, {9.5, 49.5, 89.5, 129.5, 169.5}, 4},
+                             ModeCase{1, {30.5, 70.5, 110.5, 150.5, 190.5}, 4},
+                             ModeCase{2, {20, 60, 100, 140, 180}, 3},
+                             // The maximum at sample 0 is never read.
+                             ModeCase{3, {40, 80, 120, 160}, 3},
+                             ModeCase{4, {}, 0}, ModeCase{-1, {}, 0}));
+
+TEST(StrokeDetection, ScanStartsAtSampleTwoAndNeverReadsTheLastTwoSamples)
+{
+    makeMatrix(199, triangle);
+    gKeyMode = 4;
+    int32_t pos = 0;
+    double t = 7;
+    EXPECT_FALSE(mProcess::FindNextCycle(pos, 1, t));
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(t, 7);
+
+    pos = 1;
+    EXPECT_FALSE(mProcess::FindNextCycle(pos, 100000, t));
+    EXPECT_EQ(pos, 198); // samples 2..197 read
+    EXPECT_EQ(t, 7);
+
+    // The maximum at 160 needs samples 158..162: found only when 162 is at most the last index - 2.
+    gKeyMode = 3;
+    for (int last : {163, 164}) {
+        makeMatrix(last, triangle);
+        const std::vector<Event> ev = scanAll(100, last);
+        ASSERT_FALSE(ev.empty());
+        EXPECT_EQ(ev.back().t, (last == 164 ? 160 : 120) * kDt) << "last " << last;
+    }
+}
+
+TEST(StrokeDetection, ThresholdAndPeakWindowsFromTheEdgeCases)
+{
+    // Mode 0, threshold 1, keys 2, 1, 1, 0 at samples 6..9: values on the
+    // threshold count on both sides, and the flat pair gives the older time.
+    makeMatrix(20, [](int k) {
+        const double v[] = {5, 5, 5, 5, 5, 5, 2, 1, 1, 0};
+        return k < 10 ? v[k] : 0.0;
+    });
+    gSess.Main.Threshold = 1;
+    gKeyMode = 0;
+    std::vector<Event> ev = scanAll(0, 20);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].t, 7 * kDt);
+
+    // Mode 2: 3, 2, 2, 3, 4 is a minimum at the second 2 (flat fall, strict rise) ...
+    gKeyMode = 2;
+    makeMatrix(20, [](int k) {
+        const double v[] = {9, 9, 9, 9, 9, 9, 3, 2, 2, 3};
+        return k < 10 ? v[k] : k - 6.0;
+    });
+    ev = scanAll(0, 20);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].t, 8 * kDt);
+    // ... and 3, 2, 3, 3, 4 is none.
+    makeMatrix(20, [](int k) {
+        const double v[] = {9, 9, 9, 9, 9, 9, 3, 2, 3, 3};
+        return k < 10 ? v[k] : k - 6.0;
+    });
+    EXPECT_TRUE(scanAll(0, 20).empty());
+}
+
+TEST(StrokeDetection, NewScanDoesNotPairItsFirstSamplesWithAnotherScans)
+{
+    makeMatrix(199, triangle);
+    gSess.Main.Threshold = 10.5f;
+    gKeyMode = 0;
+    // This scan ends on samples 87..90 (13, 12, 11, 10), above and at the threshold.
+    EXPECT_TRUE(scanAll(60, 90).empty());
+    // A new scan from 25 (value 5) must not take 11 -> 10 -> 5 for a crossing
+    // at the old time 89.5: its first event is the crossing at 49.5.
+    int32_t pos = 25;
+    double t = 0;
+    ASSERT_TRUE(mProcess::FindNextCycle(pos, 199, t));
+    EXPECT_DOUBLE_EQ(t, 49.5 * kDt);
+    // Going on from where it stopped keeps its window.
+    ASSERT_TRUE(mProcess::FindNextCycle(pos, 199, t));
+    EXPECT_DOUBLE_EQ(t, 89.5 * kDt);
+}
+
+TEST(StrokeDetection, KeyChannelMissingFromTheMatrixFindsNothing)
+{
+    makeMatrix(199, triangle);
+    gKeyMode = 3;
+    for (int16_t key : {int16_t(-1), int16_t(2)}) {
+        gKeyChan = key;
+        int32_t pos = 0;
+        double t = 0;
+        EXPECT_FALSE(mProcess::FindNextCycle(pos, 199, t));
+        EXPECT_FALSE(mProcess::CycleStats(0, 199));
+    }
+}
+
+// Maxima at 10, 50, 92, 130, 172: periods of 40, 42, 38 and 42 samples.
+class CycleStatistics : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        makeMatrix(199, peaksAt({10, 50, 92, 130, 172}));
+        gKeyMode = 3;
+    }
+};
+
+TEST_F(CycleStatistics, MeanPeriodPopulationSdAndRate)
+{
+    ASSERT_TRUE(mProcess::CycleStats(0, 199));
+    EXPECT_EQ(gStrokeCount, 4);
+    EXPECT_DOUBLE_EQ(gCycPeriod, 40.5 * kDt);
+    EXPECT_NEAR(gCycPeriodSD, std::sqrt(11.0 / 4) * kDt, 1e-12);
+    EXPECT_DOUBLE_EQ(gStrokeRate, 60 / (40.5 * kDt));
+}
+
+TEST_F(CycleStatistics, EventFoundWhileReadingTheLastSampleIsNotCounted)
+{
+    // The maximum at 172 is found while reading sample 174.
+    ASSERT_TRUE(mProcess::CycleStats(0, 174));
+    EXPECT_EQ(gStrokeCount, 3);
+    ASSERT_TRUE(mProcess::CycleStats(0, 175));
+    EXPECT_EQ(gStrokeCount, 4);
+}
+
+TEST_F(CycleStatistics, OneEventZeroesPeriodAndSdNoEventLeavesThem)
+{
+    gStrokeCount = 7;
+    gStrokeRate = 33;
+    gCycPeriod = 1.5;
+    gCycPeriodSD = 0.2;
+    EXPECT_FALSE(mProcess::CycleStats(0, 40)); // only the maximum at 10
+    EXPECT_EQ(gCycPeriod, 0);
+    EXPECT_EQ(gCycPeriodSD, 0);
+    EXPECT_EQ(gStrokeCount, 7);
+    EXPECT_EQ(gStrokeRate, 33);
+
+    gCycPeriod = 1.5;
+    gCycPeriodSD = 0.2;
+    EXPECT_FALSE(mProcess::CycleStats(14, 40)); // no event at all
+    EXPECT_EQ(gCycPeriod, 1.5);
+    EXPECT_EQ(gCycPeriodSD, 0.2);
+}
+
+TEST_F(CycleStatistics, FilteredStatsKeepPeriodsWithinTheBandAndWriteNoGlobal)
+{
+    ASSERT_TRUE(mProcess::CycleStats(0, 199));
+    gStdFilter = 1;
+    const double period = gCycPeriod, sd = gCycPeriodSD, rate = gStrokeRate;
+    int32_t n = -1;
+    double mean = -1, fsd = -1;
+    // 38 lies 2.5 samples off the mean, beyond one SD (1.66); the others are kept.
+    ASSERT_TRUE(mProcess::FilteredCycleStats(0, 199, n, mean, fsd));
+    EXPECT_EQ(n, 3);
+    EXPECT_NEAR(mean, 124.0 / 3 * kDt, 1e-12);
+    EXPECT_NEAR(fsd, std::sqrt(8.0 / 9) * kDt, 1e-12);
+    EXPECT_EQ(gCycPeriod, period);
+    EXPECT_EQ(gCycPeriodSD, sd);
+    EXPECT_EQ(gStrokeRate, rate);
+    EXPECT_EQ(gStrokeCount, 4);
+}
+
+TEST_F(CycleStatistics, FilteredStatsBoundsAreInclusive)
+{
+    struct Case {
+        double sdSamples;
+        double filter;
+        bool found;
+        int32_t n;
+    };
+    // Mean 40 samples: periods 38 and 42 lie exactly on 40 -+ 2.
+    const Case cases[] = {
+        {2, 1, true, 4},
+        {1, 2, true, 4},
+        {2 - 1.0 / 64, 1, true, 1}, // only the 40
+        {2, 0, true, 1},            // SD filter 0: periods equal to the mean only
+        {0.5, 1, true, 1},
+    };
+    for (const Case& c : cases) {
+        gCycPeriod = 40 * kDt;
+        gCycPeriodSD = c.sdSamples * kDt;
+        gStdFilter = c.filter;
+        int32_t n = -1;
+        double mean = -1, sd = -1;
+        EXPECT_EQ(mProcess::FilteredCycleStats(0, 199, n, mean, sd), c.found) << c.sdSamples << " " << c.filter;
+        EXPECT_EQ(n, c.n) << c.sdSamples << " " << c.filter;
+    }
+    // Nothing in the band: false, outputs untouched.
+    gCycPeriod = 41 * kDt;
+    gCycPeriodSD = 0;
+    int32_t n = -1;
+    double mean = -1, sd = -1;
+    EXPECT_FALSE(mProcess::FilteredCycleStats(0, 199, n, mean, sd));
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(mean, -1);
+    EXPECT_EQ(sd, -1);
+}
+
+TEST(StrokeDetection, EqualPeriodsGiveSdZeroNotNaN)
+{
+    // Periods of 0.1 s are not exact in binary, so Q/n - mean^2 may round below zero.
+    gSess.Main.ChanCount = 1;
+    gData.Redim(1, 400);
+    for (int k = 0; k <= 400; ++k) {
+        gData(0, k) = k * 0.01;
+        gData(1, k) = -std::abs(k % 10 - 5);
+    }
+    gKeyChan = 1;
+    gKeyMode = 3;
+    ASSERT_TRUE(mProcess::CycleStats(0, 400));
+    EXPECT_FALSE(std::isnan(gCycPeriodSD));
+    EXPECT_NEAR(gCycPeriodSD, 0, 1e-7);
+    EXPECT_NEAR(gCycPeriod, 0.1, 1e-12);
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// The stroke-parameter file: its free name beside the session, its exact text
+// (header, one line per stroke with a finish, CR LF, ten TABs), drive sums of a
+// stroke without a finish carried into the next line, and its failures.
+//
+// The fixture: four cycles of 16 samples, 0.25 s apart. In each cycle the key
+// rises from 0 (catch, m = 0) to 8 (finish, m = 8) by one per sample and falls
+// back; the force is 4 m during the rise and 0 otherwise. Key mode 0 with the
+// threshold 5.5 puts the events in the recovery, at m = 10.5.
+#include "analysis/mProcess.h"
+#include "core/mGlobData.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr double kDt = 0.25;
+
+double key(int m) { return m <= 8 ? m : 16 - m; }
+double force(int m) { return m <= 8 ? 4.0 * m : 0.0; }
+
+// Key values by sample that replace the pattern.
+using Overrides = std::map<int, double>;
+
+void makeStrokes(const Overrides& keys = {})
+{
+    gSess.Main.ChanCount = 2;
+    gSess.Main.Threshold = 5.5f;
+    gData.Redim(2, 63);
+    for (int k = 0; k <= 63; ++k) {
+        gData(0, k) = k * kDt;
+        gData(1, k) = key(k % 16);
+        gData(2, k) = force(k % 16);
+    }
+    for (const auto& [k, v] : keys)
+        gData(1, k) = v;
+    gKeyChan = 1;
+    gH1Chan = 2;
+    gKeyMode = 0;
+}
+
+class StrokeExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gSessionFolder = TestEnv::ScratchFolder() + u'/';
+        gSessionName = QStringLiteral("S");
+    }
+
+    QString path(const char* name) const { return gSessionFolder + QLatin1String(name); }
+
+    // Runs the export over the whole sample, answering its closing message.
+    bool exportAll()
+    {
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        int32_t last = 0;
+        const bool ok = mProcess::ExportStrokeTable(0, last);
+        EXPECT_EQ(last, 63);
+        return ok;
+    }
+};
+
+const QByteArray kHeader = "Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n";
+
+TEST_F(StrokeExport, ExactTextWithAStrokeWithoutFinishCarriedIntoTheNext)
+{
+    // Cycle 2 (samples 32..47) tops out flat over three samples: no finish there.
+    makeStrokes({{39, 8}, {40, 8}, {41, 8}});
+    // Left-overs of an earlier export or of the ergometer panel start no stroke here.
+    gMaxForce = 99;
+    gImpulse = 5;
+    gWPS = 7;
+    gMaxFT = 3;
+    ASSERT_TRUE(exportAll());
+
+    const QByteArray text = TestEnv::ReadFile(path("S_str.csv"));
+    // Stroke 1: catch at 16, finish at 24. Stroke 2's drive (impulse 24.5, WPS
+    // 124, peak 28) enters the line of stroke 3, whose own peak 32 wins.
+    EXPECT_EQ(text, kHeader + "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
+                              "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t28.25\t56.50\t252.00\t63.00\r\n");
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    EXPECT_EQ(lines.size(), 3);
+    for (const QByteArray& line : lines)
+        EXPECT_EQ(line.count('\t'), 10) << line.constData();
+
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, "Stroke date was recorded into the file " + path("S_str.csv"));
+    EXPECT_EQ(Dialogs::History()[0].title, "Information");
+    // The last row's values stay.
+    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_EQ(gWPS, 0);
+    EXPECT_EQ(gPower, 63);
+    EXPECT_EQ(mProcess::gStrokeLogName, path("S_str.csv"));
+    EXPECT_EQ(mProcess::gStrokeLogNo, 0);
+}
+
+struct LineCase {
+    const char* name;
+    int16_t keyMode;
+    int16_t h1Chan;
+    Overrides keys;
+    QByteArray firstLine;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class StrokeLines : public StrokeExport, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(StrokeLines, FirstLine)
+{
+    const LineCase& c = GetParam();
+    makeStrokes(c.keys);
+    gKeyMode = c.keyMode;
+    gH1Chan = c.h1Chan;
+    ASSERT_TRUE(exportAll());
+    const QByteArray text = TestEnv::ReadFile(path("S_str.csv"));
+    ASSERT_TRUE(text.startsWith(kHeader));
+    EXPECT_EQ(text.mid(kHeader.size()).split('\n').first() + '\n', c.firstLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrokeLines,
+    ::testing::Values(
+        LineCase{"Plain", 0, 2, {}, "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"},
+        // A top flat over two samples finishes at the second of them (m = 9).
+        LineCase{"FlatTopOfTwo",
+                 0,
+                 2,
+                 {{25, 8}},
+                 "1\t15.00\t2.2500\t2.0000\t1.7500\t8.000\t32.00\t14.22\t32.00\t128.00\t32.00\r\n"},
+        // No force channel: the timing and length columns still hold, force columns are 0.
+        LineCase{"NoForceChannel", 0, -1, {}, "1\t15.00\t2.0000\t0.0000\t2.0000\t8.000\t0.00\t0.00\t0.00\t0.00\t0.00\r\n"},
+        // Peak-minimum events lie at the catches, before each stroke's range: the
+        // drive is measured from the stroke's first sample (19, key 3).
+        LineCase{"NoCatchInTheStroke",
+                 2,
+                 2,
+                 {},
+                 "1\t15.00\t1.2500\t1.2500\t2.7500\t5.000\t32.00\t24.00\t30.00\t120.00\t30.00\r\n"}),
+    [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+
+TEST_F(StrokeExport, TakenNamesGetTheFirstFreeTwoDigitNumber)
+{
+    makeStrokes();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(exportAll());
+    EXPECT_TRUE(QFile::exists(path("S_str.csv")));
+    EXPECT_TRUE(QFile::exists(path("S_str_01.csv")));
+    EXPECT_TRUE(QFile::exists(path("S_str_02.csv")));
+    EXPECT_EQ(mProcess::gStrokeLogName, path("S_str_02.csv"));
+    // Every file holds the same lines, numbered from 1.
+    EXPECT_EQ(TestEnv::ReadFile(path("S_str_02.csv")), TestEnv::ReadFile(path("S_str.csv")));
+}
+
+TEST_F(StrokeExport, NoCycleWarnsAndCreatesNoFile)
+{
+    makeStrokes();
+    for (int k = 0; k <= 63; ++k)
+        gData(1, k) = 1;
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    int32_t last = 0;
+    EXPECT_FALSE(mProcess::ExportStrokeTable(0, last));
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, "Could not find any cycle!");
+    EXPECT_EQ(Dialogs::History()[0].title, "Warning!");
+    EXPECT_TRUE(QDir(TestEnv::ScratchFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(StrokeExport, FileThatCannotBeOpenedIsReportedAndNothingIsWritten)
+{
+    makeStrokes();
+    gSessionFolder = TestEnv::ScratchFolder() + QStringLiteral("/missing/");
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    int32_t last = 0;
+    EXPECT_FALSE(mProcess::ExportStrokeTable(0, last));
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, "Can't open Log file: " + gSessionFolder + "S_str.csv");
+    EXPECT_EQ(Dialogs::History()[0].title, QString::fromLatin1(Settings::kAppTitle)); // a box without a title
+    EXPECT_EQ(mProcess::gStrokeLogNo, 0);
+    EXPECT_FALSE(QDir(gSessionFolder).exists());
+}
+
+} // namespace
