@@ -15,6 +15,7 @@
 #include "core/mProcFuncs.h"
 #include "core/mReg1.h"
 #include "core/mTextIO.h"
+#include "live/mFactors.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
 #include "platform/PMDevice.h"
@@ -118,6 +119,7 @@ void ResetGlobals()
     mProcFuncs::gPlayRow = 0;
     mMain::ResetIniFileState();
     mTargets::ResetGlobals();
+    mFactors::gFirstStroke = false;
     mProcess::ResetGlobals();
     mComFast::ClearRawRow();
     mComFast::gPacketCount = 0;

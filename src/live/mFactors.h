@@ -1,0 +1,112 @@
+// Catch, finish and rowing style factors of the catch-training panel: handle,
+// seat and trunk positions from the current sample, their velocities over one
+// sample, the catch, finish and trunk-reversal events found by sign changes of
+// the velocities (timed by a cubic through the last four points), the stroke
+// events of the session's key mode, the per-stroke values and their averages,
+// and the rate-dependent zones of the factor bars. No widgets: the panel reads
+// the label texts, colours and mark positions from Display.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace mFactors {
+
+// True while the first stroke event since a panel opened is still to come;
+// that event only arms the counting. Shared by the live panels.
+inline bool gFirstStroke = false;
+
+// Degrees of oar angle to metres of handle travel on a lever of one metre.
+inline constexpr double kDegToRad = 0.017453292519943278;
+
+// Label colours (RGB numbers as VbColor.h keeps them).
+uint32_t FactorColour(double value, double low, double high); // catch and finish: below blue, above red
+uint32_t StyleColour(double value, double low, double high);  // style: below red, above blue
+
+// One factor bar: its zone and the scale that maps a value to a mark's left edge.
+struct FactorBar {
+    double Width = 0;  // bar width
+    double Origin = 0; // bar's left edge less 0.3 bar heights
+    double Low = 0, High = 0;
+    double Min = 0, Max = 0, Scale = 0;
+
+    // Zone Low..High with marg zone widths either side; a bar of no span gets scale 0.
+    void SetZone(double low, double high, double marg);
+    double MarkLeft(double value) const { return (value - Min) * Scale + Origin; }
+    // The style bar runs the other way: high values on the left.
+    double MarkLeftReversed(double value) const { return (Max - value) * Scale + Origin; }
+};
+
+// Texts, colours and mark positions the panel shows. Texts start as "00";
+// colour 0 means "as stored with the window"; a mark moves once its flag is set.
+struct Display {
+    QString StrokeN = QStringLiteral("00");
+    std::array<QString, 2> Rate{QStringLiteral("00"), QStringLiteral("00")};
+    QString StrokeLength = QStringLiteral("00"), SeatTravel = QStringLiteral("00");
+    QString MaxHandleVel = QStringLiteral("00"), MaxSeatVel = QStringLiteral("00");
+    std::array<QString, 2> Catch{QStringLiteral("00"), QStringLiteral("00")};
+    std::array<uint32_t, 2> CatchColour{0, 0};
+    std::array<QString, 2> FF{QStringLiteral("00"), QStringLiteral("00")};
+    std::array<uint32_t, 2> FFColour{0, 0};
+    double CFmark = 0, FFmark = 0;
+    bool CFmarkSet = false, FFmarkSet = false;
+};
+
+// Measurement state of one panel; lives as long as the panel.
+struct CatchFactors {
+    // Calibration copies and channel flags, set by Open.
+    double KeyQ0 = 0, KeyQ1 = 0, SeatQ0 = 0, SeatQ1 = 0, TrunkQ0 = 0, TrunkQ1 = 0;
+    double ThresholdLevel = 0;
+    bool KeyMissing = false, SeatMissing = false, TrunkMissing = false;
+
+    // Windows, slots 1 to 5 used, slot 5 newest.
+    std::array<double, 6> T{}, HandleP{}, SeatP{}, TrunkP{};
+    std::array<double, 6> MidT{}, HandleV{}, SeatV{}, TrunkV{};
+
+    double CurT = 0, PrevT = 0;
+    double SeatCatchT = 0, HandleCatchT = 0, TrunkRevT = 0, HandleFinishT = 0;
+    bool HandleCatchPending = false, SeatCatchPending = false, TrunkPending = false, FinishPending = false;
+    double HandleAtCatch = 0, SeatAtCatch = 0, HandleAtFinish = 0;
+
+    double MaxHandleVel = 0, MaxSeatVel = 0, MaxSeatTravel = 0;
+    double StrokeLength = 0, StrokeSeatTravel = 0;
+
+    double ThresholdTravel = 0;
+    bool SeatCaught = false;
+    double StyleFactor = 0;
+    bool StyleNew = false;
+    double StyleSum = 0, StyleAverage = 0;
+
+    double LastStrokeFinishT = 0, StrokePeriod = 0;
+    int32_t StrokeCount = 0;
+    double Rate = 0, RateSum = 0, RateAverage = 0;
+
+    double CatchFactor = 0, CatchSum = 0, CatchAverage = 0;
+    int32_t CatchCount = 0;
+    double FinishFactor = 0, FinishSum = 0, FinishAverage = 0;
+    int32_t FinishCount = 0;
+
+    FactorBar CatchBar, FinishBar, StyleBar;
+    bool NewStroke = false;
+    Display Shown;
+
+    // Opening: calibration copies of the key (gKeyChan), seat and trunk
+    // channels, the threshold level, the zones at rate 20 and the style bar on
+    // the given bar geometry; arms the first stroke (gFirstStroke) and sets the
+    // threshold handle travel to gRSFval1. Reads the "Models" globals as they are.
+    void Open(double catchWidth, double catchOrigin, double finishWidth, double finishOrigin, double styleWidth,
+              double styleOrigin);
+
+    // Per sample, from gRawRow.
+    void CheckFactors();
+
+    // Catch (finish) zone for a rate in strokes per minute.
+    void CFcorr(double& rate);
+    void FFcorr(double& rate);
+
+private:
+    double Position(int16_t chan, double q0, double q1, bool missing) const;
+};
+
+} // namespace mFactors
