@@ -3,9 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
-# Let ccache serve clones in other folders and precompiled headers.
+# Let ccache serve clones of the project in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTANE_SANITIZE=ON
 cmake --build build/asan
 export QT_QPA_PLATFORM=offscreen
