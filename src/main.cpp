@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/frmMain.h"
-#include "core/mMain.h"
+#include "app/frmMain.h"
+#include "app/mMain.h"
 #include "platform/Settings.h"
 
 int main(int argc, char* argv[])

@@ -2,6 +2,7 @@
 
 #include "core/mGlobData.h"
 #include "core/mReg1.h"
+#include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "platform/TextCodec.h"
@@ -307,6 +308,14 @@ void SmoothRefTable(RefTableRec& table)
                 setAt(k);
     }
     std::copy(newX.begin(), newX.begin() + n + 1, table.X.begin());
+}
+
+void InstallSessionHook()
+{
+    mTextIO::gOnChannelTableRead = [] {
+        LoadRefTables();
+        ReZeroRefChannels();
+    };
 }
 
 } // namespace mRefTable

@@ -47,6 +47,9 @@ double RefTableExtrapolate(const RefTableRec& table, double x);
 // (port sides Y - h, starboard sides h - Y); sets the row's Min and Max.
 void ReZeroRefChannel(int16_t row);
 void ReZeroRefChannels();
+// Has the session file reader load and re-zero the tables each time it has
+// read the current session's channel table (called once at start-up).
+void InstallSessionHook();
 // Replaces each X by a local cubic of X on Y over seven points (N >= 6).
 void SmoothRefTable(RefTableRec& table);
 

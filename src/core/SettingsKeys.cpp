@@ -1,7 +1,6 @@
 #include "core/SettingsKeys.h"
 
 #include "core/mGlobData.h"
-#include "live/mTargets.h"
 #include "platform/NumText.h"
 #include "platform/Settings.h"
 
@@ -99,7 +98,6 @@ std::vector<Key> buildTable()
     add("Calibration", "fApproxMode", F::W, 1, {}, calib, calib);
     add("Calibration", "fCutOff", F::F, 0, {}, calib, calib);
 
-    using namespace mTargets;
     add("Models", "gIsTargVals", F::W, 0, &gIsTargVals, "options, target choice", "options, target choice");
     add("Models", "gIsTargCurves", F::W, 0, &gIsTargCurves, "options, target choice",
         "options, target choice");

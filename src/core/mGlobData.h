@@ -34,6 +34,18 @@ inline int16_t gH1Chan = 0;
 inline double gH1Coef0 = 0;
 inline double gH1Coef1 = 0;
 
+// Live-feedback settings, section "Models" (keys and defaults: SettingsKeys).
+inline int16_t gIsTargVals = 0;
+inline int16_t gIsTargCurves = 0;
+inline int16_t gDoReZero = 0;
+inline int16_t gSeatChan = 0;
+inline int16_t gTrunkChan = 0;
+inline int16_t gRSFmode = 0;
+inline double gRSFval0 = 0, gRSFval1 = 0;
+inline double gCFLow = 0, gCFHigh = 0, gCFmarg = 0, gCFslope = 0;
+inline double gRSFLow = 0, gRSFHigh = 0, gRSFmarg = 0;
+inline double gFFLow = 0, gFFHigh = 0, gFFmarg = 0, gFFslope = 0;
+
 // Current file and folders. gSessionFolder ends with a folder separator.
 inline QString gCurrentFile;
 inline QString gSessionName;

@@ -1,12 +1,11 @@
 #include "core/mTextIO.h"
 
-#include "acquisition/mRefTable.h"
 #include "core/mGlobFunc.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "platform/TextCodec.h"
-#include "playback/mVidDigit.h"
+#include "core/mVidDigit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -345,10 +344,8 @@ bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode)
         } else if (name == u"Calibr") {
             ReadCalibrSection(in, rec);
             // The reference tables belong to the current session only.
-            if (current) {
-                mRefTable::LoadRefTables();
-                mRefTable::ReZeroRefChannels();
-            }
+            if (current && gOnChannelTableRead)
+                gOnChannelTableRead();
         } else if (name == u"Boat") {
             ReadBoatSection(in, rec);
         } else if (name == u"View1") {

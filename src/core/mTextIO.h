@@ -87,6 +87,12 @@ inline float gSessOarLength = 0;
 inline float gSessBladeLength = 0;
 inline int16_t gCrewN = 0;       // rows of the crew section read last
 
+// Called after the channel table of the current session was read, so that the
+// channels' reference tables are loaded and re-zeroed. The acquisition layer
+// sets it at start-up; until then nothing is loaded.
+using ChannelTableHook = void (*)();
+inline ChannelTableHook gOnChannelTableRead = nullptr;
+
 // Reads the file into rec; mode "Non" leaves out the processed samples. False when
 // the file could not be opened (rec unchanged). Reading into a record other than
 // gSess leaves the current session, gKeyMode and the reference tables alone.

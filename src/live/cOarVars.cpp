@@ -87,7 +87,7 @@ void cOarVars::CalcData()
             // With no usable force the correction would only pile up, so the calibration is left alone.
             if (mRecovCnt > 0 && mForceFactor != 0) {
                 ForceQ0 += kRecoveryForce - mRecovSum / mRecovCnt;
-                if (mTargets::gDoReZero > 0 && ForceCh >= 1 && ForceCh <= UBound(gSess.Calibr))
+                if (gDoReZero > 0 && ForceCh >= 1 && ForceCh <= UBound(gSess.Calibr))
                     gSess.Calibr[std::size_t(ForceCh)].Q0 = ForceQ0;
             }
             mRecovSum = 0;

@@ -131,14 +131,14 @@ void CatchFactors::Open(double catchWidth, double catchOrigin, double finishWidt
 
 void CatchFactors::CFcorr(double& rate)
 {
-    const double shift = (rate - 20) * mTargets::gCFslope;
-    CatchBar.SetZone(mTargets::gCFLow + shift, mTargets::gCFHigh + shift, mTargets::gCFmarg);
+    const double shift = (rate - 20) * gCFslope;
+    CatchBar.SetZone(gCFLow + shift, gCFHigh + shift, gCFmarg);
 }
 
 void CatchFactors::FFcorr(double& rate)
 {
-    const double shift = (rate - 20) * mTargets::gFFslope;
-    FinishBar.SetZone(mTargets::gFFLow + shift, mTargets::gFFHigh + shift, mTargets::gFFmarg);
+    const double shift = (rate - 20) * gFFslope;
+    FinishBar.SetZone(gFFLow + shift, gFFHigh + shift, gFFmarg);
 }
 
 double CatchFactors::Position(int16_t chan, double q0, double q1, bool missing) const
@@ -159,8 +159,8 @@ void CatchFactors::CheckFactors()
 
     // Positions: linear calibration only.
     const double handle = Position(gKeyChan, KeyQ0, KeyQ1, KeyMissing);
-    const double seat = Position(mTargets::gSeatChan, SeatQ0, SeatQ1, SeatMissing);
-    const double trunk = Position(mTargets::gTrunkChan, TrunkQ0, TrunkQ1, TrunkMissing);
+    const double seat = Position(gSeatChan, SeatQ0, SeatQ1, SeatMissing);
+    const double trunk = Position(gTrunkChan, TrunkQ0, TrunkQ1, TrunkMissing);
 
     CurT = mComFast::gRawRow[0];
     Push(T, CurT);
@@ -255,8 +255,8 @@ void CatchFactors::CheckFactors()
 
     if (NewStroke) {
         StrokeLength = HandleAtFinish - HandleAtCatch;
-        if (mTargets::gRSFmode == 0)
-            ThresholdTravel = StrokeLength * mTargets::gRSFval0;
+        if (gRSFmode == 0)
+            ThresholdTravel = StrokeLength * gRSFval0;
         StrokeSeatTravel = MaxSeatTravel;
         MaxSeatTravel = 0;
         StrokePeriod = HandleFinishT - LastStrokeFinishT;

@@ -1,8 +1,11 @@
 // Targets of the live panels: the target table "Targets.ini" (one row per crew
 // category with named target values), the normalised target curves
 // "Curves.ini", the row chosen for the current session at start-up, and the
-// live-feedback settings of section "Models".
+// live-feedback settings of section "Models" (their globals live with the
+// core's global data).
 #pragma once
+
+#include "core/mGlobData.h"
 
 #include <QString>
 #include <QVariant>
@@ -36,18 +39,6 @@ inline std::vector<TargetRec> gTargets;
 // The row chosen at start-up, with BoatTypes replaced by the session's boat type; empty when none fitted.
 inline TargetRec gCurTarget;
 inline std::vector<TargetCurveRec> gTargCurves;
-
-// Live-feedback settings, section "Models" (keys and defaults: SettingsKeys).
-inline int16_t gIsTargVals = 0;
-inline int16_t gIsTargCurves = 0;
-inline int16_t gDoReZero = 0;
-inline int16_t gSeatChan = 0;
-inline int16_t gTrunkChan = 0;
-inline int16_t gRSFmode = 0;
-inline double gRSFval0 = 0, gRSFval1 = 0;
-inline double gCFLow = 0, gCFHigh = 0, gCFmarg = 0, gCFslope = 0;
-inline double gRSFLow = 0, gRSFHigh = 0, gRSFmarg = 0;
-inline double gFFLow = 0, gFFHigh = 0, gFFmarg = 0, gFFslope = 0;
 
 // Start-up: loads the two switches and, where they are on, chooses the target
 // row for the session's category and loads the curves; a switch whose file

@@ -9,7 +9,7 @@
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mRefTable.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mTextIO.h"

@@ -4,7 +4,7 @@
 #include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComLink.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"

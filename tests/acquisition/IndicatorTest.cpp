@@ -7,7 +7,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
 #include "platform/VbColor.h"

@@ -4,7 +4,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"

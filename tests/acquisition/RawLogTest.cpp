@@ -5,7 +5,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"

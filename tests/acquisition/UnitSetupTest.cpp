@@ -3,7 +3,7 @@
 // slot tables.
 #include "acquisition/fADCsetup.h"
 #include "acquisition/mUnitCmd.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "platform/Settings.h"

@@ -4,7 +4,7 @@
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
-#include "playback/mVidDigit.h"
+#include "core/mVidDigit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

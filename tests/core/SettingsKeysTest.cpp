@@ -98,11 +98,11 @@ TEST(SettingsKeys, EmptyStoreGivesEveryDefault)
     EXPECT_EQ(gVChan, 15);
     EXPECT_EQ(gProcRuns, 1);
     EXPECT_EQ(gXScale, 1);
-    EXPECT_EQ(mTargets::gSeatChan, 6);
-    EXPECT_EQ(mTargets::gTrunkChan, 7);
-    EXPECT_DOUBLE_EQ(mTargets::gCFLow, -40);
-    EXPECT_DOUBLE_EQ(mTargets::gFFslope, -0.6);
-    EXPECT_DOUBLE_EQ(mTargets::gRSFval0, 0.2);
+    EXPECT_EQ(gSeatChan, 6);
+    EXPECT_EQ(gTrunkChan, 7);
+    EXPECT_DOUBLE_EQ(gCFLow, -40);
+    EXPECT_DOUBLE_EQ(gFFslope, -0.6);
+    EXPECT_DOUBLE_EQ(gRSFval0, 0.2);
     EXPECT_TRUE(ReadBool(QStringLiteral("Calibration"), QStringLiteral("fXisLog")));
     EXPECT_FALSE(ReadBool(QStringLiteral("Calibration"), QStringLiteral("fTorque")));
     EXPECT_EQ(ReadInt(QStringLiteral("Calibration"), QStringLiteral("fApproxMode")), 1);
@@ -215,7 +215,7 @@ TEST(SettingsKeys, SavedKeysLoadBack)
 {
     gTCPaddress = QStringLiteral("10.0.0.7");
     gAutoCalibr = true;
-    mTargets::gCFslope = 0.35;
+    gCFslope = 0.35;
     gZQRbauds = 115200;
     ASSERT_TRUE(Save(QStringLiteral("General"), QStringLiteral("gTCPaddress")));
     ASSERT_TRUE(Save(QStringLiteral("Calibration"), QStringLiteral("gAutoCalibr")));
@@ -232,7 +232,7 @@ TEST(SettingsKeys, SavedKeysLoadBack)
     Load(QStringLiteral("Options"), QStringLiteral("gZQRbauds"));
     EXPECT_EQ(gTCPaddress, QStringLiteral("10.0.0.7"));
     EXPECT_TRUE(gAutoCalibr);
-    EXPECT_DOUBLE_EQ(mTargets::gCFslope, 0.35);
+    EXPECT_DOUBLE_EQ(gCFslope, 0.35);
     EXPECT_EQ(gZQRbauds, 115200);
 
     // Split pieces are keyed by number, two digits.

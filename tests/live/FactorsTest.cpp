@@ -86,8 +86,8 @@ TEST_F(Factors, ZonesMoveWithRateAndKeepTheBarAroundThem)
 
 TEST_F(Factors, ZoneOfNoWidthGivesScaleZeroNotInfinity)
 {
-    mTargets::gCFLow = mTargets::gCFHigh = -20;
-    mTargets::gRSFLow = mTargets::gRSFHigh = 90;
+    gCFLow = gCFHigh = -20;
+    gRSFLow = gRSFHigh = 90;
     Open();
     EXPECT_EQ(f.CatchBar.Scale, 0);
     EXPECT_EQ(f.StyleBar.Scale, 0);
@@ -114,7 +114,7 @@ TEST_F(Factors, OpenArmsFirstStrokeAndFlagsMissingChannels)
     gSess.Calibr[1].Q0 = 0.5;
     gSess.Calibr[1].Q1 = 2;
     gSess.Main.Threshold = 1.25f;
-    mTargets::gRSFval1 = 0.45;
+    gRSFval1 = 0.45;
     Open();
     EXPECT_TRUE(gFirstStroke);
     EXPECT_EQ(f.KeyQ0, 0.5);
@@ -130,7 +130,7 @@ TEST_F(Factors, OpenArmsFirstStrokeAndFlagsMissingChannels)
     for (const Case& c : {Case{0, 6, true, false}, Case{9, 6, true, false}, Case{1, 0, false, true},
                           Case{8, 9, false, true}, Case{-1, 12, true, true}}) {
         gKeyChan = int16_t(c.key);
-        mTargets::gSeatChan = int16_t(c.seat);
+        gSeatChan = int16_t(c.seat);
         CatchFactors g;
         g.Open(200, 10, 200, 10, 200, 10);
         EXPECT_EQ(g.KeyMissing, c.keyMissing) << c.key;
@@ -179,8 +179,8 @@ TEST_F(Factors, MissingChannelsReadNothingOutsideSampleOrTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << "," << c.seat << "," << c.trunk << " rows " << c.calibrRows);
         gKeyChan = int16_t(c.key);
-        mTargets::gSeatChan = int16_t(c.seat);
-        mTargets::gTrunkChan = int16_t(c.trunk);
+        gSeatChan = int16_t(c.seat);
+        gTrunkChan = int16_t(c.trunk);
         gSess.Calibr.assign(c.calibrRows, ChannelRec{});
         for (auto& r : gSess.Calibr)
             r.Q1 = 1;
@@ -406,7 +406,7 @@ struct Steady {
 
 TEST_F(Factors, SteadyStrokesGiveCatchFinishStyleAndRate)
 {
-    mTargets::gRSFval1 = 0.5; // before the first stroke event; then 0.2 of the stroke length
+    gRSFval1 = 0.5; // before the first stroke event; then 0.2 of the stroke length
     Open();
     const Steady s;
     std::vector<double> styles;

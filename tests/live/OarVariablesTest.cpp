@@ -179,7 +179,7 @@ TEST_F(OarVariables, RecoveryAveragingFourRaisesForceQ0BySixAtTheNextCatch)
         SCOPED_TRACE(c.doReZero);
         gSess.Calibr = {ChannelRec{}, channel("A1", 1, 0), channel("H1", 1, 0, 1.5, 1)};
         gSess.Boat = {BoatRec{}, boat(1, 0, 1.0f, 3.0f)};
-        mTargets::gDoReZero = c.doReZero;
+        gDoReZero = c.doReZero;
         cOarVars oar;
         oar.InitVars(1, 0);
         // Raw 2.5 and 2.5 + 1.5 offset: recovery forces 2, 6, 4 (mean 4).
@@ -337,7 +337,7 @@ TEST_F(OarVariables, OarWithoutUsableForceLeavesTheCalibrationAlone)
         SCOPED_TRACE(c.name);
         gSess.Calibr = c.calibr;
         gSess.Boat = c.boats;
-        mTargets::gDoReZero = 1;
+        gDoReZero = 1;
         cOarVars oar;
         oar.InitVars(1, 0);
         for (int s = 0; s < 3; ++s)

@@ -9,7 +9,7 @@
 #include "acquisition/mZQRRaw.h"
 #include "analysis/mProcess.h"
 #include "core/MainFormLink.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mMainIni.h"
 #include "core/mGlobData.h"
 #include "core/mProcFuncs.h"
@@ -19,7 +19,7 @@
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
 #include "platform/PMDevice.h"
-#include "playback/mVidDigit.h"
+#include "core/mVidDigit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,6 +198,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    mRefTable::InstallSessionHook();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnv::PerTestSetup);
     return RUN_ALL_TESTS();

@@ -1,7 +1,7 @@
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
-#include "playback/mVidDigit.h"
+#include "core/mVidDigit.h"
 #include "support/TestEnv.h"
 
 #include <QStringList>

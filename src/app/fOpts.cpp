@@ -1,8 +1,8 @@
-#include "core/fOpts.h"
+#include "app/fOpts.h"
 
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mMainIni.h"
 #include "core/mTextIO.h"

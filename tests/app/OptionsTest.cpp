@@ -1,5 +1,5 @@
-#include "core/fOpts.h"
-#include "core/frmMain.h"
+#include "app/fOpts.h"
+#include "app/frmMain.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"

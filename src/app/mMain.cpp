@@ -1,7 +1,8 @@
-#include "core/mMain.h"
+#include "app/mMain.h"
 
+#include "acquisition/mRefTable.h"
+#include "app/frmMain.h"
 #include "core/SettingsKeys.h"
-#include "core/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mMainIni.h"
 #include "core/mTextIO.h"
@@ -92,6 +93,7 @@ void LoadCurrentFile()
 
 frmMain* Main()
 {
+    mRefTable::InstallSessionHook();
     auto* form = new frmMain;
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     gMainForm = form;

@@ -1,4 +1,4 @@
-#include "core/frmAbout.h"
+#include "app/frmAbout.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>

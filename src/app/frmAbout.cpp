@@ -1,4 +1,4 @@
-#include "core/frmAbout.h"
+#include "app/frmAbout.h"
 
 #include "core/mGlobFunc.h"
 #include "platform/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "core/MdiLayout.h"
+#include "app/MdiLayout.h"
 
 #include <cmath>
 

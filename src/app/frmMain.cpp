@@ -1,4 +1,4 @@
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 
 #include "acquisition/PacketFramer.h"
 #include "acquisition/fADCsetup.h"
@@ -10,9 +10,9 @@
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "core/DataForm.h"
-#include "core/MdiLayout.h"
-#include "core/fOpts.h"
-#include "core/frmAbout.h"
+#include "app/MdiLayout.h"
+#include "app/fOpts.h"
+#include "app/frmAbout.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"

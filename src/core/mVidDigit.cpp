@@ -1,4 +1,4 @@
-#include "playback/mVidDigit.h"
+#include "core/mVidDigit.h"
 
 #include "core/mTextIO_fields.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
-#include "core/frmMain.h"
+#include "app/frmMain.h"
 #include "core/mGlobData.h"
-#include "core/mMain.h"
+#include "app/mMain.h"
 #include "core/mMainIni.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"

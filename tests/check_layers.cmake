@@ -1,0 +1,28 @@
+# Fails when a source file includes a header from a folder above its own in
+# the layer order below (folders of one rank may not include each other either
+# way round; acquisition through playback are ranked in the order given, so
+# no include cycle can form between them).
+set(LAYERS platform core acquisition live analysis tables playback app)
+set(bad "")
+list(LENGTH LAYERS n)
+math(EXPR last "${n} - 1")
+foreach(i RANGE ${last})
+  list(GET LAYERS ${i} layer)
+  file(GLOB_RECURSE files "${SRC}/${layer}/*.h" "${SRC}/${layer}/*.cpp")
+  foreach(f ${files})
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+)/.*" "\\1" dir "${line}")
+      list(FIND LAYERS "${dir}" j)
+      if(j GREATER i)
+        file(RELATIVE_PATH rel "${SRC}" "${f}")
+        list(APPEND bad "${rel}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n" text)
+  message(FATAL_ERROR "Includes from a higher layer:\n${text}")
+endif()
+message(STATUS "Layers are clean")
