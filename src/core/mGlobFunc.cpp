@@ -45,10 +45,9 @@ QString stripTrailingSeparators(QString p)
 
 } // namespace
 
-bool CreateSession(const QString& baseFolder)
+bool CreateSession(const QString& baseFolder, const QString& sessionName)
 {
-    gBaseFolder = baseFolder;
-    const QString n = gSess.Sess.SessName;
+    const QString n = sessionName;
     if (unusableSessionName(n)) {
         Dialogs::MsgBox(QStringLiteral("The session name \"") + n
                             + QStringLiteral("\" can not be used as a folder name: it must not be empty or hold "
@@ -67,6 +66,7 @@ bool CreateSession(const QString& baseFolder)
         Dialogs::MsgBox(QStringLiteral("Can't create folder: ") + f, Dialogs::Buttons::OK, QStringLiteral("Warning!"));
         return false;
     }
+    gBaseFolder = baseFolder;
     gSessionName = n;
     gSessionFolder = f + u'/';
     gCurrentFile = p;

@@ -11,8 +11,11 @@
 
 namespace mGlobFunc {
 
-// Sets up the folder and file names of the current session under a base folder.
-bool CreateSession(const QString& baseFolder);
+// Makes <base folder>/<name> and makes <name>.txt in it the current session
+// file (names only: the caller writes the file). An existing file is replaced
+// only after the user agrees; a name that would leave the base folder is
+// refused. False, with nothing changed, when refused or declined.
+bool CreateSession(const QString& baseFolder, const QString& sessionName);
 void LimitValue(int32_t& value, int32_t low, int32_t high);
 double TicksToSeconds(int32_t start, int32_t now);
 void WaitSeconds(double seconds);

@@ -209,8 +209,8 @@ TEST(GlobFunc, CreateSessionMakesTheFolderAndSetsTheNames)
     PanelRecorder main;
     gMainForm = &main;
     const QString base = TestEnv::ScratchFolder() + "/base/";
-    gSess.Sess.SessName = "2018_03_22_3_MH1x";
-    ASSERT_TRUE(CreateSession(base));
+    gSess.Sess.SessName = "not this one";
+    ASSERT_TRUE(CreateSession(base, "2018_03_22_3_MH1x"));
     const QString folder = TestEnv::ScratchFolder() + "/base/2018_03_22_3_MH1x";
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_EQ(gBaseFolder, base);
@@ -218,35 +218,37 @@ TEST(GlobFunc, CreateSessionMakesTheFolderAndSetsTheNames)
     EXPECT_EQ(gSessionFolder, folder + "/");
     EXPECT_EQ(gCurrentFile, folder + "/2018_03_22_3_MH1x.txt");
     EXPECT_EQ(main.panels[1], QStringLiteral("2018_03_22_3_MH1x"));
+    EXPECT_EQ(gSess.Sess.SessName, QStringLiteral("not this one"));
 
     // An existing folder without the file is simply used.
-    gSess.Sess.SessName = "S2";
     QDir().mkpath(TestEnv::ScratchFolder() + "/base/S2");
-    EXPECT_TRUE(CreateSession(base));
+    EXPECT_TRUE(CreateSession(base, "S2"));
     EXPECT_EQ(gSessionName, QStringLiteral("S2"));
 
-    // An existing file asks; No changes nothing but the base folder.
+    // An existing file asks; No changes nothing, not even the base folder.
     TestEnv::WriteFile(TestEnv::ScratchFolder() + "/base/S2/S2.txt", "x");
     gSessionName = "before";
+    gBaseFolder = "elsewhere";
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
-    EXPECT_FALSE(CreateSession(TestEnv::ScratchFolder() + "/base"));
+    EXPECT_FALSE(CreateSession(base, "S2"));
     EXPECT_EQ(gSessionName, QStringLiteral("before"));
-    EXPECT_EQ(gBaseFolder, TestEnv::ScratchFolder() + "/base");
+    EXPECT_EQ(gBaseFolder, QStringLiteral("elsewhere"));
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("The current session already exists! Do you want to rewrite data?"));
     EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+    EXPECT_EQ(Dialogs::History().back().buttons, Dialogs::Buttons::YesNo);
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
-    EXPECT_TRUE(CreateSession(base));
+    EXPECT_TRUE(CreateSession(base, "S2"));
     EXPECT_EQ(gSessionName, QStringLiteral("S2"));
+    EXPECT_EQ(TestEnv::ReadFile(TestEnv::ScratchFolder() + "/base/S2/S2.txt"), QByteArray("x"));
 }
 
 TEST(GlobFunc, CreateSessionRefusesNamesThatLeaveTheBaseFolder)
 {
     const QString base = TestEnv::ScratchFolder() + "/base";
     for (const char* bad : {"../evil", "a/b", "a\\b", "..", "C:x", ""}) {
-        gSess.Sess.SessName = QString::fromLatin1(bad);
         gCurrentFile = "unchanged";
         Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
-        EXPECT_FALSE(CreateSession(base)) << bad;
+        EXPECT_FALSE(CreateSession(base, QString::fromLatin1(bad))) << bad;
         EXPECT_EQ(gCurrentFile, QStringLiteral("unchanged"));
         EXPECT_TRUE(Dialogs::History().back().text.contains("can not be used")) << bad;
     }
