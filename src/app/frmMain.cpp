@@ -18,6 +18,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
+#include "tables/fAthleteInp.h"
+#include "tables/fSession.h"
+#include "tables/fSwap.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -311,9 +314,7 @@ frmMain::~frmMain()
 QStringList frmMain::UnbuiltCommands()
 {
     return {
-        // Session and athlete dialogs, options dialog, unit set-up, table editor, targets editor.
-        QStringLiteral("mnuFileNew"), QStringLiteral("mnuFileSaveAs"), QStringLiteral("mnuSetSession"),
-        QStringLiteral("mnuSetAthlete"),
+        // Table editor, targets editor.
         QStringLiteral("mnuSetCrew"), QStringLiteral("mnuSetCalibr"), QStringLiteral("mnuSetBoat"),
         QStringLiteral("mnuSetView1"), QStringLiteral("mnuSetView3"), QStringLiteral("mnuSetView4"),
         QStringLiteral("mnuSetTargets"),
@@ -322,16 +323,16 @@ QStringList frmMain::UnbuiltCommands()
         // Live panels.
         QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
         QStringLiteral("mnuSampleTwoPanels"),
-        // Data view, table editor, corrections.
+        // Data view, table editor.
         QStringLiteral("mnuViewZQR"), QStringLiteral("mnuViewScanZQR"), QStringLiteral("mnuViewRaw"),
-        QStringLiteral("mnuViewPrim"), QStringLiteral("mnuViewTyp"), QStringLiteral("mnuViewSwap"),
+        QStringLiteral("mnuViewPrim"), QStringLiteral("mnuViewTyp"),
         // Players, video windows, table editor.
         QStringLiteral("mnuPlayRawRower"), QStringLiteral("mnuPlayRawCoach"), QStringLiteral("mnuPlayTypical"),
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
         QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
         // Tool-bar buttons that run the commands above (button 0 runs File > Open).
-        QStringLiteral("cmdToolBar_1"), QStringLiteral("cmdToolBar_3"),
+        QStringLiteral("cmdToolBar_3"),
         QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"), QStringLiteral("cmdToolBar_7"),
     };
 }
@@ -725,7 +726,9 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::mnuFileNew_Click()
 {
-    // A new session dialog for a new blank data file (mode 0), once that dialog exists.
+    auto* session = new fSession;
+    session->InitMode(0);
+    AddChild(session);
 }
 
 void frmMain::mnuFileOpen_Click()
@@ -751,8 +754,13 @@ void frmMain::mnuFileSave_Click()
 
 void frmMain::mnuFileSaveAs_Click()
 {
-    // The athlete dialog in ergometer mode, otherwise a session dialog saving the
-    // current set-up as a new data file (mode 1), once those dialogs exist.
+    if (gErgoMode != 0) {
+        AddChild(new fAthleteInp);
+        return;
+    }
+    auto* session = new fSession;
+    session->InitMode(1);
+    AddChild(session);
 }
 
 void frmMain::mnuFileExit_Click()
@@ -779,8 +787,16 @@ void frmMain::mnuSetQuorvel_Click()
 {
     AddChild(new fADCsetup);
 }
-void frmMain::mnuSetSession_Click() {}
-void frmMain::mnuSetAthlete_Click() {}
+void frmMain::mnuSetSession_Click()
+{
+    auto* session = new fSession;
+    session->InitMode(2);
+    AddChild(session);
+}
+void frmMain::mnuSetAthlete_Click()
+{
+    AddChild(new fAthleteInp);
+}
 void frmMain::mnuSetCrew_Click() { OpenGridForm(QStringLiteral("Crew"), 0); }
 void frmMain::mnuSetCalibr_Click() { OpenGridForm(QStringLiteral("Calibr"), 0); }
 void frmMain::mnuSetBoat_Click() { OpenGridForm(QStringLiteral("Boat"), 0); }
@@ -861,7 +877,10 @@ void frmMain::mnuViewScanZQR_Click() {}
 void frmMain::mnuViewRaw_Click() {}
 void frmMain::mnuViewPrim_Click() {}
 void frmMain::mnuViewTyp_Click() { OpenGridForm(QStringLiteral("Desc"), 0); }
-void frmMain::mnuViewSwap_Click() {}
+void frmMain::mnuViewSwap_Click()
+{
+    AddChild(new fSwap);
+}
 
 void frmMain::mnuPlayRawRower_Click() {}
 void frmMain::mnuPlayRawCoach_Click() {}

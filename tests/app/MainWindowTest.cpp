@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, ToolBarButtonsAndLinkChoice)
         EXPECT_EQ(b->font().pointSize(), buttons[i].points);
         EXPECT_TRUE(b->font().bold());
         EXPECT_EQ(b->isHidden(), i == 3);
-        EXPECT_EQ(b->isEnabled(), i == 0 || i == 2 || i == 6);
+        EXPECT_EQ(b->isEnabled(), !frmMain::UnbuiltCommands().contains(b->objectName()));
         if (buttons[i].back) {
             EXPECT_EQ(main->ToolBarBackColor(i), buttons[i].back);
         }

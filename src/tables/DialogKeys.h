@@ -1,0 +1,22 @@
+// The key handler of the session and athlete dialogs: Enter runs OK and Esc
+// cancels, whichever of the dialog's controls has the focus.
+#pragma once
+
+#include <QKeyEvent>
+
+// True when the key was Enter or Esc and its action ran.
+template <typename Ok, typename Cancel>
+bool HandleDialogKeys(QKeyEvent* event, Ok ok, Cancel cancel)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ok();
+        return true;
+    case Qt::Key_Escape:
+        cancel();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,97 @@
+#include "tables/mSessFiles.h"
+
+#include "core/MainFormLink.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+
+namespace mSessFiles {
+
+QString SessionName(const QDate& date, const QString& sessNum, const QString& gender, const QString& category,
+                    const QString& boatType)
+{
+    return NumText::FormatDate(date, QStringLiteral("yyyy_mm_dd")) + u'_' + sessNum + u'_' + gender + category
+           + boatType;
+}
+
+QString AthleteFileTitle(const QDate& date, int32_t counter, const QString& rowerID)
+{
+    return NumText::FormatDate(date, QStringLiteral("yyyy_mm_dd")) + u'_' + QString::number(counter) + u'_'
+           + rowerID;
+}
+
+bool UsableInFileName(const QString& text)
+{
+    if (text.contains(QStringLiteral("..")))
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+        switch (c.unicode()) {
+        case u'/': case u'\\': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QString NotUsableText(const QString& what, const QString& text)
+{
+    return QStringLiteral("The ") + what + QStringLiteral(" \"") + text
+           + QStringLiteral("\" can not be part of a file name: it must not hold \"..\" or any of "
+                            "/ \\ : * ? \" < > |");
+}
+
+QString NotADateText(const QString& what, const QString& text)
+{
+    return QStringLiteral("The ") + what + QStringLiteral(" \"") + text
+           + QStringLiteral("\" is not a date: type it as day/month/year, for example 22/03/2018.");
+}
+
+void Refuse(const QString& text)
+{
+    Dialogs::MsgBox(text, Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+}
+
+QString JoinPath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder + name;
+    return folder + u'/' + name;
+}
+
+CurrentFiles CurrentFiles::Take()
+{
+    return CurrentFiles{gCurrentFile, gSessionName, gSessionFolder, gBaseFolder};
+}
+
+void CurrentFiles::Restore() const
+{
+    gCurrentFile = File;
+    gSessionName = Name;
+    gSessionFolder = Folder;
+    gBaseFolder = Base;
+    SetStatusPanel(1, Name);
+}
+
+bool WriteNewSessionFile(const QString& path, const SessionRec& rec)
+{
+    if (mGlobFunc::FileExists(path) && !mGlobFunc::BackupFile(path)) {
+        Dialogs::MsgBox(QStringLiteral("Can't back up file: ") + path);
+        return false;
+    }
+    return mTextIO::WriteSessionFile(path, rec, QStringLiteral("Non"));
+}
+
+void DiscardSamples(SessionRec& rec)
+{
+    rec.Desc.assign(1, SampleRec{});
+    rec.DataCols.assign(1, ColumnRec{});
+    rec.StdCols.assign(1, ColumnRec{});
+}
+
+} // namespace mSessFiles
