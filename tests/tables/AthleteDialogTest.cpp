@@ -324,6 +324,19 @@ TEST_F(AthleteDialogTest, OpensWhereItWasClosed)
     EXPECT_TRUE(e.isNull()) << "Esc cancels";
 }
 
+TEST_F(AthleteDialogTest, EnteringABoxSelectsItsText)
+{
+    OpenFixtureSession();
+    fAthleteInp* d = open();
+    QLineEdit* box = d->Text1[kClub];
+    ASSERT_FALSE(box->text().isEmpty());
+    box->deselect();
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &in);
+    QApplication::processEvents();
+    EXPECT_EQ(box->selectedText(), box->text());
+}
+
 TEST_F(AthleteDialogTest, Picture)
 {
     OpenFixtureSession();
@@ -332,6 +345,7 @@ TEST_F(AthleteDialogTest, Picture)
     fAthleteInp* d = open();
     ASSERT_TRUE(d);
     SavePicture(d->parentWidget(), QStringLiteral("fAthleteInp.png"));
+    SavePicture(main.get(), QStringLiteral("fAthleteInp_main.png"));
     for (QWidget* w : d->findChildren<QWidget*>()) {
         if (!w->isVisible() || w->parentWidget() != d)
             continue;

@@ -340,6 +340,9 @@ TEST_F(SessionDialogTest, SaveAsKeepsTheSetUpDropsTheSamplesAndCopiesTheReferenc
     t.X = {0, 100, 200};
     t.Y = {0, 10, 20};
     ASSERT_TRUE(mRefTable::WriteRefTable(gSessionFolder + "HF-77.ref", t));
+    // Channel 3's table is missing: it is reported, and the rest goes on.
+    gSess.Calibr[3].ProcMode = 4;
+    gSess.Calibr[3].SensorID = "GONE";
     ASSERT_TRUE(mTextIO::WriteSessionFile(oldFile, gSess, "Any"));
     const QByteArray oldBytes = TestEnv::ReadFile(oldFile);
     const QByteArray refBytes = TestEnv::ReadFile(gSessionFolder + "HF-77.ref");
@@ -353,9 +356,12 @@ TEST_F(SessionDialogTest, SaveAsKeepsTheSetUpDropsTheSamplesAndCopiesTheReferenc
     d->optSex[0]->click();
     d->optWeight[0]->click();
     d->optBoatType[0]->click();
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
     d->cmdOK->click();
     QApplication::processEvents();
     EXPECT_TRUE(d.isNull());
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, "Can't open reference table: " + TestEnv::ScratchFolder() + "/old/GONE.ref");
 
     const QString folder = base + "/" + kName + "/";
     const QString file = folder + kName + ".txt";
@@ -369,6 +375,7 @@ TEST_F(SessionDialogTest, SaveAsKeepsTheSetUpDropsTheSamplesAndCopiesTheReferenc
     EXPECT_EQ(back.Main.SampleCount, 0);
     EXPECT_FALSE(TestEnv::ReadFile(file).contains("\r\nDesc\r\n"));
     EXPECT_EQ(TestEnv::ReadFile(folder + "HF-77.ref"), refBytes);
+    EXPECT_FALSE(QFile::exists(folder + "GONE.ref"));
     EXPECT_EQ(TestEnv::ReadFile(oldFile), oldBytes);
 
     EXPECT_EQ(gSess.Desc.size(), 1u);
@@ -379,7 +386,6 @@ TEST_F(SessionDialogTest, SaveAsKeepsTheSetUpDropsTheSamplesAndCopiesTheReferenc
     EXPECT_DOUBLE_EQ(inUse.Y[0], -10.0);
     EXPECT_DOUBLE_EQ(inUse.Y[1], 0.0);
     EXPECT_DOUBLE_EQ(inUse.Y[2], 10.0);
-    EXPECT_TRUE(Dialogs::History().empty());
 }
 
 TEST_F(SessionDialogTest, AFailedWriteChangesNothing)
@@ -515,8 +521,9 @@ TEST_F(SessionDialogTest, Pictures)
     gSess.Sess.Category = "L";
     gSess.Sess.BoatType = "2x";
     gSess.Sess.AgeGroup = "A";
-    for (int16_t mode : {0, 2}) {
-        fSession* d = open(mode == 0 ? main->mnuFileNew : main->mnuSetSession);
+    QAction* commands[] = {main->mnuFileNew, main->mnuFileSaveAs, main->mnuSetSession};
+    for (int16_t mode : {0, 1, 2}) {
+        fSession* d = open(commands[mode]);
         ASSERT_TRUE(d);
         SavePicture(d->parentWidget(), QStringLiteral("fSession_%1.png").arg(mode));
         // Every control shows whole inside the window.
