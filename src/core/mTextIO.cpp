@@ -375,6 +375,15 @@ bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode)
         }
         // Anything else ("End" of the one-line sections, "EOF", rows of unknown sections) is passed over.
     }
+    // A "Desc" section after the curves may have changed a sample's count: each curve
+    // holds as many values as its descriptor says, as the writer writes it.
+    for (auto* table : {&rec.DataCols, &rec.StdCols, &rec.ModelCols})
+        for (size_t r = 1; r < table->size(); ++r) {
+            ColumnRec& c = (*table)[r];
+            const int16_t n = FindDescPoints(rec, c.SampleID);
+            if (n > 0)
+                c.Values.resize(size_t(n) + 1, 0.0);
+        }
     return true;
 }
 

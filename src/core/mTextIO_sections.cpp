@@ -153,19 +153,34 @@ bool readScannedRow(const std::vector<QStringView>& f, const std::vector<Col<R>>
     return true;
 }
 
-// Shared frame of the crew, channel and boat readers: rows from 1 until a line
-// whose first field is "End", or until the end of the file has been reached
+// True when the line closes a crew, channel or boat section. Old-layout rows lead
+// with the session's name, which may itself be "End": such a row has fields
+// after its first, the closing line none.
+bool closesRows(QStringView line, bool nameLeads)
+{
+    if (!IsEndLine(line))
+        return false;
+    if (!nameLeads)
+        return true;
+    for (QChar c : line.mid(FirstField(line).size()))
+        if (c != u'\t' && !c.isSpace())
+            return false;
+    return true;
+}
+
+// Shared frame of the crew, channel and boat readers: rows from 1 until the
+// closing line (closesRows), or until the end of the file has been reached
 // after reading a line (that last line is not stored). The table is re-sized
 // to each row as it comes, keeping what earlier rows held. `row` stores one
 // line and returns false to end the section.
 template <class R, class F>
-bool readRows(LineReader& in, std::vector<R>& table, F row)
+bool readRows(LineReader& in, std::vector<R>& table, bool nameLeads, F row)
 {
     if (in.AtEnd())
         return true;
     QStringView line = in.Next();
     int r = 1;
-    while (!IsEndLine(line) && !in.AtEnd()) {
+    while (!closesRows(line, nameLeads) && !in.AtEnd()) {
         table.resize(size_t(r) + 1);
         if (!row(table[size_t(r)], r, line))
             return false;
@@ -181,7 +196,7 @@ bool readRows(LineReader& in, std::vector<R>& table, F row)
 
 void ReadCrewSection(LineReader& in, std::vector<CrewRec>& crew)
 {
-    readRows(in, crew, [](CrewRec& row, int r, QStringView line) {
+    readRows(in, crew, false, [](CrewRec& row, int r, QStringView line) {
         gCrewN = int16_t(r);
         row.Source = gFileTitle;
         const std::vector<QStringView> f = SplitFields(line);
@@ -206,7 +221,7 @@ void WriteCrewSection(LineWriter& out, const std::vector<CrewRec>& crew)
 void ReadCalibrSection(LineReader& in, SessionRec& rec)
 {
     const int first = rec.Main.SysMode == 0 ? 0 : 1;
-    const bool whole = readRows(in, rec.Calibr, [&](ChannelRec& row, int r, QStringView line) {
+    const bool whole = readRows(in, rec.Calibr, first == 0, [&](ChannelRec& row, int r, QStringView line) {
         row.Chan = r;
         row.Source = gFileTitle;
         return readScannedRow(SplitFields(line), channelCols(), row, first, true);
@@ -233,7 +248,7 @@ void WriteCalibrSection(LineWriter& out, const SessionRec& rec)
 void ReadBoatSection(LineReader& in, SessionRec& rec)
 {
     const int first = rec.Main.SysMode == 0 ? 0 : 1;
-    readRows(in, rec.Boat, [&](BoatRec& row, int, QStringView line) {
+    readRows(in, rec.Boat, first == 0, [&](BoatRec& row, int, QStringView line) {
         row.Source = gFileTitle;
         return readScannedRow(SplitFields(line), boatCols(), row, first, true);
     });
@@ -394,9 +409,10 @@ void WriteDataSection(LineWriter& out, const std::vector<ColumnRec>& cols, const
         out.Text(c.ParamID);
         out.Field(NumText::Format(c.Seat, seatPattern));
         out.Field(NumText::Format(c.Side, seatPattern));
-        const size_t last = std::min(size_t(m) + 1, c.Values.size());
-        for (size_t k = 0; k < last; ++k)
-            out.Auto(c.Values[k]);
+        // Always the descriptor's count of values: a shorter row could not be read
+        // back. Values the curve lacks are written as 0, what a missing field reads as.
+        for (size_t k = 0; k <= size_t(m); ++k)
+            out.Auto(k < c.Values.size() ? c.Values[k] : 0.0);
         out.EndLine();
     }
     out.Line(QStringLiteral("End"));

@@ -310,6 +310,70 @@ TEST(SessionFile, OldLayoutSessionReadsAndRewritesByteForByte)
     EXPECT_TRUE(TestEnv::ReadFile(out) == TestEnv::ReadFile(fixture("session_old.txt")));
 }
 
+TEST(SessionFile, OldLayoutSessionNamedEndKeepsItsChannelAndBoatRows)
+{
+    // The old layout leads every channel and boat row with the session's name: here "End".
+    QString text = QString::fromUtf8(TestEnv::ReadFile(fixture("session_old.txt")));
+    text.replace(QStringLiteral("Endurance\t"), QStringLiteral("End\t"));
+    const QString first = scratch(QStringLiteral("End.txt"));
+    TestEnv::WriteFile(first, text.toUtf8());
+
+    // The current session: its "Sess" line's oar values are kept for the writer.
+    SessionRec& rec = gSess;
+    ASSERT_TRUE(ReadSessionFile(first, rec, QStringLiteral("Any")));
+    EXPECT_EQ(rec.Sess.SessName, QStringLiteral("End"));
+    ASSERT_EQ(rec.Calibr.size(), 3u);
+    EXPECT_EQ(rec.Calibr[1].ParamID, QStringLiteral("A1"));
+    EXPECT_EQ(rec.Calibr[2].SensorID, QStringLiteral("HF-77"));
+    EXPECT_EQ(rec.Main.ChanCount, 2);
+    ASSERT_EQ(rec.Boat.size(), 3u);
+    EXPECT_EQ(rec.Boat[1].Comment, QStringLiteral("boat one"));
+    EXPECT_FLOAT_EQ(rec.Boat[2].OarInboard, 0.885f);
+    // The rows that follow the tables are still read in their own sections.
+    EXPECT_EQ(rec.View1.size(), 2u);
+    EXPECT_EQ(rec.DataCols.size(), 3u);
+
+    // Saved and read back, it is the same session, byte for byte.
+    const QString again = scratch(QStringLiteral("End2.txt"));
+    ASSERT_TRUE(WriteSessionFile(again, rec, QStringLiteral("Any")));
+    EXPECT_TRUE(TestEnv::ReadFile(again) == text.toUtf8());
+    SessionRec back;
+    ASSERT_TRUE(ReadSessionFile(again, back, QStringLiteral("Any")));
+    EXPECT_EQ(back.Calibr.size(), 3u);
+    EXPECT_EQ(back.Boat.size(), 3u);
+}
+
+TEST(SessionFile, DescAfterDataThatChangesPointCountsReadsBackTheSame)
+{
+    // The second "Desc" gives S1 more points than its curve row carries, S2 fewer.
+    const QString p = makeFile(QStringLiteral("dd.txt"),
+                               {"Desc", row({"S1", "1", "3"}), row({"S2", "1", "4"}), "End",
+                                "Data", row({"S1", "G1", "1", "1", "1", "2", "3", "4"}),
+                                row({"S2", "G1", "1", "2", "5", "6", "7", "8", "9"}), "End",
+                                "Desc", row({"S1", "1", "5"}), row({"S2", "1", "2"}), "End", "EOF"});
+    SessionRec rec;
+    ASSERT_TRUE(ReadSessionFile(p, rec, QStringLiteral("Any")));
+    ASSERT_EQ(rec.DataCols.size(), 3u);
+    // Each curve holds what its descriptor now counts: missing values read as 0.
+    EXPECT_EQ(rec.DataCols[1].Values, (std::vector<double>{1, 2, 3, 4, 0, 0}));
+    EXPECT_EQ(rec.DataCols[2].Values, (std::vector<double>{5, 6, 7}));
+
+    const QString out = scratch(QStringLiteral("dd2.txt"));
+    ASSERT_TRUE(WriteSessionFile(out, rec, QStringLiteral("Any")));
+    SessionRec back;
+    ASSERT_TRUE(ReadSessionFile(out, back, QStringLiteral("Any")));
+    ASSERT_EQ(back.DataCols.size(), rec.DataCols.size());
+    for (size_t r = 1; r < rec.DataCols.size(); ++r) {
+        EXPECT_EQ(back.DataCols[r].SampleID, rec.DataCols[r].SampleID);
+        EXPECT_EQ(back.DataCols[r].ParamID, rec.DataCols[r].ParamID);
+        EXPECT_EQ(back.DataCols[r].Side, rec.DataCols[r].Side);
+        EXPECT_EQ(back.DataCols[r].Values, rec.DataCols[r].Values);
+    }
+    ASSERT_EQ(back.Desc.size(), 3u);
+    EXPECT_EQ(back.Desc[1].DataCount, 5);
+    EXPECT_EQ(back.Desc[2].DataCount, 2);
+}
+
 TEST(SessionFile, OldLayoutSessLineSetsUpOneBoatRowPerRowerWhenNoSectionsFollow)
 {
     gCrewN = 2;
@@ -1036,7 +1100,8 @@ TEST(SessionFile, CurveRowsNeedTheirDescriptorAndEnoughValues)
     EXPECT_DOUBLE_EQ(rec.DataCols[1].Values[50], 0);
     EXPECT_EQ(rec.DataCols[2].ParamID, QStringLiteral("H1"));
 
-    // Writing leaves out curves without a descriptor, and writes short curves as they are.
+    // Writing leaves out curves without a descriptor, and fills short curves up with
+    // zeros to their descriptor's count, so that they read back.
     rec.DataCols.resize(5);
     rec.DataCols[3].SampleID = QStringLiteral("S9");
     rec.DataCols[4].SampleID = QStringLiteral("S1");
@@ -1044,7 +1109,11 @@ TEST(SessionFile, CurveRowsNeedTheirDescriptorAndEnoughValues)
     rec.DataCols[4].Values = {1.5, 2.5};
     const QString p = scratch(QStringLiteral("dw.txt"));
     ASSERT_TRUE(WriteSessionFile(p, rec, QStringLiteral("Any")));
-    EXPECT_EQ(sectionRow(p, QStringLiteral("Data"), 2), (QStringList{"S1", "G1", "0", "0", "1.50000", "2.50000", ""}));
+    QStringList padded = {"S1", "G1", "0", "0", "1.50000", "2.50000"};
+    for (int k = 2; k <= 50; ++k)
+        padded << QStringLiteral("0.000000");
+    padded << QString();
+    EXPECT_EQ(sectionRow(p, QStringLiteral("Data"), 2), padded);
     EXPECT_EQ(sectionRow(p, QStringLiteral("Data"), 3), QStringList{QStringLiteral("End")});
 }
 
