@@ -324,6 +324,9 @@ void fDoCalibr::cmdArr_Click(int Index)
     case 1: StopData(); break;
     case 2: PutDataPoint(); break;
     case 3: {
+        // The Sensor ID names the file: one that is no plain name saves nothing.
+        if (!sensorIDUsable())
+            break;
         SaveData();
         QString fn = mAutoFN;
         SaveRawCalData(fn);
@@ -343,6 +346,17 @@ void fDoCalibr::cmdArr_Click(int Index)
     case 11: DelAllPoints(); break;
     default: break;
     }
+}
+
+bool fDoCalibr::sensorIDUsable()
+{
+    if (mGlobFunc::IsPlainName(fSensorID))
+        return true;
+    Dialogs::MsgBox(QStringLiteral("The Sensor ID \"") + fSensorID
+                        + QStringLiteral("\" can not be used as a file name: it must not be empty or hold "
+                                         "\"/\", \"\\\" or \"..\"."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+    return false;
 }
 
 void fDoCalibr::chArr_Click(int Index)
@@ -585,9 +599,9 @@ void fDoCalibr::SaveData()
         row->Rup = fRup;
         row->Rdn = fRdn;
     }
-    mGlobFunc::BackupFile(gCurrentFile);
-    // Still modified when the file could not be written: the data are not safe yet.
-    if (mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any")))
+    // Still modified when the file could not be backed up or written (each says why):
+    // the data are not safe yet.
+    if (mGlobFunc::BackupFile(gCurrentFile) && mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any")))
         fModified = false;
 }
 
@@ -968,6 +982,9 @@ void fDoCalibr::FindLimits()
 
 void fDoCalibr::CreateRefTable3()
 {
+    // The table is named after the sensor: an ID that is no plain file name builds nothing.
+    if (!sensorIDUsable())
+        return;
     const double lo = Val(txtArrMin->text());
     const double hi = Val(txtArrMax->text());
     ChannelRec* row = requireChannel();
@@ -977,9 +994,9 @@ void fDoCalibr::CreateRefTable3()
     row->Max = hi;
     const RefTableRec table = mCalibRef::BuildSmoothedRefTable(fPoints, lo, hi, txtSensID->text());
     row->RefTabFN = fSensorID + QStringLiteral(".ref");
-    mGlobFunc::BackupFile(gCurrentFile);
-    mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
-    mRefTable::WriteRefTable(gSessionFolder + fSensorID + QStringLiteral(".ref"), table);
+    if (mGlobFunc::BackupFile(gCurrentFile))
+        mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    mRefTable::WriteRefTable(mRefTable::RefTablePath(fSensorID), table);
 
     fPoints = mCalibRef::KeepRange(fPoints, Val(txtLinMin->text()), Val(txtLinMax->text()));
     fPntCnt = int32_t(fPoints.size());

@@ -176,6 +176,8 @@ private:
     mCalibFit::LineSums sums() const;
     void twoLineReport();
     bool fitFailed();
+    // True when fSensorID can name a file in the session folder; otherwise says why.
+    bool sensorIDUsable();
 
     QString mAutoFN;
 };

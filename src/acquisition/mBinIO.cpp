@@ -24,6 +24,9 @@ QFile& logFile()
     return f;
 }
 
+// Bytes of the log being recorded that hold whole packets.
+qint64 sLogWhole = 0;
+
 struct Replay {
     QFile File;
     PacketFramer Framer;
@@ -65,14 +68,20 @@ bool StartLog()
             return false;
     }
 
-    // The new counter is stored before any packet arrives.
+    // The new counter is stored before any packet arrives. A session file that cannot
+    // take it (its writer says why) starts no recording: the next one would take this
+    // log's name again and replace it.
     gSess.Main.SampleCount = int16_t(counter + 1);
-    mGlobFunc::BackupFile(gCurrentFile);
-    mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    if (!mGlobFunc::BackupFile(gCurrentFile) || !mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"))) {
+        gSess.Main.SampleCount = counter;
+        return false;
+    }
 
     QFile& f = logFile();
     f.setFileName(gLogFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    sLogWhole = 0;
+    // Unbuffered: a packet the disk cannot take is seen at once, not at a later flush.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         gLogOn = false;
         Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
         return false;
@@ -122,10 +131,18 @@ bool AppendPacket(const QByteArray& framed)
     QFile& f = logFile();
     if (!gLogOn || !f.isOpen())
         return false;
-    if (f.write(framed) != framed.size())
-        return false;
     // Handed to the system at once: a crash loses no more than the packet in hand.
-    return f.flush();
+    if (f.write(framed) == framed.size() && f.flush()) {
+        sLogWhole += framed.size();
+        return true;
+    }
+    // The disk is full (or gone): the part of the packet that got in is cut off, so
+    // the log ends on a whole packet, and the recording stops before the next one.
+    f.resize(sLogWhole);
+    f.close();
+    gLogOn = false;
+    Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
+    return false;
 }
 
 bool LogFileOpen() { return logFile().isOpen(); }

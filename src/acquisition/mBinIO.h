@@ -21,6 +21,8 @@ inline QString gLogFileName;
 // it (after a ".bak" backup), and a new raw log opened empty. An existing log
 // of that name is replaced only after the user agrees (always in in-boat
 // mode). A recording already open is closed first. True when logging is on.
+// When the session file cannot be backed up or rewritten, the counter stays as
+// it was and no recording starts.
 bool StartLog();
 
 // Ends a recording and a replay, paused or running. Nothing open: nothing changes.
@@ -33,7 +35,9 @@ void CloseLogFiles();
 void OpenLogForReplay(const QString& path);
 
 // Appends a framed packet to the log being recorded, while gLogOn. False when
-// nothing was written (logging off, or a write error).
+// nothing was written: logging is off, or the log could not take the packet, which
+// ends the recording with "Can't open Log file: " and the path, the log cut back to
+// its last whole packet.
 bool AppendPacket(const QByteArray& framed);
 
 // True while a raw log is open for recording, or for replay (running or paused).

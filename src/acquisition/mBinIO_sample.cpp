@@ -2,11 +2,11 @@
 
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <bit>
@@ -139,8 +139,8 @@ bool ExportSamplesText(const QString& path, int32_t first, int32_t last)
     if (gMainForm)
         gMainForm->UpdateStatus(QStringLiteral("Writing File ") + path);
 
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    mGlobFunc::AtomicFile f(path);
+    if (!f.Open()) {
         reportCantOpen(path);
         return false;
     }
@@ -163,7 +163,9 @@ bool ExportSamplesText(const QString& path, int32_t first, int32_t last)
         out += line.toUtf8();
         out += crlf;
         if (out.size() >= (1 << 16)) {
-            f.write(out);
+            // Nothing more is worth formatting once a write has failed.
+            if (!f.Write(out))
+                break;
             out.clear();
         }
         const int p = int(double(r) / u * 100);
@@ -173,8 +175,7 @@ bool ExportSamplesText(const QString& path, int32_t first, int32_t last)
             shown = p;
         }
     }
-    f.write(out);
-    if (!f.commit()) {
+    if (!f.Write(out) || !f.Commit()) {
         reportCantOpen(path);
         return false;
     }

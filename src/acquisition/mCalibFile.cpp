@@ -133,11 +133,15 @@ ReadResult ReadXcl(const QString& path, XclContents& c)
 
 QString AutoStem(const QString& sessionFolder, const QString& sessionName, int16_t chan, const QString& sensorID)
 {
+    if (!mGlobFunc::IsPlainName(sensorID))
+        return QString();
     return sessionFolder + sessionName + u'_' + NumText::Format(int(chan), QStringLiteral("00")) + u'_' + sensorID;
 }
 
 QString FreeFileName(const QString& stem)
 {
+    if (stem.isEmpty())
+        return QString();
     QString name = stem + QStringLiteral(".xcl");
     for (int k = 1; mGlobFunc::FileExists(name); ++k)
         name = stem + u'_' + NumText::Format(k, QStringLiteral("00")) + QStringLiteral(".xcl");

@@ -60,6 +60,8 @@ CalPointRec ParsePointLine(QStringView line);
 
 // The session's automatic name: folder, session name, "_", the channel as "00",
 // "_", the sensor ID; ".xcl", or "_01.xcl", "_02.xcl" ... for the first free name.
+// Empty (and so is the free name of an empty stem) when the sensor ID is no plain
+// file name (mGlobFunc::IsPlainName): the name never leads out of the session folder.
 QString AutoStem(const QString& sessionFolder, const QString& sessionName, int16_t chan, const QString& sensorID);
 QString FreeFileName(const QString& stem);
 

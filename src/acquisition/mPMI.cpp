@@ -225,8 +225,13 @@ void OpenPMLog()
         header += c;
     }
     header += "\r\n";
-    gPMLogNo->write(header);
-    gPMLogNo->flush();
+    // A log that cannot take its first line (a full disk) is not used at all.
+    if (gPMLogNo->write(header) != header.size() || !gPMLogNo->flush()) {
+        gPMLogNo.reset();
+        gPMLogOn = false;
+        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
+        return;
+    }
     gPMLogOn = true;
 }
 

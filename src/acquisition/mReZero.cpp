@@ -60,11 +60,10 @@ double NewOffset(double q1, double logical)
 
 bool SaveSessionZeros(const std::vector<RowZero>& zeros)
 {
-    // The backup comes first: without it the session stays as it is, in memory and on disk.
-    if (!mGlobFunc::BackupFile(gCurrentFile)) {
-        Dialogs::MsgBox(QStringLiteral("Can't back up file: ") + gCurrentFile);
+    // The backup comes first: without it (BackupFile says why) the session stays as it
+    // is, in memory and on disk.
+    if (!mGlobFunc::BackupFile(gCurrentFile))
         return false;
-    }
     for (const RowZero& z : zeros) {
         if (!IsRowChannel(z.Chan))
             continue;

@@ -1,6 +1,7 @@
 #include "acquisition/mRefTable.h"
 
 #include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
 #include "core/mReg1.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
@@ -8,7 +9,6 @@
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -25,7 +25,20 @@ constexpr int kFitPoints = 7;
 // Index of a table's last point, kept inside the fixed arrays whatever N holds.
 int lastIndex(const RefTableRec& t) { return std::clamp<int>(t.N, 0, kLastIndex); }
 
-QString refPath(const QString& sensorID) { return gSessionFolder + sensorID + QStringLiteral(".ref"); }
+// What the path would read, for messages only: the name itself may not be usable.
+QString shownPath(const QString& sensorID) { return gSessionFolder + sensorID + QStringLiteral(".ref"); }
+
+// The table of a channel's sensor into `table`; 0 when it could not be read. An ID
+// that is no plain file name is not used as a path: its table is missing.
+int16_t readSensorTable(const QString& sensorID, RefTableRec& table)
+{
+    const QString path = RefTablePath(sensorID);
+    if (path.isEmpty()) {
+        Dialogs::MsgBox(QStringLiteral("Can't open reference table: ") + shownPath(sensorID), Dialogs::Buttons::OK);
+        return 0;
+    }
+    return ReadRefTable(path, table);
+}
 
 // Lines of a text file, read one after another. Past the end the last line
 // read stays current, so the remaining reads see it again.
@@ -89,6 +102,13 @@ double cubicAt(const std::vector<double>& c, double t) { return c[1] + c[2] * t 
 
 } // namespace
 
+QString RefTablePath(const QString& sensorID)
+{
+    if (!mGlobFunc::IsPlainName(sensorID))
+        return QString();
+    return gSessionFolder + sensorID + QStringLiteral(".ref");
+}
+
 void LoadRefTables()
 {
     gRefTableCnt = 0;
@@ -100,7 +120,7 @@ void LoadRefTables()
             continue;
         ++gRefTableCnt;
         gRefTable.emplace_back();
-        const int16_t got = ReadRefTable(refPath(ch.SensorID), gRefTable.back());
+        const int16_t got = readSensorTable(ch.SensorID, gRefTable.back());
         // The row always gets its own slot, empty when the file could not be
         // read, so it never goes on pointing at another sensor's table.
         ch.Threshold = gRefTableCnt;
@@ -167,12 +187,7 @@ bool WriteRefTable(const QString& path, const RefTableRec& table)
     }
 
     // Written beside the old file and renamed over it, so a failure leaves the old table whole.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = text.toUtf8();
-        ok = file.write(bytes) == bytes.size() && file.commit();
-    }
+    const bool ok = mGlobFunc::WriteAtomic(path, text.toUtf8());
     if (!ok)
         Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path, Dialogs::Buttons::OK);
     return ok;
@@ -184,13 +199,13 @@ void SaveRefTables()
         const RefTableRec& t = gRefTable[i];
         if (!t.Loaded)
             continue;
-        // The name comes from the table's own file: it must not lead out of the session
-        // folder. Without a folder separator it cannot ("..", "A..B" and "" name files inside).
-        if (t.Name.contains(u'/') || t.Name.contains(u'\\')) {
-            Dialogs::MsgBox(QStringLiteral("Can't open file: ") + refPath(t.Name), Dialogs::Buttons::OK);
+        // The name comes from the table's own file: it must not lead out of the session folder.
+        const QString path = RefTablePath(t.Name);
+        if (path.isEmpty()) {
+            Dialogs::MsgBox(QStringLiteral("Can't open file: ") + shownPath(t.Name), Dialogs::Buttons::OK);
             continue;
         }
-        WriteRefTable(refPath(t.Name), t);
+        WriteRefTable(path, t);
     }
 }
 
@@ -249,7 +264,7 @@ void ReZeroRefChannel(int16_t row)
         return;
 
     // Always from the file, so repeated re-zeroing does not pile up shifts.
-    if (ReadRefTable(refPath(ch.SensorID), gRefTable[std::size_t(slot)]) == 0)
+    if (readSensorTable(ch.SensorID, gRefTable[std::size_t(slot)]) == 0)
         return;
     const double h = RefTableValue(slot, ch.Log0);
 

@@ -26,9 +26,13 @@ inline int16_t gRefTableCnt = 0;
 
 namespace mRefTable {
 
+// The sensor's table file: gSessionFolder + sensor ID + ".ref". Empty when the ID
+// is no plain file name (empty, or holding "/", "\\" or ".."; mGlobFunc::IsPlainName),
+// so an ID typed or read from a file never leads out of the session folder.
+QString RefTablePath(const QString& sensorID);
 // Drops every table and gives each mode-4 channel row the next slot (its
-// Threshold), read from gSessionFolder + SensorID + ".ref". A file that cannot
-// be read leaves the row's slot empty and is reported.
+// Threshold), read from RefTablePath(SensorID). A file that cannot be read, or
+// an ID that names no file there, leaves the row's slot empty and is reported.
 void LoadRefTables();
 // Fills the record from a ".ref" file (N clamped to 0..255). Returns the
 // current gRefTableCnt, or 0 after reporting a file that cannot be opened.

@@ -12,7 +12,6 @@
 #include "platform/NumText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -204,22 +203,22 @@ bool CopyRawRange(const QString& output, int32_t& first, int32_t& end)
     applyRangeDefaults(first, end, log.Length());
     if (end <= first)
         return false;
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly))
+    mGlobFunc::AtomicFile out(output);
+    if (!out.Open())
         return false;
 
     const qint64 packetLen = mComFast::gPacketLen;
     log.SeekTo(first);
     Packet p;
     while (log.Next(p)) {
-        if (out.write(p.Framed) != p.Framed.size()) {
-            out.cancelWriting();
-            break;
-        }
+        if (!out.Write(p.Framed))
+            return false;
         if (log.Ended() || log.Position() + packetLen >= end)
             break;
     }
-    return out.commit() && !log.ReadError();
+    if (log.ReadError())
+        return false;
+    return out.Commit();
 }
 
 bool ScanRawStrokes(const QString& path)
@@ -320,11 +319,6 @@ bool ScanRawStrokes(const QString& path)
 bool SaveStrokeTable(const QString& title)
 {
     const QString path = gSessionFolder + gSessionName + QStringLiteral(".str");
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
-        return false;
-    }
     const QString tab = QStringLiteral("\t");
     const QString crlf = QStringLiteral("\r\n");
     QString text = gSessionName + tab + title + crlf;
@@ -337,8 +331,7 @@ bool SaveStrokeTable(const QString& title)
                 NumText::Format(r.Speed, two) + tab + NumText::Format(r.Distance, QStringLiteral("00.0")) + tab + crlf;
     }
     text += QStringLiteral("End") + crlf;
-    f.write(text.toUtf8());
-    if (!f.commit()) {
+    if (!mGlobFunc::WriteAtomic(path, text.toUtf8())) {
         Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
         return false;
     }

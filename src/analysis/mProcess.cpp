@@ -6,7 +6,6 @@
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +28,7 @@ int sFilled = 0;
 // A drive sample has set gMaxForce and gMaxFT since the last stroke row.
 bool sPeakSinceRow = false;
 
-std::unique_ptr<QSaveFile> sStrokeLog;
+std::unique_ptr<mGlobFunc::AtomicFile> sStrokeLog;
 
 const QString kNoCycle = QStringLiteral("Could not find any cycle!");
 
@@ -540,7 +539,7 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
         WriteStrokeRow(previous, p);
     }
 
-    const bool written = sStrokeLog->commit();
+    const bool written = sStrokeLog->Commit();
     sStrokeLog.reset();
     gStrokeLogNo = 0;
     if (!written) {
@@ -637,7 +636,7 @@ void WriteStrokeRow(int32_t from, int32_t to)
                                          NumText::Format(gImpulse, QStringLiteral("0.00")) + tab +
                                          NumText::Format(gWPS, QStringLiteral("0.00")) + tab +
                                          NumText::Format(gPower, QStringLiteral("0.00")) + QStringLiteral("\r\n");
-                    sStrokeLog->write(line.toUtf8());
+                    sStrokeLog->Write(line.toUtf8());
                 }
                 gMaxForce = 0;
                 gImpulse = 0;
@@ -657,15 +656,15 @@ bool OpenStrokeLog()
     for (int nn = 1; mGlobFunc::FileExists(gStrokeLogName); ++nn)
         gStrokeLogName = base + u'_' + NumText::Format(nn, QStringLiteral("00")) + QStringLiteral(".csv");
 
-    sStrokeLog = std::make_unique<QSaveFile>(gStrokeLogName);
-    if (!sStrokeLog->open(QIODevice::WriteOnly)) {
+    sStrokeLog = std::make_unique<mGlobFunc::AtomicFile>(gStrokeLogName);
+    if (!sStrokeLog->Open()) {
         sStrokeLog.reset();
         gStrokeLogNo = 0;
         Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gStrokeLogName);
         return false;
     }
     gStrokeLogNo = 1;
-    sStrokeLog->write("Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n");
+    sStrokeLog->Write("Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n");
     return true;
 }
 
@@ -674,8 +673,6 @@ void ResetGlobals()
     gCycleWindow = CycleWindowRec{};
     for (CycleMatrix* m : {&gCycSum1, &gCycCnt1, &gCycSq1, &gCycSum2, &gCycCnt2, &gCycSq2})
         m->Clear();
-    if (sStrokeLog)
-        sStrokeLog->cancelWriting();
     sStrokeLog.reset();
     gStrokeLogNo = 0;
     gStrokeLogName.clear();

@@ -1,9 +1,9 @@
 #include "core/TextLines.h"
 
+#include "core/mGlobFunc.h"
 #include "platform/TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace TextLines {
 
@@ -50,15 +50,7 @@ bool WriteAtomic(const QString& path, const QStringList& lines)
         text += l;
         text += QStringLiteral("\r\n");
     }
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return mGlobFunc::WriteAtomic(path, text.toUtf8());
 }
 
 } // namespace TextLines

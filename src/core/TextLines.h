@@ -1,8 +1,8 @@
 // Line-oriented text files beside the program ("Quorvel.ini", "Targets.ini",
 // "Curves.ini"): read as UTF-8, or as Windows-1252 when the bytes are not valid
 // UTF-8 (files written by older tools), with CR LF, LF or CR line ends; written
-// as UTF-8 with CR LF through a temporary file renamed over the old one, so a
-// failed write never leaves a half-written file.
+// as UTF-8 with CR LF through mGlobFunc::AtomicFile, so a failed write never
+// leaves a half-written file.
 #pragma once
 
 #include <QByteArray>

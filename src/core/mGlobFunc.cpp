@@ -32,8 +32,7 @@ int lastSeparator(const QString& p)
 // A name that would leave the base folder or is no folder name at all.
 bool unusableSessionName(const QString& n)
 {
-    return n.trimmed().isEmpty() || n.contains(u'/') || n.contains(u'\\') || n.contains(QStringLiteral(".."))
-           || n.contains(u':');
+    return !IsPlainName(n) || n.contains(u':');
 }
 
 QString stripTrailingSeparators(QString p)
@@ -123,27 +122,92 @@ QString BackupPath(const QString& path)
     return folder + name + QStringLiteral(".bak");
 }
 
+bool IsPlainName(const QString& name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
+           && !name.contains(QStringLiteral(".."));
+}
+
+AtomicFile::AtomicFile(const QString& path) : mPath(path), mFile(std::make_unique<QSaveFile>(path)) {}
+
+AtomicFile::~AtomicFile()
+{
+    Cancel();
+}
+
+bool AtomicFile::Open()
+{
+    mFailed = false;
+    // Unbuffered: every write reaches the system at once, so its failure is seen
+    // here and not lost in a flush that the commit would not check.
+    if (mPath.isEmpty() || QFileInfo(mPath).isDir()
+        || !mFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        mFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::Write(const QByteArray& bytes)
+{
+    if (mFailed || !mFile->isOpen())
+        return false;
+    // A short count is a failure too: the rest did not fit.
+    if (mFile->write(bytes) != bytes.size())
+        mFailed = true;
+    return !mFailed;
+}
+
+bool AtomicFile::Commit()
+{
+    if (!mFile->isOpen())
+        return false;
+    if (mFailed || !mFile->flush() || mFile->error() != QFileDevice::NoError) {
+        Cancel();
+        return false;
+    }
+    return mFile->commit();
+}
+
+void AtomicFile::Cancel()
+{
+    mFailed = true;
+    if (!mFile->isOpen())
+        return;
+    // A cancelled commit removes the temporary file at once.
+    mFile->cancelWriting();
+    mFile->commit();
+}
+
+bool WriteAtomic(const QString& path, const QByteArray& bytes)
+{
+    AtomicFile f(path);
+    return f.Open() && f.Write(bytes) && f.Commit();
+}
+
 bool BackupFile(const QString& path)
 {
     // A missing file leaves an existing backup alone: it may be the only copy left.
     if (!FileExists(path))
         return true;
-    QFile src(path);
-    if (!src.open(QIODevice::ReadOnly))
-        return false;
     // The copy is written beside the backup and renamed over it, and the file
     // itself stays in place until its caller's rewrite replaces it.
-    QSaveFile dst(BackupPath(path));
-    if (!dst.open(QIODevice::WriteOnly))
+    const QString bak = BackupPath(path);
+    QFile src(path);
+    if (!src.open(QIODevice::ReadOnly)) {
+        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path, Dialogs::Buttons::OK);
         return false;
-    while (!src.atEnd()) {
-        const QByteArray chunk = src.read(1 << 16);
-        if (chunk.isEmpty() && src.error() != QFileDevice::NoError)
-            return false;
-        if (dst.write(chunk) != chunk.size())
-            return false;
     }
-    return dst.commit();
+    AtomicFile dst(bak);
+    bool ok = dst.Open();
+    while (ok && !src.atEnd()) {
+        const QByteArray chunk = src.read(1 << 16);
+        ok = !chunk.isEmpty() && dst.Write(chunk);
+    }
+    if (ok && dst.Commit())
+        return true;
+    Dialogs::MsgBox(QStringLiteral("Can't open file: ") + bak, Dialogs::Buttons::OK);
+    return false;
 }
 
 bool ConfirmReplace(const QString& path)

@@ -172,7 +172,7 @@ bool WriteIniFile(const WindowTwips& window)
 
     const QString path = iniPath();
     if (!TextLines::WriteAtomic(path, f)) {
-        Dialogs::MsgBox(QStringLiteral("Can't write file: ") + path);
+        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
         return false;
     }
     gLastTwips = window;

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cfloat>
@@ -228,22 +227,10 @@ bool OpenTextFile(const QString& path, LineReader& lines)
 
 bool SaveTextFile(const QString& path, const LineWriter& out)
 {
-    if (path.isEmpty() || QFileInfo(path).isDir()) {
-        cantOpen(path);
-        return false;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        cantOpen(path);
-        return false;
-    }
-    const QByteArray& bytes = out.Bytes();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        f.cancelWriting();
-        cantOpen(path);
-        return false;
-    }
-    return true;
+    if (mGlobFunc::WriteAtomic(path, out.Bytes()))
+        return true;
+    cantOpen(path);
+    return false;
 }
 
 // ---- fields ----

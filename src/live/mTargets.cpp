@@ -99,8 +99,11 @@ void WriteTargets()
         out << l;
     }
     out << QStringLiteral("End");
-    // The old table stays as the backup; a failed backup stops the rewrite so it is never the only copy lost.
-    if (!mGlobFunc::BackupFile(path) || !TextLines::WriteAtomic(path, out))
+    // The old table stays as the backup; a failed backup (reported by BackupFile) stops
+    // the rewrite so it is never the only copy lost.
+    if (!mGlobFunc::BackupFile(path))
+        return;
+    if (!TextLines::WriteAtomic(path, out))
         cantOpen(kTargetsFile);
 }
 

@@ -2,6 +2,7 @@
 // lines, the refused files and the automatic names.
 #include "acquisition/mCalibFile.h"
 #include "platform/Dialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -185,7 +186,12 @@ TEST(CalibrationFile, AutomaticNamesCountUpWhileTakenAndFailedWritesSaySo)
 {
     const QString folder = TestEnv::ScratchFolder() + u'/';
     EXPECT_EQ(AutoStem(folder, QStringLiteral("Sess"), 5, QStringLiteral("S1")), folder + QStringLiteral("Sess_05_S1"));
-    EXPECT_EQ(AutoStem(folder, QStringLiteral("Sess"), 123, QStringLiteral("")), folder + QStringLiteral("Sess_123_"));
+    EXPECT_EQ(AutoStem(folder, QStringLiteral("Sess"), 123, QStringLiteral("S 2")), folder + QStringLiteral("Sess_123_S 2"));
+    // A Sensor ID that is no plain file name gives no name at all, so it never leads out of the folder.
+    for (const char* id : {"", " ", "../up", "a/b", "a\\b", ".."}) {
+        EXPECT_TRUE(AutoStem(folder, QStringLiteral("Sess"), 1, QString::fromUtf8(id)).isEmpty()) << id;
+        EXPECT_TRUE(FreeFileName(AutoStem(folder, QStringLiteral("Sess"), 1, QString::fromUtf8(id))).isEmpty()) << id;
+    }
 
     const QString stem = AutoStem(folder, QStringLiteral("Sess"), 5, QStringLiteral("S1"));
     QStringList names;
@@ -202,4 +208,13 @@ TEST(CalibrationFile, AutomaticNamesCountUpWhileTakenAndFailedWritesSaySo)
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     EXPECT_FALSE(WriteXcl(nowhere, SampleHeader(), kPoints, 4));
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + nowhere);
+}
+
+TEST(CalibrationFile, AFullDiskKeepsTheOldFileWhole)
+{
+    const QString path = TestEnv::ScratchFolder() + QStringLiteral("/Sess_05_S1.xcl");
+    TestEnv::WriteFile(path, XclBytes(SampleHeader(), kPoints, 1));
+    ExpectFailedWriteKeepsFile(
+        path, 64, [&] { return WriteXcl(path, SampleHeader(), kPoints, 4); },
+        QStringLiteral("Can't open file: ") + path);
 }

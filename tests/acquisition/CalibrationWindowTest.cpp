@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,6 +74,15 @@ QString Text(const QLineEdit* b) { return b->text(); }
 
 // A sensor whose raw value follows a cubic of the load.
 double Sensor(double p) { return 2000 + 30 * p + 0.05 * p * p - 0.0002 * p * p * p; }
+
+// Points of that sensor every half unit from -60 to 60.
+std::vector<CalPointRec> SensorPoints()
+{
+    std::vector<CalPointRec> pts;
+    for (double p = -60; p <= 60; p += 0.5)
+        pts.push_back({Sensor(p), p});
+    return pts;
+}
 
 class CalibrWindowTest : public ::testing::Test {
 protected:
@@ -743,6 +753,54 @@ TEST_F(CalibrWindowTest, PointsPutWhileDataRunHaveNoEmptyEntriesBehindThem)
         EXPECT_NE(p.Logical, 0);
 }
 
+TEST_F(CalibrWindowTest, ASensorIDThatCannotNameAFileInTheSessionFolderIsRefused)
+{
+    fDoCalibr* w = Open();
+    const std::vector<CalPointRec> pts = SensorPoints();
+    LoadPoints(w, 2, pts);
+    const ChannelRec row = gSess.Calibr[2];
+    const QDir scratch(TestEnv::ScratchFolder());
+    auto refused = [&](const QString& id) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(Dialogs::History().back().text,
+                  QStringLiteral("The Sensor ID \"") + id
+                      + QStringLiteral("\" can not be used as a file name: it must not be empty or hold "
+                                       "\"/\", \"\\\" or \"..\"."));
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+        // Nothing written anywhere, nothing changed in the row.
+        EXPECT_EQ(TestEnv::ReadFile(sessionPath), original);
+        EXPECT_FALSE(QFile::exists(mGlobFunc::BackupPath(sessionPath)));
+        EXPECT_TRUE(scratch.entryList({QStringLiteral("*.ref")}).isEmpty());
+        EXPECT_EQ(scratch.entryList({QStringLiteral("*.xcl")}), QStringList{QStringLiteral("in.xcl")});
+        EXPECT_TRUE(QFileInfo(scratch.absolutePath()).dir().entryList({QStringLiteral("*.ref")}).isEmpty());
+        EXPECT_EQ(gSess.Calibr[2].SensorID, row.SensorID);
+        EXPECT_EQ(gSess.Calibr[2].RefTabFN, row.RefTabFN);
+        EXPECT_EQ(gSess.Calibr[2].Min, row.Min);
+        EXPECT_EQ(gSess.Calibr[2].Q1, row.Q1);
+    };
+
+    // Typed: "Save Ref.Table" and "&Save" both name a file after it.
+    for (const QString& id : {QStringLiteral("../escaped"), QString(), QStringLiteral("  "), QStringLiteral("a/b"),
+                             QStringLiteral("a\\b"), QStringLiteral("..")}) {
+        w->txtSensID->setText(id);
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        w->cmdArr[9]->click();
+        refused(id);
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        w->cmdArr[3]->click();
+        refused(id);
+    }
+    EXPECT_EQ(w->fPntCnt, int32_t(pts.size())); // the points are kept for a better name
+
+    // Read from a raw calibration data file: shown, and refused the same way.
+    LoadPoints(w, 2, pts, QStringLiteral("../escaped"));
+    EXPECT_EQ(Text(w->txtSensID), QStringLiteral("../escaped"));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdArr[9]->click();
+    refused(QStringLiteral("../escaped"));
+    EXPECT_EQ(Dialogs::Pending(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Raw calibration data file
 
@@ -789,9 +847,7 @@ TEST_F(CalibrWindowTest, LoadSwitchesChannelAndSensorAndRefitsThePoints)
 TEST_F(CalibrWindowTest, SaveRefTableWritesTableRowAndSessionAndKeepsTheLinearRange)
 {
     fDoCalibr* w = Open();
-    std::vector<CalPointRec> pts;
-    for (double p = -60; p <= 60; p += 0.5)
-        pts.push_back({Sensor(p), p});
+    const std::vector<CalPointRec> pts = SensorPoints();
     LoadPoints(w, 2, pts);
     w->cmdArr[10]->click(); // "Find Limits"
     EXPECT_EQ(Text(w->txtArrMin), QStringLiteral("-56.0"));

@@ -9,6 +9,7 @@
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/UnitSimulator.h"
 
@@ -551,6 +552,28 @@ TEST_F(RawReader, TheStrokeTableFileHoldsAllRowsButTheLast)
     gStrokeTab.clear();
     ASSERT_TRUE(mZQR::SaveStrokeTable(QStringLiteral("t")));
     EXPECT_EQ(TestEnv::ReadFile(path), QByteArray("Sess\tt\r\nN\tTime\tRate\tSpeed\tDistance\r\nEnd\r\n"));
+}
+
+TEST_F(RawReader, AFullDiskKeepsTheOldStrokeTableAndTheOldCopy)
+{
+    gStrokeTab = sixRows();
+    const QString table = dir + QStringLiteral("Sess.str");
+    TestEnv::WriteFile(table, "Sess\told\r\nEnd\r\n");
+    ExpectFailedWriteKeepsFile(
+        table, 16, [] { return mZQR::SaveStrokeTable(QStringLiteral("t")); },
+        QStringLiteral("Can't open file: ") + table);
+
+    // The copy reports only to its caller.
+    gRawInFileName = log(numberedLog(4));
+    const QString copy = dir + QStringLiteral("part.zqr");
+    TestEnv::WriteFile(copy, "old part");
+    ExpectFailedWriteKeepsFile(
+        copy, kFrame + 1,
+        [&] {
+            int32_t first = 0, end = 0;
+            return mZQR::CopyRawRange(copy, first, end);
+        },
+        QString());
 }
 
 TEST_F(RawReader, AStrokeTableThatCannotBeWrittenIsReported)

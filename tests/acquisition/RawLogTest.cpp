@@ -9,6 +9,7 @@
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
 #include "support/UnitSimulator.h"
@@ -95,6 +96,39 @@ TEST_F(RawLogTest, StartLogNamesTheLogAfterTheCounterAndStoresTheNextOne)
     // Nothing is appended once the recording is over.
     EXPECT_FALSE(mBinIO::AppendPacket(p1));
     EXPECT_EQ(TestEnv::ReadFile(logPath), p1 + p2);
+}
+
+TEST_F(RawLogTest, AFullDiskStopsTheRecordingAndTheLogEndsOnAWholePacket)
+{
+    ASSERT_TRUE(mBinIO::StartLog());
+    const QByteArray p1 = MasterPacketAt(1000), p2 = MasterPacketAt(1040);
+    mComFast::TakePacket(AsPacket(p1));
+    {
+        // Room for a part of the second packet only.
+        FileSizeLimit full(uint64_t(p1.size() + p2.size() / 2));
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        EXPECT_FALSE(mBinIO::AppendPacket(p2));
+    }
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open Log file: ") + logPath);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p1);
+    // Later packets are decoded as ever, and neither written nor reported again.
+    EXPECT_TRUE(mComFast::TakePacket(AsPacket(MasterPacketAt(1080))));
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p1);
+    EXPECT_EQ(Dialogs::History().size(), 1u);
+}
+
+TEST_F(RawLogTest, ASessionFileWithoutRoomStartsNoRecording)
+{
+    // Without the new counter on disk, the next recording would take this log's name again.
+    ExpectFailedWriteKeepsFile(
+        sessionFile, 64, [] { return mBinIO::StartLog(); },
+        QStringLiteral("Can't open file: ") + folder + QStringLiteral("/Sess.bak"));
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(gSess.Main.SampleCount, 3);
+    EXPECT_FALSE(QFile::exists(logPath));
 }
 
 TEST_F(RawLogTest, ExistingLogIsReplacedOnlyAfterYes)

@@ -215,7 +215,7 @@ TEST_F(ReZeroSaveTest, WithoutABackupNothingChanges)
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     EXPECT_FALSE(mReZero::SaveSessionZeros({{1, -100, 200}, {3, -40, 40}}));
     ASSERT_EQ(Dialogs::History().size(), 1u);
-    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't back up file: ") + path);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open file: ") + mGlobFunc::BackupPath(path));
     EXPECT_EQ(TestEnv::ReadFile(path), before);
     EXPECT_EQ(gSess.Calibr[1].Q0, mem.Calibr[1].Q0);
     EXPECT_EQ(gSess.Calibr[1].Log0, mem.Calibr[1].Log0);

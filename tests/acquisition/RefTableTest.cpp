@@ -2,6 +2,7 @@
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -294,7 +295,48 @@ TEST_F(RefTable, WriteFailureIsReportedAndLeavesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(RefTable, AFullDiskKeepsTheOldTableWhole)
+{
+    writeLinearRef(QStringLiteral("T"));
+    const QString path = refFile(QStringLiteral("T"));
+    ExpectFailedWriteKeepsFile(
+        path, 64, [&] { return WriteRefTable(path, makeTable({{0, 0}, {1, 1}, {2, 4}})); },
+        QStringLiteral("Can't open file: ") + path);
+}
+
 // ---- loading and saving the session's tables ----
+
+TEST_F(RefTable, SensorIDsReadFromASessionNeverLeadOutOfItsFolder)
+{
+    gSessionFolder = TestEnv::ScratchFolder() + QStringLiteral("/sess/");
+    ASSERT_TRUE(QDir().mkpath(gSessionFolder));
+    // A readable table beside the session folder, which a session names through its channel.
+    writeLinearRef(QStringLiteral("../outside"));
+    ASSERT_TRUE(QFile::exists(TestEnv::ScratchFolder() + QStringLiteral("/outside.ref")));
+    const QString ids[] = {QStringLiteral("../outside"), QString(), QStringLiteral("..\\outside")};
+    setChannels({refChannel(ids[0]), refChannel(ids[1]), refChannel(ids[2])});
+
+    for (int k = 0; k < 3; ++k)
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    LoadRefTables();
+    ASSERT_EQ(Dialogs::History().size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(ids[k].toStdString());
+        EXPECT_EQ(Dialogs::History()[size_t(k)].text,
+                  QStringLiteral("Can't open reference table: ") + gSessionFolder + ids[k] + QStringLiteral(".ref"));
+        EXPECT_FALSE(gRefTable[size_t(k + 1)].Loaded);
+        EXPECT_EQ(gRefTable[size_t(k + 1)].N, 0);
+        EXPECT_TRUE(gSess.Calibr[size_t(k + 1)].RefTabFN.isEmpty());
+    }
+
+    // Re-zeroing reads the table again, and again not from outside.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    ReZeroRefChannel(1);
+    EXPECT_EQ(Dialogs::History().back().text,
+              QStringLiteral("Can't open reference table: ") + gSessionFolder + QStringLiteral("../outside.ref"));
+    EXPECT_FALSE(gRefTable[1].Loaded);
+    EXPECT_EQ(gRefTable[1].N, 0);
+}
 
 TEST_F(RefTable, LoadGivesEveryRefChannelItsOwnSlotEvenWhenItsFileIsMissing)
 {
@@ -378,14 +420,16 @@ TEST_F(RefTable, SaveWritesUnderNameSkipsEmptySlotsAndGoesOnAfterAFailure)
     EXPECT_FALSE(QFile::exists(TestEnv::ScratchFolder() + QStringLiteral("/escape.ref")));
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + newFolder + QStringLiteral("../escape.ref"));
 
-    // Names without a folder separator stay inside the folder and are written.
-    for (const QString& name : {QStringLiteral("A..B"), QStringLiteral(".."), QString()}) {
+    // Nor does an empty name, a backslash or "..": each is refused the same way.
+    for (const QString& name : {QStringLiteral("A..B"), QStringLiteral(".."), QString(), QStringLiteral("a\\b")}) {
         gRefTable[3].Name = name;
-        const size_t shown = Dialogs::History().size();
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
         SaveRefTables();
-        EXPECT_EQ(Dialogs::History().size(), shown) << name.toStdString();
-        EXPECT_TRUE(QFile::exists(newFolder + name + QStringLiteral(".ref"))) << name.toStdString();
+        EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + newFolder + name + ".ref")
+            << name.toStdString();
+        EXPECT_FALSE(QFile::exists(newFolder + name + QStringLiteral(".ref"))) << name.toStdString();
     }
+    EXPECT_EQ(Dialogs::Pending(), 0);
 }
 
 // ---- re-zeroing ----

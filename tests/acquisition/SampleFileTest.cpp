@@ -5,6 +5,7 @@
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -369,6 +370,14 @@ TEST_F(Export, HeaderNamesFollowTheChannelTableAndValuesTheMatrixRows)
     ASSERT_TRUE(mBinIO::ExportSamplesText(p, 0, 0));
     EXPECT_EQ(TestEnv::ReadFile(p),
               QByteArray("N\tT\tA1\t\r\n0\t0.000\t1.000000000\t-0.500000000\t1234.500000000\t\r\n"));
+}
+
+TEST_F(Export, AFullDiskKeepsTheOldFileWhole)
+{
+    const QString p = dir + QStringLiteral("out.txt");
+    TestEnv::WriteFile(p, "old export");
+    ExpectFailedWriteKeepsFile(
+        p, 64, [&] { return mBinIO::ExportSamplesText(p, 0, 3); }, QStringLiteral("Can't open file: ") + p);
 }
 
 TEST_F(Export, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays)

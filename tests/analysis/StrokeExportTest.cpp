@@ -10,6 +10,7 @@
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -189,3 +190,16 @@ TEST_F(StrokeExport, FileThatCannotBeOpenedIsReportedAndNothingIsWritten)
 }
 
 } // namespace
+
+TEST_F(StrokeExport, AFullDiskLeavesNoPartFileAndSaysSo)
+{
+    makeStrokes();
+    ExpectFailedWriteKeepsFile(
+        path("S_str.csv"), 16,
+        [] {
+            int32_t last = 0;
+            return mProcess::ExportStrokeTable(0, last);
+        },
+        "Can't open Log file: " + path("S_str.csv"));
+    EXPECT_EQ(mProcess::gStrokeLogNo, 0);
+}

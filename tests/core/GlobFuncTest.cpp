@@ -186,6 +186,14 @@ TEST(GlobFunc, FilesAndBackups)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 3); // no temporary files left behind
 }
 
+TEST(GlobFunc, PlainNamesStayInsideTheirFolder)
+{
+    for (const char* n : {"S1", "HF-77", "Sensor 3", "a.b", "\u00c5se"})
+        EXPECT_TRUE(IsPlainName(QString::fromUtf8(n))) << n;
+    for (const char* n : {"", "  ", "../x", "x/..", "a/b", "a\\b", "..", "A..B", "/abs"})
+        EXPECT_FALSE(IsPlainName(QString::fromUtf8(n))) << n;
+}
+
 TEST(GlobFunc, ConfirmReplaceAsksOnlyForExistingFiles)
 {
     const QString p = TestEnv::ScratchFolder() + "/out.csv";

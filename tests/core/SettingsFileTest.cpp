@@ -262,7 +262,7 @@ TEST(SettingsFile, FailedWriteIsReportedAndKeepsNothingHalfWritten)
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     EXPECT_FALSE(mMain::WriteIniFile(geometry()));
     ASSERT_EQ(Dialogs::History().size(), 1u);
-    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't write file: ") + iniPath());
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open file: ") + iniPath());
     EXPECT_TRUE(QDir(iniPath()).exists());
     EXPECT_TRUE(QDir(TestEnv::ProgramFolder()).entryList(QDir::Files).isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -251,4 +252,24 @@ TEST(Targets, FailedWriteIsReportedAndKeepsTheOldFile)
     WriteTargets();
     expectMessages({{QStringLiteral("Can't open file: Targets.ini"), kNoTitle}});
     EXPECT_TRUE(QDir(targetsPath()).exists());
+}
+
+TEST(Targets, AFullDiskKeepsTheOldTableAndItsBackupWhole)
+{
+    TestEnv::WriteFile(targetsPath(), kTargets);
+    ASSERT_TRUE(ReadTargets());
+    gTargets[1].Values[1] = 12345.678; // the new table is longer than the old
+    const QString bak = ProgramFolder::File(QStringLiteral("Targets.bak"));
+    TestEnv::WriteFile(bak, "Targets\r\nEnd\r\n");
+
+    // No room for the backup: the rewrite stops there, with both files as they were.
+    ExpectFailedWriteKeepsFile(
+        bak, 16, [] { WriteTargets(); return false; }, QStringLiteral("Can't open file: ") + bak);
+    EXPECT_EQ(TestEnv::ReadFile(targetsPath()), kTargets);
+
+    // Room for the backup but not for the new table: the old table stays.
+    ExpectFailedWriteKeepsFile(
+        targetsPath(), uint64_t(kTargets.size()), [] { WriteTargets(); return false; },
+        QStringLiteral("Can't open file: Targets.ini"));
+    EXPECT_EQ(TestEnv::ReadFile(bak), kTargets);
 }
