@@ -182,10 +182,8 @@ void fSwap::cmdSave_Click()
                         Dialogs::Buttons::OK, QStringLiteral("Warning!"));
         return;
     }
-    // Without its backup the file is left as it is.
-    if (!mGlobFunc::BackupFile(gCurrentFile)) {
-        Dialogs::MsgBox(QStringLiteral("Can't back up file: ") + gCurrentFile);
+    // Without its backup (BackupFile says why) the file is left as it is.
+    if (!mGlobFunc::BackupFile(gCurrentFile))
         return;
-    }
     mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
 }

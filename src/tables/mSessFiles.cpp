@@ -80,10 +80,9 @@ void CurrentFiles::Restore() const
 
 bool WriteNewSessionFile(const QString& path, const SessionRec& rec)
 {
-    if (mGlobFunc::FileExists(path) && !mGlobFunc::BackupFile(path)) {
-        Dialogs::MsgBox(QStringLiteral("Can't back up file: ") + path);
+    // BackupFile says why when it fails.
+    if (mGlobFunc::FileExists(path) && !mGlobFunc::BackupFile(path))
         return false;
-    }
     return mTextIO::WriteSessionFile(path, rec, QStringLiteral("Non"));
 }
 
