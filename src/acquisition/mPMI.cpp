@@ -206,8 +206,22 @@ void OpenPMLog()
                          NumText::Format(gSess.Main.SampleCount, QStringLiteral("000")) + QStringLiteral(".csv");
     mBinIO::gLogFileName = path;
 
+    QByteArray header;
+    for (const char* c : kColumns) {
+        if (!header.isEmpty())
+            header += '\t';
+        header += c;
+    }
+    header += "\r\n";
+
     auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const bool opened = f->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // A log that cannot take its first line (a full disk) counts as one that cannot be opened.
+    if (!opened || f->write(header) != header.size() || !f->flush()) {
+        if (opened) {
+            f->close();
+            f->remove();
+        }
         // A log already open stays open and in use.
         Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
         return;
@@ -217,21 +231,6 @@ void OpenPMLog()
 
     gSess.Main.SampleCount = int16_t(gSess.Main.SampleCount + 1);
     mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
-
-    QByteArray header;
-    for (const char* c : kColumns) {
-        if (!header.isEmpty())
-            header += '\t';
-        header += c;
-    }
-    header += "\r\n";
-    // A log that cannot take its first line (a full disk) is not used at all.
-    if (gPMLogNo->write(header) != header.size() || !gPMLogNo->flush()) {
-        gPMLogNo.reset();
-        gPMLogOn = false;
-        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
-        return;
-    }
     gPMLogOn = true;
 }
 

@@ -65,8 +65,8 @@ QString StripNulls(const QString& s);
 // Opens the comparison log named after the sample counter in the session
 // folder, stores the next counter in the session file and writes the header
 // line; the file stays open (gPMLogNo, gPMLogOn) for the ergometer panel.
-// A log that cannot be created shows "Can't open Log file: " and the path and
-// changes nothing else.
+// A log that cannot be created, or cannot take its header line (a full disk),
+// shows "Can't open Log file: " and the path and changes nothing else.
 void OpenPMLog();
 
 // One poll: the command, then the decoded line and whether it goes to the

@@ -9,6 +9,7 @@
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/PMDevice.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
 
@@ -644,6 +645,21 @@ TEST_F(PMLogTest, ALogThatCannotBeCreatedChangesNothing)
     EXPECT_EQ(gSess.Main.SampleCount, 7);
     EXPECT_EQ(TestEnv::ReadFile(sessionFile), sessionBefore);
     EXPECT_EQ(mBinIO::gLogFileName, path);
+}
+
+TEST_F(PMLogTest, ALogWithoutRoomForItsHeaderChangesNothing)
+{
+    const QString path = folder + QStringLiteral("/PMlog007.csv");
+    ExpectFailedWriteKeepsFile(
+        sessionFile, 64,
+        [] {
+            OpenPMLog();
+            return gPMLogOn;
+        },
+        QStringLiteral("Can't open Log file: ") + path);
+    EXPECT_FALSE(gPMLogNo);
+    EXPECT_EQ(gSess.Main.SampleCount, 7);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(PMLogTest, AFailedOpenLeavesTheLogAlreadyOpenInUse)
