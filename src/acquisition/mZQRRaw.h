@@ -26,6 +26,11 @@ struct StrokeRec {
 inline std::vector<StrokeRec> gStrokeTab;
 // The raw log the data view has open; CopyRawRange reads it.
 inline QString gRawInFileName;
+// Where each sample of gData came from: element s is the 1-based byte position
+// of sample s's packet (its sync byte) in the log ReadRawRange read last.
+// Every ReadRawRange rewrites it; other loaders of gData leave it alone, so it
+// belongs to gData only while both hold as many samples.
+inline std::vector<int32_t> gDataPos;
 
 namespace mZQR {
 
@@ -49,8 +54,9 @@ bool ReadRawPacket();
 // packet fails, when the next packet would start within gPacketLen bytes of
 // `end`, or after kMaxRawSamples samples. gData then holds exactly the samples
 // read (one sample of zeros when none was). A range whose end is not after its
-// start loads nothing. Progress: status-bar panel 3, "<percent>%". False when
-// the log cannot be opened (nothing changes).
+// start loads nothing. gDataPos receives the position of every sample read.
+// Progress: status-bar panel 3, "<percent>%", painted at once. False when the
+// log cannot be opened (nothing changes).
 bool ReadRawRange(const QString& path, int32_t& first, int32_t& end);
 
 // Copies the framed packets of gRawInFileName from byte `first` up to byte
@@ -59,6 +65,13 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end);
 // is not copied. False, with no file written, when the log cannot be opened,
 // the range is empty or the output cannot be written.
 bool CopyRawRange(const QString& output, int32_t& first, int32_t& end);
+
+// Copies the framed packets of gRawInFileName whose sync byte lies at a byte
+// from firstStart through lastStart (positions as in gDataPos) into a new file
+// at `output`, replacing it in one step. False, with no file written, when the
+// log cannot be opened, no whole packet begins in the range or the output
+// cannot be written.
+bool CopyRawPackets(const QString& output, int32_t firstStart, int32_t lastStart);
 
 // Builds gStrokeTab from the whole log: a stroke starts where the key value
 // (Q1 * raw + Q0 of row gKeyChan) crosses the session's threshold or peaks, by

@@ -55,8 +55,10 @@ public:
     bool Next(Packet& out)
     {
         for (;;) {
-            if (mFramer.Next(out))
+            if (mFramer.Next(out)) {
+                mLastStart = Position() - out.Framed.size();
                 return true;
+            }
             if (mEof)
                 return false;
             char chunk[1 << 16];
@@ -73,6 +75,8 @@ public:
 
     // 1-based position of the next byte not yet taken: the byte after the last packet.
     qint64 Position() const { return mStart + mFed - mFramer.Buffered() + 1; }
+    // 1-based position of the sync byte of the last packet taken.
+    qint64 LastStart() const { return mLastStart; }
     // Every byte of the log has been taken.
     bool Ended() const { return Position() > mLength; }
     bool ReadError() const { return mReadError; }
@@ -83,6 +87,7 @@ private:
     qint64 mLength = 0;
     qint64 mStart = 0;
     qint64 mFed = 0;
+    qint64 mLastStart = 0;
     bool mEof = false;
     bool mReadError = false;
 };
@@ -109,8 +114,11 @@ void applyRangeDefaults(int32_t& first, int32_t& end, qint64 length)
 void showProgress(const QString& text, qint64 percent)
 {
     SetStatusPanel(3, text);
-    if (gMainForm)
+    if (gMainForm) {
         gMainForm->UpdateProgress(int16_t(std::clamp<qint64>(percent, 0, 100)));
+        // The read keeps the event loop waiting: show its progress as it goes.
+        gMainForm->RefreshStatusBar();
+    }
 }
 
 bool isChannelOfSample(int ch) { return ch >= 0 && ch <= mComFast::kRawRowLast; }
@@ -148,6 +156,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
     // Channels with no row in the table or no element in the sample stay 0.
     const int converted = std::min({chans, int(gSess.Calibr.size()) - 1, mComFast::kRawRowLast});
     gData.Redim(chans, 100);
+    gDataPos.clear();
     std::vector<double> previous(std::size_t(chans) + 1, 0.0);
     log.SeekTo(first);
 
@@ -175,6 +184,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
                 gData(0, s) = t - t1;
             for (int ch = 1; ch <= converted; ++ch)
                 gData(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
+            gDataPos.push_back(clampInt32(log.LastStart()));
             ++s;
             if (s >= gData.LastSample())
                 gData.RedimPreserve(s + 100);
@@ -217,6 +227,29 @@ bool CopyRawRange(const QString& output, int32_t& first, int32_t& end)
             break;
     }
     if (log.ReadError())
+        return false;
+    return out.Commit();
+}
+
+bool CopyRawPackets(const QString& output, int32_t firstStart, int32_t lastStart)
+{
+    RawLog log;
+    if (!log.Open(gRawInFileName))
+        return false;
+    if (firstStart < 1 || lastStart < firstStart)
+        return false;
+    mGlobFunc::AtomicFile out(output);
+    if (!out.Open())
+        return false;
+    log.SeekTo(firstStart);
+    Packet p;
+    bool any = false;
+    while (log.Next(p) && log.LastStart() <= lastStart) {
+        if (!out.Write(p.Framed))
+            return false;
+        any = true;
+    }
+    if (!any || log.ReadError())
         return false;
     return out.Commit();
 }

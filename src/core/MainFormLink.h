@@ -37,6 +37,15 @@ public:
     virtual void DrawDataForms() {}
     // Status-bar panel 2, painted at once.
     virtual void UpdateStatus(const QString& NewText) { (void)NewText; }
+    // Paints the status bar now, for a long read that does not return to the event loop.
+    virtual void RefreshStatusBar() {}
+    // Opens a new data view on a file in a load mode (as fData02view::InitData
+    // takes it) with a comment in its comment box, for windows below the
+    // analysis layer (the live panels after a recording).
+    virtual void OpenDataView(const QString& path, int16_t mode, const QString& comment)
+    {
+        (void)path, (void)mode, (void)comment;
+    }
     // Progress value 0 to 100; false (value unchanged) outside that range.
     virtual bool UpdateProgress(int16_t value)
     {

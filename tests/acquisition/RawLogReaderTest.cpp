@@ -345,6 +345,33 @@ TEST_F(RawReader, ACopyThatCannotBeMadeWritesNoFile)
     EXPECT_TRUE(Dialogs::History().empty());
 }
 
+TEST_F(RawReader, SamplePositionsFindTheirPacketsAndCopyExactlyThem)
+{
+    // Noise before the first packet and between packets 2 and 3, a packet cut short at the end.
+    const QByteArray noise("\x05\x06\x07", 3);
+    const QByteArray p1 = packet(1000, {{1, 1}}), p2 = packet(1040, {{1, 2}}), p3 = packet(1080, {{1, 3}}),
+                     p4 = packet(1120, {{1, 4}});
+    gRawInFileName = log(noise + p1 + p2 + noise + p3 + p4 + packet(1160).left(9));
+    readAll(gRawInFileName);
+    ASSERT_EQ(gDataPos, (std::vector<int32_t>{4, 4 + kFrame, 7 + 2 * kFrame, 7 + 3 * kFrame}));
+
+    // Samples 1 to 2: their packets, without the noise between them.
+    const QString out = dir + QStringLiteral("part.zqr");
+    ASSERT_TRUE(mZQR::CopyRawPackets(out, gDataPos[1], gDataPos[2]));
+    EXPECT_EQ(TestEnv::ReadFile(out), p2 + p3);
+    ASSERT_TRUE(mZQR::CopyRawPackets(out, gDataPos[3], gDataPos[3]));
+    EXPECT_EQ(TestEnv::ReadFile(out), p4);
+    // No whole packet begins in the range, or the range is reversed: no file.
+    QFile::remove(out);
+    EXPECT_FALSE(mZQR::CopyRawPackets(out, gDataPos[3] + 1, gDataPos[3] + 5));
+    EXPECT_FALSE(mZQR::CopyRawPackets(out, gDataPos[2], gDataPos[1]));
+    EXPECT_FALSE(QFile::exists(out));
+
+    // Another read replaces the positions.
+    readAll(log(numberedLog(2), "other.zqr"));
+    EXPECT_EQ(gDataPos, (std::vector<int32_t>{1, 1 + kFrame}));
+}
+
 // ---------------------------------------------------------------------------
 // ScanRawStrokes
 

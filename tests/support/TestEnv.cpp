@@ -148,6 +148,7 @@ void ResetGlobals()
     gVidDotsN = gVidSegsN = 0;
     gStrokeTab.clear();
     gRawInFileName.clear();
+    gDataPos.clear();
     mPMI::ResetState();
     PMDevice::SetScripted(false);
 }
