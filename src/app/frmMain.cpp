@@ -9,6 +9,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
+#include "analysis/fData02view.h"
 #include "core/DataForm.h"
 #include "app/MdiLayout.h"
 #include "app/fOpts.h"
@@ -323,9 +324,8 @@ QStringList frmMain::UnbuiltCommands()
         // Live panels.
         QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
         QStringLiteral("mnuSampleTwoPanels"),
-        // Data view, table editor.
-        QStringLiteral("mnuViewZQR"), QStringLiteral("mnuViewScanZQR"), QStringLiteral("mnuViewRaw"),
-        QStringLiteral("mnuViewPrim"), QStringLiteral("mnuViewTyp"),
+        // Table editor.
+        QStringLiteral("mnuViewTyp"),
         // Players, video windows, table editor.
         QStringLiteral("mnuPlayRawRower"), QStringLiteral("mnuPlayRawCoach"), QStringLiteral("mnuPlayTypical"),
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
@@ -333,7 +333,7 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
         // Tool-bar buttons that run the commands above (button 0 runs File > Open).
         QStringLiteral("cmdToolBar_3"),
-        QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"), QStringLiteral("cmdToolBar_7"),
+        QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"),
     };
 }
 
@@ -598,6 +598,11 @@ void frmMain::UpdateStatus(const QString& NewText)
 {
     SetPanelText(2, NewText);
     // Painted now: the caller may not return to the event loop for a while.
+    sbStatusBar->repaint();
+}
+
+void frmMain::RefreshStatusBar()
+{
     sbStatusBar->repaint();
 }
 
@@ -872,10 +877,47 @@ void frmMain::mnuSampleCatch_Click() {}
 void frmMain::mnuSampleCoach_Click() {}
 void frmMain::mnuSampleTwoPanels_Click() {}
 
-void frmMain::mnuViewZQR_Click() {}
-void frmMain::mnuViewScanZQR_Click() {}
-void frmMain::mnuViewRaw_Click() {}
-void frmMain::mnuViewPrim_Click() {}
+void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& comment)
+{
+    auto* view = new fData02view;
+    view->InitData(path, mode);
+    view->txtComments->setText(comment);
+    QMdiSubWindow* sub = AddChild(view);
+    // A view of a sample wants the room of the client area.
+    sub->setGeometry(QRect(QPoint(0, 0), mdiArea->viewport()->size()));
+}
+
+void frmMain::mnuViewZQR_Click()
+{
+    mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Quorvel Data Files"), QStringLiteral("zqr"),
+                                      QStringLiteral("In"), gSessionFolder);
+    if (!mBinIO::gLogFileName.isEmpty())
+        OpenDataView(mBinIO::gLogFileName, 61, QString());
+}
+
+void frmMain::mnuViewScanZQR_Click()
+{
+    mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Quorvel Data Files"), QStringLiteral("zqr"),
+                                      QStringLiteral("In"), gSessionFolder);
+    if (!mBinIO::gLogFileName.isEmpty())
+        OpenDataView(mBinIO::gLogFileName, 62, QString());
+}
+
+void frmMain::mnuViewRaw_Click()
+{
+    mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Raw Files to Load"), QStringLiteral("zqr"),
+                                      QStringLiteral("In"), gSessionFolder);
+    if (!mBinIO::gLogFileName.isEmpty())
+        OpenDataView(mBinIO::gLogFileName, 0, QString());
+}
+
+void frmMain::mnuViewPrim_Click()
+{
+    const QString path = ExecComDlg(QStringLiteral("Primary Files to Load"), QStringLiteral("1*"),
+                                    QStringLiteral("In"), gSessionFolder);
+    if (!path.isEmpty())
+        OpenDataView(path, 1, QString());
+}
 void frmMain::mnuViewTyp_Click() { OpenGridForm(QStringLiteral("Desc"), 0); }
 void frmMain::mnuViewSwap_Click()
 {

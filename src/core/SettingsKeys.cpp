@@ -18,6 +18,8 @@ constexpr int32_t kColors[9] = {0xFFFFFF, 0x0000FF, 0xFF8000, 0x00FF00, 0x8F8F8F
 // A sampling frequency must give a usable sample period.
 bool positiveFrequency(double v) { return std::isfinite(v) && v > 0; }
 bool connectionCode(double v) { return v == 0 || v == 1; }
+// Samples per plotted point, as the data view's zoom commands set them.
+bool zoomScale(double v) { return v >= 1 && v <= 64; }
 
 const QString kGeneral = QStringLiteral("General");
 const QString kOptions = QStringLiteral("Options");
@@ -120,7 +122,7 @@ std::vector<Key> buildTable()
     add("Models", "gFFslope", F::F, -0.6, &gFFslope, "options, catch-training panel", opt);
 
     add("FileNames", "gSessCnt", F::L, 0, &gSessCnt, "athlete dialog", "athlete dialog");
-    add("fData02view", "gXScale", F::W, 1, &gXScale, "data view", "data view");
+    add("fData02view", "gXScale", F::W, 1, &gXScale, "data view", "data view", zoomScale);
     add("fData01Coach", "mDisplayMode", F::W, 0, {}, "coach's panel", "coach's panel");
     add("fData01Coach", "mScullMode", F::W, 0, {}, "coach's panel", "coach's panel");
     return t;

@@ -1,0 +1,144 @@
+#include "analysis/DataViewEdit.h"
+
+#include "analysis/mProcess.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "platform/NumText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace DataViewEdit {
+
+namespace {
+
+bool inTable(const std::vector<StrokeRec>& tab, int32_t i) { return i >= 0 && i < int32_t(tab.size()); }
+
+} // namespace
+
+bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, int32_t& stop)
+{
+    const int32_t last = m.LastSample();
+    if (last < 0)
+        return false;
+    mGlobFunc::LimitValue(start, 0, last);
+    mGlobFunc::LimitValue(stop, 0, last);
+    if (start >= stop)
+        return false;
+    const bool posInStep = int64_t(pos.size()) == int64_t(last) + 1;
+    for (int r = 0; r <= m.LastRow(); ++r) {
+        std::vector<double>& row = m.Row(r);
+        row.erase(row.begin() + start, row.begin() + stop);
+    }
+    if (posInStep)
+        pos.erase(pos.begin() + start, pos.begin() + stop);
+    else
+        pos.clear();
+    return true;
+}
+
+std::optional<int32_t> TrimStrokes(std::vector<StrokeRec>& tab, int32_t first, int32_t last)
+{
+    if (!inTable(tab, first) || !inTable(tab, last))
+        return std::nullopt;
+    const int32_t a = tab[std::size_t(first)].Pos;
+    const int32_t c = tab[std::size_t(last)].Pos;
+    std::vector<StrokeRec> kept;
+    for (std::size_t j = 0; j + 1 < tab.size(); ++j) {
+        if (a < tab[j].Pos && tab[j].Pos < c)
+            kept.push_back(tab[j]);
+    }
+    if (kept.empty())
+        return std::nullopt;
+    const auto n = int32_t(kept.size());
+    kept.push_back(tab[std::size_t(last)]);
+    tab = std::move(kept);
+    return n;
+}
+
+bool StrokeByteRange(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, int32_t& from, int32_t& to)
+{
+    if (!inTable(tab, first) || !inTable(tab, last) || tab.size() < 2)
+        return false;
+    from = std::max<int64_t>(int64_t(tab[std::size_t(first)].Pos) - 3, 0);
+    to = int32_t(std::min<int64_t>(int64_t(tab[std::size_t(last)].Pos) + 3, tab[tab.size() - 2].Pos));
+    return true;
+}
+
+bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, double& startT, double& finishT)
+{
+    if (!inTable(tab, first) || !inTable(tab, last))
+        return false;
+    startT = tab[std::size_t(first)].Time - tab[0].Time;
+    finishT = tab[std::size_t(last)].Time - tab[0].Time;
+    return true;
+}
+
+bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop, std::vector<double>& curve)
+{
+    const int32_t last = m.LastSample();
+    if (vRow < 0 || vRow > m.LastRow() || start < 0 || start > last)
+        return false;
+    curve.assign(std::size_t(last) + 1, 0.0);
+    if (stop == 0)
+        stop = last;
+    double dist = 0;
+    for (int32_t j = start; j <= stop && j < last; ++j) {
+        const double v = (m(vRow, j + 1) + m(vRow, j)) / 2;
+        const double dt = m(0, j + 1) - m(0, j);
+        if (!(dt > 0))
+            break;
+        dist += dt * v;
+        curve[std::size_t(j)] = dist;
+    }
+    return true;
+}
+
+std::vector<std::pair<int32_t, double>> StrokeEvents()
+{
+    std::vector<std::pair<int32_t, double>> events;
+    int32_t pos = 0;
+    const int32_t last = gData.LastSample();
+    double t = 0;
+    while (mProcess::FindNextCycle(pos, last, t))
+        events.emplace_back(pos, t);
+    return events;
+}
+
+std::vector<RatePointRec> RatePoints(const std::vector<std::pair<int32_t, double>>& events)
+{
+    std::vector<RatePointRec> list(1);
+    for (std::size_t i = 1; i < events.size(); ++i) {
+        RatePointRec r;
+        r.Pos = float((double(events[i].first) + events[i - 1].first) / 2);
+        r.Rate = float(mGlobFunc::SafeDiv(60, events[i].second - events[i - 1].second));
+        if (i == 1)
+            list[0] = r;
+        else
+            list.push_back(r);
+    }
+    return list;
+}
+
+bool AccToVel(SampleMatrix& m, int32_t start, int32_t stop)
+{
+    if (std::max(kAccRow, kVelRow) > m.LastRow() || start < 0 || stop > m.LastSample())
+        return false;
+    double v = 0;
+    for (int32_t j = start + 1; j <= stop; ++j) {
+        v += (m(kAccRow, j - 1) + m(kAccRow, j)) / 2 * (m(0, j) - m(0, j - 1));
+        m(kVelRow, j) = v;
+    }
+    return true;
+}
+
+QString DurationText(double seconds)
+{
+    const double r = NumText::RoundHalfEven(seconds);
+    const double minutes = std::trunc(r / 60);
+    const double rest = std::fmod(r, 60); // the sign of the duration, as whole minutes are
+    return QStringLiteral("Duration=") + NumText::Format(minutes, QStringLiteral("0")) + QStringLiteral("m ") +
+           NumText::Format(rest, QStringLiteral("0.0")) + u's';
+}
+
+} // namespace DataViewEdit

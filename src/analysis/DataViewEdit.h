@@ -1,0 +1,78 @@
+// The data view's work on a sample and its stroke table, kept free of widgets
+// so it can be checked on small matrices: cutting samples out, trimming the
+// stroke table to the chosen strokes, the byte range and times of a stroke
+// selection, the running distance, the stroke rate between stroke events,
+// integrating acceleration into velocity, and the duration text of a stroke
+// selection.
+#pragma once
+
+#include "acquisition/mZQRRaw.h"
+#include "core/SampleMatrix.h"
+#include "core/SessionTypes.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace DataViewEdit {
+
+// Fixed rows of the sample matrix, whatever the channel table says.
+inline constexpr int kAccRow = 5;    // acceleration
+inline constexpr int kVelRow = 15;   // velocity
+inline constexpr int kDistRow = 16;  // distance
+
+// A stroke rate placed at a sample position.
+struct RatePointRec {
+    float Pos = 0;
+    float Rate = 0;
+};
+
+// Cuts samples start .. stop - 1 out of every row (start and stop first held
+// within the matrix): the stop sample moves to the start index. pos, the
+// samples' byte positions, loses the same entries when it runs in step with
+// the matrix and is emptied otherwise. False, with nothing changed, unless
+// start < stop.
+bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, int32_t& stop);
+
+// Keeps the strokes whose byte position lies strictly between those of
+// entries first and last: they move to entries 0 up, followed by entry last,
+// which ends the last kept stroke. The number kept, or none (the table
+// unchanged) when an entry is outside the table or no stroke lies between.
+std::optional<int32_t> TrimStrokes(std::vector<StrokeRec>& tab, int32_t first, int32_t last);
+
+// Byte range of the samples of strokes first to last for reading them back:
+// three bytes before entry first, at least 0, to three bytes after entry
+// last, at most the position of the last entry but one. False when an entry
+// is outside the table.
+bool StrokeByteRange(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, int32_t& from, int32_t& to);
+// Times of entries first and last from entry 0. False when outside the table.
+bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, double& startT, double& finishT);
+
+// Distance travelled from sample start on the speed row vRow: curve(j) is the
+// distance up to sample j + 1, for j from start while j <= stop and j is
+// before the last sample, ending early at a time step that is not positive;
+// the other entries are 0. A stop of 0 means the last sample and is written
+// back. False (curve untouched) when the row or start is not in the matrix.
+bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop, std::vector<double>& curve);
+
+// Stroke events (the sample position a scan left after each, and its time)
+// of gData by the stroke detection, from the first sample to the last.
+std::vector<std::pair<int32_t, double>> StrokeEvents();
+// One rate per pair of successive events, 60 over their time apart, placed
+// midway between their positions; a list of one empty entry when fewer than
+// two events.
+std::vector<RatePointRec> RatePoints(const std::vector<std::pair<int32_t, double>>& events);
+
+// Velocity row: from start + 1 to stop, the running trapezoidal integral of the
+// acceleration row from start. False (nothing changed) when either row or the
+// range is not in the matrix.
+bool AccToVel(SampleMatrix& m, int32_t start, int32_t stop);
+
+// "Duration=" whole minutes "m " and the remaining whole seconds as "0.0", "s",
+// of a duration rounded to whole seconds.
+QString DurationText(double seconds);
+
+} // namespace DataViewEdit

@@ -1,0 +1,1077 @@
+#include "analysis/fData02view.h"
+
+#include "acquisition/mBinIO.h"
+#include "acquisition/mBinIOSample.h"
+#include "analysis/mProcess.h"
+#include "core/MainFormLink.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+#include "platform/PictureBox.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+using NumText::Format;
+namespace L = DataViewLayout;
+
+namespace {
+
+// The designed layout of the controls left of the plot, in pixels: three
+// columns of buttons under the boxes and frames. The plot begins right of
+// "&Proc Sel", the last button of the right column.
+constexpr int kMargin = 5;
+constexpr int kPanelW = 230;
+constexpr int kBoxH = 22;
+constexpr int kButtonW = 78, kButtonH = 25, kButtonStep = 28;
+constexpr int kButtonsTop = 420;
+constexpr int kScrollH = 17;
+
+QString fmt(double v, const char* pattern) { return Format(v, QString::fromLatin1(pattern)); }
+
+const QString kCantOpen = QStringLiteral("Can't open file: ");
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Binding the view's own data to the globals
+
+fData02view::Bound::Bound(fData02view& view, bool takeBack) : mView(view), mTakeBack(takeBack)
+{
+    // Only the outermost scope moves data: an inner one finds it in place.
+    if (view.mBindDepth++ > 0)
+        return;
+    gData = view.mData;
+    gDataPos = view.mDataPos;
+    gStrokeTab = view.mStrokeTab;
+    gRawInFileName = view.mRawInFN;
+    gSelStartT = view.mSelStartT;
+    gSelFinishT = view.mSelFinishT;
+}
+
+fData02view::Bound::~Bound()
+{
+    if (--mView.mBindDepth > 0 || !mTakeBack)
+        return;
+    mView.mData = gData;
+    mView.mDataPos = gDataPos;
+    mView.mStrokeTab = gStrokeTab;
+    mView.mSelStartT = gSelStartT;
+    mView.mSelFinishT = gSelFinishT;
+}
+
+// ---------------------------------------------------------------------------
+// Creating and loading
+
+fData02view::fData02view(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fData02view"));
+    setWindowTitle(QString::fromLatin1(kDesignCaption));
+    buildControls();
+    Form_Load();
+}
+
+fData02view::~fData02view() = default;
+
+QStringList fData02view::UnbuiltCommands()
+{
+    return {QStringLiteral("CmdArr_12"), QStringLiteral("CmdArr_13"), QStringLiteral("CmdArr_14")};
+}
+
+QSize fData02view::sizeHint() const { return {1000, 600}; }
+
+void fData02view::buildControls()
+{
+    auto box = [this](const QString& name, int x, int y, int w, bool readOnly = true) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(name);
+        b->setGeometry(x, y, w, kBoxH);
+        b->setReadOnly(readOnly);
+        return b;
+    };
+    auto label = [](QWidget* parent, const QString& text, int x, int y, int w, int h = kBoxH) {
+        auto* l = new QLabel(text, parent);
+        l->setGeometry(x, y, w, h);
+        return l;
+    };
+    auto button = [this](const QString& caption, const QString& name, int column, int row) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(kMargin + column * (kButtonW + 1), kButtonsTop + row * kButtonStep, kButtonW, kButtonH);
+        return b;
+    };
+
+    // Real distance and time of the sample, and the comment the live panels write.
+    auto* lbInps = label(this, QStringLiteral("&Dist/Time"), kMargin, 5, 64);
+    txtInps[0] = box(QStringLiteral("txtInps_0"), 72, 5, 78, false);
+    txtInps[1] = box(QStringLiteral("txtInps_1"), 154, 5, 78, false);
+    lbInps->setBuddy(txtInps[0]);
+    txtComments = box(QStringLiteral("txtComments"), kMargin, 31, kPanelW);
+
+    // Start and stop marks with their times, duration, distance and speed, and the filter factor.
+    CmdArr[8] = new QPushButton(QStringLiteral("&1 Start"), this);
+    CmdArr[8]->setGeometry(kMargin, 58, 64, kButtonH);
+    CmdArr[9] = new QPushButton(QStringLiteral("&2 Stop"), this);
+    CmdArr[9]->setGeometry(kMargin, 86, 64, kButtonH);
+    txtSel[1] = box(QStringLiteral("txtSel_1"), 72, 59, 50);
+    txtSel[2] = box(QStringLiteral("txtSel_2"), 72, 87, 50);
+    label(this, QStringLiteral("Time (s)"), 128, 59, 52);
+    txtSel[3] = box(QStringLiteral("txtSel_3"), 182, 59, 53);
+    label(this, QStringLiteral("Dist (m)"), 128, 87, 52);
+    txtSel[7] = box(QStringLiteral("txtSel_7"), 182, 87, 53);
+    label(this, QStringLiteral("Speed"), 128, 115, 52);
+    txtSel[8] = box(QStringLiteral("txtSel_8"), 182, 115, 53);
+    label(this, QStringLiteral("FilterSD"), kMargin, 115, 60);
+    txtFilter = box(QStringLiteral("txtFilter"), 72, 115, 50, false);
+
+    frCurrent = new QGroupBox(QStringLiteral("Current"), this);
+    frCurrent->setObjectName(QStringLiteral("frCurrent"));
+    frCurrent->setGeometry(kMargin, 142, kPanelW, 86);
+    label(frCurrent, QStringLiteral("Cur.Time"), 6, 18, 56);
+    txtCur[0] = new QLineEdit(frCurrent);
+    txtCur[0]->setGeometry(62, 18, 52, kBoxH);
+    label(frCurrent, QStringLiteral("CurDist"), 120, 18, 50);
+    txtCur[1] = new QLineEdit(frCurrent);
+    txtCur[1]->setGeometry(170, 18, 54, kBoxH);
+    for (int i = 0; i < 2; ++i) {
+        txtCur[size_t(i)]->setObjectName(QStringLiteral("txtCur_%1").arg(i));
+        txtCur[size_t(i)]->setReadOnly(true);
+    }
+    lbCurTime = label(frCurrent, QString(), 6, 44, 218, 18);
+    lbCurTime->setObjectName(QStringLiteral("lbCurTime"));
+    lbCurDist = label(frCurrent, QString(), 6, 62, 218, 18);
+    lbCurDist->setObjectName(QStringLiteral("lbCurDist"));
+
+    // Stroke statistics of the selection: all periods, and those the SD filter keeps.
+    const int statTop = 236, statStep = 24, c1 = 104, c2 = 170, cw = 62;
+    auto* total = label(this, QStringLiteral("Total"), c1, statTop, cw, 18);
+    auto* proc = label(this, QStringLiteral("Proc."), c2, statTop, cw, 18);
+    total->setAlignment(Qt::AlignCenter);
+    proc->setAlignment(Qt::AlignCenter);
+    const char* rows[3] = {"Strokes", "Rate", "Variation"};
+    const int totalBox[3] = {4, 5, 6}, procBox[3] = {9, 11, 12};
+    for (int r = 0; r < 3; ++r) {
+        const int y = statTop + 20 + r * statStep;
+        label(this, QString::fromLatin1(rows[r]), kMargin, y, 95);
+        txtSel[size_t(totalBox[r])] = box(QStringLiteral("txtSel_%1").arg(totalBox[r]), c1, y, cw);
+        txtSel[size_t(procBox[r])] = box(QStringLiteral("txtSel_%1").arg(procBox[r]), c2, y, cw);
+    }
+    label(this, QStringLiteral("Proc.Strokes(%)"), kMargin, statTop + 20 + 3 * statStep, 120);
+    txtSel[10] = box(QStringLiteral("txtSel_10"), c2, statTop + 20 + 3 * statStep, cw);
+
+    // Summary of the stroke selection on the strip.
+    frSample = new QGroupBox(QStringLiteral("Sample"), this);
+    frSample->setObjectName(QStringLiteral("frSample"));
+    frSample->setGeometry(kMargin, 350, kPanelW, 64);
+    lbDurationT = label(frSample, QString(), 6, 16, 218, 16);
+    lbStrokes = label(frSample, QString(), 6, 31, 106, 16);
+    lbRate = label(frSample, QString(), 116, 31, 108, 16);
+    lbSpeed = label(frSample, QString(), 6, 46, 106, 16);
+    lbDist = label(frSample, QString(), 116, 46, 108, 16);
+    lbDurationT->setObjectName(QStringLiteral("lbDurationT"));
+    lbStrokes->setObjectName(QStringLiteral("lbStrokes"));
+    lbRate->setObjectName(QStringLiteral("lbRate"));
+    lbSpeed->setObjectName(QStringLiteral("lbSpeed"));
+    lbDist->setObjectName(QStringLiteral("lbDist"));
+
+    // The commands. Index 7 (Delete key) and 11 (whole sample) have no button.
+    struct Cmd {
+        int index;
+        const char* caption;
+        int column, row;
+    };
+    const Cmd cmds[] = {{0, "&Save Data", 0, 0}, {1, "E&xport", 1, 0},      {6, "Filter", 2, 0},
+                        {2, "Zoom &Out", 0, 1},  {3, "Zoom &In", 1, 1},     {4, "Dist", 0, 2},
+                        {5, "Rate", 1, 2},       {10, "Proc Strokes", 2, 3}, {14, "Proc Start", 0, 4},
+                        {13, "Proc Splits", 1, 4}, {12, "&Proc Sel", 2, 4}};
+    for (const Cmd& c : cmds)
+        CmdArr[size_t(c.index)] = button(QString::fromLatin1(c.caption), QString(), c.column, c.row);
+    cmdAccVel = button(QStringLiteral("Acc. to Vel."), QStringLiteral("cmdAccVel"), 2, 1);
+    cmdSaveStrokes = button(QStringLiteral("Save &Strokes"), QStringLiteral("cmdSaveStrokes"), 2, 2);
+    cmdTrim = button(QStringLiteral("&Trim"), QStringLiteral("cmdTrim"), 0, 3);
+    cmdGetRawData = button(QStringLiteral("&Get Data"), QStringLiteral("cmdGetRawData"), 1, 3);
+    for (int i = 0; i < int(CmdArr.size()); ++i) {
+        QPushButton* b = CmdArr[size_t(i)];
+        if (!b)
+            continue;
+        b->setObjectName(QStringLiteral("CmdArr_%1").arg(i));
+        connect(b, &QPushButton::clicked, this, [this, i] { CmdArr_Click(i); });
+    }
+    for (const QString& name : UnbuiltCommands()) {
+        if (auto* b = findChild<QPushButton*>(name))
+            b->setEnabled(false);
+    }
+    connect(cmdTrim, &QPushButton::clicked, this, &fData02view::cmdTrim_Click);
+    connect(cmdGetRawData, &QPushButton::clicked, this, &fData02view::cmdGetRawData_Click);
+    connect(cmdSaveStrokes, &QPushButton::clicked, this, &fData02view::cmdSaveStrokes_Click);
+    connect(cmdAccVel, &QPushButton::clicked, this, &fData02view::cmdAccVel_Click);
+
+    // The plot with its scroll bar along the bottom, and the stroke strip below it.
+    PicB = new PictureBox(this);
+    PicB->setObjectName(QStringLiteral("PicB"));
+    PicB->setFocusPolicy(Qt::StrongFocus);
+    HScroll1 = new QScrollBar(Qt::Horizontal, PicB);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setRange(0, L::kScrollMax);
+    HScroll1->setFocusPolicy(Qt::NoFocus);
+    DataNav = new PictureBox(this);
+    DataNav->setObjectName(QStringLiteral("DataNav"));
+    connect(PicB, &PictureBox::MouseDown, this, [this] { PicB->setFocus(); });
+    connect(PicB, &PictureBox::MouseUp, this, [this](int, int, double x, double) { PicB_MouseUp(x); });
+    connect(DataNav, &PictureBox::MouseUp, this, [this](int, int, double x, double) { DataNav_MouseUp(x); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, &fData02view::HScroll1_Change);
+
+    connect(txtFilter, &QLineEdit::textEdited, this, &fData02view::txtFilter_Change);
+    for (QLineEdit* b : txtInps)
+        connect(b, &QLineEdit::textChanged, this, &fData02view::txtInps_Change);
+
+    // The window sees every key before its controls.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    setFocusProxy(PicB);
+}
+
+void fData02view::Form_Load()
+{
+    PicB->SetScaleMode(PictureBox::Pixels);
+    DataNav->SetScaleMode(PictureBox::Pixels);
+    SettingsKeys::Load(QStringLiteral("fData02view"), QStringLiteral("gXScale"));
+    mViewStart = 0;
+    mInpsChanged = false;
+    mVisCount = 0;
+    const int chans = std::max<int>(gSess.Main.ChanCount, 0);
+    mVisChan.assign(std::size_t(chans) + 1, 0);
+    // Rows beyond the session's channel count get no lane.
+    const int rows = std::min(int(gSess.Calibr.size()) - 1, chans);
+    for (int i = 1; i <= rows; ++i) {
+        if (gSess.Calibr[std::size_t(i)].Visible != 0)
+            mVisChan[std::size_t(++mVisCount)] = i;
+    }
+    SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gProcRuns"));
+}
+
+void fData02view::InitData(const QString& FN, int16_t DType)
+{
+    mDType = DType;
+    QString caption, key, part;
+    bool loaded = false;
+    switch (DType) {
+    case 0:
+    case 61: {
+        if (DType == 0)
+            mRawFN = FN;
+        else
+            gRawInFileName = FN;
+        int32_t first = DType == 0 ? 0 : -1, end = 0;
+        if (mZQR::ReadRawRange(FN, first, end)) {
+            mData = gData;
+            mDataPos = gDataPos;
+            mRawInFN = FN;
+            loaded = true;
+        } else {
+            Dialogs::MsgBox(kCantOpen + FN);
+        }
+        caption = (DType == 0 ? QStringLiteral("Raw Data in ") : QStringLiteral("Quorvel Data in ")) + FN;
+        key = QStringLiteral("RawFN");
+        part = QStringLiteral("0");
+        break;
+    }
+    case 1:
+        mPrimFN = FN;
+        // The reader reports a file it cannot open.
+        if (mBinIO::ReadSampleFile(FN)) {
+            mData = gData;
+            mDataPos.clear();
+            mRawInFN.clear();
+            fill(txtInps[0], fmt(gDistReal, "0.0"));
+            fill(txtInps[1], fmt(gTimeReal, "0.0"));
+            loaded = true;
+        }
+        caption = QStringLiteral("Primary Data in ") + FN;
+        key = QStringLiteral("PrimFN");
+        part = QStringLiteral("1");
+        break;
+    case 2:
+        caption = QStringLiteral("Typical Patterns");
+        loaded = true;
+        break;
+    case 62:
+        gRawInFileName = FN;
+        if (mZQR::ScanRawStrokes(FN)) {
+            mStrokeTab = gStrokeTab;
+            mRawInFN = FN;
+            mZQR::SaveStrokeTable(FN);
+            loaded = true;
+        } else {
+            Dialogs::MsgBox(kCantOpen + FN);
+        }
+        caption = QStringLiteral("Quorvel Data in ") + FN;
+        key = QStringLiteral("RawFN");
+        part = QStringLiteral("0");
+        break;
+    default:
+        break;
+    }
+    // A caption names only what the view shows.
+    if (loaded) {
+        if (!caption.isEmpty())
+            setWindowTitle(caption);
+        // A new file starts without a stroke selection.
+        mSelStartT = mSelFinishT = 0;
+        gSelStartT = gSelFinishT = 0;
+    }
+
+    if (!key.isEmpty()) {
+        const QString name = mGlobFunc::ComposeFileName(FN, part, FN);
+        mSampleRow = mGlobData::FindSample(gSess, name, key);
+    }
+    if (mSampleRow > 0 && gSess.Main.SampleCount > 0 && mSampleRow < int(gSess.Desc.size())) {
+        const SampleRec& d = gSess.Desc[std::size_t(mSampleRow)];
+        fill(txtInps[0], NumText::ShortText(d.DistReal));
+        fill(txtInps[1], NumText::ShortText(d.TimeReal));
+    }
+    if (const auto lc = L::LargeChange(L::kScrollMax, gXScale, lastSample()))
+        HScroll1->setPageStep(*lc);
+    SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("StdFilter"));
+    fill(txtFilter, fmt(gStdFilter, "0.0"));
+
+    if (isVisible())
+        Form_Resize();
+}
+
+void fData02view::fill(QLineEdit* box, const QString& text) { box->setText(text); }
+
+// ---------------------------------------------------------------------------
+// Layout and drawing
+
+void fData02view::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void fData02view::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    PicB->setFocus();
+}
+
+void fData02view::Form_Resize()
+{
+    if (window()->isMinimized() || (parentWidget() && parentWidget()->isMinimized()))
+        return;
+    const int plotLeft = CmdArr[12]->x() + CmdArr[12]->width() + 5;
+    const int plotW = std::max(width() - plotLeft, 1);
+    const int plotH = std::max(int(0.75 * height()), 1);
+    PicB->setGeometry(plotLeft, 0, plotW, plotH);
+    DataNav->setGeometry(plotLeft, plotH, plotW, std::max(height() - plotH, 1));
+    HScroll1->setGeometry(0, plotH - kScrollH, plotW, kScrollH);
+    PicB->Cls();
+    SetUpPoly();
+    DrawData();
+}
+
+void fData02view::SetUpPoly()
+{
+    const int n = mVisCount + mExtraRows;
+    mVisChan.resize(std::size_t(n) + 1, 0);
+    mGeom = L::SetUpPoly(PicB->width(), PicB->height(), HScroll1->height(), mVisChan, gSess.Calibr);
+}
+
+void fData02view::DrawData()
+{
+    DrawStrokeData();
+    DrawRawData();
+}
+
+uint32_t fData02view::laneColor(int lane) const { return uint32_t(gRGBArr[std::size_t(L::LaneColor(lane))]); }
+
+void fData02view::DrawRawData()
+{
+    const int32_t last = lastSample();
+    PicB->Cls();
+    if (const auto lc = L::LargeChange(L::kScrollMax, gXScale, last))
+        HScroll1->setPageStep(*lc);
+    if (mGeom.Lanes() < mVisCount)
+        return;
+    DrawGrid();
+    DrawSelection();
+    std::vector<QPoint> pts;
+    pts.reserve(L::kLastPoint + 1);
+    for (int i = 1; i <= mVisCount; ++i) {
+        const int ch = mVisChan[std::size_t(i)];
+        if (ch > mData.LastRow() || ch >= int(gSess.Calibr.size()))
+            continue;
+        const double min = gSess.Calibr[std::size_t(ch)].Min;
+        const std::vector<double>& row = mData.Row(ch);
+        pts.clear();
+        for (int j = 0; j <= L::kLastPoint; ++j) {
+            const int64_t s = L::PointSample(j, gXScale, mViewStart);
+            if (L::IsPlotted(s, last))
+                pts.emplace_back(mGeom.X[std::size_t(j)], L::LaneY(mGeom, i, row[std::size_t(s)], min));
+        }
+        PicB->ForeColor = laneColor(i);
+        PicB->DrawWidth = 1;
+        PicB->Polyline(pts);
+    }
+    DrawNumbers(0);
+    DrawNumbers(1);
+    DrawNumbers(2);
+}
+
+void fData02view::DrawGrid()
+{
+    for (int i = 1; i <= mVisCount && i <= mGeom.Lanes(); ++i) {
+        const int ch = mVisChan[std::size_t(i)];
+        if (ch >= int(gSess.Calibr.size()))
+            continue;
+        const double y = mGeom.LaneBottom[std::size_t(i)];
+        PicB->ForeColor = kGrey;
+        PicB->Line(0, y, PicB->width(), y);
+        const ChannelRec& c = gSess.Calibr[std::size_t(ch)];
+        PicB->ForeColor = laneColor(i);
+        PicB->TextOut(0, int(NumText::RoundHalfEven(y - 20)), Format(int(c.Chan), QStringLiteral("0")) + u' ' + c.ParamID);
+    }
+}
+
+void fData02view::DrawSelection()
+{
+    const int64_t xc = L::SamplePoint(mCursor, mViewStart, gXScale);
+    int64_t xs = L::SamplePoint(mSelStart, mViewStart, gXScale);
+    int64_t xe = L::SamplePoint(mSelStop, mViewStart, gXScale);
+    auto onPlot = [](int64_t x) { return x >= 0 && x <= L::kLastPoint; };
+    const double h = PicB->height();
+    auto xOf = [this](int64_t x) { return double(mGeom.X[std::size_t(x)]); };
+    if (onPlot(xc)) {
+        PicB->ForeColor = kGrey;
+        PicB->Line(xOf(xc), 0, xOf(xc), h);
+    }
+    PicB->ForeColor = kGreen;
+    if (onPlot(xs))
+        PicB->Line(xOf(xs), 0, xOf(xs), h);
+    if (onPlot(xe))
+        PicB->Line(xOf(xe), 0, xOf(xe), h);
+    if (xs < xe) {
+        xs = std::clamp<int64_t>(xs, 0, L::kLastPoint);
+        xe = std::clamp<int64_t>(xe, 0, L::kLastPoint);
+        PicB->DrawWidth = 3;
+        for (int i = 1; i <= mVisCount && i <= mGeom.Lanes(); ++i) {
+            const double y = mGeom.LaneBottom[std::size_t(i)];
+            PicB->Line(xOf(xs), y, xOf(xe), y);
+        }
+        PicB->DrawWidth = 1;
+    }
+}
+
+void fData02view::DrawNumbers(int RowN)
+{
+    if (mExtraRows < RowN)
+        return;
+    const int lane = mVisCount + RowN;
+    if (lane > mGeom.Lanes())
+        return;
+    PicB->ForeColor = kBlack;
+    const int32_t last = lastSample();
+    std::size_t k = 0;
+    if (RowN == 1) {
+        while (k < mRateList.size() && mRateList[k].Pos < mViewStart)
+            ++k;
+    }
+    const int y = int(NumText::RoundHalfEven(mGeom.LaneBottom[std::size_t(lane)] + 2));
+    double nextX = 0;
+    int j = 0;
+    while (j <= L::kLastPoint) {
+        const int64_t s = L::PointSample(j, gXScale, mViewStart);
+        if (s < last && s >= 1) {
+            QString text;
+            if (RowN == 0) {
+                text = Format(float(mData(0, int(s))), QStringLiteral("0.0"));
+            } else if (RowN == 1) {
+                if (k < mRateList.size() && !(mRateList[k].Pos > s)) {
+                    text = Format(mRateList[k].Rate, QStringLiteral("0.0"));
+                    ++k;
+                }
+            } else if (std::size_t(s) < mDistCurve.size()) {
+                text = fmt(mDistCurve[std::size_t(s)], "0");
+            }
+            const int x = mGeom.X[std::size_t(j)];
+            const double w = PicB->TextWidth(text);
+            // A label the right edge would cut is left out.
+            if (x + w <= PicB->width()) {
+                PicB->TextOut(x, y, text);
+                nextX = x + 2 * w;
+            }
+        }
+        ++j;
+        while (j <= L::kLastPoint && mGeom.X[std::size_t(j)] < nextX)
+            ++j;
+    }
+}
+
+void fData02view::DrawStrokeData()
+{
+    DataNav->Cls();
+    const double w = DataNav->width(), h = DataNav->height();
+    const auto scales = L::StripLayout(w, h, int(mStrokeTab.size()) - 1);
+    // A table without a stroke to place draws nothing, and the strip takes no click.
+    if (!scales) {
+        mStrokeXStep = 0;
+        return;
+    }
+    mStrip = *scales;
+    mStrokeXStep = mStrip.XStep;
+    const double t0 = mStrokeTab[1].Time, d0 = mStrokeTab[1].Distance;
+    auto text = [this](double x, double y, const QString& t) {
+        DataNav->TextOut(int(NumText::RoundHalfEven(x)), int(NumText::RoundHalfEven(y)), t);
+    };
+
+    DataNav->ForeColor = kRed;
+    text(0, 1, QStringLiteral("Rate (1/min)"));
+    for (int i = 0; i <= 5; ++i) {
+        const double y = h - i * mStrip.RateScale * 10;
+        text(0, y, Format(i * 10 + 10, QStringLiteral("0")));
+        DataNav->Line(0, y, w, y);
+    }
+    // The speed axis along the right edge; its labels are kept inside the strip.
+    DataNav->ForeColor = kBlue;
+    auto right = [&](double x, double y, const QString& t) { text(std::min(x, w - DataNav->TextWidth(t) - 1), y, t); };
+    const QString speedTitle = QStringLiteral("Speed");
+    right(0.97 * w, 1, speedTitle);
+    right(0.99 * w, 0.1 * h, QStringLiteral("7"));
+    right(0.98 * w, 0.2 * h, QStringLiteral("m/s"));
+    right(0.99 * w, 0.5 * h, QStringLiteral("4"));
+    right(0.99 * w, 0.9 * h, QStringLiteral("1"));
+
+    // Time and distance labels from the first stroke, clear of the two axis titles.
+    const double labelsFrom = DataNav->TextWidth(QStringLiteral("Rate (1/min)")) + 4;
+    const double labelsTo = std::min(0.97 * w, w - DataNav->TextWidth(speedTitle) - 1) - 4;
+    double next = mStrip.LabelStep, lastEnd = 0;
+    for (std::size_t j = 0; j < mStrokeTab.size(); ++j) {
+        const StrokeRec& r = mStrokeTab[j];
+        const double x = double(j) * mStrip.XStep;
+        DataNav->Circle(x, L::StripRateY(mStrip, h, r.Rate), 1, kRed);
+        DataNav->Circle(x, L::StripSpeedY(mStrip, h, r.Speed), 1, kBlue);
+        if (x > next) {
+            const QString minutes = fmt((r.Time - t0) / 60, "0.0"), metres = fmt(r.Distance - d0, "0");
+            const double width = std::max(DataNav->TextWidth(minutes), DataNav->TextWidth(metres));
+            if (x >= labelsFrom && x + width <= labelsTo && x >= lastEnd) {
+                DataNav->ForeColor = kBlack;
+                text(x, 1, minutes);
+                text(x, 20, metres);
+                lastEnd = x + width + 4;
+            }
+            next += mStrip.LabelStep;
+        }
+    }
+    DataNav->ForeColor = kGrey;
+    DataNav->Line(mNavCurX, 0, mNavCurX, h);
+    DataNav->ForeColor = kGreen;
+    DataNav->Line(mNavSelX1, 0, mNavSelX1, h);
+    DataNav->Line(mNavSelX2, 0, mNavSelX2, h);
+}
+
+void fData02view::ZoomOut() { setXScale(L::ZoomOut(gXScale)); }
+
+void fData02view::ZoomIn() { setXScale(L::ZoomIn(gXScale)); }
+
+void fData02view::setXScale(int xScale)
+{
+    if (xScale == gXScale)
+        return;
+    gXScale = int16_t(xScale);
+    DrawRawData();
+    // Every view shares the scale, and the next one opens with it.
+    SettingsKeys::Save(QStringLiteral("fData02view"), QStringLiteral("gXScale"));
+}
+
+void fData02view::MoveView(double LStep)
+{
+    mViewStart = L::MoveView(mViewStart, LStep, gXScale, lastSample());
+    DrawData();
+}
+
+int32_t fData02view::RawXtoLog(double X) const { return L::RawXtoLog(mGeom, X, gXScale, mViewStart); }
+
+void fData02view::PicRect(uint32_t LColor)
+{
+    PicB->ForeColor = LColor;
+    PicB->Line(mSelX1, mRectY1, mSelX2, mRectY1);
+    PicB->LineTo(mSelX2, mRectY2);
+    PicB->LineTo(mSelX1, mRectY2);
+    PicB->LineTo(mSelX1, mRectY1);
+}
+
+void fData02view::HScroll1_Change()
+{
+    mViewStart = L::ScrollViewStart(HScroll1->value(), HScroll1->minimum(), HScroll1->maximum(), lastSample());
+    DrawData();
+}
+
+// ---------------------------------------------------------------------------
+// Cursor and selection
+
+bool fData02view::PicB_KeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_PageDown: MoveView(1); return true;
+    case Qt::Key_PageUp: MoveView(-1); return true;
+    case Qt::Key_Down: MoveView(0.5); return true;
+    case Qt::Key_Up: MoveView(-0.5); return true;
+    case Qt::Key_Delete: fDelete(); return true;
+    default: return false;
+    }
+}
+
+void fData02view::PicB_MouseUp(double X)
+{
+    mClickX = X;
+    mCursor = RawXtoLog(X);
+    if (mCursor > lastSample())
+        return;
+    if (hasSample(mCursor)) {
+        fill(txtCur[0], fmt(mData(0, mCursor), "0.0"));
+        if (DataViewEdit::kDistRow <= mData.LastRow())
+            lbCurDist->setText(fmt(mData(DataViewEdit::kDistRow, mCursor), "0.00"));
+        if (mExtraRows > 0 && std::size_t(mCursor) < mDistCurve.size())
+            fill(txtCur[1], fmt(mDistCurve[std::size_t(mCursor)], "0.0"));
+    }
+    mRawSel = true;
+    mStrokeSel = false;
+    DrawRawData();
+}
+
+void fData02view::DataNav_MouseUp(double X)
+{
+    if (!(mStrokeXStep > 0))
+        return;
+    mNavCurX = X;
+    const int32_t k = L::StripEntry(X, mStrokeXStep);
+    if (hasStroke(k) && hasStroke(1)) {
+        const StrokeRec& r = mStrokeTab[std::size_t(k)];
+        lbCurTime->setText(QStringLiteral("Time = ") + fmt((r.Time - mStrokeTab[1].Time) / 60, "0.0") +
+                           QStringLiteral(" min"));
+        lbCurDist->setText(QStringLiteral("Dist = ") + fmt(r.Distance - mStrokeTab[1].Distance, "0") +
+                           QStringLiteral(" m"));
+    }
+    mRawSel = false;
+    mStrokeSel = true;
+    DrawStrokeData();
+}
+
+void fData02view::fSetStartSel()
+{
+    if (mRawSel) {
+        mSelX1 = mClickX;
+        const int32_t s = RawXtoLog(mSelX1);
+        if (!hasSample(s))
+            return;
+        mSelStart = s;
+        fill(txtSel[1], fmt(mData(0, s), "0.0"));
+        DrawRawData();
+    } else if (mStrokeSel) {
+        const int32_t k = L::StripEntry(mNavCurX, mStrokeXStep);
+        const int32_t first = k > 0 ? k - 1 : 0;
+        if (!hasStroke(first))
+            return;
+        mNavSelX1 = mNavCurX;
+        mSelStroke1 = first;
+        mSelTime1 = mStrokeTab[std::size_t(first)].Time;
+        DrawStrokeData();
+    }
+}
+
+void fData02view::fSetStopSel()
+{
+    if (mRawSel) {
+        mSelX2 = mClickX;
+        const int32_t s = RawXtoLog(mSelX2);
+        if (!hasSample(s))
+            return;
+        mSelStop = s;
+        fill(txtSel[2], fmt(mData(0, s), "0.0"));
+        DrawRawData();
+    } else if (mStrokeSel && mNavCurX > mNavSelX1) {
+        int32_t k = L::StripEntry(mNavCurX, mStrokeXStep);
+        const int32_t lastEntry = int32_t(mStrokeTab.size()) - 1;
+        if (lastEntry - k >= 3)
+            ++k;
+        if (hasStroke(k) && hasStroke(mSelStroke1)) {
+            mNavSelX2 = mNavCurX;
+            mSelStroke2 = k;
+            const StrokeRec& a = mStrokeTab[std::size_t(mSelStroke1)];
+            const StrokeRec& b = mStrokeTab[std::size_t(k)];
+            mSelTime2 = b.Time;
+            const double dist = b.Distance - a.Distance;
+            lbDurationT->setText(DataViewEdit::DurationText(mSelTime2 - mSelTime1));
+            int32_t n = 0;
+            double rate = 0, speed = 0;
+            Bound bound(*this, false);
+            if (mZQR::AverageStrokes(mSelStroke1, mSelStroke2, n, rate, speed)) {
+                lbStrokes->setText(QStringLiteral("Strokes=") + Format(n, QStringLiteral("0")));
+                lbRate->setText(QStringLiteral("Rate=") + fmt(rate, "0.0"));
+                lbSpeed->setText(QStringLiteral("Speed=") + fmt(speed, "0.00"));
+                lbDist->setText(QStringLiteral("Distance=") + fmt(dist, "0"));
+            }
+        }
+        DrawStrokeData();
+    }
+    DrawData();
+    selectionStats();
+}
+
+void fData02view::selectionStats()
+{
+    if (!hasSample(mSelStart) || !hasSample(mSelStop))
+        return;
+    Bound bound(*this, false);
+    mProcess::CycleStats(mSelStart, mSelStop);
+    mSelDur = mData(0, mSelStop) - mData(0, mSelStart);
+    fill(txtSel[3], fmt(mSelDur, "0.0"));
+    fill(txtSel[4], Format(int(gStrokeCount), QStringLiteral("0")));
+    fill(txtSel[5], fmt(gStrokeRate, "0.0"));
+    fill(txtSel[6], fmt(mGlobFunc::SafeDiv(gCycPeriodSD, gCycPeriod), "0.0%"));
+    if (mExtraRows > 0 && std::size_t(std::max(mSelStart, mSelStop)) < mDistCurve.size()) {
+        mSelDist = mDistCurve[std::size_t(mSelStop)] - mDistCurve[std::size_t(mSelStart)];
+        fill(txtSel[7], fmt(mSelDist, "0.0"));
+        if (mSelDur != 0)
+            fill(txtSel[8], fmt(mSelDist / mSelDur, "0.00"));
+    }
+    int32_t n = 0;
+    double mean = 0, sd = 0;
+    if (mProcess::FilteredCycleStats(mSelStart, mSelStop, n, mean, sd)) {
+        fill(txtSel[9], Format(n, QStringLiteral("0")));
+        if (gStrokeCount != 0)
+            fill(txtSel[10], fmt(double(n) / gStrokeCount, "0.0%"));
+        fill(txtSel[11], fmt(mGlobFunc::SafeDiv(60, mean), "0.0"));
+        fill(txtSel[12], fmt(mGlobFunc::SafeDiv(sd, mean), "0.0%"));
+    }
+}
+
+void fData02view::SelAllStrokes()
+{
+    // Works on gData: called while the view is bound.
+    int32_t pos = 0;
+    const int32_t last = gData.LastSample() - 1;
+    double t = 0;
+    if (!mProcess::FindNextCycle(pos, last, t))
+        return;
+    mSelStart = pos;
+    while (mProcess::FindNextCycle(pos, last, t) && pos <= last)
+        mSelStop = pos;
+    selectionStats();
+}
+
+// ---------------------------------------------------------------------------
+// Editing and export
+
+void fData02view::fDelete()
+{
+    if (!DataViewEdit::DeleteSamples(mData, mDataPos, mSelStart, mSelStop))
+        return;
+    mSelStart = 0;
+    mSelStop = 0;
+    DrawData();
+}
+
+void fData02view::cmdTrim_Click()
+{
+    if (mStrokeTab.size() < 2)
+        return;
+    const auto kept = DataViewEdit::TrimStrokes(mStrokeTab, mSelStroke1, mSelStroke2);
+    if (!kept)
+        return;
+    mSelStart = 0;
+    mSelStop = 0;
+    mSelStroke1 = 0;
+    mSelStroke2 = *kept;
+    DrawData();
+}
+
+void fData02view::cmdGetRawData_Click()
+{
+    if (mStrokeTab.size() < 2) {
+        DrawRawData();
+        return;
+    }
+    {
+        Bound bound(*this);
+        mZQR::SaveStrokeTable(gRawInFileName);
+        mSelStart = 0;
+        mSelStop = 0;
+        int32_t from = 0, to = 0;
+        if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
+            DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
+            if (mZQR::ReadRawRange(gRawInFileName, from, to)) {
+                mData = gData;
+                SelAllStrokes();
+            } else {
+                Dialogs::MsgBox(kCantOpen + gRawInFileName);
+            }
+        }
+    }
+    DrawRawData();
+}
+
+void fData02view::cmdSaveStrokes_Click()
+{
+    // A view that scanned nothing has no table to write over the session's.
+    if (mStrokeTab.size() < 2)
+        return;
+    Bound bound(*this, false);
+    mZQR::SaveStrokeTable(gRawInFileName);
+}
+
+void fData02view::fSaveData()
+{
+    gDistReal = NumText::Val(txtInps[0]->text());
+    gTimeReal = NumText::Val(txtInps[1]->text());
+    // Only packets of a raw log can be saved; a primary data file has none.
+    if (mRawInFN.isEmpty())
+        return;
+    if (!gMainForm)
+        return;
+    const QString path = gMainForm->ExecComDlg(QStringLiteral("Save Raw Data as text"), QStringLiteral("zqr"),
+                                                QStringLiteral("Out"), QString());
+    if (path.isEmpty())
+        return;
+    // Never over the log being read.
+    if (sameFile(path, mRawInFN)) {
+        Dialogs::MsgBox(kCantOpen + path);
+        return;
+    }
+    if (!QFileInfo(mRawInFN).isReadable()) {
+        Dialogs::MsgBox(kCantOpen + mRawInFN);
+        return;
+    }
+    Bound bound(*this);
+    bool ok = false;
+    const bool plotSelection = mSelStart != 0 || mSelStop != 0;
+    if (mRawSel && plotSelection) {
+        // The packets of the selected samples, found by their byte positions.
+        const bool inStep = int64_t(mDataPos.size()) == int64_t(lastSample()) + 1;
+        if (!inStep || !hasSample(mSelStart) || !hasSample(mSelStop) || mSelStart > mSelStop)
+            return;
+        ok = mZQR::CopyRawPackets(path, mDataPos[std::size_t(mSelStart)], mDataPos[std::size_t(mSelStop)]);
+    } else if (mStrokeSel) {
+        if (!hasStroke(mSelStroke1) || !hasStroke(mSelStroke2))
+            return;
+        DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT);
+        int32_t from = gStrokeTab[std::size_t(mSelStroke1)].Pos, to = gStrokeTab[std::size_t(mSelStroke2)].Pos;
+        ok = mZQR::CopyRawRange(path, from, to);
+    } else {
+        int32_t from = 0, to = 0;
+        ok = mZQR::CopyRawRange(path, from, to);
+    }
+    if (!ok)
+        Dialogs::MsgBox(kCantOpen + path);
+}
+
+void fData02view::fExport()
+{
+    if (lastSample() < 0)
+        return;
+    if (mSelStart == 0 && mSelStop == 0) {
+        const auto a = Dialogs::MsgBox(QStringLiteral("The selection is not set. Do you want to export the whole sample?"),
+                                       Dialogs::Buttons::OKCancel, QStringLiteral("Warning!"));
+        if (a != Dialogs::Answer::OK)
+            return;
+        mSelStart = 0;
+        mSelStop = lastSample();
+    }
+    if (!gMainForm)
+        return;
+    const QString path = gMainForm->ExecComDlg(QStringLiteral("Save Raw Data as text"), QStringLiteral("txt"),
+                                                QStringLiteral("Out"), QString());
+    if (path.isEmpty())
+        return;
+    Bound bound(*this, false);
+    mBinIO::ExportSamplesText(path, mSelStart, mSelStop);
+}
+
+void fData02view::fWriteData()
+{
+    const QString source = mDType == 0 ? mRawFN : mDType == 1 ? mPrimFN : QString();
+    if (source.isEmpty())
+        return;
+    QString folder, name, ext;
+    mGlobFunc::SplitPath(source, folder, name, ext);
+    const QString path = folder + name + u'_' + ext.mid(1, 3) + QStringLiteral(".txt");
+    Bound bound(*this, false);
+    mBinIO::ExportSamplesText(path, mSelStart, mSelStop);
+}
+
+void fData02view::Filter()
+{
+    gStdFilter = NumText::Val(txtFilter->text());
+    {
+        Bound bound(*this);
+        mBinIO::RebaseTime();
+        mBinIO::ComputeDiffStats();
+    }
+    SetUpPoly();
+    DrawData();
+}
+
+void fData02view::txtFilter_Change()
+{
+    gStdFilter = NumText::Val(txtFilter->text());
+    SettingsKeys::Save(QStringLiteral("Options"), QStringLiteral("StdFilter"));
+}
+
+void fData02view::txtInps_Change() { mInpsChanged = true; }
+
+void fData02view::ShowDist()
+{
+    gVChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
+    if (gVChan < 0)
+        return;
+    if (!DataViewEdit::DistanceCurve(mData, gVChan, mSelStart, mSelStop, mDistCurve))
+        return;
+    ++mExtraRows;
+    SetUpPoly();
+    DrawData();
+}
+
+void fData02view::ShowRate()
+{
+    std::vector<std::pair<int32_t, double>> events;
+    {
+        Bound bound(*this, false);
+        events = DataViewEdit::StrokeEvents();
+    }
+    mRateList = DataViewEdit::RatePoints(events);
+    if (events.empty())
+        return;
+    ++mExtraRows;
+    SetUpPoly();
+    DrawData();
+}
+
+void fData02view::cmdAccVel_Click() { DataViewEdit::AccToVel(mData, mSelStart, mSelStop); }
+
+// ---------------------------------------------------------------------------
+// Commands and keys
+
+void fData02view::CmdArr_Click(int Index)
+{
+    // Commands that read the samples have nothing to do without them; the
+    // marks also work on the stroke strip, and Save Data copies strokes.
+    const bool needsSamples = Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index >= 10;
+    if (needsSamples && lastSample() < 0)
+        return;
+    switch (Index) {
+    case 0: fSaveData(); break;
+    case 1: fExport(); break;
+    case 2: ZoomOut(); break;
+    case 3: ZoomIn(); break;
+    case 4: ShowDist(); break;
+    case 5: ShowRate(); break;
+    case 6: Filter(); break;
+    case 7: fDelete(); break;
+    case 8: fSetStartSel(); break;
+    case 9: fSetStopSel(); break;
+    case 10: {
+        Bound bound(*this, false);
+        mProcess::ExportStrokeTable(mSelStart, mSelStop);
+        break;
+    }
+    case 11: {
+        Bound bound(*this);
+        fProcAll();
+        break;
+    }
+    case 12: {
+        Bound bound(*this);
+        fProcSel();
+        break;
+    }
+    case 13: {
+        Bound bound(*this);
+        fProcSplits();
+        break;
+    }
+    case 14: {
+        Bound bound(*this);
+        fProcStart();
+        break;
+    }
+    default: break;
+    }
+}
+
+bool fData02view::Form_KeyDown(int key, const QString& text, bool toPlot)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mInpsChanged)
+            fSaveData();
+        close();
+        return true;
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Delete:
+        // The plot acts on the keys it receives; elsewhere the key only brings the focus to it.
+        if (toPlot)
+            return PicB_KeyDown(key);
+        PicB->setFocus();
+        return false;
+    default:
+        break;
+    }
+    if (text == u"O" || text == u"o") {
+        ZoomOut();
+        return true;
+    }
+    if (text == u"I" || text == u"i") {
+        ZoomIn();
+        return true;
+    }
+    if (text == u"X" || text == u"x") {
+        fExport();
+        return true;
+    }
+    return false;
+}
+
+bool fData02view::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            Form_KeyDown(k->key(), k->text(), watched == PicB))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void fData02view::keyPressEvent(QKeyEvent* e)
+{
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        Form_KeyDown(e->key(), e->text(), false))
+        return;
+    QWidget::keyPressEvent(e);
+}

@@ -1,0 +1,233 @@
+// The data view: one recorded sample for inspection and analysis. The plot
+// draws the sample as lanes of channel curves over time (the channels whose
+// Visible is set), with the time row and the rate and distance rows below
+// them; the stroke strip below the plot shows the rate and speed of every
+// stroke of a scanned raw log. The user pages and zooms through the sample,
+// clicks a cursor, sets start and stop marks on the plot or on the strip, and
+// reads the statistics of the selection; the commands cut, trim, load the
+// samples of selected strokes, save them as a new raw log, export them as
+// text, filter spikes and derive distance, stroke rate and velocity.
+//
+// A view keeps what it shows: its samples (with each sample's byte position
+// in its raw log), its raw log and its stroke table are its own, so loading a
+// file in another view changes nothing here. The shared modules work on the
+// globals gData, gDataPos, gStrokeTab, gRawInFileName, gSelStartT and
+// gSelFinishT; a command places the view's own values there first (Bind) and
+// takes back what the command left there, and the globals keep them after.
+//
+// Processing (Proc Sel, Proc Splits, Proc Start and the report of a
+// selection) is a separate front end: its operations are declared here and
+// defined in fData02view_proc.cpp; their buttons call them inside Bind, and
+// the buttons listed by UnbuiltCommands() stay disabled.
+#pragma once
+
+#include "acquisition/mZQRRaw.h"
+#include "analysis/DataViewEdit.h"
+#include "analysis/DataViewLayout.h"
+#include "core/SampleMatrix.h"
+#include "platform/VbColor.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class PictureBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+class fData02view : public QWidget {
+    Q_OBJECT
+public:
+    // The design caption, until a file is loaded.
+    static constexpr const char* kDesignCaption = "DataView01";
+
+    explicit fData02view(QWidget* parent = nullptr);
+    ~fData02view() override;
+
+    // Loads a file by mode and captions the view; shows nothing itself.
+    //   0  raw log, read whole              "Raw Data in " & FN
+    //   1  primary data file                "Primary Data in " & FN
+    //   2  nothing loaded                   "Typical Patterns"
+    //   61 raw log, read whole              "Quorvel Data in " & FN
+    //   62 raw log scanned for strokes,     "Quorvel Data in " & FN
+    //      the stroke table file written
+    // Other modes load nothing. A file that cannot be read is reported and
+    // leaves the view empty under its old caption.
+    void InitData(const QString& FN, int16_t DType);
+
+    // Processing buttons not offered yet, by object name (CmdArr_11 to CmdArr_14).
+    static QStringList UnbuiltCommands();
+
+    // ---- drawing and view ----
+
+    // Lays the plot and the strip out over the window and draws them.
+    void Form_Resize();
+    void SetUpPoly();
+    void DrawData();
+    void DrawRawData();
+    void DrawStrokeData();
+    void DrawGrid();
+    void DrawSelection();
+    void DrawNumbers(int RowN);
+    void ZoomOut();
+    void ZoomIn();
+    void MoveView(double LStep);
+    int32_t RawXtoLog(double X) const;
+    void PicRect(uint32_t LColor);
+
+    // ---- cursor and selection ----
+
+    void PicB_MouseUp(double X);
+    void DataNav_MouseUp(double X);
+    // Page Down, Page Up, Down, Up and Delete on the plot.
+    bool PicB_KeyDown(int key);
+    void fSetStartSel();
+    void fSetStopSel();
+    void SelAllStrokes();
+
+    // ---- editing and export ----
+
+    void fDelete();
+    void cmdTrim_Click();
+    void cmdGetRawData_Click();
+    void cmdSaveStrokes_Click();
+    void fSaveData();
+    void fExport();
+    void fWriteData();
+    void Filter();
+    void ShowDist();
+    void ShowRate();
+    void cmdAccVel_Click();
+
+    // ---- processing front end (fData02view_proc.cpp) ----
+
+    void fProcSel();
+    void fProcAll();
+    void fProcSplits();
+    bool FillSplits(std::vector<int32_t>& Splits);
+    void fProcStart();
+    void fPlotProc();
+
+    // ---- event handlers ----
+
+    void CmdArr_Click(int Index);
+    void HScroll1_Change();
+    void txtFilter_Change();
+    void txtInps_Change();
+    // A key as the window previews it, bound for the plot or another control;
+    // true when the window took it.
+    bool Form_KeyDown(int key, const QString& text, bool toPlot);
+
+    // Places the view's samples, positions, raw log, stroke table and stroke
+    // times in the globals, and on leaving the scope takes back what is there.
+    // A command that only reads takes nothing back (takeBack false).
+    class Bound {
+    public:
+        explicit Bound(fData02view& view, bool takeBack = true);
+        ~Bound();
+        Bound(const Bound&) = delete;
+        Bound& operator=(const Bound&) = delete;
+
+    private:
+        fData02view& mView;
+        bool mTakeBack;
+    };
+
+    // ---- what the view shows (its own) ----
+
+    SampleMatrix mData;
+    std::vector<int32_t> mDataPos;
+    std::vector<StrokeRec> mStrokeTab;
+    QString mRawInFN;
+    double mSelStartT = 0, mSelFinishT = 0;
+    // The running distance built by Dist, 0 to the last sample.
+    std::vector<double> mDistCurve;
+
+    // ---- window state ----
+
+    QString mRawFN;
+    QString mPrimFN;
+    int16_t mDType = 0;
+    int mSampleRow = -1;
+    int mVisCount = 0;
+    std::vector<int> mVisChan;
+    int mExtraRows = 0;
+    bool mInpsChanged = false;
+    int32_t mViewStart = 0;
+    double mClickX = 0;
+    int32_t mCursor = 0;
+    int32_t mSelStart = 0, mSelStop = 0;
+    double mSelX1 = 0, mSelX2 = 0;
+    double mRectY1 = 0, mRectY2 = 0;
+    double mSelDur = 0, mSelDist = 0;
+    bool mRawSel = false, mStrokeSel = false;
+    double mStrokeXStep = 0;
+    double mNavCurX = 0, mNavSelX1 = 0, mNavSelX2 = 0;
+    int32_t mSelStroke1 = 0, mSelStroke2 = 0;
+    double mSelTime1 = 0, mSelTime2 = 0;
+    std::vector<DataViewEdit::RatePointRec> mRateList;
+    DataViewLayout::PlotGeometry mGeom;
+
+    // ---- controls ----
+
+    std::array<QPushButton*, 15> CmdArr{}; // 7 and 11 have no button
+    QPushButton* cmdTrim = nullptr;
+    QPushButton* cmdGetRawData = nullptr;
+    QPushButton* cmdSaveStrokes = nullptr;
+    QPushButton* cmdAccVel = nullptr;
+    PictureBox* PicB = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    PictureBox* DataNav = nullptr;
+    std::array<QLineEdit*, 2> txtInps{};
+    QLineEdit* txtComments = nullptr;
+    QLineEdit* txtFilter = nullptr;
+    std::array<QLineEdit*, 2> txtCur{};
+    std::array<QLineEdit*, 13> txtSel{}; // 1 to 12
+    QLabel* lbCurTime = nullptr;
+    QLabel* lbCurDist = nullptr;
+    QLabel* lbDurationT = nullptr;
+    QLabel* lbStrokes = nullptr;
+    QLabel* lbDist = nullptr;
+    QLabel* lbSpeed = nullptr;
+    QLabel* lbRate = nullptr;
+    QGroupBox* frCurrent = nullptr;
+    QGroupBox* frSample = nullptr;
+
+    QSize sizeHint() const override;
+
+    static constexpr uint32_t kGrey = RGB(127, 127, 127);
+    static constexpr uint32_t kGreen = RGB(0, 255, 0);
+    static constexpr uint32_t kRed = RGB(255, 0, 0);
+    static constexpr uint32_t kBlue = RGB(0, 0, 255);
+    static constexpr uint32_t kBlack = RGB(0, 0, 0);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildControls();
+    void Form_Load();
+    // The statistics of the sample selection (stop mark, Get Data).
+    void selectionStats();
+    // Whether a sample index lies in the view's matrix.
+    bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
+    bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }
+    // Sets a text box without it counting as the user's edit.
+    static void fill(QLineEdit* box, const QString& text);
+    int lastSample() const { return mData.LastSample(); }
+    void setXScale(int xScale);
+    uint32_t laneColor(int lane) const;
+
+    DataViewLayout::StripScales mStrip;
+    int mBindDepth = 0;
+};

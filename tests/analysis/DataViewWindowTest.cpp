@@ -1,0 +1,755 @@
+// The data view as a child window of the main window, on the example
+// recording: load modes and captions, lanes, keys, zoom and paging, clicks,
+// marks and statistics on the plot and on the stroke strip, Get Data, Save
+// Data byte for byte, Export, the edits, two views at once, the read's
+// progress, and the View commands that open it. With KESTANE_SCREENSHOTS set,
+// pictures of a view are saved there.
+#include "analysis/fData02view.h"
+
+#include "acquisition/mBinIO.h"
+#include "acquisition/mZQRRaw.h"
+#include "analysis/mProcess.h"
+#include "app/frmMain.h"
+#include "app/mMain.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
+#include "platform/PictureBox.h"
+#include "platform/Settings.h"
+#include "support/ExampleRecording.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Dialogs::Kind;
+
+namespace {
+
+// A primary data file: header with the last sample index, real distance and
+// time, then per sample the time and channels 1 to chans.
+QByteArray primaryFile(int samples, int chans, double dist, double time)
+{
+    QByteArray b(800, '\0');
+    qToLittleEndian<qint32>(samples - 1, b.data() + 12);
+    qToLittleEndian<double>(dist, b.data() + 16);
+    qToLittleEndian<double>(time, b.data() + 24);
+    for (int s = 0; s < samples; ++s) {
+        for (int c = 0; c <= chans; ++c) {
+            char v[8];
+            qToLittleEndian<double>(c == 0 ? s * 0.04 : c * 100 + s, v);
+            b.append(v, 8);
+        }
+    }
+    return b;
+}
+
+void key(QWidget* w, int k, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+class DataViewWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
+        ASSERT_TRUE(ExampleRecording::Write(folder));
+        log = folder + QStringLiteral("/Single_Scull_000.zqr");
+        mGlobData::SetCurrentFile(folder + QStringLiteral("/Single_Scull.txt"));
+        mMain::LoadCurrentFile();
+        for (int i = 0; i <= 8; ++i)
+            gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+    }
+    void TearDown() override { main.reset(); }
+
+    fData02view* open(const QString& path, int16_t mode)
+    {
+        main->OpenDataView(path, mode, QString());
+        QApplication::processEvents();
+        return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+    }
+    QList<fData02view*> views() const
+    {
+        QApplication::processEvents();
+        QList<fData02view*> out;
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
+            if (auto* v = qobject_cast<fData02view*>(s->widget()))
+                out << v;
+        return out;
+    }
+    // Plot x in the middle of the point that shows sample s.
+    static double xOf(const fData02view* v, int32_t s)
+    {
+        const double j = double(s - v->mViewStart) / gXScale;
+        return v->mGeom.LeftMargin + (j + 0.5) * v->mGeom.XStep;
+    }
+    static void clickSample(fData02view* v, int32_t s) { v->PicB_MouseUp(xOf(v, s)); }
+    // Strip x in the middle of entry k.
+    static double stripX(const fData02view* v, int k) { return (k + 0.5) * v->mStrokeXStep; }
+
+    QString folder, log;
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Loading
+
+TEST_F(DataViewWindow, LoadModesCaptionTheViewAndFillItsOwnData)
+{
+    const QByteArray bytes = TestEnv::ReadFile(log);
+
+    fData02view* raw = open(log, 0);
+    EXPECT_EQ(raw->windowTitle(), QStringLiteral("Raw Data in ") + log);
+    EXPECT_EQ(raw->parentWidget()->windowTitle(), raw->windowTitle());
+    EXPECT_EQ(raw->mRawFN, log);
+    EXPECT_EQ(raw->mRawInFN, log);
+    EXPECT_TRUE(gRawInFileName.isEmpty()); // raw mode leaves the shared raw file alone
+    const int samples = raw->mData.LastSample() + 1;
+    EXPECT_GT(samples, 2000);
+    ASSERT_EQ(int(raw->mDataPos.size()), samples);
+    // Each position is the sync byte of the sample's packet.
+    EXPECT_EQ(raw->mDataPos[0], 1);
+    for (int s : {1, 100, samples - 1})
+        EXPECT_EQ(uint8_t(bytes[raw->mDataPos[std::size_t(s)] - 1]) & 0x80, 0x80) << s;
+    // Visible rows 1 to 6 and 15 are the lanes, in table order.
+    EXPECT_EQ(raw->mVisCount, 7);
+    EXPECT_EQ(raw->mVisChan[1], 1);
+    EXPECT_EQ(raw->mVisChan[7], 15);
+
+    fData02view* read = open(log, 61);
+    EXPECT_EQ(read->windowTitle(), QStringLiteral("Quorvel Data in ") + log);
+    EXPECT_EQ(gRawInFileName, log);
+    EXPECT_EQ(read->mData.LastSample() + 1, samples);
+
+    fData02view* scan = open(log, 62);
+    EXPECT_EQ(scan->windowTitle(), QStringLiteral("Quorvel Data in ") + log);
+    EXPECT_EQ(scan->mStrokeTab.size(), 41u);
+    EXPECT_EQ(scan->mData.LastSample(), -1); // no samples until Get Data
+    EXPECT_GT(scan->mStrokeXStep, 0);
+    const QByteArray str = TestEnv::ReadFile(folder + QStringLiteral("/Single_Scull.str"));
+    EXPECT_TRUE(str.startsWith("Single_Scull\t" + log.toUtf8() + "\r\n"));
+
+    fData02view* typical = open(QString(), 2);
+    EXPECT_EQ(typical->windowTitle(), QStringLiteral("Typical Patterns"));
+    fData02view* other = open(log, 40);
+    EXPECT_EQ(other->windowTitle(), QStringLiteral("DataView01"));
+    EXPECT_EQ(other->mData.LastSample(), -1);
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(DataViewWindow, AFailedLoadShowsTheMessageAndNoCaptionOverOldData)
+{
+    const QString missing = folder + QStringLiteral("/missing.zqr");
+    for (int16_t mode : {int16_t(0), int16_t(61), int16_t(62), int16_t(1)}) {
+        SCOPED_TRACE(mode);
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        fData02view* v = open(missing, mode);
+        EXPECT_EQ(v->windowTitle(), QStringLiteral("DataView01"));
+        EXPECT_EQ(v->mData.LastSample(), -1);
+        EXPECT_TRUE(v->mStrokeTab.empty());
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open file: ") + missing);
+    }
+}
+
+TEST_F(DataViewWindow, PrimaryFileFillsTheDistanceAndTimeBoxesUnlessTheSessionDescribesIt)
+{
+    const QString prim = folder + QStringLiteral("/Single_Scull_001.1da");
+    TestEnv::WriteFile(prim, primaryFile(50, 16, 500, 95.5));
+    fData02view* v = open(prim, 1);
+    EXPECT_EQ(v->windowTitle(), QStringLiteral("Primary Data in ") + prim);
+    EXPECT_EQ(v->txtInps[0]->text(), QStringLiteral("500.0"));
+    EXPECT_EQ(v->txtInps[1]->text(), QStringLiteral("95.5"));
+    EXPECT_TRUE(v->mInpsChanged); // filled by loading: Enter saves first
+    EXPECT_EQ(v->mData.LastSample(), 49);
+    EXPECT_DOUBLE_EQ(v->mData(3, 10), 310);
+    EXPECT_TRUE(v->mDataPos.empty());
+    EXPECT_EQ(v->mSampleRow, -1);
+
+    // A descriptor row for the file (name ".1da" part: Single_Scull_001.1da) replaces them; row 0 never counts.
+    SampleRec d;
+    d.PrimFN = QStringLiteral("Single_Scull_001.1da");
+    d.DistReal = 480.25;
+    d.TimeReal = 92;
+    gSess.Desc = {d, d};
+    v = open(prim, 1);
+    EXPECT_EQ(v->mSampleRow, 0 + 0); // found at row 0 first: not a match
+    EXPECT_EQ(v->txtInps[0]->text(), QStringLiteral("500.0"));
+    gSess.Desc[0].PrimFN = QStringLiteral("other");
+    v = open(prim, 1);
+    EXPECT_EQ(v->mSampleRow, 1);
+    EXPECT_EQ(v->txtInps[0]->text(), QStringLiteral("480.25"));
+    EXPECT_EQ(v->txtInps[1]->text(), QStringLiteral("92"));
+}
+
+TEST_F(DataViewWindow, FillingTheBoxesRewritesNoSettingsButTypingStoresTheFilter)
+{
+    Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QStringLiteral("1.25"));
+    fData02view* v = open(log, 61);
+    EXPECT_EQ(v->txtFilter->text(), QStringLiteral("1.3"));
+    EXPECT_DOUBLE_EQ(gStdFilter, 1.25);
+    EXPECT_EQ(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString()),
+              QStringLiteral("1.25"));
+    v->txtFilter->setFocus();
+    v->txtFilter->selectAll();
+    key(v->txtFilter, Qt::Key_2, QStringLiteral("2"));
+    EXPECT_EQ(v->txtFilter->text(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(gStdFilter, 2);
+    EXPECT_DOUBLE_EQ(NumText::Val(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString())), 2);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing, zoom and paging
+
+TEST_F(DataViewWindow, LanesShowTheVisibleChannelsInTheirColours)
+{
+    for (ChannelRec& c : gSess.Calibr)
+        c.Visible = 0;
+    gSess.Calibr[2].Visible = 1;
+    gSess.Calibr[5].Visible = 1;
+    fData02view* v = open(log, 61);
+    ASSERT_EQ(v->mVisCount, 2);
+    EXPECT_EQ(v->mVisChan[1], 2);
+    EXPECT_EQ(v->mVisChan[2], 5);
+    ASSERT_EQ(v->mGeom.Lanes(), 2);
+    // Lane 1 is drawn in curve colour 1 inside its band, lane 2 in colour 2 inside its own.
+    const QImage img = v->PicB->Image();
+    auto countIn = [&](uint32_t colour, double top, double bottom) {
+        int n = 0;
+        for (int y = int(top); y < int(bottom); ++y)
+            for (int x = int(v->mGeom.LeftMargin); x < img.width(); ++x)
+                n += img.pixelColor(x, y) == ToQColor(colour);
+        return n;
+    };
+    const double h = v->mGeom.LaneHeight;
+    EXPECT_GT(countIn(uint32_t(gRGBArr[1]), 0, h), 100);
+    EXPECT_GT(countIn(uint32_t(gRGBArr[2]), h, 2 * h + 1), 100);
+    EXPECT_EQ(countIn(uint32_t(gRGBArr[2]), 0, h - 25), 0);
+}
+
+TEST_F(DataViewWindow, ZoomKeysAndButtonsStoreTheScaleAndPagingNeedsThePlot)
+{
+    Settings::SaveSetting(QStringLiteral("fData02view"), QStringLiteral("gXScale"), QStringLiteral("99"));
+    fData02view* v = open(log, 61);
+    EXPECT_EQ(gXScale, 1); // a stored scale no zoom reaches takes the default
+    auto stored = [] { return Settings::GetSetting(QStringLiteral("fData02view"), QStringLiteral("gXScale"), QString()); };
+    key(v->PicB, Qt::Key_O, QStringLiteral("o"));
+    EXPECT_EQ(gXScale, 2);
+    EXPECT_EQ(stored(), QStringLiteral("2"));
+    v->CmdArr[2]->click();
+    EXPECT_EQ(gXScale, 4);
+    key(v->txtInps[0], Qt::Key_I, QStringLiteral("I")); // the window sees keys before its boxes
+    EXPECT_EQ(gXScale, 2);
+    EXPECT_TRUE(v->txtInps[0]->text().isEmpty());
+    v->CmdArr[3]->click();
+    v->CmdArr[3]->click();
+    EXPECT_EQ(gXScale, 1);
+    EXPECT_EQ(stored(), QStringLiteral("1"));
+    for (int i = 0; i < 8; ++i)
+        v->ZoomOut();
+    EXPECT_EQ(gXScale, 64);
+
+    gXScale = 1;
+    // Page Down on the plot moves a screen; from a box it only brings the focus to the plot.
+    v->txtFilter->setFocus();
+    key(v->txtFilter, Qt::Key_PageDown);
+    EXPECT_EQ(v->mViewStart, 0);
+    EXPECT_TRUE(v->PicB->hasFocus());
+    key(v->PicB, Qt::Key_PageDown);
+    EXPECT_EQ(v->mViewStart, 400);
+    key(v->PicB, Qt::Key_Down);
+    EXPECT_EQ(v->mViewStart, 600);
+    key(v->PicB, Qt::Key_Up);
+    key(v->PicB, Qt::Key_PageUp);
+    key(v->PicB, Qt::Key_PageUp);
+    EXPECT_EQ(v->mViewStart, 0);
+    for (int i = 0; i < 20; ++i)
+        key(v->PicB, Qt::Key_PageDown);
+    EXPECT_EQ(v->mViewStart, v->mData.LastSample()); // stops at the last sample
+    // The scroll bar sets the view start by its share of the range.
+    v->HScroll1->setValue(500);
+    EXPECT_EQ(v->mViewStart, int32_t(0.5f * v->mData.LastSample()));
+    EXPECT_EQ(v->HScroll1->pageStep(), int(NumText::RoundHalfEven(1000.0 * 400 / v->mData.LastSample())));
+}
+
+TEST_F(DataViewWindow, EscClosesAndEnterSavesFirstWhenTheBoxesChanged)
+{
+    fData02view* v = open(log, 61);
+    key(v->PicB, Qt::Key_Escape);
+    EXPECT_TRUE(views().isEmpty());
+    EXPECT_TRUE(Dialogs::History().empty());
+
+    v = open(log, 61);
+    key(v->PicB, Qt::Key_Return);
+    EXPECT_TRUE(views().isEmpty());
+    EXPECT_TRUE(Dialogs::History().empty());
+
+    v = open(log, 61);
+    v->txtInps[0]->setText(QStringLiteral("512"));
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, QString())); // Save Data asks for a name; cancelled
+    key(v->txtInps[0], Qt::Key_Return);
+    EXPECT_TRUE(views().isEmpty());
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Save Raw Data as text"));
+    EXPECT_EQ(Dialogs::History()[0].filter, QStringLiteral("All Files (*.zqr)"));
+    EXPECT_DOUBLE_EQ(gDistReal, 512);
+}
+
+// ---------------------------------------------------------------------------
+// Cursor, marks and statistics
+
+TEST_F(DataViewWindow, PlotMarksGiveTheSelectionStatistics)
+{
+    fData02view* v = open(log, 61);
+    // Six screens of 400 samples hold the 40 strokes.
+    gXScale = 8;
+    v->SetUpPoly();
+    const int32_t a = 304, b = 2104; // samples on points of the 8-sample grid
+    clickSample(v, a);
+    EXPECT_EQ(v->mCursor, a);
+    EXPECT_TRUE(v->mRawSel);
+    EXPECT_EQ(v->txtCur[0]->text(), NumText::Format(v->mData(0, a), QStringLiteral("0.0")));
+    EXPECT_EQ(v->lbCurDist->text(), NumText::Format(v->mData(16, a), QStringLiteral("0.00")));
+    v->CmdArr[8]->click();
+    EXPECT_EQ(v->mSelStart, a);
+    EXPECT_EQ(v->txtSel[1]->text(), NumText::Format(v->mData(0, a), QStringLiteral("0.0")));
+    clickSample(v, b);
+    v->CmdArr[9]->click();
+    EXPECT_EQ(v->mSelStop, b);
+
+    // The same figures the stroke processing gives for the range.
+    gData = v->mData;
+    ASSERT_TRUE(mProcess::CycleStats(a, b));
+    const double dur = v->mData(0, b) - v->mData(0, a);
+    EXPECT_EQ(v->txtSel[3]->text(), NumText::Format(dur, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[4]->text(), QString::number(gStrokeCount));
+    EXPECT_EQ(v->txtSel[5]->text(), NumText::Format(gStrokeRate, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[6]->text(), NumText::Format(gCycPeriodSD / gCycPeriod, QStringLiteral("0.0%")));
+    EXPECT_TRUE(v->txtSel[6]->text().endsWith(u'%'));
+    EXPECT_FALSE(v->txtSel[9]->text().isEmpty());
+    EXPECT_FALSE(v->txtSel[12]->text().isEmpty());
+    // No number row: distance and speed keep their text.
+    EXPECT_TRUE(v->txtSel[7]->text().isEmpty());
+    EXPECT_TRUE(v->txtSel[8]->text().isEmpty());
+
+    // Dist adds a number row: the distance and speed of the selection follow.
+    v->CmdArr[4]->click();
+    EXPECT_EQ(v->mExtraRows, 1);
+    v->CmdArr[9]->click();
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(v->mDistCurve[b] - v->mDistCurve[a], QStringLiteral("0.0")));
+    EXPECT_NEAR(NumText::Val(v->txtSel[8]->text()), 3.9, 0.4);
+
+    // A click beyond the data shows nothing and a mark there is refused.
+    const QString cur = v->txtCur[0]->text();
+    v->mViewStart = v->mData.LastSample() - 10;
+    clickSample(v, v->mData.LastSample() + 50);
+    EXPECT_EQ(v->txtCur[0]->text(), cur);
+    v->CmdArr[8]->click();
+    EXPECT_EQ(v->mSelStart, a);
+}
+
+TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
+{
+    fData02view* v = open(log, 62);
+    ASSERT_GT(v->mStrokeXStep, 0);
+    const auto& t = v->mStrokeTab;
+    v->DataNav_MouseUp(stripX(v, 11));
+    EXPECT_TRUE(v->mStrokeSel);
+    EXPECT_FALSE(v->mRawSel);
+    EXPECT_EQ(v->lbCurTime->text(),
+              QStringLiteral("Time = ") + NumText::Format((t[11].Time - t[1].Time) / 60, QStringLiteral("0.0")) +
+                  QStringLiteral(" min"));
+    EXPECT_EQ(v->lbCurDist->text(),
+              QStringLiteral("Dist = ") + NumText::Format(t[11].Distance - t[1].Distance, QStringLiteral("0")) +
+                  QStringLiteral(" m"));
+    v->CmdArr[8]->click();
+    EXPECT_EQ(v->mSelStroke1, 10); // one left of the clicked stroke
+
+    // Stop left of the start: no summary.
+    v->DataNav_MouseUp(stripX(v, 5));
+    v->CmdArr[9]->click();
+    EXPECT_TRUE(v->lbDurationT->text().isEmpty());
+    EXPECT_TRUE(v->lbStrokes->text().isEmpty());
+
+    v->DataNav_MouseUp(stripX(v, 20));
+    v->CmdArr[9]->click();
+    EXPECT_EQ(v->mSelStroke2, 21); // one right: the entry that ends the clicked stroke
+    EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[21].Time - t[10].Time));
+    EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=12"));
+    double rate = 0, speed = 0;
+    for (int i = 10; i <= 21; ++i) {
+        rate += t[std::size_t(i)].Rate / 12;
+        speed += t[std::size_t(i)].Speed / 12;
+    }
+    EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
+    EXPECT_EQ(v->lbSpeed->text(), QStringLiteral("Speed=") + NumText::Format(speed, QStringLiteral("0.00")));
+    EXPECT_EQ(v->lbDist->text(),
+              QStringLiteral("Distance=") + NumText::Format(t[21].Distance - t[10].Distance, QStringLiteral("0")));
+
+    // Near the end of the table the stop stays on the clicked entry.
+    v->DataNav_MouseUp(stripX(v, 38));
+    v->CmdArr[9]->click();
+    EXPECT_EQ(v->mSelStroke2, 38);
+}
+
+TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
+{
+    fData02view* v = open(log, 62);
+    v->DataNav_MouseUp(stripX(v, 11));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 20));
+    v->CmdArr[9]->click();
+    QFile::remove(folder + QStringLiteral("/Single_Scull.str"));
+    v->cmdGetRawData->click();
+
+    const auto& t = v->mStrokeTab;
+    // The samples from three bytes before stroke 10 to three bytes after stroke 21.
+    int32_t from = t[10].Pos - 3, to = t[21].Pos + 3;
+    ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
+    EXPECT_EQ(v->mData.LastSample(), gData.LastSample());
+    EXPECT_EQ(v->mData.Row(1), gData.Row(1));
+    EXPECT_EQ(v->mDataPos, gDataPos);
+    EXPECT_DOUBLE_EQ(v->mSelStartT, t[10].Time);
+    EXPECT_DOUBLE_EQ(v->mSelFinishT, t[21].Time);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Single_Scull.str")));
+    // Every stroke event of the new samples is selected, and its statistics shown.
+    EXPECT_GT(v->mSelStart, 0);
+    EXPECT_GT(v->mSelStop, v->mSelStart);
+    gData = v->mData;
+    ASSERT_TRUE(mProcess::CycleStats(v->mSelStart, v->mSelStop));
+    EXPECT_GE(gStrokeCount, 8);
+    EXPECT_EQ(v->txtSel[4]->text(), QString::number(gStrokeCount));
+
+    // Trim keeps the clicked strokes.
+    v->cmdTrim->click();
+    EXPECT_EQ(v->mStrokeTab.size(), 11u);
+    EXPECT_EQ(v->mSelStroke1, 0);
+    EXPECT_EQ(v->mSelStroke2, 10);
+    v->cmdSaveStrokes->click();
+    const QStringList lines =
+        QString::fromUtf8(TestEnv::ReadFile(folder + QStringLiteral("/Single_Scull.str"))).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.size(), 2 + 10 + 1 + 1); // title, header, the ten kept strokes, "End", and the last line end
+}
+
+// ---------------------------------------------------------------------------
+// Save Data and Export
+
+TEST_F(DataViewWindow, SaveDataOfAPlotSelectionCopiesExactlyItsPackets)
+{
+    const QByteArray source = TestEnv::ReadFile(log);
+    fData02view* v = open(log, 61);
+    clickSample(v, 120);
+    v->CmdArr[8]->click();
+    clickSample(v, 390);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStart, 120);
+    ASSERT_EQ(v->mSelStop, 390);
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/part.zqr");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->CmdArr[0]->click();
+    const int32_t a = v->mDataPos[120], b = v->mDataPos[391];
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(a - 1, b - a));
+    EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Save Raw Data as text"));
+
+    // The copy reads back as the selected samples.
+    fData02view* copy = open(out, 0);
+    ASSERT_EQ(copy->mData.LastSample(), 270);
+    EXPECT_DOUBLE_EQ(copy->mData(3, 10), v->mData(3, 130));
+
+    // Never over the log being read, and a target that cannot be written says so.
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, log));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->fSaveData();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + log);
+    EXPECT_TRUE(TestEnv::ReadFile(log) == source);
+    const QString bad = TestEnv::ScratchFolder() + QStringLiteral("/no folder/part.zqr");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, bad));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->fSaveData();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + bad);
+}
+
+TEST_F(DataViewWindow, SaveDataOfAStripSelectionOrOfNothing)
+{
+    const QByteArray source = TestEnv::ReadFile(log);
+    fData02view* v = open(log, 62);
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/whole.zqr");
+    // Neither a plot nor a strip selection: the whole log.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->fSaveData();
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source);
+
+    v->DataNav_MouseUp(stripX(v, 3));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 6));
+    v->CmdArr[9]->click();
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->fSaveData();
+    const auto& t = v->mStrokeTab;
+    // From the packet of stroke 2 up to the packet of stroke 7 (positions are 1-based).
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[2].Pos - 1, t[7].Pos - t[2].Pos));
+    EXPECT_DOUBLE_EQ(v->mSelStartT, t[2].Time);
+    EXPECT_DOUBLE_EQ(v->mSelFinishT, t[7].Time);
+}
+
+TEST_F(DataViewWindow, ExportAsksWithoutASelectionAndKeepsTheWholeSampleSelected)
+{
+    fData02view* v = open(log, 61);
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/export.txt");
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Cancel));
+    key(v->PicB, Qt::Key_X, QStringLiteral("x"));
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("The selection is not set. Do you want to export the whole sample?"));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::OKCancel);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(v->mSelStop, 0);
+
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->CmdArr[1]->click();
+    EXPECT_EQ(Dialogs::History()[2].filter, QStringLiteral("All Files (*.txt)"));
+    EXPECT_EQ(v->mSelStop, v->mData.LastSample());
+    const QStringList lines = QString::fromUtf8(TestEnv::ReadFile(out)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines[0], QStringLiteral("N\tT\tA1\tA2\tH1\tH2\tAb\tS1\tAy\tAz\tRr\tRy\tHd\tSat\tLat\tLon\tVs\tDs\t"));
+    EXPECT_EQ(lines.size(), v->mData.LastSample() + 1 + 2);
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
+{
+    fData02view* v = open(log, 61);
+    const int last = v->mData.LastSample();
+    const double at250 = v->mData(1, 250);
+    v->mSelStart = 100;
+    v->mSelStop = 250;
+    v->PicB->setFocus();
+    key(v->PicB, Qt::Key_Delete);
+    EXPECT_EQ(v->mData.LastSample(), last - 150);
+    EXPECT_EQ(v->mData(1, 100), at250);
+    EXPECT_EQ(int(v->mDataPos.size()), last - 150 + 1);
+    EXPECT_EQ(v->mSelStart, 0);
+    EXPECT_EQ(v->mSelStop, 0);
+
+    // Rate: one number row, a rate at every stroke event after the first.
+    v->CmdArr[5]->click();
+    EXPECT_EQ(v->mExtraRows, 1);
+    EXPECT_GE(v->mRateList.size(), 30u);
+    EXPECT_NEAR(v->mRateList[3].Rate, 20, 0.6);
+
+    // Velocity from the acceleration row over a selection; the plot is left as it is.
+    v->mSelStart = 10;
+    v->mSelStop = 40;
+    const double before = v->mData(15, 10);
+    v->cmdAccVel->click();
+    EXPECT_EQ(v->mData(15, 10), before);
+    double vel = 0;
+    for (int j = 11; j <= 40; ++j)
+        vel += (v->mData(5, j - 1) + v->mData(5, j)) / 2 * (v->mData(0, j) - v->mData(0, j - 1));
+    EXPECT_NEAR(v->mData(15, 40), vel, 1e-12);
+
+    // Filter: the time starts at the first positive time; values out of a channel's range are replaced.
+    gSess.Calibr[3].Max = 300;
+    v->txtFilter->setText(QStringLiteral("3"));
+    v->CmdArr[6]->click();
+    EXPECT_DOUBLE_EQ(gStdFilter, 3);
+    double hMax = 0;
+    for (int s = 1; s < v->mData.LastSample(); ++s)
+        hMax = std::max(hMax, v->mData(3, s));
+    EXPECT_LT(hMax, 600);
+
+    // Dist without a "Vs" channel does nothing.
+    gSess.Calibr[15].ParamID = QStringLiteral("V");
+    v->CmdArr[4]->click();
+    EXPECT_EQ(v->mExtraRows, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Two views, progress, and the main window's commands
+
+TEST_F(DataViewWindow, TwoViewsKeepTheirOwnSamplesRawLogAndStrokes)
+{
+    const QString log2 = folder + QStringLiteral("/Single_Scull_001.zqr");
+    TestEnv::WriteFile(log2, ExampleRecording::RawLog(4).mid(39 * 51)); // a later, shorter piece
+    fData02view* a = open(log, 62);
+    fData02view* b = open(log2, 61);
+    fData02view* c = open(log2, 62);
+    EXPECT_EQ(gRawInFileName, log2);
+    EXPECT_LT(c->mStrokeTab.size(), a->mStrokeTab.size());
+
+    // a's strokes, read from a's log.
+    a->DataNav_MouseUp(stripX(a, 3));
+    a->CmdArr[8]->click();
+    a->DataNav_MouseUp(stripX(a, 8));
+    a->CmdArr[9]->click();
+    a->cmdGetRawData->click();
+    int32_t from = a->mStrokeTab[2].Pos - 3, to = a->mStrokeTab[9].Pos + 3;
+    ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
+    EXPECT_EQ(a->mData.Row(1), gData.Row(1));
+    // b still shows its own samples.
+    SampleMatrix bData = b->mData;
+    from = to = 0;
+    ASSERT_TRUE(mZQR::ReadRawRange(log2, from, to));
+    EXPECT_EQ(bData.Row(3), gData.Row(3));
+
+    // a's Save Data of a plot selection copies from a's log.
+    gXScale = 1;
+    a->SetUpPoly();
+    clickSample(a, 5);
+    a->CmdArr[8]->click();
+    clickSample(a, 20);
+    a->CmdArr[9]->click();
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/a.zqr");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    a->CmdArr[0]->click();
+    const QByteArray source = TestEnv::ReadFile(log);
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(a->mDataPos[5] - 1, a->mDataPos[21] - a->mDataPos[5]));
+    EXPECT_EQ(b->mData.Row(3), bData.Row(3));
+}
+
+namespace {
+
+class ProgressMain : public MainFormLink {
+public:
+    void SetPanelText(int panel, const QString& text) override
+    {
+        if (panel == 3)
+            shown.push_back({text, refreshes});
+    }
+    QString PanelText(int) const override { return QString(); }
+    void RefreshStatusBar() override { ++refreshes; }
+    std::vector<std::pair<QString, int>> shown;
+    int refreshes = 0;
+};
+
+} // namespace
+
+TEST_F(DataViewWindow, AReadShowsItsProgressAsItGoes)
+{
+    ProgressMain progress;
+    MainFormLink* saved = gMainForm;
+    gMainForm = &progress;
+    int32_t first = 0, end = 0;
+    ASSERT_TRUE(mZQR::ReadRawRange(log, first, end));
+    gMainForm = saved;
+    // Every percent is painted as soon as it is written.
+    ASSERT_GE(progress.shown.size(), 90u);
+    EXPECT_EQ(progress.shown.front().first, QStringLiteral("1%"));
+    EXPECT_EQ(progress.refreshes, int(progress.shown.size()));
+    for (std::size_t i = 0; i < progress.shown.size(); ++i)
+        EXPECT_EQ(progress.shown[i].second, int(i));
+}
+
+TEST_F(DataViewWindow, ViewCommandsOfTheMainWindowOpenTheView)
+{
+    for (const char* name : {"mnuViewZQR", "mnuViewScanZQR", "mnuViewRaw", "mnuViewPrim"})
+        EXPECT_TRUE(main->findChild<QAction*>(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_TRUE(main->cmdToolBar[7]->isEnabled());
+
+    struct Case {
+        const char* action;
+        const char* title;
+        const char* filter;
+        const char* caption;
+    } cases[] = {
+        {"mnuViewZQR", "Quorvel Data Files", "All Files (*.zqr)", "Quorvel Data in "},
+        {"mnuViewScanZQR", "Quorvel Data Files", "All Files (*.zqr)", "Quorvel Data in "},
+        {"mnuViewRaw", "Raw Files to Load", "All Files (*.zqr)", "Raw Data in "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+        main->findChild<QAction*>(QString::fromLatin1(c.action))->trigger();
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(Dialogs::History()[0].filter, QString::fromLatin1(c.filter));
+        EXPECT_EQ(Dialogs::History()[0].value, gSessionFolder);
+        EXPECT_EQ(mBinIO::gLogFileName, log);
+        EXPECT_EQ(views().back()->windowTitle(), QString::fromLatin1(c.caption) + log);
+    }
+    EXPECT_EQ(views().size(), 3);
+    // The tool bar's "Analise" scans.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+    main->cmdToolBar[7]->click();
+    ASSERT_EQ(views().size(), 4);
+    EXPECT_EQ(views().back()->mStrokeTab.size(), 41u);
+
+    // Primary files, named by the filter "1*"; the raw log name is left alone.
+    const QString prim = folder + QStringLiteral("/Single_Scull_001.1da");
+    TestEnv::WriteFile(prim, primaryFile(10, 16, 0, 0));
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, prim));
+    main->mnuViewPrim->trigger();
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Primary Files to Load"));
+    EXPECT_EQ(Dialogs::History()[0].filter, QStringLiteral("All Files (*.1*)"));
+    EXPECT_EQ(views().back()->windowTitle(), QStringLiteral("Primary Data in ") + prim);
+    EXPECT_EQ(mBinIO::gLogFileName, log);
+
+    // Cancelled: no view, and the raw log name is emptied.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
+    main->mnuViewRaw->trigger();
+    EXPECT_EQ(views().size(), 5);
+    EXPECT_TRUE(mBinIO::gLogFileName.isEmpty());
+    // Each view fills the client area.
+    EXPECT_EQ(views().back()->parentWidget()->size(), main->mdiArea->viewport()->size());
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+TEST_F(DataViewWindow, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KESTANE_SCREENSHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KESTANE_SCREENSHOTS not set";
+    QDir().mkpath(dir);
+    fData02view* v = open(log, 62);
+    v->DataNav_MouseUp(stripX(v, 11));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 20));
+    v->CmdArr[9]->click();
+    v->cmdGetRawData->click();
+    v->CmdArr[4]->click();
+    v->CmdArr[5]->click();
+    clickSample(v, 120);
+    v->CmdArr[8]->click();
+    clickSample(v, 260);
+    v->CmdArr[9]->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_scan.png")));
+
+    v->parentWidget()->close();
+    v = open(log, 61);
+    gXScale = 4;
+    v->SetUpPoly();
+    v->DrawData();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_read.png")));
+}
