@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QString count0(int n)
@@ -116,10 +118,13 @@ void fSwap::OffScale(const QString& mode)
     const bool offset = mode == u"O";
     double number = NumText::Val(txtOffset->text());
     if (!offset) {
-        // A factor that is no number would wipe the curves out.
+        // A factor that is no number would wipe the curves out: so would "nan" or
+        // "inf", and "1,500" must not be read as 1500.
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
-        number = QLocale::c().toDouble(txtOffset->text().trimmed(), &ok);
-        if (!ok) {
+        number = c.toDouble(txtOffset->text().trimmed(), &ok);
+        if (!ok || !std::isfinite(number)) {
             Dialogs::MsgBox(QStringLiteral("The factor \"") + txtOffset->text()
                                 + QStringLiteral("\" is not a number: nothing was scaled."),
                             Dialogs::Buttons::OK, QStringLiteral("Warning!"));

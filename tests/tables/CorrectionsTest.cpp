@@ -160,7 +160,7 @@ TEST_F(CorrectionsTest, OffsetAndScaleEveryPointOfTheSamplesThatHoldTheVariable)
 TEST_F(CorrectionsTest, ScaleRefusesAFactorThatIsNoNumber)
 {
     const SessionRec before = gSess;
-    for (const char* factor : {"", "abc", "2,5", "3x"}) {
+    for (const char* factor : {"", "abc", "2,5", "3x", "1,500", "nan", "inf", "-inf", "1e999"}) {
         SCOPED_TRACE(factor);
         w->lbOutput->setText("Output");
         Dialogs::Queue(Dialogs::Say(Answer::OK));
