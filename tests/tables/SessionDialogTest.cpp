@@ -489,6 +489,24 @@ TEST_F(SessionDialogTest, EnterRunsOkEscapeCloses)
     EXPECT_TRUE(e.isNull());
     EXPECT_EQ(TestEnv::ReadFile(gCurrentFile), bytes);
     EXPECT_NE(gSess.Sess.Place, QStringLiteral("never stored"));
+
+    // Enter on a focused button presses that button: Cancel stores nothing, Browse browses.
+    QPointer<fSession> f = open(main->mnuSetSession);
+    f->txtPlace->setText("never stored");
+    f->activateWindow();
+    f->cmdBrowse->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f->cmdBrowse);
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+    QApplication::sendEvent(f->cmdBrowse, &enter);
+    QApplication::processEvents();
+    ASSERT_FALSE(f.isNull());
+    EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Data folder (select any file in it)"));
+    f->cmdCancel->setFocus();
+    QApplication::sendEvent(f->cmdCancel, &enter);
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isNull());
+    EXPECT_EQ(TestEnv::ReadFile(gCurrentFile), bytes);
+    EXPECT_NE(gSess.Sess.Place, QStringLiteral("never stored"));
 }
 
 TEST_F(SessionDialogTest, UnknownModeAppliesNothing)
