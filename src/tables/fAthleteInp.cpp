@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -302,7 +303,8 @@ fAthleteInp::Outcome fAthleteInp::createFile()
     gSessionFolder = mSessFiles::JoinPath(folder, QString());
     gCurrentFile = path;
     SetStatusPanel(1, name);
-    gSessCnt = counter + 1;
+    // The largest counter cannot grow further: it stays.
+    gSessCnt = counter < std::numeric_limits<int32_t>::max() ? counter + 1 : counter;
     SettingsKeys::Save(QStringLiteral("FileNames"), QStringLiteral("gSessCnt"));
     return Outcome::Written;
 }

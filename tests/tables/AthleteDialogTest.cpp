@@ -202,6 +202,13 @@ TEST_F(AthleteDialogTest, OkWritesTheFileInTheChosenFolderAndAdvancesTheCounter)
     EXPECT_TRUE(QFile::exists(erg + "/team/2018_03_22_12_.txt"));
     EXPECT_EQ(storedCounter(), 13);
     EXPECT_TRUE(Dialogs::History().empty());
+
+    // A counter typed beyond the largest one stops there.
+    QPointer<fAthleteInp> last = open();
+    fill(last, "99999999999", "AB12");
+    last->cmdOK->click();
+    EXPECT_TRUE(QFile::exists(erg + "/team/2018_03_22_2147483647_AB12.txt"));
+    EXPECT_EQ(storedCounter(), 2147483647);
 }
 
 TEST_F(AthleteDialogTest, NoToRewritingChangesNothingAndYesKeepsTheOldFileAsBak)
