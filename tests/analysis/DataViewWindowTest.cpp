@@ -138,7 +138,12 @@ TEST_F(DataViewWindow, LoadModesCaptionTheViewAndFillItsOwnData)
     EXPECT_EQ(raw->mVisChan[1], 1);
     EXPECT_EQ(raw->mVisChan[7], 15);
 
+    // Loading starts without a stroke selection.
+    gSelStartT = 1.5;
+    gSelFinishT = 9;
     fData02view* read = open(log, 61);
+    EXPECT_EQ(gSelStartT, 0);
+    EXPECT_EQ(gSelFinishT, 0);
     EXPECT_EQ(read->windowTitle(), QStringLiteral("Quorvel Data in ") + log);
     EXPECT_EQ(gRawInFileName, log);
     EXPECT_EQ(read->mData.LastSample() + 1, samples);
@@ -413,6 +418,28 @@ TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
     v->DataNav_MouseUp(stripX(v, 38));
     v->CmdArr[9]->click();
     EXPECT_EQ(v->mSelStroke2, 38);
+}
+
+TEST_F(DataViewWindow, AStripWithoutStrokesTakesNoClick)
+{
+    const QString empty = folder + QStringLiteral("/Single_Scull_002.zqr");
+    TestEnv::WriteFile(empty, QByteArray());
+    fData02view* v = open(empty, 62);
+    EXPECT_EQ(v->mStrokeTab.size(), 1u);
+    EXPECT_EQ(v->mStrokeXStep, 0);
+    v->DataNav_MouseUp(50);
+    EXPECT_FALSE(v->mStrokeSel);
+    EXPECT_TRUE(v->lbCurTime->text().isEmpty());
+    v->cmdTrim->click();
+    v->cmdGetRawData->click();
+    EXPECT_EQ(v->mData.LastSample(), -1);
+    // One stroke still spreads over the strip.
+    TestEnv::WriteFile(empty, ExampleRecording::RawLogOfPackets(30));
+    v = open(empty, 62);
+    ASSERT_EQ(v->mStrokeTab.size(), 2u);
+    EXPECT_DOUBLE_EQ(v->mStrokeXStep, v->DataNav->width());
+    v->DataNav_MouseUp(10);
+    EXPECT_TRUE(v->mStrokeSel);
 }
 
 TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
@@ -752,4 +779,16 @@ TEST_F(DataViewWindow, Screenshots)
     v->DrawData();
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_read.png")));
+
+    // The main window at its first size: the controls left of the plot still fit.
+    v->parentWidget()->close();
+    main->resize(1024, 720);
+    QApplication::processEvents();
+    v = open(log, 62);
+    v->DataNav_MouseUp(stripX(v, 30));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 36));
+    v->CmdArr[9]->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_small.png")));
 }
