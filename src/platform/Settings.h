@@ -1,5 +1,8 @@
 // The per-user settings store: text values by section and key under the
-// program's title, kept in an INI file under XDG_CONFIG_HOME.
+// program's title, kept in an INI file under XDG_CONFIG_HOME. Every section is
+// written under its own name ("[General]", "[Options]" ...) and the file may
+// be edited by hand: sections and keys are found whatever their case, and
+// lines the program does not know (comments among them) are kept.
 #pragma once
 
 #include <QString>
@@ -14,8 +17,9 @@ inline constexpr const char* kAppTitle = "Kestane";
 QString StorePath();
 
 QString GetSetting(const QString& section, const QString& key, const QString& def = QString());
-void SaveSetting(const QString& section, const QString& key, const QString& value);
-void DeleteSetting(const QString& section, const QString& key);
+// The writers rewrite the file in one step; false (the old file kept whole) when it cannot be written.
+bool SaveSetting(const QString& section, const QString& key, const QString& value);
+bool DeleteSetting(const QString& section, const QString& key);
 bool HasSetting(const QString& section, const QString& key);
 
 // Typed readers: the stored text converted as the original does; a missing key gives the default.
@@ -27,9 +31,9 @@ float GetSingle(const QString& section, const QString& key, float def);
 bool GetBool(const QString& section, const QString& key, bool def);
 
 // Typed writers: shortest decimal text with a point, Booleans as "True"/"False".
-void SaveInt(const QString& section, const QString& key, int32_t v);
-void SaveDouble(const QString& section, const QString& key, double v);
-void SaveSingle(const QString& section, const QString& key, float v);
-void SaveBool(const QString& section, const QString& key, bool v);
+bool SaveInt(const QString& section, const QString& key, int32_t v);
+bool SaveDouble(const QString& section, const QString& key, double v);
+bool SaveSingle(const QString& section, const QString& key, float v);
+bool SaveBool(const QString& section, const QString& key, bool v);
 
 } // namespace Settings

@@ -3,7 +3,9 @@
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,91 @@ TEST(Settings, StoreLivesUnderTheConfigFolderAndRoundTrips)
     EXPECT_TRUE(Settings::GetBool("Options", "gAutoCalibr", false));
     EXPECT_EQ(Settings::GetInt("General", "gDataFreq", 25), 50);
     EXPECT_TRUE(QFile::exists(Settings::StorePath()));
+}
+
+namespace {
+
+QString StoreText()
+{
+    return QString::fromUtf8(TestEnv::ReadFile(Settings::StorePath()));
+}
+
+void WriteStore(const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(Settings::StorePath()).absolutePath());
+    TestEnv::WriteFile(Settings::StorePath(), text);
+}
+
+} // namespace
+
+TEST(Settings, EachSectionIsWrittenUnderItsOwnName)
+{
+    Settings::SaveInt("General", "gLanguage", 1);
+    Settings::SaveDouble("Options", "gDataFreq", 50);
+    Settings::SaveSetting("General", "gTCPaddress", "10.0.0.7");
+    Settings::SaveBool("Calibration", "gAutoCalibr", true);
+    EXPECT_EQ(StoreText(), "[General]\ngLanguage=1\ngTCPaddress=10.0.0.7\n\n"
+                           "[Options]\ngDataFreq=50\n\n"
+                           "[Calibration]\ngAutoCalibr=True\n");
+}
+
+TEST(Settings, AStoreEditedByHandIsHonouredAndKept)
+{
+    WriteStore("; set up for the club's laptop\n"
+               "[general]\n"
+               "  GLANGUAGE = 1  \n"
+               "gTCPaddress=\"192.168.1.20\"\n"
+               "\n"
+               "[Options]\n"
+               "gDataFreq=100\n"
+               "gDataFreq=50\n");
+    EXPECT_EQ(Settings::GetInt("General", "gLanguage", 0), 1);
+    EXPECT_EQ(Settings::GetSetting("General", "gTCPaddress"), QStringLiteral("192.168.1.20"));
+    EXPECT_DOUBLE_EQ(Settings::GetDouble("Options", "gDataFreq", 25), 50); // the last line wins
+    EXPECT_TRUE(Settings::HasSetting("GENERAL", "gTCPaddress"));
+
+    // A save changes its own line and adds to its own section; the rest stays as it was written.
+    Settings::SaveInt("General", "gLanguage", 0);
+    Settings::SaveInt("General", "gErgoMode", 1);
+    Settings::SaveInt("Models", "gSeatChan", 6);
+    EXPECT_EQ(StoreText(), "; set up for the club's laptop\n"
+                           "[general]\n"
+                           "gLanguage=0\n"
+                           "gTCPaddress=\"192.168.1.20\"\n"
+                           "gErgoMode=1\n"
+                           "\n"
+                           "[Options]\n"
+                           "gDataFreq=100\n"
+                           "gDataFreq=50\n"
+                           "\n"
+                           "[Models]\n"
+                           "gSeatChan=6\n");
+    Settings::DeleteSetting("Options", "gDataFreq");
+    EXPECT_FALSE(Settings::HasSetting("Options", "gDataFreq"));
+    EXPECT_TRUE(StoreText().contains("[Options]\n\n[Models]"));
+}
+
+TEST(Settings, AStoreOfAnEarlierVersionKeepsItsGeneralSection)
+{
+    WriteStore("[%General]\ngLanguage=1\n\n[Options]\ngDataFreq=50\n");
+    EXPECT_EQ(Settings::GetInt("General", "gLanguage", 0), 1);
+    Settings::SaveInt("General", "gErgoMode", 1);
+    EXPECT_EQ(StoreText(), "[General]\ngLanguage=1\ngErgoMode=1\n\n[Options]\ngDataFreq=50\n");
+}
+
+TEST(Settings, TextsThatAPlainLineCannotHoldAreQuoted)
+{
+    const QString texts[] = {QStringLiteral(" leading and trailing "), QStringLiteral("\"quoted\""),
+                             QStringLiteral("two\nlines\tand a tab\\"), QStringLiteral("a=b; c,d # e [f]"),
+                             QStringLiteral("Гребля"), QString()};
+    for (const QString& t : texts) {
+        Settings::SaveSetting("S", "k", t);
+        EXPECT_EQ(Settings::GetSetting("S", "k", "<none>"), t) << StoreText().toStdString();
+    }
+    Settings::SaveSetting("S", "k", "two\nlines");
+    EXPECT_TRUE(StoreText().contains("k=\"two\\nlines\"\n"));
+    Settings::SaveSetting("S", "k", "a=b; c,d");
+    EXPECT_TRUE(StoreText().contains("k=a=b; c,d\n"));
 }
 
 TEST(Settings, TypedReadersConvertOrFallBack)
