@@ -5,6 +5,7 @@
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
+#include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
 #include <QCheckBox>
@@ -465,6 +466,12 @@ void fADCsetup::Form_Load()
 
     if (mComFast::OpenDataPort(*MSComm1))
         send(QString::fromLatin1(kSetup));
+    else if (gConnection == 0 && mComFast::HeldByMainLink(gCOMport))
+        Dialogs::MsgBox(QStringLiteral("COM port %1 is in use by the live data link, so the set-up cannot reach "
+                                       "the unit.\n\nClose the windows that take live data (Esc in the channel "
+                                       "indicator), then open the set-up again.")
+                            .arg(gCOMport),
+                        Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Exclamation);
 }
 
 void fADCsetup::Form_Unload()

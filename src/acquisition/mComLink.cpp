@@ -7,7 +7,6 @@
 #include "core/mGlobData.h"
 #include "core/mMainIni.h"
 #include "platform/NumText.h"
-#include "platform/Settings.h"
 
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -74,6 +73,13 @@ bool isMainPort(const QSerialPort& port)
     return gMainForm && gMainForm->SerialPort() == &port;
 }
 
+// The main window's TCP socket is connected or on its way.
+bool tcpLinkActive()
+{
+    const QTcpSocket* socket = gMainForm ? gMainForm->TcpSocket() : nullptr;
+    return socket && socket->state() != QAbstractSocket::UnconnectedState;
+}
+
 void applyMode(const ModeLink& m)
 {
     if (!m.Known)
@@ -98,13 +104,22 @@ bool openTcp()
     // A link already up (or on its way) stays: every command that takes data opens the link.
     if (socket->state() == QAbstractSocket::UnconnectedState) {
         SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gTCPaddress"));
-        // Read whole: a port above 32767 does not fit the 16-bit setting global.
-        const int32_t tcpPort = Settings::GetLong(QStringLiteral("General"), QStringLiteral("gTCPport"), 6000);
-        if (tcpPort < 1 || tcpPort > 65535 || gTCPaddress.trimmed().isEmpty())
+        SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gTCPport"));
+        const QString host = gTCPaddress.trimmed();
+        gTcpEndpoint = host + u':' + QString::number(gTCPport);
+        if (host.isEmpty()) {
+            TcpLinkFailed(QStringLiteral("no TCP address is set"));
             return false;
+        }
+        if (gTCPport < 1 || gTCPport > 65535) {
+            TcpLinkFailed(QStringLiteral("the TCP port must be 1 to 65535"));
+            return false;
+        }
         gTcpFramer.Clear();
-        socket->connectToHost(gTCPaddress.trimmed(), quint16(tcpPort));
+        socket->connectToHost(host, quint16(gTCPport));
     }
+    // The link in use, also when the serial port was named there before.
+    SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint);
     applyMode(LinkByMode(gSess.Main, gZQRbauds));
     return finishOpening();
 }
@@ -200,6 +215,10 @@ bool FindComPort(QSerialPort& port)
         port.close();
     if (tryPort(port, gCOMport))
         return true;
+    // The unit is on the saved port, which the main window's link holds: no
+    // other device stands in for it, nor is saved in its place.
+    if (!isMainPort(port) && HeldByMainLink(gCOMport))
+        return false;
     for (int n = 1; n <= kPortsTried; ++n) {
         if (tryPort(port, n)) {
             gCOMport = int16_t(n);
@@ -213,10 +232,15 @@ bool FindComPort(QSerialPort& port)
 bool OpenDataPort(QSerialPort& port)
 {
     SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gConnection"));
+    // Only the main window's link goes over TCP; another port (the unit
+    // set-up's own) stays closed and leaves that link alone.
     if (gConnection == 1)
-        return openTcp();
+        return isMainPort(port) && openTcp();
 
     if (!FindComPort(port)) {
+        // A port the main window's link holds: panel 3 goes on naming that link.
+        if (!isMainPort(port) && HeldByMainLink(gCOMport))
+            return false;
         SetStatusPanel(3, QStringLiteral("No COM ports found"));
         return false;
     }
@@ -226,7 +250,9 @@ bool OpenDataPort(QSerialPort& port)
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gZQRbauds"));
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gDataFreq"));
     const ModeLink m = LinkByMode(gSess.Main, gZQRbauds);
-    applyMode(m);
+    // A running TCP link keeps the packet length it frames by.
+    if (isMainPort(port) || !tcpLinkActive())
+        applyMode(m);
     // Unbounded read buffer: the system's own buffer would otherwise be the
     // limit while a slow window holds up reception.
     port.setReadBufferSize(0);
@@ -243,6 +269,28 @@ bool OpenDataPort(QSerialPort& port)
     if (isMainPort(port))
         gSerialFramer.Clear();
     return finishOpening();
+}
+
+bool HeldByMainLink(int comPort)
+{
+    const QSerialPort* main = gMainForm ? gMainForm->SerialPort() : nullptr;
+    const QString device = ComPortDevice(comPort);
+    if (!main || !main->isOpen() || device.isEmpty())
+        return false;
+    // Named as the port names it, whether given as a path or a name.
+    QSerialPort probe;
+    probe.setPortName(device);
+    return probe.portName() == main->portName();
+}
+
+void TcpLinkFailed(const QString& reason)
+{
+    SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint + QStringLiteral(" failed: ") + reason);
+}
+
+void TcpLinkClosed()
+{
+    SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint + QStringLiteral(" closed"));
 }
 
 void CloseDataPort()

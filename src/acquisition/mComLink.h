@@ -25,6 +25,9 @@ namespace mComFast {
 // 0 until a link is opened for a known system mode.
 inline int16_t gPacketLen = 0;
 
+// "address:port" the main window's socket was last sent to.
+inline QString gTcpEndpoint;
+
 // Unread bytes of each link: the start of a packet still arriving.
 inline PacketFramer gSerialFramer;
 inline PacketFramer gTcpFramer;
@@ -56,18 +59,27 @@ QString ComPortDevice(int n);
 
 // Finds a serial port that opens: the saved gCOMport first, otherwise ports 1
 // to 16, the first that opens becoming gCOMport (the settings file is then
-// rewritten). The port is left closed. False when none opens.
+// rewritten). The port is left closed. False when none opens, and at once
+// when the saved port is held by the main window's link and `port` is another.
 bool FindComPort(QSerialPort& port);
+// True when COM port n is the one the main window's serial port holds open.
+bool HeldByMainLink(int comPort);
 
 // Opens the link chosen by "General"/"gConnection". Serial: finds a port,
 // writes "COM port n" (or "No COM ports found") into status panel 3, applies
 // the settings of the system mode and opens the port, dropping bytes already
-// waiting. TCP: connects the main window's socket to "General"/"gTCPaddress"
-// and "General"/"gTCPport" without waiting; a socket already connected or
-// connecting is left as it is. Both set gPacketLen and MainRec.ChanCount by
-// system mode, clear the current sample and set gDT and gDTcur from
+// waiting. TCP, for the main window's port only: connects the main window's
+// socket to "General"/"gTCPaddress" and "General"/"gTCPport" without waiting
+// (a socket already connected or connecting is left as it is) and names the
+// endpoint in status panel 3; another port stays closed. Both set gPacketLen
+// and MainRec.ChanCount by system mode (not while the TCP link runs, when
+// another port opens), clear the current sample and set gDT and gDTcur from
 // gDataFreq. False when the link could not be opened.
 bool OpenDataPort(QSerialPort& port);
+
+// Status panel 3 when the TCP link fails, with the reason, or when the unit closes it.
+void TcpLinkFailed(const QString& reason);
+void TcpLinkClosed();
 
 // Closes the main window's serial port and keeps the wireless flag of the last
 // slave sub-record in the session header. The TCP socket stays connected.

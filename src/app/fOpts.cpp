@@ -741,8 +741,8 @@ bool fOpts::checkBoxes()
         return refuse(txtPage1[6], wholeMsg(QStringLiteral("Samples Count")));
     if (!fitsWhole(txtCOMport))
         return refuse(txtCOMport, wholeMsg(QStringLiteral("COM Port Number")));
-    if (!fitsWhole(txtTCPport))
-        return refuse(txtTCPport, wholeMsg(QStringLiteral("TCP port")));
+    if (!fitsWhole(txtTCPport, 1, 65535))
+        return refuse(txtTCPport, QStringLiteral("\"TCP port\" must be a whole number from 1 to 65535."));
     if (!procRuns(txtProcRuns->text()))
         return refuse(txtProcRuns, wholeMsg(QStringLiteral("Processing Runs")));
     if (!fitsWhole(txtVChan))
@@ -804,7 +804,7 @@ bool fOpts::SaveMain()
     gCOMport = whole(txtCOMport);
     gTCPaddress = txtTCPaddress->text();
     save(kGeneral, "gTCPaddress");
-    gTCPport = whole(txtTCPport);
+    gTCPport = int32_t(NumText::RoundHalfEven(number(txtTCPport)));
     save(kGeneral, "gTCPport");
 
     // 14 to 19: general.

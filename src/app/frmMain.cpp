@@ -293,6 +293,13 @@ frmMain::frmMain(QWidget* parent)
     connect(MSComm1, &QSerialPort::readyRead, this, &frmMain::MSComm1_OnComm);
     connect(tcpServer, &QTcpSocket::readyRead, this, &frmMain::tcpServer_DataArrival);
     connect(tcpServer, &QTcpSocket::disconnected, this, &frmMain::tcpServer_Close);
+    // A connection that fails says so where the link is named.
+    connect(tcpServer, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        if (e == QAbstractSocket::RemoteHostClosedError)
+            mComFast::TcpLinkClosed();
+        else
+            mComFast::TcpLinkFailed(tcpServer->errorString());
+    });
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
 
     disableUnbuiltCommands();

@@ -61,7 +61,8 @@ std::vector<Key> buildTable()
         "options, connection buttons", connectionCode);
     // The unit's own access point.
     addText("General", "gTCPaddress", "192.168.4.1", &gTCPaddress, opt, opt);
-    add("General", "gTCPport", F::W, 6000, &gTCPport, opt, opt);
+    // Every TCP port, 1 to 65535: wider than the whole numbers of the other keys.
+    add("General", "gTCPport", F::L, 6000, &gTCPport, "options, link opening", opt);
     addText("General", "gRowersDBFN", "", &gRowersDBFN, "options, rowers' database", opt);
     add("General", "gProcRuns", F::W, 1, &gProcRuns, "options, data view", opt);
 

@@ -86,7 +86,7 @@ inline int16_t gProcRuns = 0;
 inline int16_t gConnection = 0;
 inline int16_t gCOMport = 0;
 inline QString gTCPaddress;
-inline int16_t gTCPport = 0;
+inline int32_t gTCPport = 0; // 1 to 65535
 inline QString gRowersDBFN;
 inline double gDataFreq = 0;
 inline double gStdFilter = 0;

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSerialPort>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -266,7 +267,8 @@ TEST_F(LinkTest, TcpLinkConnectsToTheSettingsAndLeavesTheSerialPortAlone)
     EXPECT_TRUE(unit.WaitForClient());
     EXPECT_TRUE(WaitFor([&] { return main->tcpServer->state() == QAbstractSocket::ConnectedState; }));
     EXPECT_FALSE(main->MSComm1->isOpen());
-    EXPECT_EQ(main->PanelText(3), QStringLiteral("before"));
+    // Panel 3 names the link in use.
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("TCP 127.0.0.1:%1").arg(unit.Port()));
     EXPECT_EQ(gCOMport, 0);
     // The packet length and channel count follow the mode as on the serial link; the frequency in memory stays.
     EXPECT_EQ(gSess.Main.ChanCount, 24);
@@ -285,6 +287,28 @@ TEST_F(LinkTest, TcpLinkConnectsToTheSettingsAndLeavesTheSerialPortAlone)
     ASSERT_TRUE(WaitFor([&] { return main->tcpServer->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(mComFast::gTcpFramer.Buffered(), 0);
     EXPECT_EQ(f->Draws(), 0);
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("TCP 127.0.0.1:%1 closed").arg(unit.Port()));
+}
+
+TEST_F(LinkTest, ATcpConnectionThatFailsIsReportedInTheStatusBar)
+{
+    // A port nobody listens on any more.
+    quint16 port = 0;
+    {
+        QTcpServer gone;
+        ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+        port = gone.serverPort();
+    }
+    main->opConnection_Click(1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), port);
+    main->SetPanelText(3, QStringLiteral("COM port 1"));
+    mComFast::OpenDataPort(*main->MSComm1);
+    const QString endpoint = QStringLiteral("TCP 127.0.0.1:%1").arg(port);
+    EXPECT_TRUE(main->PanelText(3) == endpoint || main->PanelText(3).startsWith(endpoint + " failed: "));
+    EXPECT_TRUE(WaitFor([&] { return main->PanelText(3).startsWith(endpoint + " failed: "); }));
+    EXPECT_EQ(main->PanelText(3), endpoint + QStringLiteral(" failed: ") + main->tcpServer->errorString());
+    EXPECT_GT(main->tcpServer->errorString().size(), 0);
 }
 
 TEST_F(LinkTest, TcpLinkWithoutMainWindowOrWithABadPortFails)
@@ -294,6 +318,11 @@ TEST_F(LinkTest, TcpLinkWithoutMainWindowOrWithABadPortFails)
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), 70000);
     EXPECT_FALSE(mComFast::OpenDataPort(*main->MSComm1));
     EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("TCP 127.0.0.1:70000 failed: the TCP port must be 1 to 65535"));
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral(" "));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), 65535);
+    EXPECT_FALSE(mComFast::OpenDataPort(*main->MSComm1));
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("TCP :65535 failed: no TCP address is set"));
     main.reset();
     QSerialPort port;
     EXPECT_FALSE(mComFast::OpenDataPort(port));

@@ -2,10 +2,13 @@
 // what each control writes on the wire, what it stores, the scans and the
 // slot tables.
 #include "acquisition/fADCsetup.h"
+#include "acquisition/mComLink.h"
 #include "acquisition/mUnitCmd.h"
 #include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -454,6 +458,62 @@ TEST_F(UnitSetupTest, WithoutAPortNothingIsSentButSettingsAndSessionChange)
     EXPECT_EQ(unit.Take(), QByteArray());
     dlg->cmdRun->click();
     EXPECT_EQ(unit.Take(), QByteArray());
+}
+
+TEST_F(UnitSetupTest, WithTheTcpLinkChosenTheMainWindowsLinkIsLeftAlone)
+{
+    frmMain main;
+    UnitLink::TcpUnit tcp;
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), tcp.Port());
+    // Not connected: the set-up does not connect it.
+    dlg = std::make_unique<fADCsetup>();
+    EXPECT_FALSE(dlg->MSComm1->isOpen());
+    EXPECT_EQ(main.tcpServer->state(), QAbstractSocket::UnconnectedState);
+    dlg.reset();
+
+    // Running with the packets of one slave: the set-up neither opens a port nor re-sizes it.
+    gSess.Main.Slaves = 1;
+    ASSERT_TRUE(mComFast::OpenDataPort(*main.MSComm1));
+    ASSERT_TRUE(tcp.WaitForClient());
+    const int16_t packetLen = mComFast::gPacketLen;
+    gSess.Main.Slaves = 2;
+    dlg = std::make_unique<fADCsetup>();
+    EXPECT_FALSE(dlg->MSComm1->isOpen());
+    EXPECT_EQ(mComFast::gPacketLen, packetLen);
+    EXPECT_EQ(main.tcpServer->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(unit.Take(), QByteArray());
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(UnitSetupTest, APortTheMainWindowHoldsIsNeitherReplacedNorSaved)
+{
+    frmMain main;
+    // COM port 1 is the unit, held by the live link; COM port 2 is another device.
+    UnitLink::PtyUnit other;
+    qputenv("KESTANE_SERIAL_PORTS", (unit.Pty.SlavePath() + u':' + other.SlavePath()).toLocal8Bit());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main.MSComm1));
+    ASSERT_EQ(gCOMport, 1);
+    const QByteArray ini = TestEnv::ReadFile(ProgramFolder::File(QStringLiteral("Quorvel.ini")));
+
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    dlg = std::make_unique<fADCsetup>();
+    EXPECT_FALSE(dlg->MSComm1->isOpen());
+    EXPECT_EQ(gCOMport, 1);
+    EXPECT_EQ(TestEnv::ReadFile(ProgramFolder::File(QStringLiteral("Quorvel.ini"))), ini);
+    EXPECT_EQ(main.PanelText(3), QStringLiteral("COM port 1"));
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_TRUE(Dialogs::History()[0].text.startsWith(QStringLiteral("COM port 1 is in use by the live data link")));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Quorvel Setup"));
+    UnitLink::RunEventsFor(30);
+    EXPECT_EQ(other.Received(), QByteArray());
+
+    // Once the live link lets the port go, the set-up takes it.
+    main.MSComm1->close();
+    dlg = std::make_unique<fADCsetup>();
+    EXPECT_TRUE(dlg->MSComm1->isOpen());
+    EXPECT_EQ(unit.Take(), QByteArray("#SETUP<CR>\r"));
 }
 
 TEST_F(UnitSetupTest, BluetoothScanDrainsFirstAndListsEveryDeviceFound)

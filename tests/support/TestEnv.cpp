@@ -136,6 +136,7 @@ void ResetGlobals()
     mComFast::gPacketLen = 0;
     mComFast::gSerialFramer.Clear();
     mComFast::gTcpFramer.Clear();
+    mComFast::gTcpEndpoint.clear();
     mBinIO::CloseLogFiles();
     mBinIO::gLogFileName.clear();
     qunsetenv("KESTANE_SERIAL_PORTS");
