@@ -94,7 +94,7 @@ QString caseFreePattern(const QString& p)
 
 // Splits "Desc (*.a *.b);;Other (*)" into entries and their patterns.
 struct FilterEntry {
-    QString description;
+    QString label; // the entry as given: what the chooser shows
     QStringList patterns;
 };
 
@@ -105,12 +105,11 @@ std::vector<FilterEntry> parseFilter(const QString& filter)
     static const QRegularExpression re(QStringLiteral("^(.*)\\(([^()]*)\\)\\s*$"));
     for (const QString& e : entries) {
         FilterEntry fe;
+        fe.label = e.trimmed();
         const auto m = re.match(e);
         if (m.hasMatch()) {
-            fe.description = m.captured(1).trimmed();
             fe.patterns = m.captured(2).split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
         } else {
-            fe.description = e.trimmed();
             fe.patterns = e.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
         }
         out.push_back(fe);
@@ -118,6 +117,8 @@ std::vector<FilterEntry> parseFilter(const QString& filter)
     return out;
 }
 
+// The chooser shows each entry as given ("All Files (*.txt)") and matches by
+// the case-free patterns in a last pair of parentheses, which it hides.
 QString qtFilter(const QString& filter)
 {
     QStringList out;
@@ -125,7 +126,7 @@ QString qtFilter(const QString& filter)
         QStringList pats;
         for (const QString& p : e.patterns)
             pats << caseFreePattern(p);
-        out << e.description + QStringLiteral(" (") + pats.join(u' ') + u')';
+        out << e.label + QStringLiteral(" (") + pats.join(u' ') + u')';
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -10,7 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -730,6 +734,45 @@ TEST_F(MainWindowTest, ExecComDlgFiltersModesAndCancel)
                   QString())
             << mode;
     EXPECT_EQ(Dialogs::History().size(), 1u);
+}
+
+TEST_F(MainWindowTest, TheFileChooserShowsItsFilterAsGiven)
+{
+    // The real chooser, closed as soon as its filter has been read.
+    Dialogs::SetScripted(false);
+    const QString start = TestEnv::ScratchFolder();
+    TestEnv::WriteFile(start + QStringLiteral("/S1.TXT"), "Main\r\n");
+    TestEnv::WriteFile(start + QStringLiteral("/S1_001.zqr"), "");
+    QStringList shown, listed;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        auto* types = dlg->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* view = dlg->findChild<QListView*>(QStringLiteral("listView"));
+        if (!types || !view || !view->model()) {
+            dlg->reject();
+            return;
+        }
+        if (view->model()->rowCount(view->rootIndex()) == 0 && clock.elapsed() < 20000)
+            return; // the folder is still being read
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+            listed << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        dlg->reject();
+    });
+    poll.start(10);
+    EXPECT_EQ(main->ExecComDlg(QStringLiteral("Load Settings from..."), QStringLiteral("txt"), QStringLiteral("In"),
+                               start),
+              QString());
+    Dialogs::SetScripted(true);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("All Files (*.txt)")});
+    // Extensions match whatever their case.
+    EXPECT_EQ(listed, QStringList{QStringLiteral("S1.TXT")});
 }
 
 TEST_F(MainWindowTest, StatusAndProgress)
