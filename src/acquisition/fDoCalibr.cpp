@@ -589,7 +589,9 @@ void fDoCalibr::SaveData()
     row->SensorID = fSensorID;
     if (fAnalysed) {
         row->ProcMode = fApproxMode;
-        row->Threshold = fThreshold;
+        // In reference-table mode the field holds the channel's table slot, not a threshold.
+        if (fApproxMode != 4)
+            row->Threshold = fThreshold;
         row->Qup0 = fUpCoef[0];
         row->Qup1 = fUpCoef[1];
         row->Qup2 = fUpCoef[2];

@@ -612,6 +612,29 @@ TEST_F(CalibrWindowTest, SaveAfterAnAnalysisAlsoWritesModeThresholdAndCurves)
     EXPECT_NEAR(back.Qup2, 1e-6, 1e-12);
 }
 
+TEST_F(CalibrWindowTest, SaveInReferenceTableModeKeepsTheChannelsTableSlot)
+{
+    // There the field holds the slot of the channel's reference table, not a threshold.
+    gSess.Calibr[2].ProcMode = 4;
+    gSess.Calibr[2].Threshold = 3;
+    fDoCalibr* w = Open();
+    w->chArr[2]->click();
+    w->TBoxArr[10]->setText(QStringLiteral("1200"));
+    LoadPoints(w, 2, Line(5, 2, 0.01));
+    w->AnalyseArr();
+    ASSERT_TRUE(w->fAnalysed);
+    w->opApply[4]->click();
+    Type(w, u's');
+    EXPECT_EQ(gSess.Calibr[2].ProcMode, 4);
+    EXPECT_EQ(gSess.Calibr[2].Threshold, 3);
+    EXPECT_EQ(ReadBackRow(2).Threshold, 3);
+
+    // Any other mode takes the threshold typed.
+    w->opApply[1]->click();
+    Type(w, u's');
+    EXPECT_EQ(gSess.Calibr[2].Threshold, 1200);
+}
+
 TEST_F(CalibrWindowTest, AFailedSessionWriteKeepsTheDataModified)
 {
     OpenSerial();
