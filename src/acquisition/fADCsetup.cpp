@@ -610,6 +610,11 @@ void fADCsetup::cmdSetBLE_Click()
 
 void fADCsetup::cmdSetChannels_Click()
 {
+    // The slave set-up lives in the session's header: without a session the
+    // unit is not told either, so the two never disagree.
+    if (!mGlobData::RequireSession(
+            QStringLiteral("The slave configuration was not changed, and nothing was sent to the unit.")))
+        return;
     int index = -1;
     for (int i = 0; i < 4; ++i) {
         if (opChanSlave[size_t(i)]->isChecked()) {

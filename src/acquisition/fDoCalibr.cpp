@@ -39,6 +39,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Calibration");
 const QString kCRLF = QStringLiteral("\r\n");
+const QString kNotSaved = QStringLiteral("The calibration was not saved; its points stay in the window.");
 
 // The designed layout, in pixels.
 constexpr int kDesignW = 800, kDesignH = 700;
@@ -324,8 +325,9 @@ void fDoCalibr::cmdArr_Click(int Index)
     case 1: StopData(); break;
     case 2: PutDataPoint(); break;
     case 3: {
-        // The Sensor ID names the file: one that is no plain name saves nothing.
-        if (!sensorIDUsable())
+        // The channel table and the automatic ".xcl" name both belong to the
+        // session, and the Sensor ID names the file: one that is no plain name saves nothing.
+        if (!mGlobData::RequireSession(kNotSaved) || !sensorIDUsable())
             break;
         SaveData();
         QString fn = mAutoFN;
@@ -341,7 +343,10 @@ void fDoCalibr::cmdArr_Click(int Index)
     case 6: LoadRawCalData(); break;
     case 7: AnalyseArr(); break;
     case 8: SetAutoCal(); break;
-    case 9: CreateRefTable3(); break;
+    case 9:
+        if (mGlobData::RequireSession(kNotSaved))
+            CreateRefTable3();
+        break;
     case 10: FindLimits(); break;
     case 11: DelAllPoints(); break;
     default: break;
@@ -402,7 +407,10 @@ bool fDoCalibr::Form_KeyPress(int KeyAscii)
     case 'd':
     case 'D': DelAllPoints(); return true;
     case 's':
-    case 'S': SaveData(); return true;
+    case 'S':
+        if (mGlobData::RequireSession(kNotSaved))
+            SaveData();
+        return true;
     case 32:
         if (gAutoCalibr)
             AutoPut = !AutoPut;

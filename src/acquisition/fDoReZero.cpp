@@ -497,6 +497,9 @@ void fDoReZero::SaveData()
     if (mCalibrator) {
         saved = mReZero::SaveCalibratorZero(mRows[0], mNewQ0[0]);
     } else {
+        // The new zeros go into the session's channel table and file.
+        if (!mGlobData::RequireSession(QStringLiteral("The new zeros were not saved.")))
+            return;
         std::vector<mReZero::RowZero> zeros;
         for (int i = 0; i < mRowCount; ++i)
             zeros.push_back({mRows[size_t(i)], mNewQ0[size_t(i)], mLogZero[size_t(i)]});

@@ -51,6 +51,10 @@ void closeReplay()
 
 bool StartLog()
 {
+    // A recording belongs beside its session's file: with none open it would
+    // land wherever the program was started.
+    if (!mGlobData::RequireSession(QStringLiteral("No recording was started.")))
+        return false;
     // A new recording never leaves the previous one open behind it.
     if (logFile().isOpen())
         logFile().close();

@@ -22,7 +22,8 @@ inline QString gLogFileName;
 // of that name is replaced only after the user agrees (always in in-boat
 // mode). A recording already open is closed first. True when logging is on.
 // When the session file cannot be backed up or rewritten, the counter stays as
-// it was and no recording starts.
+// it was and no recording starts. With no session open nothing is recorded or
+// written: the user is told so.
 bool StartLog();
 
 // Ends a recording and a replay, paused or running. Nothing open: nothing changes.

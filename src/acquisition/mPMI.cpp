@@ -202,6 +202,9 @@ void OpenPMLog()
         "ZQR Impulse", "PMI Impulse", "ZQR AverForce", "PMI AverForce", "ZQR WPS", "PMI WPS",
         "PMI Pace/500", "ZQR MaxForceT"};
 
+    // The log and the counter it takes belong to the session.
+    if (!mGlobData::RequireSession(QStringLiteral("No comparison log was started.")))
+        return;
     const QString path = gSessionFolder + QStringLiteral("PMlog") +
                          NumText::Format(gSess.Main.SampleCount, QStringLiteral("000")) + QStringLiteral(".csv");
     mBinIO::gLogFileName = path;

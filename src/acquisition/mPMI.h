@@ -66,7 +66,8 @@ QString StripNulls(const QString& s);
 // folder, stores the next counter in the session file and writes the header
 // line; the file stays open (gPMLogNo, gPMLogOn) for the ergometer panel.
 // A log that cannot be created, or cannot take its header line (a full disk),
-// shows "Can't open Log file: " and the path and changes nothing else.
+// shows "Can't open Log file: " and the path and changes nothing else; with
+// no session open nothing is written and the user is told so.
 void OpenPMLog();
 
 // One poll: the command, then the decoded line and whether it goes to the

@@ -351,6 +351,9 @@ bool ScanRawStrokes(const QString& path)
 
 bool SaveStrokeTable(const QString& title)
 {
+    // Named after the session, beside its file.
+    if (!mGlobData::RequireSession(QStringLiteral("The stroke table was not saved.")))
+        return false;
     const QString path = gSessionFolder + gSessionName + QStringLiteral(".str");
     const QString tab = QStringLiteral("\t");
     const QString crlf = QStringLiteral("\r\n");

@@ -651,6 +651,9 @@ void WriteStrokeRow(int32_t from, int32_t to)
 
 bool OpenStrokeLog()
 {
+    // Named after the session, beside its file.
+    if (!mGlobData::RequireSession(QStringLiteral("The stroke parameters were not exported.")))
+        return false;
     const QString base = gSessionFolder + gSessionName + QStringLiteral("_str");
     gStrokeLogName = base + QStringLiteral(".csv");
     for (int nn = 1; mGlobFunc::FileExists(gStrokeLogName); ++nn)

@@ -88,7 +88,8 @@ bool ExportStrokeTable(int32_t first, int32_t& last);
 // Writes the line of the stroke from..to when its finish is found.
 void WriteStrokeRow(int32_t from, int32_t to);
 // Chooses a free name (session name + "_str" [+ "_NN"] + ".csv"), opens it
-// and writes the header line. False after a message when it cannot be opened.
+// and writes the header line. False after a message when it cannot be opened
+// or no session is open.
 bool OpenStrokeLog();
 
 // Program start state, for tests.

@@ -108,11 +108,16 @@ void selectOption(std::array<QRadioButton*, N>& options, int Index)
         options[std::size_t(Index)]->setChecked(true);
 }
 
-// The conversions of the boxes: number (leading numeric part), whole number
-// (rounded half-even, 16 bits) and single.
-double number(const QLineEdit* t) { return NumText::Val(t->text()); }
-int16_t whole(const QLineEdit* t) { return NumText::ValInt16(t->text()); }
-float single(const QLineEdit* t) { return float(NumText::Val(t->text())); }
+// The conversions of the boxes: number (leading numeric part, blanks inside
+// it ignored, so "1 2" is 12), whole number (rounded half-even, 16 bits) and single.
+double number(const QLineEdit* t)
+{
+    QString text = t->text();
+    text.removeIf([](QChar c) { return c == u' ' || c == u'\t'; });
+    return NumText::Val(text);
+}
+int16_t whole(const QLineEdit* t) { return NumText::ToInt16(number(t)); }
+float single(const QLineEdit* t) { return float(number(t)); }
 int16_t state(const QCheckBox* c) { return c->isChecked() ? 1 : 0; }
 
 bool fitsWhole(const QLineEdit* t, double lo = -32768, double hi = 32767)
@@ -775,25 +780,33 @@ bool fOpts::SaveMain()
     if (!checkBoxes())
         return false;
 
+    // Without a session the program's settings are stored all the same; the
+    // session's own values have nowhere to go.
+    const bool session = mGlobData::SessionOpen();
     MainRec& m = gSess.Main;
     // 1 to 8: the session header.
-    const int mode = selectedIndex(opMode);
-    if (mode >= 0)
-        m.SysMode = kSysModes[mode];
-    m.Slaves = whole(txtSlavesNum);
-    m.KeyChanID = txtPage1[4]->text();
-    m.Threshold = single(txtPage1[5]);
-    m.SampleCount = whole(txtPage1[6]);
-    m.SamplePeriod = gDT;
-    gKeyChan = mGlobData::FindChannel(gSess.Calibr, m.KeyChanID);
-    lbInfo1[0]->setText(fmt(m.ChanCount, "0"));
-    lbInfo1[2]->setText(fmt(gDataFreq, "0.00"));
-    lbInfo1[4]->setText(fmt(gKeyChan, "0"));
+    if (session) {
+        const int mode = selectedIndex(opMode);
+        if (mode >= 0)
+            m.SysMode = kSysModes[mode];
+        m.Slaves = whole(txtSlavesNum);
+        m.KeyChanID = txtPage1[4]->text();
+        m.Threshold = single(txtPage1[5]);
+        m.SampleCount = whole(txtPage1[6]);
+        m.SamplePeriod = gDT;
+        gKeyChan = mGlobData::FindChannel(gSess.Calibr, m.KeyChanID);
+        // The live panels convert the key channel with these: they follow it.
+        mGlobData::ChannelCoefs(gKeyChan, gKeyCoef0, gKeyCoef1);
+        lbInfo1[0]->setText(fmt(m.ChanCount, "0"));
+        lbInfo1[2]->setText(fmt(gDataFreq, "0.00"));
+        lbInfo1[4]->setText(fmt(gKeyChan, "0"));
+    }
 
     // 9 to 13: key mode and connection.
     if (const int k = selectedIndex(opKeyMode); k >= 0)
         gKeyMode = int16_t(k);
-    m.KeyMode = gKeyMode;
+    if (session)
+        m.KeyMode = gKeyMode;
     save(kGeneral, "gKeyMode");
     if (const int c = selectedIndex(opConnection); c >= 0)
         gConnection = int16_t(c);
@@ -897,7 +910,12 @@ bool fOpts::SaveMain()
 
     // 37, 38: the settings file and the session data file.
     mMain::WriteIniFile();
-    mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    if (session)
+        mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    else
+        mGlobData::RequireSession(QStringLiteral("The program's settings were stored. The session's values (the "
+                                                 "\"Current File\" tab, the key channel and its threshold) were "
+                                                 "not."));
     return true;
 }
 

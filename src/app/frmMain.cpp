@@ -624,6 +624,9 @@ bool frmMain::UpdateProgress(int16_t value)
 
 void frmMain::OpenGridForm(const QString& LGridID, int16_t LIsSource)
 {
+    // Every table it edits is one of the session's.
+    if (!mGlobData::RequireSession())
+        return;
     gGridID = LGridID;
     gGridIsSource = LIsSource;
     // The table editor reads gGridID as it loads.
@@ -749,6 +752,10 @@ void frmMain::mnuFileOpen_Click()
                                     QStringLiteral("In"), gSessionFolder);
     if (path.isEmpty())
         return;
+    // Only a session data file may become current: a save would write a
+    // session over any other file.
+    if (!mTextIO::CheckSessionFile(path))
+        return;
     // The file is not read here: the shut-down stores it as the current file
     // and the next start loads it.
     const QString previous = gCurrentFile;
@@ -761,6 +768,8 @@ void frmMain::mnuFileOpen_Click()
 
 void frmMain::mnuFileSave_Click()
 {
+    if (!mGlobData::RequireSession())
+        return;
     mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
 }
 
@@ -801,6 +810,9 @@ void frmMain::mnuSetQuorvel_Click()
 }
 void frmMain::mnuSetSession_Click()
 {
+    // Changes the current session: there must be one.
+    if (!mGlobData::RequireSession())
+        return;
     auto* session = new fSession;
     session->InitMode(2);
     AddChild(session);

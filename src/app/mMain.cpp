@@ -9,6 +9,7 @@
 #include "live/mTargets.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QProgressBar>
 
 namespace mMain {
@@ -27,15 +28,6 @@ WindowTwips currentTwips(const frmMain& form)
     for (bool& s : tw.set)
         s = true;
     return tw;
-}
-
-// The coefficients of a channel row when the row exists; otherwise they keep their values.
-void channelCoefs(int16_t chan, double& q0, double& q1)
-{
-    if (chan < 0 || chan >= int(gSess.Calibr.size()))
-        return;
-    q1 = gSess.Calibr[size_t(chan)].Q1;
-    q0 = gSess.Calibr[size_t(chan)].Q0;
 }
 
 } // namespace
@@ -83,12 +75,18 @@ void MDIForm_Unload(frmMain& form)
 void LoadCurrentFile()
 {
     // A first start has no current file yet: nothing to read, nothing to report.
-    if (!gCurrentFile.isEmpty())
-        mTextIO::ReadSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    // A file that is there but holds no session is refused and forgotten, so
+    // that no save can write a session over it.
+    if (!gCurrentFile.isEmpty()) {
+        if (QFileInfo::exists(gCurrentFile) && !mTextIO::CheckSessionFile(gCurrentFile))
+            mGlobData::SetCurrentFile(QString());
+        else
+            mTextIO::ReadSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    }
     gKeyChan = mGlobData::FindChannel(gSess.Calibr, gSess.Main.KeyChanID);
-    channelCoefs(gKeyChan, gKeyCoef0, gKeyCoef1);
+    mGlobData::ChannelCoefs(gKeyChan, gKeyCoef0, gKeyCoef1);
     gH1Chan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("H1"));
-    channelCoefs(gH1Chan, gH1Coef0, gH1Coef1);
+    mGlobData::ChannelCoefs(gH1Chan, gH1Coef0, gH1Coef1);
 }
 
 frmMain* Main()

@@ -2,6 +2,9 @@
 
 #include "core/MainFormLink.h"
 #include "core/mGlobFunc.h"
+#include "platform/Dialogs.h"
+
+#include <QFileInfo>
 
 #include <cstdint>
 
@@ -15,6 +18,31 @@ void SetCurrentFile(const QString& path)
     gSessionName = name;
     gSessionFolder = folder;
     SetStatusPanel(1, gSessionName);
+}
+
+bool SessionOpen()
+{
+    return !gCurrentFile.isEmpty() && (gSessionFile == gCurrentFile || QFileInfo(gCurrentFile).isFile());
+}
+
+bool RequireSession(const QString& consequence)
+{
+    if (SessionOpen())
+        return true;
+    QString text = QStringLiteral("No session is open.\n\nMake a new session with File > New, or open a session "
+                                  "data file with File > Open.");
+    if (!consequence.isEmpty())
+        text += QStringLiteral("\n\n") + consequence;
+    Dialogs::MsgBox(text, Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
+}
+
+void ChannelCoefs(int16_t chan, double& q0, double& q1)
+{
+    if (chan < 0 || chan >= int(gSess.Calibr.size()))
+        return;
+    q1 = gSess.Calibr[size_t(chan)].Q1;
+    q0 = gSess.Calibr[size_t(chan)].Q0;
 }
 
 void RenameSession(const QString& path, SessionRec& rec)

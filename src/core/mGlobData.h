@@ -48,6 +48,8 @@ inline double gFFLow = 0, gFFHigh = 0, gFFmarg = 0, gFFslope = 0;
 
 // Current file and folders. gSessionFolder ends with a folder separator.
 inline QString gCurrentFile;
+// The file gSess was last read from or written to (mTextIO), empty until then.
+inline QString gSessionFile;
 inline QString gSessionName;
 inline QString gSessionFolder;
 inline QString gBaseFolder;
@@ -112,6 +114,20 @@ namespace mGlobData {
 
 // Makes the path the current session data file; shows the session name in status panel 1.
 void SetCurrentFile(const QString& path);
+// A session is open when there is a current file and the session record
+// belongs to it: the file is there, or the record was read from it or saved
+// as it (a file removed since is written anew). Until then (a first start,
+// or a current file missing at start-up) recordings, calibrations and the
+// session's values have nowhere to go and must not be written anywhere.
+bool SessionOpen();
+// True when a session is open; otherwise tells the user that none is and how
+// to make or open one (with `consequence`, when given, as a second paragraph)
+// and returns false. Every command that writes into the session or records
+// asks this first.
+bool RequireSession(const QString& consequence = QString());
+// The Q0 and Q1 of channel row chan when the table holds that row; otherwise
+// both keep their values.
+void ChannelCoefs(int16_t chan, double& q0, double& q1);
 // Stamps a new file title into a session record's name and the Source of its rows.
 void RenameSession(const QString& path, SessionRec& rec);
 // Channel number of the row with that parameter ID, -1 when absent.

@@ -315,6 +315,8 @@ bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode)
     if (!OpenTextFile(path, in))
         return false;
     const bool current = &rec == &gSess;
+    if (current)
+        gSessionFile = path;
     gFileTitle = mGlobFunc::GetFileName(path);
     rec.Main.SysMode = 0;
     rec.Desc.assign(1, SampleRec{});
@@ -374,6 +376,50 @@ bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode)
     return true;
 }
 
+namespace {
+
+enum class SessionFileKind { Unreadable, Other, Session };
+
+SessionFileKind sessionFileKind(const QString& path)
+{
+    // The names ReadSessionFile takes a section by.
+    static const QStringView kSections[] = {u"Main",  u"Sess",   u"Crew",    u"Calibr",    u"Boat",     u"View1",
+                                            u"View3", u"View4",  u"Desc",    u"Data",      u"Calc",     u"STD",
+                                            u"Models", u"VidDots", u"VidSegs", u"VideoID", u"VidCoords", u"VidAngles"};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return SessionFileKind::Unreadable;
+    LineReader in = LineReader::FromBytes(f.readAll());
+    while (!in.AtEnd()) {
+        const QStringView name = FirstField(in.Next());
+        for (QStringView s : kSections)
+            if (name == s)
+                return SessionFileKind::Session;
+    }
+    return SessionFileKind::Other;
+}
+
+} // namespace
+
+bool IsSessionFile(const QString& path)
+{
+    return sessionFileKind(path) == SessionFileKind::Session;
+}
+
+bool CheckSessionFile(const QString& path)
+{
+    switch (sessionFileKind(path)) {
+    case SessionFileKind::Session: return true;
+    case SessionFileKind::Unreadable: cantOpen(path); return false;
+    case SessionFileKind::Other: break;
+    }
+    Dialogs::MsgBox(QStringLiteral("\"") + path +
+                        QStringLiteral("\" is not a session data file: it holds none of the sections of one.\n\n"
+                                       "The file was left as it is and was not opened."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
+}
+
 bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode)
 {
     LineWriter out;
@@ -404,7 +450,11 @@ bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString&
     mVidDigit::WriteVidSegsSection(out, rec.VidSegs);
     mVidDigit::WriteVideoIDSection(out, rec.VidDigit.VideoID);
     out.Line(QStringLiteral("EOF"));
-    return SaveTextFile(path, out);
+    if (!SaveTextFile(path, out))
+        return false;
+    if (&rec == &gSess)
+        gSessionFile = path;
+    return true;
 }
 
 // ---- "Main" ----

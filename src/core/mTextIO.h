@@ -97,6 +97,12 @@ inline ChannelTableHook gOnChannelTableRead = nullptr;
 // the file could not be opened (rec unchanged). Reading into a record other than
 // gSess leaves the current session, gKeyMode and the reference tables alone.
 bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode);
+// True when the file holds at least one of the sections ReadSessionFile knows;
+// false for any other file and for one that cannot be read. Shows nothing.
+bool IsSessionFile(const QString& path);
+// IsSessionFile, telling the user when it is false: "Can't open file: " and
+// the path, or that the file is no session data file and was left as it is.
+bool CheckSessionFile(const QString& path);
 // Writes rec as the file path, replacing it; mode "Non" leaves out "Desc", "Data" and "STD".
 bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode);
 

@@ -641,7 +641,11 @@ TEST_F(CalibrWindowTest, AFailedSessionWriteKeepsTheDataModified)
     fDoCalibr* w = Open();
     Start(w, 2);
     ManualPoint(w, 1000, 10);
-    gCurrentFile = TestEnv::ScratchFolder() + QStringLiteral("/no such folder/Sess.txt");
+    // The session's folder goes away under it (a memory stick pulled out).
+    const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/stick");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    TestEnv::OpenSession(QStringLiteral("Sess"), dir);
+    ASSERT_TRUE(QDir(dir).removeRecursively());
     Dialogs::Queue(Dialogs::Say(Answer::OK));
     Type(w, u's');
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + gCurrentFile);

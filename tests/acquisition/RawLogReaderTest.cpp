@@ -77,8 +77,7 @@ protected:
     {
         dir = TestEnv::ScratchFolder() + u'/';
         session(61, 16);
-        gSessionFolder = dir;
-        gSessionName = QStringLiteral("Sess");
+        TestEnv::OpenSession(QStringLiteral("Sess"), dir);
     }
     // Channel rows 1..chans, straight lines with gain 1.
     void session(int sysMode, int chans)

@@ -52,8 +52,7 @@ class StrokeExport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gSessionFolder = TestEnv::ScratchFolder() + u'/';
-        gSessionName = QStringLiteral("S");
+        TestEnv::OpenSession(QStringLiteral("S"));
     }
 
     QString path(const char* name) const { return gSessionFolder + QLatin1String(name); }
@@ -172,7 +171,7 @@ TEST_F(StrokeExport, NoCycleWarnsAndCreatesNoFile)
     ASSERT_EQ(Dialogs::History().size(), 1u);
     EXPECT_EQ(Dialogs::History()[0].text, "Could not find any cycle!");
     EXPECT_EQ(Dialogs::History()[0].title, "Warning!");
-    EXPECT_TRUE(QDir(TestEnv::ScratchFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(TestEnv::ScratchFolder()).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty());
 }
 
 TEST_F(StrokeExport, FileThatCannotBeOpenedIsReportedAndNothingIsWritten)

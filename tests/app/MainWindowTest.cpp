@@ -416,9 +416,11 @@ TEST_F(MainWindowTest, OpenMakesTheFileCurrentAndClosesTheWindow)
     main->show();
     int unloads = 0;
     QObject::connect(main.get(), &frmMain::Unloading, [&] { ++unloads; });
-    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QStringLiteral("/data/S2/S2.txt")));
+    const QString chosen = TestEnv::ScratchFolder() + QStringLiteral("/S2.txt");
+    TestEnv::WriteFile(chosen, "Main\r\nEnd\r\nEOF\r\n");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, chosen));
     main->cmdToolBar[0]->click(); // the tool bar's Open Session runs File > Open
-    EXPECT_EQ(gCurrentFile, QStringLiteral("/data/S2/S2.txt"));
+    EXPECT_EQ(gCurrentFile, chosen);
     EXPECT_EQ(gSessionName, QStringLiteral("S2"));
     EXPECT_EQ(main->PanelText(1), QStringLiteral("S2"));
     EXPECT_FALSE(main->isVisible());
@@ -454,7 +456,7 @@ TEST_F(MainWindowTest, AChildWindowThatRefusesToCloseKeepsTheProgramRunning)
     // File > Open then keeps the loaded session's file current, so a later Save
     // cannot write that session over the chosen file.
     const QString chosen = TestEnv::ScratchFolder() + QStringLiteral("/S2.txt");
-    TestEnv::WriteFile(chosen, "the other session");
+    TestEnv::WriteFile(chosen, "Main\tthe other session\r\n");
     mGlobData::SetCurrentFile(QStringLiteral("/data/S1/S1.txt"));
     Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, chosen));
     main->mnuFileOpen->trigger();
@@ -463,13 +465,12 @@ TEST_F(MainWindowTest, AChildWindowThatRefusesToCloseKeepsTheProgramRunning)
     EXPECT_EQ(gCurrentFile, QStringLiteral("/data/S1/S1.txt"));
     EXPECT_EQ(gSessionName, QStringLiteral("S1"));
     EXPECT_EQ(main->PanelText(1), QStringLiteral("S1"));
-    EXPECT_EQ(TestEnv::ReadFile(chosen), QByteArray("the other session"));
+    EXPECT_EQ(TestEnv::ReadFile(chosen), QByteArray("Main\tthe other session\r\n"));
 }
 
 TEST_F(MainWindowTest, SaveWritesTheCurrentSessionFile)
 {
-    const QString path = TestEnv::ScratchFolder() + QStringLiteral("/S1.txt");
-    mGlobData::SetCurrentFile(path);
+    const QString path = TestEnv::OpenSession(QStringLiteral("S1"));
     gSess.Sess.SessName = QStringLiteral("S1");
     main->mnuFileSave->trigger();
     const QByteArray bytes = TestEnv::ReadFile(path);
@@ -805,6 +806,7 @@ TEST_F(MainWindowTest, StatusAndProgress)
 TEST_F(MainWindowTest, OpenGridFormRecordsTheRequestAndOpensMaximisedEditors)
 {
     main->show();
+    TestEnv::OpenSession(QStringLiteral("S"));
     // Without a table editor the request is only recorded.
     gGridIsSource = 1;
     main->OpenGridForm(QStringLiteral("Crew"), 0);

@@ -59,8 +59,9 @@ protected:
         m.SamplePeriod = 0.04;
         gSess.Calibr = {ChannelRec{}, channel(1, "A1"), channel(2, "H1"), channel(3, "G1")};
         gSess.Sess.SessName = QStringLiteral("S1");
-        sessionFile = QDir(TestEnv::ScratchFolder()).filePath(QStringLiteral("S1.txt"));
-        gCurrentFile = sessionFile;
+        // A session is open; its file is gone again, so a file found later was written by the dialog.
+        sessionFile = TestEnv::OpenSession(QStringLiteral("S1"));
+        QFile::remove(sessionFile);
         gDataFreq = 25;
         gDT = 0.04;
         gKeyChan = 1;
@@ -374,6 +375,22 @@ TEST_F(OptionsTest, ApplyRewritesTheHeaderAndRefreshesTheLabels)
     EXPECT_EQ(back.SamplePeriod, 0.01);
 }
 
+TEST_F(OptionsTest, ApplyRefreshesTheKeyChannelsCoefficients)
+{
+    gSess.Calibr[3].Q0 = -4.5;
+    gSess.Calibr[3].Q1 = 0.125;
+    gKeyCoef0 = 1;
+    gKeyCoef1 = 2;
+    open();
+    type("txtPage1_4", "G1");
+    type("txtPage1_5", "1 2.5"); // blanks inside a number are ignored
+    click("cmdApply");
+    EXPECT_EQ(gKeyChan, 3);
+    EXPECT_EQ(gKeyCoef0, -4.5);
+    EXPECT_EQ(gKeyCoef1, 0.125);
+    EXPECT_EQ(gSess.Main.Threshold, 12.5f);
+}
+
 TEST_F(OptionsTest, UnknownKeyChannelGivesMinusOneAndTheFileIsStillWritten)
 {
     open();
@@ -399,6 +416,13 @@ TEST_F(OptionsTest, BoxesStoreTheirKeysAndGlobals)
     };
     const Case cases[] = {
         {"txtTCPport", "7001", "General", "gTCPport", "7001", [] { return gTCPport; }},
+        // Every TCP port, beyond the 16-bit whole numbers of the other boxes.
+        {"txtTCPport", "65535", "General", "gTCPport", "65535", [] { return gTCPport; }},
+        {"txtTCPport", "1", "General", "gTCPport", "1", [] { return gTCPport; }},
+        // Blanks inside a number are ignored.
+        {"txtTCPport", "60 001", "General", "gTCPport", "60001", [] { return gTCPport; }},
+        {"txtSeatChan", "1 2", "Models", "gSeatChan", "12", [] { return gSeatChan; }},
+        {"txtCFHigh", "- 1 2.5 ms", "Models", "gCFHigh", "-12.5", [] { return gCFHigh; }},
         {"txtProcRuns", "3", "General", "gProcRuns", "3", [] { return gProcRuns; }},
         {"txtProcRuns", " 2.5 ", "General", "gProcRuns", "2", [] { return gProcRuns; }},
         {"txtVChan", "12.5", "AutoSplit", "gVChan", "12", [] { return gVChan; }},

@@ -145,7 +145,29 @@ TEST(StartUp, AMissingSessionFileIsReportedAndLeavesTheRecordEmpty)
     EXPECT_EQ(Dialogs::History()[0].text, "Can't open file: " + TestEnv::ScratchFolder() + "/gone.txt");
     EXPECT_TRUE(gSess.Calibr.empty());
     EXPECT_EQ(gKeyChan, -1);
+    // The empty record is not that session: nothing writes it in the file's place.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    form->mnuFileSave->trigger();
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_TRUE(Dialogs::History()[1].text.startsWith("No session is open."));
+    EXPECT_FALSE(QFile::exists(TestEnv::ScratchFolder() + "/gone.txt"));
     form->close();
+}
+
+TEST(StartUp, ACurrentFileThatIsNoSessionIsRefusedAndForgotten)
+{
+    const QString path = TestEnv::ScratchFolder() + "/list.txt";
+    TestEnv::WriteFile(path, "Anna\r\nBeatriz\r\n");
+    writeIni(path);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    std::unique_ptr<frmMain> form(mMain::Main());
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_TRUE(Dialogs::History()[0].text.startsWith("\"" + path + "\" is not a session data file"));
+    EXPECT_TRUE(gCurrentFile.isEmpty());
+    EXPECT_TRUE(form->PanelText(1).isEmpty());
+    form->close();
+    EXPECT_EQ(TestEnv::ReadFile(path), QByteArray("Anna\r\nBeatriz\r\n"));
+    EXPECT_TRUE(TestEnv::ReadFile(ProgramFolder::File("Quorvel.ini")).contains("Current File=\r\n"));
 }
 
 TEST(StartUp, TheWindowsPlaceIsKeptInTheSettingsFile)

@@ -47,6 +47,14 @@ QString sub(const char* name)
 QString ProgramFolder() { return sub("program"); }
 QString ScratchFolder() { return sub("scratch"); }
 
+QString OpenSession(const QString& name, const QString& folder)
+{
+    const QString path = QDir(folder.isEmpty() ? ScratchFolder() : folder).filePath(name + QStringLiteral(".txt"));
+    EXPECT_TRUE(mTextIO::WriteSessionFile(path, gSess, QStringLiteral("Any"))) << path.toStdString();
+    mGlobData::SetCurrentFile(path);
+    return path;
+}
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -71,6 +79,7 @@ void ResetGlobals()
     gKeyChan = gH1Chan = 0;
     gKeyCoef0 = gKeyCoef1 = gH1Coef0 = gH1Coef1 = 0;
     gCurrentFile.clear();
+    gSessionFile.clear();
     gSessionName.clear();
     gSessionFolder.clear();
     gBaseFolder.clear();
