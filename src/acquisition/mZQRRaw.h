@@ -85,7 +85,8 @@ bool ScanRawStrokes(const QString& path);
 // Writes gStrokeTab (all rows but the last) to gSessionFolder + gSessionName +
 // ".str", replacing it in one step; `title` follows the session name on the
 // first line. A file that cannot be written is reported ("Can't open file: ");
-// with no session open nothing is written and the user is told so.
+// with no session open nothing is written (the commands that save on the
+// user's word tell him so).
 bool SaveStrokeTable(const QString& title);
 
 // Count and mean Rate and Speed of strokes first to last (inclusive) when

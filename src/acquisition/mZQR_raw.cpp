@@ -351,8 +351,9 @@ bool ScanRawStrokes(const QString& path)
 
 bool SaveStrokeTable(const QString& title)
 {
-    // Named after the session, beside its file.
-    if (!mGlobData::RequireSession(QStringLiteral("The stroke table was not saved.")))
+    // Named after the session, beside its file: without a session there is no
+    // such place, and a scan that saves on its own says nothing of it.
+    if (!mGlobData::SessionOpen())
         return false;
     const QString path = gSessionFolder + gSessionName + QStringLiteral(".str");
     const QString tab = QStringLiteral("\t");

@@ -835,6 +835,9 @@ void fData02view::cmdSaveStrokes_Click()
     // A view that scanned nothing has no table to write over the session's.
     if (mStrokeTab.size() < 2)
         return;
+    // The table is named after the session, beside its file.
+    if (!mGlobData::RequireSession(QStringLiteral("The stroke table was not saved.")))
+        return;
     Bound bound(*this, false);
     mZQR::SaveStrokeTable(gRawInFileName);
 }

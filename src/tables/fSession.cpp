@@ -291,10 +291,8 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
 // Mode 2: the current file rewritten with everything in it.
 fSession::ApplyResult fSession::applyCurrent()
 {
-    if (gCurrentFile.isEmpty()) {
-        mSessFiles::Refuse(QStringLiteral("No session is open: make one with File > New or open one with File > Open."));
+    if (!mGlobData::RequireSession())
         return ApplyResult::Refused;
-    }
     SessionRec rec = gSess;
     if (!SaveSession(rec.Sess))
         return ApplyResult::Refused;

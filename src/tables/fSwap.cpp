@@ -182,11 +182,8 @@ void fSwap::cmdAverage_Click()
 
 void fSwap::cmdSave_Click()
 {
-    if (gCurrentFile.isEmpty()) {
-        Dialogs::MsgBox(QStringLiteral("No session is open: make one with File > New or open one with File > Open."),
-                        Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+    if (!mGlobData::RequireSession())
         return;
-    }
     // Without its backup (BackupFile says why) the file is left as it is.
     if (!mGlobFunc::BackupFile(gCurrentFile))
         return;

@@ -481,6 +481,22 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_EQ(lines.size(), 2 + 10 + 1 + 1); // title, header, the ten kept strokes, "End", and the last line end
 }
 
+TEST_F(DataViewWindow, WithoutASessionAScanWritesNoStrokeTableAndSaveStrokesSaysSo)
+{
+    mGlobData::SetCurrentFile(QString());
+    fData02view* v = open(log, 62);
+    ASSERT_GE(v->mStrokeTab.size(), 2u);
+    EXPECT_TRUE(Dialogs::History().empty());
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->cmdSaveStrokes->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_TRUE(Dialogs::History()[0].text.startsWith(QStringLiteral("No session is open.")));
+    EXPECT_TRUE(Dialogs::History()[0].text.endsWith(QStringLiteral("The stroke table was not saved.")));
+    // Neither beside the log nor in the working folder.
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Single_Scull.str")));
+    EXPECT_TRUE(QDir::current().entryList({QStringLiteral("*.str")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // Save Data and Export
 

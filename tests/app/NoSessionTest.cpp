@@ -9,6 +9,7 @@
 #include "acquisition/mZQRRaw.h"
 #include "analysis/mProcess.h"
 #include "app/fOpts.h"
+#include "tables/fSwap.h"
 #include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
@@ -55,11 +56,11 @@ protected:
         main.reset();
     }
 
-    // Every file under a folder, recursively.
+    // Every file under a folder, recursively, hidden ones (".str") too.
     static QStringList files(const QString& folder)
     {
         QStringList out;
-        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             out << it.next();
         return out;
@@ -105,7 +106,7 @@ TEST_F(NoSessionTest, CommandsThatWriteIntoTheSessionOrRecordSaySoAndWriteNothin
         {"calibration: Save Ref.Table", [&] { child(new fDoCalibr)->cmdArr[9]->click(); }},
         {"re-zeroing: Save", [&] { child(new fDoReZero)->cmdArr[3]->click(); }},
         {"monitor comparison log", [] { mPMI::OpenPMLog(); }},
-        {"stroke table", [] { mZQR::SaveStrokeTable(QStringLiteral("Sample 1")); }},
+        {"Correct Vars: Save", [&] { child(new fSwap)->cmdSave->click(); }},
         {"stroke parameter export", [] { mProcess::OpenStrokeLog(); }},
     };
     for (const Case& c : cases) {
@@ -128,6 +129,9 @@ TEST_F(NoSessionTest, CommandsThatWriteIntoTheSessionOrRecordSaySoAndWriteNothin
     }
     // The log button shows that nothing records.
     EXPECT_EQ(main->cmdToolBar[6]->text(), QStringLiteral("Start Log"));
+    // A stroke table saved along with a scan is left out without a word.
+    EXPECT_FALSE(mZQR::SaveStrokeTable(QStringLiteral("Sample 1")));
+    EXPECT_EQ(files(TestEnv::ScratchFolder()), QStringList());
 }
 
 TEST_F(NoSessionTest, OptionsApplyStoresTheProgramsSettingsButNoSessionValues)
