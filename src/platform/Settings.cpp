@@ -155,11 +155,13 @@ bool writeLines(const QStringList& lines)
     const QString path = StorePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that does not fit (a full disk) fails here, where it is seen.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
-    if (f.write(bytes) != bytes.size()) {
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
         f.cancelWriting();
+        f.commit(); // removes the temporary file; the old store stays
         return false;
     }
     return f.commit();

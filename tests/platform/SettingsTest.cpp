@@ -1,5 +1,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,16 @@ TEST(Settings, TextsThatAPlainLineCannotHoldAreQuoted)
     EXPECT_TRUE(StoreText().contains("k=\"two\\nlines\"\n"));
     Settings::SaveSetting("S", "k", "a=b; c,d");
     EXPECT_TRUE(StoreText().contains("k=a=b; c,d\n"));
+}
+
+TEST(Settings, ASaveThatDoesNotFitKeepsTheStoreWhole)
+{
+    Settings::SaveSetting("General", "gTCPaddress", "10.0.0.7");
+    ExpectFailedWriteKeepsFile(
+        Settings::StorePath(), 60,
+        [] { return Settings::SaveSetting("General", "gRowersDBFN", QString(100, u'x')); }, QString());
+    EXPECT_EQ(Settings::GetSetting("General", "gTCPaddress"), QStringLiteral("10.0.0.7"));
+    EXPECT_FALSE(Settings::HasSetting("General", "gRowersDBFN"));
 }
 
 TEST(Settings, TypedReadersConvertOrFallBack)
