@@ -71,6 +71,10 @@ inline std::array<CalibrSensRec, 5> gCalibrSens{};
 // Results of the last stroke processing.
 inline double gProcDuration = 0, gCycPeriod = 0, gCycPeriodSD = 0, gStrokeRate = 0, gStrokeRateSD = 0;
 inline int16_t gStrokeCount = 0;
+// Set while the next detected stroke only restarts the stroke counters and
+// rates above (the catch-training panel sets it when it opens); shared by the
+// live panels.
+inline bool gFirstStroke = false;
 inline int32_t gBadStrokes = 0;
 inline double gDriveT = 0, gRecovT = 0, gStrLength = 0, gImpulse = 0, gMaxForce = 0, gMaxFT = 0, gAverForce = 0,
               gWPS = 0, gPower = 0;

@@ -13,10 +13,6 @@
 
 namespace mFactors {
 
-// True while the first stroke event since a panel opened is still to come;
-// that event only arms the counting. Shared by the live panels.
-inline bool gFirstStroke = false;
-
 // Degrees of oar angle to metres of handle travel on a lever of one metre.
 inline constexpr double kDegToRad = 0.017453292519943278;
 

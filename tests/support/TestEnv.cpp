@@ -15,7 +15,6 @@
 #include "core/mProcFuncs.h"
 #include "core/mReg1.h"
 #include "core/mTextIO.h"
-#include "live/mFactors.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
 #include "platform/PMDevice.h"
@@ -95,6 +94,7 @@ void ResetGlobals()
     gCalibrSens = {};
     gProcDuration = gCycPeriod = gCycPeriodSD = gStrokeRate = gStrokeRateSD = 0;
     gStrokeCount = 0;
+    gFirstStroke = false;
     gBadStrokes = 0;
     gDriveT = gRecovT = gStrLength = gImpulse = gMaxForce = gMaxFT = gAverForce = gWPS = gPower = 0;
     gDistReal = gTimeReal = gSelStartT = gSelFinishT = 0;
@@ -128,7 +128,6 @@ void ResetGlobals()
     mProcFuncs::gPlayRow = 0;
     mMain::ResetIniFileState();
     mTargets::ResetGlobals();
-    mFactors::gFirstStroke = false;
     mProcess::ResetGlobals();
     mComFast::ClearRawRow();
     mComFast::gPacketCount = 0;
