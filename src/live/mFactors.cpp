@@ -9,6 +9,8 @@
 #include "platform/VbColor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace mFactors {
@@ -141,13 +143,14 @@ void CatchFactors::FFcorr(double& rate)
     FinishBar.SetZone(gFFLow + shift, gFFHigh + shift, gFFmarg);
 }
 
-double CatchFactors::Position(int16_t chan, double q0, double q1, bool missing) const
+double CatchFactors::Position(int16_t chan, double q0, double q1, bool missing, bool handle) const
 {
     if (missing || !ChannelUsable(chan))
         return 0;
     double p = mComFast::gRawRow[std::size_t(chan)] * q1 + q0;
+    // An oar angle becomes handle travel on its lever; seat and trunk sensors measure travel already.
     const ChannelRec& c = gSess.Calibr[std::size_t(chan)];
-    if (c.Mode == 1)
+    if (handle && c.Mode == 1)
         p = p * c.Lever * kDegToRad;
     return p;
 }
@@ -158,9 +161,9 @@ void CatchFactors::CheckFactors()
         return;
 
     // Positions: linear calibration only.
-    const double handle = Position(gKeyChan, KeyQ0, KeyQ1, KeyMissing);
-    const double seat = Position(gSeatChan, SeatQ0, SeatQ1, SeatMissing);
-    const double trunk = Position(gTrunkChan, TrunkQ0, TrunkQ1, TrunkMissing);
+    const double handle = Position(gKeyChan, KeyQ0, KeyQ1, KeyMissing, true);
+    const double seat = Position(gSeatChan, SeatQ0, SeatQ1, SeatMissing, false);
+    const double trunk = Position(gTrunkChan, TrunkQ0, TrunkQ1, TrunkMissing, false);
 
     CurT = mComFast::gRawRow[0];
     Push(T, CurT);
@@ -263,11 +266,16 @@ void CatchFactors::CheckFactors()
         LastStrokeFinishT = HandleFinishT;
         if (gFirstStroke) {
             gFirstStroke = false;
+            // The shared counters the replay status shows start again with this panel.
+            gStrokeCount = 0;
+            gCycPeriod = gCycPeriodSD = 0;
         } else {
             ++StrokeCount;
             Rate = mGlobFunc::SafeDiv(60, StrokePeriod);
             RateSum += Rate;
             RateAverage = RateSum / StrokeCount;
+            gStrokeCount = int16_t(std::min<int32_t>(StrokeCount, std::numeric_limits<int16_t>::max()));
+            gStrokeRate = Rate;
             Shown.StrokeN = NumText::Format(StrokeCount, QStringLiteral("000"));
             Shown.Rate[0] = NumText::Format(Rate, QStringLiteral("00.0"));
             Shown.Rate[1] = NumText::Format(RateAverage, QStringLiteral("00.0"));
@@ -284,7 +292,15 @@ void CatchFactors::CheckFactors()
     // Catch factor: seat catch against handle catch of the same stroke.
     if (SeatCatchPending) {
         CatchFactor = (SeatCatchT - HandleCatchT) * 1000;
-        if (HandleCatchPending) {
+        if (HandleCatchPending && gKeyMode == 2 && std::abs(CatchFactor) > 200) {
+            // No stroke event clears the catches in this mode: catches this far
+            // apart belong to different strokes, so only the older one is given
+            // up and the newer still waits for its partner.
+            if (SeatCatchT < HandleCatchT)
+                SeatCatchPending = false;
+            else
+                HandleCatchPending = false;
+        } else if (HandleCatchPending) {
             HandleCatchPending = false;
             SeatCatchPending = false;
             if (CatchFactor > -200 && CatchFactor < 200 && StrokeCount > 0) {
@@ -309,7 +325,9 @@ void CatchFactors::CheckFactors()
         TrunkPending = false;
         FinishPending = false;
         if (FinishFactor > -300 && FinishFactor < 200) {
-            FFcorr(Rate);
+            // Finish factors need no counted stroke; until a rate exists the zone stays at rate 20.
+            double rate = StrokeCount > 0 ? Rate : 20;
+            FFcorr(rate);
             Shown.FFColour[0] = FactorColour(FinishFactor, FinishBar.Low, FinishBar.High);
             Shown.FF[0] = NumText::Format(FinishFactor, QStringLiteral("0"));
             Shown.FFmark = FinishBar.MarkLeft(FinishFactor);
@@ -317,7 +335,8 @@ void CatchFactors::CheckFactors()
             FinishSum += FinishFactor;
             ++FinishCount;
             FinishAverage = FinishSum / FinishCount;
-            FFcorr(RateAverage);
+            rate = StrokeCount > 0 ? RateAverage : 20;
+            FFcorr(rate);
             Shown.FFColour[1] = FactorColour(FinishAverage, FinishBar.Low, FinishBar.High);
             Shown.FF[1] = NumText::Format(FinishAverage, QStringLiteral("0.0"));
         }

@@ -102,7 +102,7 @@ struct CatchFactors {
     void FFcorr(double& rate);
 
 private:
-    double Position(int16_t chan, double q0, double q1, bool missing) const;
+    double Position(int16_t chan, double q0, double q1, bool missing, bool handle) const;
 };
 
 } // namespace mFactors

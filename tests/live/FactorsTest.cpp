@@ -155,6 +155,97 @@ TEST_F(Factors, PositionsUseLinearCalibrationAndAngularLever)
     EXPECT_NEAR(f.MidT[5], 1.01, 1e-12);
 }
 
+TEST_F(Factors, OnlyTheHandleTakesTheAngularLever)
+{
+    for (int ch : {1, 6, 7}) {
+        gSess.Calibr[size_t(ch)].Mode = 1;
+        gSess.Calibr[size_t(ch)].Lever = 0.9;
+    }
+    Open();
+    Feed(1.0, 60, 0.4, 0.2);
+    EXPECT_NEAR(f.HandleP[5], 0.9425, 1e-4);
+    EXPECT_DOUBLE_EQ(f.SeatP[5], 0.4);
+    EXPECT_DOUBLE_EQ(f.TrunkP[5], 0.2);
+}
+
+// Key mode 2 clears no catch at a stroke event: catches too far apart to be one
+// stroke's give up the older one only, so the newer still finds its partner.
+TEST_F(Factors, FarApartCatchesInKeyModeTwoDropTheOlderOnly)
+{
+    struct Case {
+        double handleT, seatT;
+        bool handleLeft, seatLeft;
+    };
+    const Case cases[] = {
+        {1.000, 1.500, false, true}, // the handle catch is older
+        {1.500, 1.000, true, false}, // the seat catch is older
+        {1.000, 1.100, false, false}, // 100 ms: one stroke's pair
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.handleT << " " << c.seatT);
+        CatchFactors g;
+        gKeyMode = 2;
+        g.Open(200, 10, 200, 10, 200, 10);
+        g.StrokeCount = 1;
+        g.Rate = g.RateAverage = 20;
+        g.HandleCatchT = c.handleT;
+        g.SeatCatchT = c.seatT;
+        g.HandleCatchPending = g.SeatCatchPending = true;
+        mComFast::gRawRow.fill(0);
+        mComFast::gRawRow[0] = 2.0;
+        g.CheckFactors();
+        EXPECT_EQ(g.HandleCatchPending, c.handleLeft);
+        EXPECT_EQ(g.SeatCatchPending, c.seatLeft);
+        EXPECT_EQ(g.CatchCount, c.handleLeft || c.seatLeft ? 0 : 1);
+        // The partner of the newer catch comes 20 ms later and pairs with it.
+        if (c.handleLeft || c.seatLeft) {
+            (c.handleLeft ? g.SeatCatchT : g.HandleCatchT) = std::max(c.handleT, c.seatT) + 0.02;
+            (c.handleLeft ? g.SeatCatchPending : g.HandleCatchPending) = true;
+            mComFast::gRawRow[0] = 2.04;
+            g.CheckFactors();
+            EXPECT_EQ(g.CatchCount, 1);
+            EXPECT_EQ(g.Shown.Catch[0], c.handleLeft ? "20" : "-20");
+        }
+    }
+    // In the other key modes a far pair is one dropped pair, as the stroke events keep pairs apart.
+    CatchFactors g;
+    gKeyMode = 3;
+    g.Open(200, 10, 200, 10, 200, 10);
+    g.StrokeCount = 1;
+    g.HandleCatchT = 1.0;
+    g.SeatCatchT = 1.5;
+    g.HandleCatchPending = g.SeatCatchPending = true;
+    mComFast::gRawRow.fill(0);
+    mComFast::gRawRow[0] = 2.0;
+    g.CheckFactors();
+    EXPECT_FALSE(g.HandleCatchPending);
+    EXPECT_FALSE(g.SeatCatchPending);
+}
+
+TEST_F(Factors, FinishZoneStaysAtRateTwentyUntilARateExists)
+{
+    // At rate 20 the zone is -80..0; at rate 0 it would be -68..12.
+    struct Case {
+        double factor;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{-75, kGreen}, Case{5, kRed}}) {
+        CatchFactors g;
+        gKeyMode = 2;
+        g.Open(200, 10, 200, 10, 200, 10);
+        g.TrunkRevT = 1 + c.factor / 1000;
+        g.HandleFinishT = 1;
+        g.TrunkPending = g.FinishPending = true;
+        mComFast::gRawRow.fill(0);
+        mComFast::gRawRow[0] = 2.0;
+        g.CheckFactors();
+        EXPECT_EQ(g.Shown.FFColour[0], c.colour) << c.factor;
+        EXPECT_EQ(g.Shown.FFColour[1], c.colour) << c.factor;
+        EXPECT_NEAR(g.FinishBar.Low, -80, 1e-9);
+        EXPECT_NEAR(g.Shown.FFmark, g.FinishBar.MarkLeft(c.factor), 1e-9);
+    }
+}
+
 TEST_F(Factors, ZeroTimeStepGivesZeroVelocity)
 {
     Open();
@@ -372,8 +463,10 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
         EXPECT_TRUE(f.NewStroke) << crossing;
     };
     mComFast::gRawRow.fill(0);
+    gStrokeCount = 17; // left by an earlier panel: the arming event restarts it
     stroke(1);
     EXPECT_FALSE(gFirstStroke);
+    EXPECT_EQ(gStrokeCount, 0);
     EXPECT_EQ(f.StrokeCount, 0);
     EXPECT_EQ(f.Shown.StrokeN, "00");
     EXPECT_EQ(f.Shown.Rate[0], "00");
@@ -387,6 +480,9 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     EXPECT_EQ(f.Shown.StrokeN, "002");
     EXPECT_EQ(f.Shown.Rate[0], "20.0");
     EXPECT_EQ(f.Shown.Rate[1], "25.0");
+    // The replay status shows the panel's count and last rate.
+    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_DOUBLE_EQ(gStrokeRate, 20);
     // A zero period gives rate 0, which still counts and enters the average.
     stroke(6);
     EXPECT_EQ(f.StrokeCount, 3);
