@@ -337,10 +337,15 @@ void fADCsetup::buildUi()
     // Column 2: free commands, the reply, and leaving.
     Label3 = named(new QLabel(QStringLiteral("Input a command to send"), this), QStringLiteral("Label3"));
     txtSend = named(new QLineEdit(this), QStringLiteral("txtSend"));
+    // The box takes the width the reply box gives the column, not its own wish.
+    txtSend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    txtSend->setMinimumWidth(80);
     cmdSend = button(this, "cmdSend", QStringLiteral("Send"));
     txtResp = named(new QPlainTextEdit(this), QStringLiteral("txtResp"));
     txtResp->setReadOnly(true);
-    txtResp->setMinimumWidth(txtResp->fontMetrics().horizontalAdvance(QString(30, u'0')));
+    // The column is as wide as the reply box's minimum, which fits a unit's reply line.
+    txtResp->setMinimumWidth(txtResp->fontMetrics().horizontalAdvance(QString(26, u'0')));
+    txtResp->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     cmdRead = button(this, "cmdRead", QStringLiteral("Rea&d Master"));
     cmdResponce = button(this, "cmdResponce", QStringLiteral("Read Responce"));
     cmdSave = button(this, "cmdSave", QStringLiteral("&Save to Master"));
@@ -355,19 +360,13 @@ void fADCsetup::buildUi()
     sendRow->addWidget(cmdSend);
     col2->addLayout(sendRow);
     col2->addWidget(txtResp, 1);
-    auto* readRow = new QHBoxLayout;
-    readRow->addWidget(cmdRead);
-    readRow->addWidget(cmdResponce);
-    col2->addLayout(readRow);
-    auto* saveRow = new QHBoxLayout;
-    saveRow->addWidget(cmdSave);
-    saveRow->addWidget(cmdReset);
-    col2->addLayout(saveRow);
+    // One button a row keeps the column narrow enough for the window to fit
+    // a main window on a small screen.
+    for (QPushButton* b : {cmdRead, cmdResponce, cmdSave, cmdReset})
+        col2->addWidget(b);
     col2->addSpacing(12);
-    auto* leaveRow = new QHBoxLayout;
-    leaveRow->addWidget(cmdRun);
-    leaveRow->addWidget(cmdExit);
-    col2->addLayout(leaveRow);
+    col2->addWidget(cmdRun);
+    col2->addWidget(cmdExit);
 
     root->addLayout(col0, 0, 0);
     root->addLayout(col1, 0, 1);

@@ -12,6 +12,7 @@
 #include "core/mMainIni.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
 #include "platform/Settings.h"
@@ -41,19 +42,26 @@ const QString kSection = QStringLiteral("Calibration");
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kNotSaved = QStringLiteral("The calibration was not saved; its points stay in the window.");
 
-// The designed layout, in pixels.
-constexpr int kDesignW = 800, kDesignH = 700;
-constexpr QRect kPlot(8, 8, 784, 280);
-constexpr int kRowTop = 296, kRowStep = 24;
+// The designed layout, in pixels: the plot on top, the controls below it in
+// columns from kRowTop. Low enough for the client area of a main window on a
+// 768-line screen.
+constexpr int kDesignW = 800, kDesignH = 580;
+constexpr QRect kPlot(8, 8, 784, 220);
+constexpr int kRowTop = 236, kRowStep = 23;
 
 QString fmt(double v, const char* pattern) { return Format(v, QString::fromLatin1(pattern)); }
 
 } // namespace
 
+QSize fDoCalibr::sizeHint() const { return {kDesignW, kDesignH}; }
+
 fDoCalibr::fDoCalibr(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fDoCalibr"));
     resize(kDesignW, kDesignH);
+    // The controls stay at their designed places: the designed size is what
+    // the window needs, and tiling gives it that where there is room.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     buildControls();
     Form_Load();
 }
@@ -82,7 +90,7 @@ void fDoCalibr::buildControls()
         LabArr1[size_t(i)] = l;
     }
     for (int i = 0; i < 11; ++i) {
-        auto* b = new QLineEdit(QString::fromLatin1(boxTexts[i]), this);
+        auto* b = new NumBox(QString::fromLatin1(boxTexts[i]), this);
         b->setObjectName(QStringLiteral("TBoxArr_%1").arg(i));
         TBoxArr[size_t(i)] = b;
         LabArr1[size_t(i)]->setBuddy(b);
@@ -102,13 +110,13 @@ void fDoCalibr::buildControls()
 
     Frame1 = new QGroupBox(QStringLiteral("Apply:"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(240, 386, 140, 132);
+    Frame1->setGeometry(240, kRowTop + 88, 140, 124);
     static const char* const modes[5] = {"Linear", "Square one line", "Square two lines", "Absolute", "Ref.Table"};
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 5; ++i) {
         auto* o = new QRadioButton(QString::fromLatin1(modes[i]), Frame1);
         o->setObjectName(QStringLiteral("opApply_%1").arg(i));
-        o->setGeometry(10, 20 + 22 * i, 125, 20);
+        o->setGeometry(10, 18 + 20 * i, 125, 20);
         group->addButton(o, i);
         connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -119,7 +127,7 @@ void fDoCalibr::buildControls()
 
     txtAnalys = new QPlainTextEdit(QStringLiteral("Analysis Data Empty"), this);
     txtAnalys->setObjectName(QStringLiteral("txtAnalys"));
-    txtAnalys->setGeometry(240, 522, 140, 170);
+    txtAnalys->setGeometry(240, kRowTop + 216, 140, 120);
 
     static const char* const buttons[12] = {"St&art Data   ( \"a\")", "St&op Data", "&Put Point (Space)", "&Save",
                                             "E&xit",           "Store...",   "Load...",   "Analysis",
@@ -128,28 +136,28 @@ void fDoCalibr::buildControls()
         auto* b = new QPushButton(QString::fromLatin1(buttons[i]), this);
         b->setObjectName(QStringLiteral("cmdArr_%1").arg(i));
         b->setAutoDefault(false);
-        b->setGeometry(i < 6 ? 390 : 510, kRowTop + 34 * (i % 6), 115, 28);
+        b->setGeometry(i < 6 ? 388 : 512, kRowTop + 34 * (i % 6), 120, 28);
         connect(b, &QPushButton::clicked, this, [this, i] { cmdArr_Click(i); });
         cmdArr[size_t(i)] = b;
     }
 
     auto box = [this](const char* name, const QString& text, const QRect& r) {
-        auto* b = new QLineEdit(text, this);
+        auto* b = new NumBox(text, this);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(r);
         return b;
     };
-    LabArr1[11]->setGeometry(635, kRowTop, 150, 20);
-    txtSensID = box("txtSensID", QString(), QRect(635, kRowTop + 22, 150, 21));
+    LabArr1[11]->setGeometry(640, kRowTop, 150, 20);
+    txtSensID = box("txtSensID", QString(), QRect(640, kRowTop + 22, 150, 21));
     LabArr1[11]->setBuddy(txtSensID);
-    LabArr1[14]->setGeometry(685, 352, 50, 20);
-    LabArr1[15]->setGeometry(740, 352, 50, 20);
-    LabArr1[12]->setGeometry(635, 374, 45, 21);
-    LabArr1[13]->setGeometry(635, 400, 45, 21);
-    txtArrMin = box("txtArrMin", QString(), QRect(685, 374, 50, 21));
-    txtLinMin = box("txtLinMin", QStringLiteral("-30"), QRect(740, 374, 50, 21));
-    txtArrMax = box("txtArrMax", QString(), QRect(685, 400, 50, 21));
-    txtLinMax = box("txtLinMax", QStringLiteral("30"), QRect(740, 400, 50, 21));
+    LabArr1[14]->setGeometry(690, kRowTop + 56, 50, 20);
+    LabArr1[15]->setGeometry(742, kRowTop + 56, 50, 20);
+    LabArr1[12]->setGeometry(640, kRowTop + 78, 45, 21);
+    LabArr1[13]->setGeometry(640, kRowTop + 104, 45, 21);
+    txtArrMin = box("txtArrMin", QString(), QRect(690, kRowTop + 78, 50, 21));
+    txtLinMin = box("txtLinMin", QStringLiteral("-30"), QRect(742, kRowTop + 78, 50, 21));
+    txtArrMax = box("txtArrMax", QString(), QRect(690, kRowTop + 104, 50, 21));
+    txtLinMax = box("txtLinMax", QStringLiteral("30"), QRect(742, kRowTop + 104, 50, 21));
 
     // Key preview: the window sees every key before the control that has the focus.
     for (QWidget* w : findChildren<QWidget*>())

@@ -37,6 +37,8 @@ class fDoCalibr : public QWidget, public DataForm {
     Q_OBJECT
 public:
     explicit fDoCalibr(QWidget* parent = nullptr);
+    // The designed size: the child window's frame opens around it.
+    QSize sizeHint() const override;
 
     // ---- operations, in the order of the window's interface ----
 

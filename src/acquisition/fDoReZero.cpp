@@ -8,6 +8,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "platform/VbColor.h"
 
@@ -31,8 +32,9 @@ namespace {
 
 // The designed layout, in pixels: eight columns of rows, the groups and the buttons below.
 constexpr int kMargin = 5, kGap = 2;
-// Wide enough for the captions and for values such as "-1234.5678" and "-2080.00".
-constexpr int kColW[8] = {52, 50, 56, 66, 52, 76, 70, 58};
+// Wide enough for the captions and for values such as "-32766.0000" and "-16383.00"
+// (a gain of 2 at the end of the raw range); a wider one shows from its start.
+constexpr int kColW[8] = {52, 50, 56, 78, 52, 86, 70, 62};
 constexpr int kHeadTop = 6, kHeadH = 30;
 constexpr int kRowTop = 40, kBoxH = 22;
 constexpr int kLowerTop = kRowTop + 8 * 26 + kBoxH + 14; // below nine rows of 1.2 box heights
@@ -77,6 +79,9 @@ fDoReZero::fDoReZero(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("ReZeroing Channels"));
     buildControls();
     resize(sizeHint());
+    // The controls stay at their designed places: the designed size is what
+    // the window needs, and tiling gives it that where there is room.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     Form_Load();
 }
 
@@ -107,13 +112,13 @@ void fDoReZero::buildControls()
     }
 
     auto box = [this](const char* name, int c) {
-        auto* b = new QLineEdit(this);
+        auto* b = new NumBox(this);
         b->setObjectName(QString::fromLatin1(name) + QStringLiteral("_0"));
         b->setGeometry(columnX(c), kRowTop, kColW[c], kBoxH);
         return b;
     };
     auto label = [this](const char* name, int c) {
-        auto* l = new QLabel(this);
+        auto* l = new NumLabel(this);
         l->setObjectName(QString::fromLatin1(name) + QStringLiteral("_0"));
         l->setGeometry(columnX(c), kRowTop, kColW[c], kBoxH);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -181,14 +186,14 @@ void fDoReZero::makeRow(int r)
         w->setVisible(true);
     };
     auto box = [&](std::array<QLineEdit*, kMaxRows>& arr, const char* name) {
-        auto* b = new QLineEdit(this);
+        auto* b = new NumBox(this);
         b->setReadOnly(arr[0]->isReadOnly());
         b->setAlignment(arr[0]->alignment());
         place(b, arr[0], name);
         arr[size_t(r)] = b;
     };
     auto label = [&](std::array<QLabel*, kMaxRows>& arr, const char* name) {
-        auto* l = new QLabel(this);
+        auto* l = new NumLabel(this);
         l->setFrameStyle(arr[0]->frameStyle());
         l->setAlignment(arr[0]->alignment());
         place(l, arr[0], name);

@@ -8,6 +8,7 @@
 #include "core/mTextIO.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "platform/VbColor.h"
 
@@ -65,7 +66,7 @@ W* named(W* w, const QString& name)
 
 QLineEdit* newBox(const QString& name, QWidget* parent, int width = 80)
 {
-    auto* t = named(new QLineEdit(parent), name);
+    auto* t = named(new NumBox(parent), name);
     t->setFixedWidth(width);
     return t;
 }
@@ -73,7 +74,7 @@ QLineEdit* newBox(const QString& name, QWidget* parent, int width = 80)
 // A label showing a value, sunken like a read-only box.
 QLabel* newValueLabel(const QString& name, QWidget* parent)
 {
-    auto* l = named(new QLabel(parent), name);
+    auto* l = named(new NumLabel(parent), name);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumWidth(80);

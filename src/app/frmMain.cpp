@@ -230,12 +230,43 @@ private:
 };
 
 // A tool-bar button whose caption wraps onto a second line when it is wider
-// than the button, as the captions of these narrow buttons need.
+// than the button, as the captions of these narrow buttons need. A caption
+// that does not fit even so, as some do in Russian or where the screen's font
+// runs wider than the designed one, takes a smaller size of its font.
 class WrappingButton : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    WrappingButton(const QString& caption, int pointSize, QWidget* parent)
+        : QPushButton(caption, parent), mPointSize(pointSize)
+    {
+        setFont(QFont(QStringLiteral("Arial"), pointSize, QFont::Bold));
+    }
+
+    void SetCaption(const QString& caption)
+    {
+        setText(caption);
+        FitCaption();
+    }
+
+    // The designed size of the font, or the largest smaller one at which the caption fits.
+    void FitCaption()
+    {
+        QFont f = font();
+        for (int pt = mPointSize; pt >= kSmallest; --pt) {
+            f.setPointSize(pt);
+            if (fits(f))
+                break;
+        }
+        if (f != font())
+            setFont(f);
+    }
 
 protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QPushButton::resizeEvent(e);
+        FitCaption();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter p(this);
@@ -244,11 +275,26 @@ protected:
         const QString caption = opt.text;
         opt.text.clear();
         p.drawControl(QStyle::CE_PushButton, opt);
-        // The whole face but a thin border: these captions are wide for their buttons.
-        const QRect r = rect().adjusted(2, 2, -2, -2);
-        style()->drawItemText(&p, r, Qt::AlignCenter | Qt::TextWordWrap, opt.palette, isEnabled(), caption,
+        style()->drawItemText(&p, face(), Qt::AlignCenter | Qt::TextWordWrap, opt.palette, isEnabled(), caption,
                               QPalette::ButtonText);
     }
+
+private:
+    // The whole face but a thin border: these captions are wide for their buttons.
+    QRect face() const { return rect().adjusted(2, 2, -2, -2); }
+
+    bool fits(const QFont& f) const
+    {
+        const QFontMetrics fm(f);
+        const QRect room = face();
+        for (const QString& word : text().split(u' ', Qt::SkipEmptyParts))
+            if (fm.horizontalAdvance(word) > room.width())
+                return false;
+        return fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text()).height() <= room.height();
+    }
+
+    static constexpr int kSmallest = 7;
+    int mPointSize;
 };
 
 constexpr int kToolBarHeight = 630; // twips
@@ -393,12 +439,11 @@ void frmMain::buildToolBar()
     tbToolBar->setFixedHeight(MdiLayout::TwipsToPixels(kToolBarHeight, dy));
     for (int i = 0; i < 8; ++i) {
         const ToolButtonDef& d = kToolButtons[size_t(i)];
-        auto* b = new WrappingButton(QString::fromUtf8(d.caption), tbToolBar);
+        auto* b = new WrappingButton(QString::fromUtf8(d.caption), d.pointSize, tbToolBar);
         b->setObjectName(QStringLiteral("cmdToolBar_%1").arg(i));
-        QFont f(QStringLiteral("Arial"), d.pointSize, QFont::Bold);
-        b->setFont(f);
         b->setGeometry(MdiLayout::TwipsToPixels(d.left, dx), 0, MdiLayout::TwipsToPixels(d.width, dx),
                        MdiLayout::TwipsToPixels(kButtonHeight, dy));
+        b->FitCaption(); // a hidden button gets its resize event only when shown
         b->setFocusPolicy(Qt::TabFocus);
         cmdToolBar[size_t(i)] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { cmdToolBar_Click(i); });
@@ -492,23 +537,46 @@ DataForm* frmMain::AsDataForm(QMdiSubWindow* sub)
 
 void frmMain::Arrange(int code)
 {
-    if (code == 0) {
-        mdiArea->cascadeSubWindows();
-        return;
-    }
-    if (code != 1 && code != 2)
+    if (code < 0 || code > 2)
         return;
     QList<QMdiSubWindow*> wins;
-    for (QMdiSubWindow* s : mdiArea->subWindowList(QMdiArea::CreationOrder))
+    // Cascade lays the windows as they lie, the active one on top; tiles go by age.
+    const auto order = code == 0 ? QMdiArea::StackingOrder : QMdiArea::CreationOrder;
+    for (QMdiSubWindow* s : mdiArea->subWindowList(order))
         if (!s->isHidden() && !s->isMinimized())
             wins << s;
+    for (QMdiSubWindow* s : wins)
+        if (s->isMaximized())
+            s->showNormal();
+    // What each window needs to show its controls: a window laid out at its
+    // designed places asks for its designed size, one that any size suits for little.
+    std::vector<QSize> needs;
+    for (QMdiSubWindow* s : wins)
+        needs.push_back(s->minimumSizeHint().expandedTo(s->minimumSize()));
     const QRect area = mdiArea->viewport()->rect();
-    const auto rects = code == 1 ? MdiLayout::TileHorizontal(int(wins.size()), area)
-                                 : MdiLayout::TileVertical(int(wins.size()), area);
+    std::vector<QRect> rects;
+    if (code == 0) {
+        std::vector<QSize> sizes;
+        for (QMdiSubWindow* s : wins)
+            sizes.push_back(s->size());
+        // One title bar further down each time, so every caption shows.
+        int step = 1;
+        if (!wins.isEmpty()) {
+            const QWidget* inner = wins.first()->widget();
+            step = inner && inner->y() > 0 ? inner->y()
+                                            : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, wins.first());
+        }
+        rects = MdiLayout::Cascade(sizes, needs, area, step);
+    } else {
+        std::vector<int> lengths;
+        for (const QSize& n : needs)
+            lengths.push_back(code == 1 ? n.height() : n.width());
+        rects = code == 1 ? MdiLayout::TileHorizontal(lengths, area) : MdiLayout::TileVertical(lengths, area);
+    }
     for (qsizetype i = 0; i < wins.size(); ++i) {
-        if (wins[i]->isMaximized())
-            wins[i]->showNormal();
         wins[i]->setGeometry(rects[size_t(i)]);
+        if (code == 0)
+            wins[i]->raise();
     }
 }
 
@@ -694,7 +762,8 @@ void frmMain::SetToolBarLanguage(int16_t language)
 {
     for (int i = 0; i < 8; ++i) {
         const ToolButtonDef& d = kToolButtons[size_t(i)];
-        cmdToolBar[size_t(i)]->setText(QString::fromUtf8(language == 1 ? d.russian : d.caption));
+        static_cast<WrappingButton*>(cmdToolBar[size_t(i)])
+            ->SetCaption(QString::fromUtf8(language == 1 ? d.russian : d.caption));
     }
 }
 
@@ -712,7 +781,7 @@ uint32_t frmMain::ToolBarBackColor(int Index) const
 void frmMain::setToolBarButton(int Index, const QString& caption, uint32_t backColor)
 {
     QPushButton* b = cmdToolBar[size_t(Index)];
-    b->setText(caption);
+    static_cast<WrappingButton*>(b)->SetCaption(caption);
     QPalette pal = b->palette();
     pal.setColor(QPalette::Button, ToQColor(backColor));
     b->setPalette(pal);

@@ -936,9 +936,9 @@ TEST_F(CalibrWindowTest, TheRowLimitsChangeEvenWhenTheTableCannotBeWritten)
 
 TEST_F(CalibrWindowTest, Screenshot)
 {
-    const QByteArray dir = qgetenv("KESTANE_SHOTS");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (dir.isEmpty())
-        GTEST_SKIP() << "set KESTANE_SHOTS to a folder to write the pictures";
+        GTEST_SKIP() << "set KESTANE_SCREENSHOTS to a folder to write the pictures";
     fDoCalibr* w = Open();
     main->resize(900, 800);
     main->show();

@@ -295,7 +295,9 @@ TEST_F(MainWindowTest, ToolBarButtonsAndLinkChoice)
         EXPECT_EQ(b->x(), MdiLayout::TwipsToPixels(buttons[i].left, dpi));
         EXPECT_EQ(b->width(), MdiLayout::TwipsToPixels(buttons[i].width, dpi));
         EXPECT_EQ(b->y(), 0);
-        EXPECT_EQ(b->font().pointSize(), buttons[i].points);
+        // The designed size, or smaller where the screen's font runs too wide for the button.
+        EXPECT_LE(b->font().pointSize(), buttons[i].points);
+        EXPECT_EQ(b->font().family(), QStringLiteral("Arial"));
         EXPECT_TRUE(b->font().bold());
         EXPECT_EQ(b->isHidden(), i == 3);
         EXPECT_EQ(b->isEnabled(), !frmMain::UnbuiltCommands().contains(b->objectName()));

@@ -834,6 +834,7 @@ TEST_F(OptionsTest, EnterSavesAndClosesFromAnyControlEscClosesWithoutSaving)
     open();
     box = control<QLineEdit>("txtCFLow");
     box->setText("-1");
+    box->end(false); // the user puts the cursor after the number
     sendKey(box, Qt::Key_5, "5"); // other keys reach the control
     EXPECT_EQ(box->text(), "-15");
     sendKey(control("chkExpSTD"), Qt::Key_Return);
