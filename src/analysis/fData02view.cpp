@@ -33,7 +33,7 @@ namespace {
 constexpr int kMargin = 5;
 constexpr int kPanelW = 230;
 constexpr int kBoxH = 22;
-constexpr int kButtonW = 78, kButtonH = 25, kButtonStep = 28;
+constexpr int kButtonW = 88, kButtonH = 25, kButtonStep = 28; // wide enough for "Save Strokes"
 constexpr int kButtonsTop = 420;
 constexpr int kScrollH = 17;
 

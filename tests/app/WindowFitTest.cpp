@@ -9,6 +9,7 @@
 #include "acquisition/fPMI.h"
 #include "acquisition/fTrackChans.h"
 #include "analysis/dSamples.h"
+#include "analysis/fData02view.h"
 #include "app/fOpts.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
@@ -18,6 +19,9 @@
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
 #include "support/WindowFit.h"
+#include "tables/fAthleteInp.h"
+#include "tables/fSession.h"
+#include "tables/fSwap.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,6 +113,24 @@ TEST_F(WindowFitTest, EveryChildWindowOpensShowingAllItsControls)
         {"fADCsetup", [] { return new fADCsetup; }},
         {"fPMI", [] { return new fPMI; }},
         {"fOpts", [] { return fOpts::Default(); }},
+        {"fSession_new", [] {
+             auto* w = new fSession;
+             w->InitMode(0);
+             return w;
+         }},
+        {"fSession_saveAs", [] {
+             auto* w = new fSession;
+             w->InitMode(1);
+             return w;
+         }},
+        {"fSession_change", [] {
+             auto* w = new fSession;
+             w->InitMode(2);
+             return w;
+         }},
+        {"fAthleteInp", [] { return new fAthleteInp; }},
+        {"fSwap", [] { return new fSwap; }},
+        {"fData02view", [] { return new fData02view; }},
     };
     for (const ChildCase& c : cases) {
         SCOPED_TRACE(c.name);
