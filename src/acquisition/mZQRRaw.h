@@ -52,7 +52,7 @@ bool ReadRawPacket();
 // the whole read). A first position below 1 becomes 1 and an end below 1 the
 // file's length, written back. Reading stops at the end of the log, when a
 // packet fails, when the next packet would start within gPacketLen bytes of
-// `end`, or after kMaxRawSamples samples. gData then holds exactly the samples
+// an `end` inside the log, or after kMaxRawSamples samples. gData then holds exactly the samples
 // read (one sample of zeros when none was). A range whose end is not after its
 // start loads nothing. gDataPos receives the position of every sample read.
 // Progress: status-bar panel 3, "<percent>%", painted at once. False when the

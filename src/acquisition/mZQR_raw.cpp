@@ -147,6 +147,9 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
     OpenLogScope scope(log);
     applyRangeDefaults(first, end, log.Length());
     const qint64 packetLen = mComFast::gPacketLen;
+    // A range that reaches the log's end takes every whole packet up to it; only
+    // an end inside the log stops a packet length short of it.
+    const bool toLogEnd = end >= log.Length();
     qint64 len = qint64(end) - first;
     if (len > packetLen - 10 && len < packetLen)
         len = packetLen;
@@ -197,7 +200,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
                 shown = p;
             }
         }
-        if (log.Ended() || pos + packetLen >= end || !ok || s >= kMaxRawSamples)
+        if (log.Ended() || (!toLogEnd && pos + packetLen >= end) || !ok || s >= kMaxRawSamples)
             break;
     }
     // The matrix ends with the last sample read, so no caller takes padding for samples.
@@ -218,12 +221,13 @@ bool CopyRawRange(const QString& output, int32_t& first, int32_t& end)
         return false;
 
     const qint64 packetLen = mComFast::gPacketLen;
+    const bool toLogEnd = end >= log.Length();
     log.SeekTo(first);
     Packet p;
     while (log.Next(p)) {
         if (!out.Write(p.Framed))
             return false;
-        if (log.Ended() || log.Position() + packetLen >= end)
+        if (log.Ended() || (!toLogEnd && log.Position() + packetLen >= end))
             break;
     }
     if (log.ReadError())
@@ -343,7 +347,8 @@ bool ScanRawStrokes(const QString& path)
                 shown = p;
             }
         }
-        if (log.Ended() || posBefore + packetLen >= length || !ok)
+        // The log's last packet is scanned too: only its end stops the scan.
+        if (log.Ended() || !ok)
             break;
     }
     return true;

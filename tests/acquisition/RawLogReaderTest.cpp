@@ -188,8 +188,12 @@ TEST_F(RawReader, ARangeReadsThePacketsFromItsFirstByteToBeforeItsEnd)
         {"negative positions are defaults too", -5, -1, 0, {1, 2, 3, 4, 5, 6}, 1, length},
         {"from a packet to before another", after2, after5, 0, {3, 4, 5}, after2, after5},
         {"an end inside a packet reads that packet", after2, after2 + 10, 0, {3}, after2, after2 + 10},
-        // A packet that starts within gPacketLen bytes of the end is not read.
-        {"with the link's packet length", 0, 0, kFrame, {1, 2, 3, 4, 5}, 1, length},
+        // A packet that starts within gPacketLen bytes of an end inside the log is not read;
+        // the log's own end takes its last packet too.
+        {"with the link's packet length", 0, 0, kFrame, {1, 2, 3, 4, 5, 6}, 1, length},
+        {"the log's length given as the end", after2, length, kFrame, {3, 4, 5, 6}, after2, length},
+        {"a packet length before an end inside the log", after2, after5, kFrame, {3, 4}, after2, after5},
+        {"a threshold longer than the packets", 0, 0, 53, {1, 2, 3, 4, 5, 6}, 1, length},
         {"a start inside a packet resynchronises", after2 + 3, 0, 0, {4, 5, 6}, after2 + 3, length},
         {"a start past the end", length + 50, 0, 0, {0}, length + 50, length},
     };
@@ -323,6 +327,25 @@ TEST_F(RawReader, CopiesTheWholePacketsOfARangeIntoANewLog)
     int32_t f2 = 0, e2 = 0;
     ASSERT_TRUE(mZQR::ReadRawRange(out, f2, e2));
     EXPECT_EQ(row(1), (std::vector<double>{2, 3}));
+}
+
+TEST_F(RawReader, WithTheLinksPacketLengthACopyOfTheWholeLogKeepsItsLastPacket)
+{
+    const QByteArray packets = numberedLog(4);
+    gRawInFileName = log(packets);
+    const QString out = dir + QStringLiteral("whole.zqr");
+    for (int16_t packetLen : {int16_t(kFrame), int16_t(53)}) {
+        SCOPED_TRACE(packetLen);
+        mComFast::gPacketLen = packetLen;
+        int32_t first = 0, end = 0;
+        ASSERT_TRUE(mZQR::CopyRawRange(out, first, end));
+        EXPECT_EQ(TestEnv::ReadFile(out), packets);
+    }
+    // An end inside the log still stops a packet length short of it.
+    mComFast::gPacketLen = kFrame;
+    int32_t first = 1, end = 3 * kFrame + 1;
+    ASSERT_TRUE(mZQR::CopyRawRange(out, first, end));
+    EXPECT_EQ(TestEnv::ReadFile(out), packets.left(2 * kFrame));
 }
 
 TEST_F(RawReader, ACopyThatCannotBeMadeWritesNoFile)
@@ -511,13 +534,16 @@ TEST_F(StrokeScan, NoStrokesWithoutAKeyChannelOrInALogShorterThanAPacket)
     EXPECT_EQ(gStrokeTab.size(), 1u);
 }
 
-TEST_F(StrokeScan, WithTheLinksPacketLengthTheLastPacketIsNotScanned)
+TEST_F(StrokeScan, WithTheLinksPacketLengthTheLastPacketIsScannedToo)
 {
     gKeyMode = 1;
     gSess.Main.Threshold = 10;
-    mComFast::gPacketLen = kFrame;
-    ASSERT_TRUE(mZQR::ScanRawStrokes(keyLog({5, 12, 15, 8, 11})));
-    EXPECT_EQ(startSamples(), (std::vector<int>{2}));
+    for (int16_t packetLen : {int16_t(kFrame), int16_t(53)}) {
+        SCOPED_TRACE(packetLen);
+        mComFast::gPacketLen = packetLen;
+        ASSERT_TRUE(mZQR::ScanRawStrokes(keyLog({5, 12, 15, 8, 11})));
+        EXPECT_EQ(startSamples(), (std::vector<int>{2, 5}));
+    }
 }
 
 TEST_F(StrokeScan, ProgressShowsPercentAndTheUnitTime)

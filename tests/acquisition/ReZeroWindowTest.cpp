@@ -618,7 +618,8 @@ TEST_F(ReZeroWindowTest, ZerosComeFromTheLastPacketOfALog)
 {
     fDoReZero* w = Open();
     w->opParGr[2]->click();
-    const QString log = WriteLog({{{2, 100}, {3, 50}}, {{2, 401}, {3, 80}}, {{2, 401}, {3, 80}}});
+    // The link's packet length is set: the last packet is read all the same.
+    const QString log = WriteLog({{{2, 100}, {3, 50}}, {{2, 300}, {3, 60}}, {{2, 401}, {3, 80}}});
 
     // Cancelled: nothing.
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));

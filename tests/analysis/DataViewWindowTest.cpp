@@ -7,6 +7,7 @@
 #include "analysis/fData02view.h"
 
 #include "acquisition/mBinIO.h"
+#include "acquisition/mComLink.h"
 #include "acquisition/mZQRRaw.h"
 #include "analysis/mProcess.h"
 #include "app/frmMain.h"
@@ -557,6 +558,20 @@ TEST_F(DataViewWindow, SaveDataOfAStripSelectionOrOfNothing)
     EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[2].Pos - 1, t[7].Pos - t[2].Pos));
     EXPECT_DOUBLE_EQ(v->mSelStartT, t[2].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[7].Time);
+}
+
+TEST_F(DataViewWindow, AfterTheLinkWasOpenedTheWholeLogIsStillReadAndSaved)
+{
+    // Opening the link sets the packet length, as before every recording.
+    const QByteArray source = TestEnv::ReadFile(log);
+    fData02view* before = open(log, 61);
+    mComFast::gPacketLen = int16_t(before->mDataPos[1] - before->mDataPos[0]);
+    fData02view* v = open(log, 61);
+    EXPECT_EQ(v->mData.LastSample(), before->mData.LastSample());
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/whole.zqr");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->fSaveData();
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source);
 }
 
 TEST_F(DataViewWindow, ExportAsksWithoutASelectionAndKeepsTheWholeSampleSelected)
