@@ -76,6 +76,16 @@ bool passArrays(int16_t pass, PassArrays& out)
 
 void warnNoCycle() { Dialogs::MsgBox(kNoCycle, Dialogs::Buttons::OK, QStringLiteral("Warning!")); }
 
+// A period on a bound of the SD band counts: the bounds are inclusive. They come
+// from a variance taken as Q/n - mean^2, whose rounding can leave periods that
+// lie exactly on them (with two periods, both do) a hair outside; a billionth
+// of the period absorbs that.
+bool inBand(double period, double lo, double hi)
+{
+    const double slack = 1e-9 * std::abs(period);
+    return period >= lo - slack && period <= hi + slack;
+}
+
 // The scan shared by CycleStats and FilteredCycleStats: periods between
 // successive events of first..last, those within lo..hi counted.
 bool scanPeriods(int32_t first, int32_t last, double lo, double hi, bool filter, int32_t& n, double& sum,
@@ -92,7 +102,7 @@ bool scanPeriods(int32_t first, int32_t last, double lo, double hi, bool filter,
     // An event found while reading sample last ends the scan uncounted.
     while (FindNextCycle(p, last, t) && p <= last) {
         const double d = t - prev;
-        if (!filter || (d >= lo && d <= hi)) {
+        if (!filter || inBand(d, lo, hi)) {
             ++n;
             sum += d;
             sumSq += d * d;
@@ -231,7 +241,7 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
     while (FindNextCycle(p, last, t)) {
         const double period = t - prevT;
         const double rate = SafeDiv(60, period);
-        if (period >= lo && period <= hi) {
+        if (inBand(period, lo, hi)) {
             NormaliseCycle(prevPos, p, prevT, t, pass);
             gCycPeriod += period;
             gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);

@@ -299,3 +299,33 @@ TEST(StrokeDetection, EqualPeriodsGiveSdZeroNotNaN)
 }
 
 } // namespace
+
+TEST(StrokeDetection, TwoPeriodsLyingOnTheBoundsOfOneSdBothCount)
+{
+    // At 25 samples a second the times are not exact in binary. Two periods
+    // lie exactly on mean -+ SD; rounding must not drop them both.
+    gSess.Main.ChanCount = 1;
+    gData.Redim(1, 199);
+    const auto key = peaksAt({10, 50, 92});
+    for (int k = 0; k <= 199; ++k) {
+        gData(0, k) = k * 0.04;
+        gData(1, k) = key(k);
+    }
+    gKeyChan = 1;
+    gKeyMode = 3;
+    gStdFilter = 1;
+    ASSERT_TRUE(mProcess::CycleStats(0, 199));
+    ASSERT_EQ(gStrokeCount, 2);
+    int32_t n = 0;
+    double mean = 0, sd = 0;
+    ASSERT_TRUE(mProcess::FilteredCycleStats(0, 199, n, mean, sd));
+    EXPECT_EQ(n, 2);
+    EXPECT_NEAR(mean, 41 * 0.04, 1e-12);
+    EXPECT_NEAR(sd, 0.04, 1e-9);
+
+    // The typical-stroke run keeps both strokes as well.
+    int32_t last = 199;
+    ASSERT_TRUE(mProcess::ProcessCycles(0, last, 1));
+    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_EQ(gBadStrokes, 0);
+}
