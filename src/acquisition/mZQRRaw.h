@@ -66,12 +66,12 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end);
 // the range is empty or the output cannot be written.
 bool CopyRawRange(const QString& output, int32_t& first, int32_t& end);
 
-// Copies the framed packets of gRawInFileName whose sync byte lies at a byte
-// from firstStart through lastStart (positions as in gDataPos) into a new file
-// at `output`, replacing it in one step. False, with no file written, when the
-// log cannot be opened, no whole packet begins in the range or the output
-// cannot be written.
-bool CopyRawPackets(const QString& output, int32_t firstStart, int32_t lastStart);
+// Copies the framed packets of gRawInFileName whose sync bytes stand at the
+// given positions (ascending, as in gDataPos) into a new file at `output`,
+// replacing it in one step; the packets between them are left out. False,
+// with no file written, when the log cannot be opened, no whole packet begins
+// at a given position or the output cannot be written.
+bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts);
 
 // Builds gStrokeTab from the whole log: a stroke starts where the key value
 // (Q1 * raw + Q0 of row gKeyChan) crosses the session's threshold or peaks, by

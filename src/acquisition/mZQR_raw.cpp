@@ -235,23 +235,30 @@ bool CopyRawRange(const QString& output, int32_t& first, int32_t& end)
     return out.Commit();
 }
 
-bool CopyRawPackets(const QString& output, int32_t firstStart, int32_t lastStart)
+bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts)
 {
     RawLog log;
     if (!log.Open(gRawInFileName))
         return false;
-    if (firstStart < 1 || lastStart < firstStart)
+    if (starts.empty() || starts.front() < 1 || !std::is_sorted(starts.begin(), starts.end()))
         return false;
     mGlobFunc::AtomicFile out(output);
     if (!out.Open())
         return false;
-    log.SeekTo(firstStart);
+    log.SeekTo(starts.front());
     Packet p;
+    std::size_t next = 0;
     bool any = false;
-    while (log.Next(p) && log.LastStart() <= lastStart) {
-        if (!out.Write(p.Framed))
-            return false;
-        any = true;
+    while (next < starts.size() && log.Next(p)) {
+        // Packets between the given ones (samples cut out of the view) are passed over.
+        while (next < starts.size() && starts[next] < log.LastStart())
+            ++next;
+        if (next < starts.size() && starts[next] == log.LastStart()) {
+            if (!out.Write(p.Framed))
+                return false;
+            any = true;
+            ++next;
+        }
     }
     if (!any || log.ReadError())
         return false;

@@ -872,7 +872,8 @@ void fData02view::fSaveData()
         const bool inStep = int64_t(mDataPos.size()) == int64_t(lastSample()) + 1;
         if (!inStep || !hasSample(mSelStart) || !hasSample(mSelStop) || mSelStart > mSelStop)
             return;
-        ok = mZQR::CopyRawPackets(path, mDataPos[std::size_t(mSelStart)], mDataPos[std::size_t(mSelStop)]);
+        const std::vector<int32_t> starts(mDataPos.begin() + mSelStart, mDataPos.begin() + mSelStop + 1);
+        ok = mZQR::CopyRawPackets(path, starts);
     } else if (mStrokeSel) {
         if (!hasStroke(mSelStroke1) || !hasStroke(mSelStroke2))
             return;

@@ -379,14 +379,18 @@ TEST_F(RawReader, SamplePositionsFindTheirPacketsAndCopyExactlyThem)
 
     // Samples 1 to 2: their packets, without the noise between them.
     const QString out = dir + QStringLiteral("part.zqr");
-    ASSERT_TRUE(mZQR::CopyRawPackets(out, gDataPos[1], gDataPos[2]));
+    ASSERT_TRUE(mZQR::CopyRawPackets(out, {gDataPos[1], gDataPos[2]}));
     EXPECT_EQ(TestEnv::ReadFile(out), p2 + p3);
-    ASSERT_TRUE(mZQR::CopyRawPackets(out, gDataPos[3], gDataPos[3]));
+    ASSERT_TRUE(mZQR::CopyRawPackets(out, {gDataPos[3]}));
     EXPECT_EQ(TestEnv::ReadFile(out), p4);
-    // No whole packet begins in the range, or the range is reversed: no file.
+    // Samples 0 and 3 without those between them (cut out of the view).
+    ASSERT_TRUE(mZQR::CopyRawPackets(out, {gDataPos[0], gDataPos[3]}));
+    EXPECT_EQ(TestEnv::ReadFile(out), p1 + p4);
+    // No whole packet begins at a position, or the positions are reversed or none: no file.
     QFile::remove(out);
-    EXPECT_FALSE(mZQR::CopyRawPackets(out, gDataPos[3] + 1, gDataPos[3] + 5));
-    EXPECT_FALSE(mZQR::CopyRawPackets(out, gDataPos[2], gDataPos[1]));
+    EXPECT_FALSE(mZQR::CopyRawPackets(out, {gDataPos[3] + 1, gDataPos[3] + 5}));
+    EXPECT_FALSE(mZQR::CopyRawPackets(out, {gDataPos[2], gDataPos[1]}));
+    EXPECT_FALSE(mZQR::CopyRawPackets(out, {}));
     EXPECT_FALSE(QFile::exists(out));
 
     // Another read replaces the positions.

@@ -537,6 +537,27 @@ TEST_F(DataViewWindow, SaveDataOfAPlotSelectionCopiesExactlyItsPackets)
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + bad);
 }
 
+TEST_F(DataViewWindow, SaveDataAfterDeleteLeavesTheCutSamplesOut)
+{
+    const QByteArray source = TestEnv::ReadFile(log);
+    fData02view* v = open(log, 61);
+    const std::vector<int32_t> pos = v->mDataPos;
+    v->mSelStart = 150;
+    v->mSelStop = 250;
+    key(v->PicB, Qt::Key_Delete);
+    // Samples 100 to 200 now: the former 100 to 149 and 250 to 300.
+    clickSample(v, 100);
+    v->CmdArr[8]->click();
+    clickSample(v, 200);
+    v->CmdArr[9]->click();
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/cut.zqr");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->CmdArr[0]->click();
+    const QByteArray expected =
+        source.mid(pos[100] - 1, pos[150] - pos[100]) + source.mid(pos[250] - 1, pos[301] - pos[250]);
+    EXPECT_TRUE(TestEnv::ReadFile(out) == expected);
+}
+
 TEST_F(DataViewWindow, SaveDataOfAStripSelectionOrOfNothing)
 {
     const QByteArray source = TestEnv::ReadFile(log);
