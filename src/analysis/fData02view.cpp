@@ -821,6 +821,9 @@ void fData02view::cmdGetRawData_Click()
             DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
             if (mZQR::ReadRawRange(gRawInFileName, from, to)) {
                 mData = gData;
+                // New samples are shown from their start: a view start paged to
+                // in the samples before could lie past their end, a blank plot.
+                mViewStart = 0;
                 SelAllStrokes();
             } else {
                 Dialogs::MsgBox(kCantOpen + gRawInFileName);

@@ -471,6 +471,22 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_GE(gStrokeCount, 8);
     EXPECT_EQ(v->txtSel[4]->text(), QString::number(gStrokeCount));
 
+    // A second Get Data of fewer strokes shows them from their start, wherever the plot was paged to.
+    for (int i = 0; i < 3; ++i)
+        key(v->PicB, Qt::Key_PageDown);
+    ASSERT_GT(v->mViewStart, 400);
+    v->DataNav_MouseUp(stripX(v, 30));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 31));
+    v->CmdArr[9]->click();
+    v->cmdGetRawData->click();
+    ASSERT_LT(v->mData.LastSample(), 400);
+    EXPECT_EQ(v->mViewStart, 0);
+    v->DataNav_MouseUp(stripX(v, 11));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 20));
+    v->CmdArr[9]->click();
+
     // Trim keeps the clicked strokes.
     v->cmdTrim->click();
     EXPECT_EQ(v->mStrokeTab.size(), 11u);
