@@ -15,6 +15,7 @@
 #include "app/fOpts.h"
 #include "app/frmAbout.h"
 #include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
@@ -710,6 +711,36 @@ void frmMain::ImpExGrid(const QString& LGridID)
 {
     OpenGridForm(LGridID, 1);
     Arrange(2);
+}
+
+void frmMain::AutoReZero()
+{
+    mComFast::OpenDataPort(*MSComm1); // without a link no sample comes, and nothing is re-zeroed
+    bool noData = false;
+    for (int16_t group : {int16_t(0), int16_t(2)}) {
+        auto* window = new fDoReZero;
+        window->setCalibrator(false);
+        const QPointer<QMdiSubWindow> sub = AddChild(window);
+        window->opParGr_Click(group);
+        window->StartData();
+        const int32_t before = mComFast::gPacketCount;
+        mGlobFunc::WaitSeconds(1);
+        // Closed during the wait (by the user, or with the data windows at the
+        // end of a replay): the re-zeroing ends there.
+        if (!sub || sub->isHidden())
+            break;
+        // Zeros taken without a sample would be zero for every channel and
+        // wipe out its offset.
+        if (mComFast::gPacketCount == before) {
+            noData = true;
+        } else {
+            window->ReZero();
+            window->SaveData();
+        }
+        window->close();
+    }
+    if (noData)
+        Dialogs::MsgBox(QStringLiteral("No data from the unit: the channels were not re-zeroed."));
 }
 
 void frmMain::SetPanelText(int panel, const QString& text)

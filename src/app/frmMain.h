@@ -66,6 +66,11 @@ public:
     void OpenGridForm(const QString& LGridID, int16_t LIsSource);
     // Opens a table editor as a source and tiles the child windows vertically.
     void ImpExGrid(const QString& LGridID);
+    // Re-zeroes the horizontal angles, then the handle forces, without the
+    // user: a re-zeroing window for each group takes data for a second,
+    // re-zeroes, saves into the session and closes. A group that received no
+    // sample in that second is left as it was, and the user is told.
+    void AutoReZero();
     // Creates the table editor window; empty until the table editor exists, and
     // OpenGridForm then only records the request in gGridID and gGridIsSource.
     static inline std::function<QWidget*()> GridFormFactory;

@@ -92,8 +92,29 @@ double TicksToSeconds(int32_t start, int32_t now)
     return (double(d) + 2147483647.0) / 1000.0;
 }
 
+namespace {
+
+std::function<void(double)>& waitDriver()
+{
+    static std::function<void(double)> driver;
+    return driver;
+}
+
+} // namespace
+
+void SetWaitDriver(std::function<void(double seconds)> driver)
+{
+    waitDriver() = std::move(driver);
+}
+
 void WaitSeconds(double seconds)
 {
+    if (const auto& driver = waitDriver()) {
+        // A copy: the driver may set another while it runs.
+        const std::function<void(double)> run = driver;
+        run(seconds);
+        return;
+    }
     const int32_t t0 = Ticks::Now();
     do {
         Ticks::ProcessEvents();

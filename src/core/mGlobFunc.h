@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QSaveFile;
@@ -22,7 +23,12 @@ namespace mGlobFunc {
 bool CreateSession(const QString& baseFolder, const QString& sessionName);
 void LimitValue(int32_t& value, int32_t low, int32_t high);
 double TicksToSeconds(int32_t start, int32_t now);
+// Waits the seconds on the tick counter while events keep flowing.
 void WaitSeconds(double seconds);
+// A driver set here takes every wait over (it must keep events flowing
+// itself): tests let a wait last until what it waits for has happened rather
+// than until the clock says so. An empty driver gives the waits back to the clock.
+void SetWaitDriver(std::function<void(double seconds)> driver);
 double SafeDiv(double a, double b);
 bool FileExists(const QString& path);
 // A name that may stand for a file in a folder without leading out of it: not

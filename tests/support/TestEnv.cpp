@@ -12,6 +12,7 @@
 #include "app/frmMain.h"
 #include "core/mMainIni.h"
 #include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
 #include "core/mProcFuncs.h"
 #include "core/mReg1.h"
 #include "core/mTextIO.h"
@@ -149,6 +150,7 @@ void ResetGlobals()
     mBinIO::gLogFileName.clear();
     qunsetenv("KESTANE_SERIAL_PORTS");
     mUnitCmd::gWaitScale = 1.0;
+    mGlobFunc::SetWaitDriver(nullptr);
     gRefTable.clear();
     gRefTableCnt = 0;
     mTextIO::gFileTitle.clear();
