@@ -94,11 +94,16 @@ bool StartLog()
     return true;
 }
 
-void CloseLogFiles()
+void CloseLog()
 {
     if (logFile().isOpen())
         logFile().close();
     gLogOn = false;
+}
+
+void CloseLogFiles()
+{
+    CloseLog();
     // A paused replay (file open, gReplayOn lowered) ends here too.
     closeReplay();
     gReplayOn = false;

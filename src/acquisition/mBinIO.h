@@ -28,6 +28,8 @@ bool StartLog();
 
 // Ends a recording and a replay, paused or running. Nothing open: nothing changes.
 void CloseLogFiles();
+// Ends a recording only, the log closed whole; a replay goes on.
+void CloseLog();
 
 // Replays the raw log at path from its start, one packet per tick of the main
 // window's timer: closes the main window's serial port, clears the current

@@ -17,6 +17,8 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
+#include "live/fData01Coach.h"
+#include "live/fData01real.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
@@ -375,18 +377,16 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuSetTargets"),
         // Video digitising.
         QStringLiteral("mnuCalibrAnthro"),
-        // Live panels.
-        QStringLiteral("mnuSampleRower"), QStringLiteral("mnuSampleCatch"), QStringLiteral("mnuSampleCoach"),
-        QStringLiteral("mnuSampleTwoPanels"),
+        // Catch-training panel.
+        QStringLiteral("mnuSampleCatch"),
         // Table editor.
         QStringLiteral("mnuViewTyp"),
         // Players, video windows, table editor.
-        QStringLiteral("mnuPlayRawRower"), QStringLiteral("mnuPlayRawCoach"), QStringLiteral("mnuPlayTypical"),
+        QStringLiteral("mnuPlayRawRower"), QStringLiteral("mnuPlayTypical"),
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
         QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
         // Tool-bar buttons that run the commands above (button 0 runs File > Open).
-        QStringLiteral("cmdToolBar_3"),
         QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"),
     };
 }
@@ -824,10 +824,13 @@ void frmMain::setToolBarButton(int Index, const QString& caption, uint32_t backC
 void frmMain::closeEvent(QCloseEvent* event)
 {
     // Child windows close first, each running its own closing steps; one that
-    // refuses keeps the program running.
+    // refuses keeps the program running. A panel that ends a recording as it
+    // closes opens no data view on the way out: the log is on disk.
+    mUnloading = true;
     mdiArea->closeAllSubWindows();
     for (QMdiSubWindow* s : mdiArea->subWindowList()) {
         if (!s->isHidden()) {
+            mUnloading = false;
             event->ignore();
             return;
         }
@@ -991,13 +994,35 @@ void frmMain::mnuCalibrReadLog_Click()
     mBinIO::OpenLogForReplay(mBinIO::gLogFileName);
 }
 
-void frmMain::mnuSampleRower_Click() {}
+void frmMain::mnuSampleRower_Click()
+{
+    gSampleTitle = QStringLiteral("Sample # ") + QString::number(gSess.Main.SampleCount);
+    gSelSample = gSess.Main.SampleCount;
+    mComFast::OpenDataPort(*MSComm1); // without a link the panel simply shows no data
+    auto* panel = new fData01real;
+    panel->InitMode(1, QString());
+    panel->setWindowTitle(gSampleTitle);
+    AddChild(panel);
+}
 void frmMain::mnuSampleCatch_Click() {}
-void frmMain::mnuSampleCoach_Click() {}
-void frmMain::mnuSampleTwoPanels_Click() {}
+void frmMain::mnuSampleCoach_Click()
+{
+    mComFast::OpenDataPort(*MSComm1); // without a link the panel simply shows no data
+    AddChild(new fData01Coach);
+}
+void frmMain::mnuSampleTwoPanels_Click()
+{
+    mComFast::OpenDataPort(*MSComm1); // without a link the panels simply show no data
+    // The rower's panel keeps the play mode it loads with.
+    AddChild(new fData01real);
+    AddChild(new fData01Coach);
+    // The catch-training panel joins them here.
+}
 
 void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& comment)
 {
+    if (mUnloading)
+        return;
     auto* view = new fData02view;
     view->InitData(path, mode);
     view->txtComments->setText(comment);
@@ -1044,7 +1069,16 @@ void frmMain::mnuViewSwap_Click()
 }
 
 void frmMain::mnuPlayRawRower_Click() {}
-void frmMain::mnuPlayRawCoach_Click() {}
+void frmMain::mnuPlayRawCoach_Click()
+{
+    const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("zqr"), QStringLiteral("In"),
+                                    gSessionFolder);
+    if (path.isEmpty())
+        return;
+    mBinIO::OpenLogForReplay(path);
+    // Shown as it loads: the replay's samples reach it without InitMode.
+    AddChild(new fData01real);
+}
 void frmMain::mnuPlayTypical_Click() {}
 void frmMain::mnuPlayNorm_Click() {}
 void frmMain::mnuPlayLoad_Click() {}
@@ -1119,8 +1153,13 @@ void frmMain::cmdToolBar_Click(int Index)
             setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
             gReplayOn = false;
         } else {
-            if (!mRawPlayerOpen) {
+            // The caption and state follow only a replay that really runs: a
+            // paused replay resumes; with none open a player is asked for, and a
+            // cancelled file dialog changes nothing.
+            if (!mBinIO::ReplayFileOpen()) {
                 mnuPlayRawRower_Click();
+                if (!mBinIO::ReplayFileOpen())
+                    break;
                 mRawPlayerOpen = true;
             }
             setToolBarButton(5, QStringLiteral("Stop Playing"), kPressedColor);

@@ -244,5 +244,7 @@ private:
     double dpiY() const;
 
     bool mRawPlayerOpen = false;
+    // The window is closing its child windows on its way out.
+    bool mUnloading = false;
     QList<QAction*> mWindowListActions;
 };

@@ -51,6 +51,7 @@ void MDIForm_Load(frmMain& form)
 
     mGlobData::SetCurrentFile(gCurrentFile);
     SettingsKeys::LoadProgramSettings();
+    SettingsKeys::LoadLiveSettings();
     // The session record is still empty here; the reader applies the header's key mode.
     gKeyMode = SettingsKeys::ResolveKeyMode(gSess.Main.KeyMode);
 

@@ -300,6 +300,13 @@ void LoadProgramSettings()
     Load(kGeneral, QStringLiteral("gConnection"));
 }
 
+void LoadLiveSettings()
+{
+    for (const Key& k : Table())
+        if (k.Section == u"Models" && !std::holds_alternative<std::monostate>(k.Target))
+            Load(k.Section, k.Name);
+}
+
 void SaveWindowSwitches(const WindowSwitches& switches)
 {
     Settings::SaveBool(kSettings, QStringLiteral("ToolBar"), switches.ToolBar);

@@ -67,6 +67,8 @@ struct WindowSwitches {
 };
 WindowSwitches LoadLanguageAndSwitches();
 void LoadProgramSettings();
+//  4. LoadLiveSettings()          every "Models" key with a global, so the live panels read what the user set
+void LoadLiveSettings();
 // gKeyMode: the session header's key mode when it is 0 to 3, otherwise "General"/"gKeyMode".
 int16_t ResolveKeyMode(int16_t headerKeyMode);
 

@@ -1,3 +1,4 @@
+#include "acquisition/mBinIO.h"
 #include "core/DataForm.h"
 #include "app/MdiLayout.h"
 #include "app/frmAbout.h"
@@ -355,9 +356,6 @@ TEST_F(MainWindowTest, RowingToggleClosesTheDataWindowsAndRearmsTheReplay)
     EXPECT_EQ(main->cmdToolBar[4]->text(), QStringLiteral("Stop rowing"));
     EXPECT_EQ(main->ToolBarBackColor(4), 0x8080FFu);
 
-    main->cmdToolBar_Click(5); // opens the player of this rowing state
-    EXPECT_TRUE(main->RawPlayerOpen());
-
     main->cmdToolBar_Click(4);
     EXPECT_FALSE(gIsRowing);
     EXPECT_FALSE(main->RawPlayerOpen());
@@ -366,28 +364,35 @@ TEST_F(MainWindowTest, RowingToggleClosesTheDataWindowsAndRearmsTheReplay)
     EXPECT_EQ(openTitles(), QStringList{QStringLiteral("other")});
 }
 
-TEST_F(MainWindowTest, ReplayTogglePausesAndResumesOnePlayer)
+TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
 {
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
+    TestEnv::WriteFile(log, QByteArray(100, '\x01'));
+    // A replay that runs: a press pauses it, the next resumes it without asking for a file.
+    mBinIO::OpenLogForReplay(log);
     struct Step {
         bool playing;
         const char* caption;
         uint32_t back;
     } steps[] = {
-        {true, "Stop Playing", 0x8080FF}, // opens a player
-        {false, "Play Data", 0xFFC0C0},   // pauses
-        {true, "Stop Playing", 0x8080FF}, // resumes, no second player
+        {false, "Play Data", 0xFFC0C0},
+        {true, "Stop Playing", 0x8080FF},
     };
     for (const Step& s : steps) {
         main->cmdToolBar_Click(5);
         EXPECT_EQ(gReplayOn, s.playing);
-        EXPECT_TRUE(main->RawPlayerOpen());
         EXPECT_EQ(main->cmdToolBar[5]->text(), QString::fromLatin1(s.caption));
         EXPECT_EQ(main->ToolBarBackColor(5), s.back);
     }
-    // The end of a replay clears gReplayOn behind the button's back: the next press resumes.
-    gReplayOn = false;
+    EXPECT_TRUE(Dialogs::History().empty());
+
+    // The replay has ended: a press that starts none (its file dialog cancelled) changes nothing.
+    mBinIO::CloseLogFiles();
+    if (!frmMain::UnbuiltCommands().contains(QStringLiteral("mnuPlayRawRower")))
+        Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
     main->cmdToolBar_Click(5);
-    EXPECT_TRUE(gReplayOn);
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_FALSE(main->RawPlayerOpen());
     EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Stop Playing"));
 }
 

@@ -183,3 +183,19 @@ TEST(StartUp, TheWindowsPlaceIsKeptInTheSettingsFile)
     EXPECT_TRUE(ini.contains("Width=12000\r\n")) << ini.constData();
     EXPECT_TRUE(ini.contains("Height=9000\r\n")) << ini.constData();
 }
+
+TEST(StartUp, LiveFeedbackSettingsAreLoadedWithoutOpeningTheOptions)
+{
+    Settings::SaveInt("Models", "gDoReZero", 1);
+    Settings::SaveInt("Models", "gTrunkChan", 9);
+    Settings::SaveDouble("Models", "gFFslope", -0.25);
+    std::unique_ptr<frmMain> form(mMain::Main());
+    EXPECT_EQ(gDoReZero, 1);
+    EXPECT_EQ(gTrunkChan, 9);
+    EXPECT_EQ(gFFslope, -0.25);
+    // Keys not stored take their defaults.
+    EXPECT_EQ(gSeatChan, 6);
+    EXPECT_EQ(gCFLow, -40);
+    EXPECT_EQ(gFFLow, -80);
+    EXPECT_EQ(gRSFval0, 0.2);
+}

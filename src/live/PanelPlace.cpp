@@ -1,0 +1,58 @@
+#include "live/PanelPlace.h"
+
+#include "core/SettingsKeys.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <cmath>
+
+namespace PanelPlace {
+
+namespace {
+
+double twipsPerPixel(const QWidget* w, bool x)
+{
+    const double dpi = x ? w->logicalDpiX() : w->logicalDpiY();
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+int toPixels(double twips, double perPixel) { return int(std::lround(twips / perPixel)); }
+
+} // namespace
+
+void Restore(QWidget* window, const QString& section)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub)
+        return;
+    const double tx = twipsPerPixel(window, true), ty = twipsPerPixel(window, false);
+    SettingsKeys::WindowPlace defaults;
+    if (QMdiArea* area = sub->mdiArea()) {
+        const QSize client = area->viewport()->size();
+        defaults.Width = float(client.width() * tx);
+        defaults.Height = float(client.height() * ty);
+    }
+    const auto p = SettingsKeys::ReadWindowPlace(section, QString(), defaults);
+    const int w = toPixels(p.Width, tx), h = toPixels(p.Height, ty);
+    // A stored size of nothing would leave no window to find: it keeps the frame's size.
+    if (w > 0 && h > 0)
+        sub->setGeometry(toPixels(p.Left, tx), toPixels(p.Top, ty), w, h);
+    else
+        sub->move(toPixels(p.Left, tx), toPixels(p.Top, ty));
+}
+
+void Save(const QWidget* window, const QString& section)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub)
+        return;
+    const QRect g = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
+    const double tx = twipsPerPixel(window, true), ty = twipsPerPixel(window, false);
+    SettingsKeys::SaveWindowPlace(section, QString(),
+                                  {float(g.left() * tx), float(g.top() * ty), float(g.width() * tx),
+                                   float(g.height() * ty)});
+}
+
+} // namespace PanelPlace

@@ -1,0 +1,18 @@
+// Where a live panel stands among the main window's child windows: its frame's
+// place and size kept in twips under the panel's own section of the settings
+// store ("Left", "Top", "Width", "Height"), by default at the client area's
+// top left corner and as large as the client area.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace PanelPlace {
+
+// Puts the window's frame where the section says; nothing for a window outside the main window.
+void Restore(QWidget* window, const QString& section);
+// Stores the frame's place and size (the normal ones of a maximised or minimised frame).
+void Save(const QWidget* window, const QString& section);
+
+} // namespace PanelPlace

@@ -1,0 +1,197 @@
+#include "live/mLiveStroke.h"
+
+#include "acquisition/mComFast.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "live/mTargets.h"
+#include "platform/NumText.h"
+#include "platform/VbColor.h"
+
+#include <cmath>
+#include <limits>
+
+namespace mLiveStroke {
+
+namespace {
+
+double rawEntry(int16_t i)
+{
+    return i >= 0 && i <= mComFast::kRawRowLast ? mComFast::gRawRow[std::size_t(i)] : 0.0;
+}
+
+// Rounds to a whole 32-bit number, halves to even; false when it does not fit.
+bool roundTo32(double v, int& out)
+{
+    const double r = NumText::RoundHalfEven(v);
+    if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0)
+        return false;
+    out = int(r);
+    return true;
+}
+
+} // namespace
+
+void AdvanceRing(int32_t& prev, int32_t& cur, int32_t& next)
+{
+    prev = cur;
+    cur = next;
+    next = (next + 1) % kRingSlots;
+}
+
+void RestartRing(int32_t& cur, int32_t& next)
+{
+    cur = 0;
+    next = 1;
+}
+
+// ---------------------------------------------------------------- rower's panel
+
+void RowerStroke::Open()
+{
+    mLevel = gSess.Main.Threshold;
+    mKeyChan = gKeyChan;
+    mKeyBad = gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount || gKeyChan > UBound(gSess.Calibr);
+    if (!mKeyBad) {
+        mKeyQ1 = gSess.Calibr[std::size_t(gKeyChan)].Q1;
+        mKeyQ0 = gSess.Calibr[std::size_t(gKeyChan)].Q0;
+    }
+}
+
+bool RowerStroke::CheckCycle()
+{
+    if (mKeyBad)
+        return false;
+    const double y = rawEntry(mKeyChan) * mKeyQ1 + mKeyQ0;
+    const double p1 = mKeyPrev, p2 = mKeyPrev2, L = mLevel;
+    bool stroke = false;
+    switch (gKeyMode) {
+    case 0: stroke = p1 > L && y <= L; break;
+    case 1: stroke = p1 <= L && y > L; break;
+    case 2: stroke = p2 > p1 && p1 < y; break;
+    case 3: stroke = p2 < p1 && p1 > y; break;
+    default: break;
+    }
+
+    if (stroke) {
+        const double now = mComFast::gSampleTime;
+        if (gFirstStroke) {
+            gFirstStroke = false;
+            gStrokeCount = 0;
+            gCycPeriod = 0;
+            gCycPeriodSD = 0;
+        } else {
+            // The count stops at the largest 16-bit number rather than wrapping to a negative one.
+            if (gStrokeCount < std::numeric_limits<int16_t>::max())
+                gStrokeCount = int16_t(gStrokeCount + 1);
+            gCycPeriod = now - mLastStrokeT;
+            gCycPeriodSD = gCycPeriodSD + gCycPeriod;
+            gStrokeRate = mGlobFunc::SafeDiv(60, gCycPeriod);
+            // The product in full width: a long session must not overflow the average.
+            gStrokeRateSD = mGlobFunc::SafeDiv(double(gStrokeCount) * 60, gCycPeriodSD);
+        }
+        mLastStrokeT = now;
+    }
+    mKeyPrev2 = mKeyPrev;
+    mKeyPrev = y;
+    return stroke;
+}
+
+// ---------------------------------------------------------------- coach's panel
+
+bool CoachStroke::CheckCycle()
+{
+    if (gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount)
+        return false;
+    const double t = rawEntry(0);
+    if (t <= 0)
+        return false;
+    if (mStartT == 0)
+        mStartT = t;
+    mElapsed = t - mStartT;
+
+    const double y = rawEntry(gKeyChan) * gKeyCoef1 + gKeyCoef0;
+    const bool stroke = k4 < k3 && k3 <= k2 && k2 > k1 && k1 > y;
+    if (stroke) {
+        ++mStrokes;
+        mRate = mGlobFunc::SafeDiv(60, mElapsed - mLastStrokeElapsed);
+        mRateSum += mRate;
+        mAvgRate = mGlobFunc::SafeDiv(mRateSum, mStrokes);
+        mLastStrokeElapsed = mElapsed;
+    }
+    k4 = k3;
+    k3 = k2;
+    k2 = k1;
+    k1 = y;
+    return stroke;
+}
+
+uint32_t TargetColour(double v, double q)
+{
+    constexpr uint32_t green = RGB(0, 255, 0), blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
+    const double a = q - 0.03 * q;
+    if (q > 0) {
+        if (v >= q)
+            return green;
+        return v >= a ? blue : red;
+    }
+    if (v <= q)
+        return green;
+    return v <= a ? blue : red;
+}
+
+std::vector<double> CoachTargets(bool perScull)
+{
+    std::vector<double> t;
+    for (std::size_t i = 0; i < mTargets::gCurTarget.Values.size(); ++i)
+        t.push_back(mTargets::gCurTarget.Value(i));
+    if (perScull)
+        for (std::size_t i = 3; i <= 6 && i < t.size(); ++i)
+            t[i] /= 2;
+    return t;
+}
+
+std::vector<QPoint> TargetCurve(double width, double height)
+{
+    if ((gIsTargVals & gIsTargCurves) == 0)
+        return {};
+    const auto& curves = mTargets::gTargCurves;
+    const auto& target = mTargets::gCurTarget;
+    if (gSess.View1.empty() || curves.empty() || target.Values.size() < 5)
+        return {};
+    const int32_t last = curves[0].Last;
+    if (last < 0)
+        return {};
+
+    const ViewRec& v = gSess.View1[0];
+    const double minX = v.MinXPar, minY = v.MinYPar;
+    const double kx = width / (double(v.MaxXPar) - minX);
+    const double ky = height / (double(v.MaxYPar) - minY);
+    const double a0 = target.Value(0), a2 = target.Value(2), f4 = target.Value(4);
+
+    std::vector<QPoint> pts(std::size_t(last) + 1);
+    bool hasA = false, hasF = false;
+    for (const TargetCurveRec& c : curves) {
+        const bool isA = c.Kind == u"A", isF = c.Kind == u"F";
+        if (!isA && !isF)
+            continue;
+        if (int64_t(c.Points.size()) < int64_t(last) + 1)
+            return {};
+        for (int32_t j = 0; j <= last; ++j) {
+            const double p = c.Points[std::size_t(j)];
+            int r = 0;
+            if (!roundTo32(isA ? (a2 * p + a0 - minX) * kx : height - (f4 * p - minY) * ky, r))
+                return {};
+            if (isA)
+                pts[std::size_t(j)].setX(r);
+            else
+                pts[std::size_t(j)].setY(r);
+        }
+        hasA = hasA || isA;
+        hasF = hasF || isF;
+    }
+    if (!hasA || !hasF)
+        return {};
+    return pts;
+}
+
+} // namespace mLiveStroke

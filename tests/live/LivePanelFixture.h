@@ -1,0 +1,70 @@
+// The example single sculler's session made current for the live panel tests:
+// its file written to the scratch folder, the key channel resolved as the
+// start-up does, curves and values switched on, and helpers that play its
+// rowing through the current sample or write its raw log.
+#pragma once
+
+#include "acquisition/PacketFramer.h"
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+#include "support/ExampleRecording.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <functional>
+
+namespace LivePanel {
+
+// Makes the example session current; its file is <scratch>/Single_Scull/Single_Scull.txt.
+inline void UseExampleSession()
+{
+    const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Single_Scull.txt");
+    mTextIO::WriteSessionFile(path, ExampleRecording::Session(), QStringLiteral("Any"));
+    mGlobData::SetCurrentFile(path);
+    mTextIO::ReadSessionFile(path, gSess, QStringLiteral("Any"));
+    gKeyChan = mGlobData::FindChannel(gSess.Calibr, gSess.Main.KeyChanID);
+    mGlobData::ChannelCoefs(gKeyChan, gKeyCoef0, gKeyCoef1);
+    gKeyMode = gSess.Main.KeyMode;
+    for (int i = 0; i <= 8; ++i)
+        gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
+    gDrawWidth = 2;
+    gDataFreq = 25;
+    gDT = gDTcur = 0.04;
+    gIsCurves = gIsValue = gIsGrid = true;
+}
+
+// The packets of the example rowing, one at a time: decoded into the current
+// sample and handed on (the panel's DrawData); the number of samples played.
+inline int PlayPackets(const QByteArray& log, const std::function<void()>& perSample)
+{
+    PacketFramer framer;
+    framer.Feed(log);
+    Packet p;
+    int n = 0;
+    while (framer.Next(p)) {
+        if (mComFast::TakePacket(p)) {
+            perSample();
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Saves a picture when KESTANE_SHOT_DIR names a folder.
+inline void Shot(const QImage& image, const QString& name)
+{
+    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    image.save(QString::fromLocal8Bit(dir) + u'/' + name);
+}
+
+} // namespace LivePanel

@@ -1,0 +1,305 @@
+// Stroke detection of the rower's and coach's panels, the point ring, the
+// target colours, the coach's own targets and the target force-angle curve,
+// driven directly through the current sample.
+#include "acquisition/mComFast.h"
+#include "core/mGlobData.h"
+#include "live/LiveGraphFixture.h"
+#include "live/mLiveStroke.h"
+#include "live/mTargets.h"
+#include "platform/VbColor.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace mLiveStroke;
+using LiveGraph::Chan;
+using LiveGraph::SetChannels;
+
+namespace {
+
+// Key channel 2 (raw x 2 - 10) of a two-channel table.
+void KeySession(double threshold)
+{
+    SetChannels({Chan(1, "A1"), Chan(2, "H1", 2, -10)});
+    gSess.Main.Threshold = float(threshold);
+    gKeyChan = 2;
+    gKeyCoef1 = 2;
+    gKeyCoef0 = -10;
+}
+
+// Feeds calibrated key values (raw values that convert to them) at times 1, 2, 3 ...; the samples that were strokes.
+std::vector<int> Strokes(RowerStroke& d, const std::vector<double>& keys, double t0 = 1, double dt = 1)
+{
+    std::vector<int> at;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        mComFast::gRawRow[0] = t0 + dt * double(i);
+        mComFast::gSampleTime = t0 + dt * double(i);
+        mComFast::gRawRow[2] = (keys[i] + 10) / 2;
+        if (d.CheckCycle())
+            at.push_back(int(i) + 1);
+    }
+    return at;
+}
+
+} // namespace
+
+TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
+{
+    struct Case {
+        int16_t mode;
+        double level;
+        std::vector<double> keys;
+        std::vector<int> strokes; // 1-based samples
+    } cases[] = {
+        {0, 100, {120, 90}, {2}},      // falls through the level
+        {0, 100, {120, 100}, {2}},     // reaching the level counts
+        {0, 100, {100, 90}, {}},       // already at the level before
+        {1, 100, {90, 120}, {2}},      // rises through it
+        {1, 100, {100, 101}, {2}},
+        {1, 100, {50, 120, 130}, {2}}, // stays above: one stroke
+        {1, 100, {101, 99, 120}, {1, 3}}, // the first sample rises from the zero it starts with
+        {2, 0, {5, 3, 4}, {3}},        // minimum at the second sample
+        {2, 0, {5, 3, 3}, {}},
+        {3, 0, {3, 5, 4}, {3}},        // maximum at the second sample
+        {3, 0, {3, 5, 5}, {}},
+        {4, 100, {120, 90, 120, 90}, {}}, // no such key mode
+        {0, -40, {-30, -50, -30, -50}, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " first key " << c.keys[0]);
+        TestEnv::ResetGlobals();
+        KeySession(c.level);
+        gKeyMode = c.mode;
+        RowerStroke d;
+        d.Open();
+        EXPECT_FALSE(d.mKeyBad);
+        EXPECT_EQ(d.mKeyQ1, 2);
+        EXPECT_EQ(d.mKeyQ0, -10);
+        EXPECT_EQ(Strokes(d, c.keys), c.strokes);
+        EXPECT_EQ(gStrokeCount, int16_t(c.strokes.size()));
+    }
+}
+
+TEST(LiveStroke, RowerWithoutAKeyChannelDetectsNothing)
+{
+    for (int16_t key : {0, -1, 3}) {
+        TestEnv::ResetGlobals();
+        KeySession(100);
+        gKeyChan = key;
+        RowerStroke d;
+        d.Open();
+        EXPECT_TRUE(d.mKeyBad) << key;
+        EXPECT_TRUE(Strokes(d, {120, 90, 120, 90}).empty()) << key;
+    }
+}
+
+TEST(LiveStroke, RowerCountersAndRates)
+{
+    KeySession(0);
+    gKeyMode = 0;
+    RowerStroke d;
+    d.Open();
+
+    // Strokes at times 2, 4 and 6: the first after gFirstStroke only restarts the counters.
+    gFirstStroke = true;
+    gStrokeCount = 9;
+    gCycPeriodSD = 50;
+    gStrokeRate = 17;
+    EXPECT_EQ(Strokes(d, {10, -10}, 1), std::vector<int>{2});
+    EXPECT_FALSE(gFirstStroke);
+    EXPECT_EQ(gStrokeCount, 0);
+    EXPECT_EQ(gCycPeriod, 0);
+    EXPECT_EQ(gCycPeriodSD, 0);
+    EXPECT_EQ(gStrokeRate, 17); // unchanged
+    EXPECT_EQ(d.mLastStrokeT, 2);
+
+    EXPECT_EQ(Strokes(d, {10, -10}, 3), std::vector<int>{2});
+    EXPECT_EQ(gStrokeCount, 1);
+    EXPECT_DOUBLE_EQ(gCycPeriod, 2);
+    EXPECT_DOUBLE_EQ(gStrokeRate, 30);
+    EXPECT_DOUBLE_EQ(gStrokeRateSD, 30);
+
+    EXPECT_EQ(Strokes(d, {10, -10}, 5), std::vector<int>{2});
+    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_DOUBLE_EQ(gCycPeriodSD, 4);
+    EXPECT_DOUBLE_EQ(gStrokeRateSD, 2 * 60.0 / 4);
+
+    // Two strokes at one time: a cycle of no length gives a rate of 0.
+    EXPECT_EQ(Strokes(d, {10, -10}, 6, 0), std::vector<int>{2});
+    EXPECT_EQ(gStrokeRate, 0);
+}
+
+TEST(LiveStroke, RowerCountsOnFromTheSharedCountersAndNeverWraps)
+{
+    KeySession(0);
+    RowerStroke d;
+    d.Open();
+    // Without the flag the first stroke counts, its cycle measured from unit time 0.
+    gStrokeCount = 600;
+    gCycPeriodSD = 1200;
+    Strokes(d, {10, -10}, 2);
+    EXPECT_EQ(gStrokeCount, 601);
+    EXPECT_DOUBLE_EQ(gCycPeriod, 3);
+    EXPECT_DOUBLE_EQ(gStrokeRateSD, 601 * 60.0 / 1203); // no 16-bit product
+    gStrokeCount = 32767;
+    Strokes(d, {10, -10}, 10);
+    EXPECT_EQ(gStrokeCount, 32767);
+}
+
+TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
+{
+    int32_t prev = 0, cur = 0, next = 0;
+    AdvanceRing(prev, cur, next);
+    EXPECT_EQ(std::vector<int32_t>({prev, cur, next}), std::vector<int32_t>({0, 0, 1}));
+    RestartRing(cur, next);
+    for (int i = 0; i < 254; ++i)
+        AdvanceRing(prev, cur, next);
+    EXPECT_EQ(std::vector<int32_t>({prev, cur, next}), std::vector<int32_t>({253, 254, 0}));
+    AdvanceRing(prev, cur, next); // 255 samples without a stroke: back at slot 0
+    EXPECT_EQ(std::vector<int32_t>({prev, cur, next}), std::vector<int32_t>({254, 0, 1}));
+    prev = 40;
+    RestartRing(cur, next);
+    EXPECT_EQ(std::vector<int32_t>({prev, cur, next}), std::vector<int32_t>({40, 0, 1}));
+}
+
+TEST(LiveStroke, CoachDetectsAMaximumTwoSamplesBack)
+{
+    struct Case {
+        std::vector<double> keys;
+        std::vector<int> strokes;
+    } cases[] = {
+        {{1, 2, 3, 2, 1}, {5}},
+        {{1, 2, 2, 1, 0}, {5}}, // a flat top of two samples
+        {{1, 3, 2, 2, 1}, {}},
+        {{1, 2, 3, 3, 3, 2, 1}, {}}, // a flat top of three
+    };
+    for (const Case& c : cases) {
+        TestEnv::ResetGlobals();
+        KeySession(0);
+        gKeyMode = 0; // key mode and threshold play no part
+        CoachStroke d;
+        std::vector<int> at;
+        for (std::size_t i = 0; i < c.keys.size(); ++i) {
+            mComFast::gRawRow[0] = 100 + double(i);
+            mComFast::gRawRow[2] = (c.keys[i] + 10) / 2;
+            if (d.CheckCycle())
+                at.push_back(int(i) + 1);
+        }
+        EXPECT_EQ(at, c.strokes) << c.keys.size();
+    }
+}
+
+TEST(LiveStroke, CoachRatesAndElapsedTime)
+{
+    KeySession(0);
+    CoachStroke d;
+    // Samples of no positive time are passed over, key values included.
+    mComFast::gRawRow[0] = 0;
+    mComFast::gRawRow[2] = 1000;
+    EXPECT_FALSE(d.CheckCycle());
+    EXPECT_EQ(d.k1, 0);
+    // Peaks at samples 3 and 7, each detected two samples later (elapsed 2.5 and 4.5).
+    const double keys[] = {1, 2, 3, 4, 3, 2, 3, 4, 3, 2};
+    std::vector<double> strokeAt;
+    for (int i = 0; i < 10; ++i) {
+        mComFast::gRawRow[0] = 500 + 0.5 * i;
+        mComFast::gRawRow[2] = (keys[i] + 10) / 2;
+        if (d.CheckCycle())
+            strokeAt.push_back(d.mElapsed);
+    }
+    EXPECT_EQ(d.mStartT, 500);
+    EXPECT_DOUBLE_EQ(d.mElapsed, 4.5);
+    ASSERT_EQ(strokeAt, std::vector<double>({2.5, 4.5}));
+    EXPECT_EQ(d.mStrokes, 2);
+    EXPECT_DOUBLE_EQ(d.mRate, 60 / 2.0);
+    EXPECT_DOUBLE_EQ(d.mAvgRate, (60 / 2.5 + 60 / 2.0) / 2);
+
+    // A key channel outside the table: nothing, not even the time.
+    gKeyChan = 3;
+    mComFast::gRawRow[0] = 520;
+    EXPECT_FALSE(d.CheckCycle());
+    EXPECT_DOUBLE_EQ(d.mElapsed, 4.5);
+}
+
+TEST(LiveStroke, TargetColours)
+{
+    const uint32_t green = RGB(0, 255, 0), blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
+    struct Case {
+        double q, v;
+        uint32_t colour;
+    } cases[] = {
+        {500, 490, blue}, {500, 485, blue}, {500, 480, red},  {500, 500, green}, {500, 600, green},
+        {-30, -29.5, blue}, {-30, -29.2, blue}, {-30, -28, red}, {-30, -31, green}, {-30, -30, green},
+        {0, 0, green},    {0, 0.1, red},    {0, -1, green},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TargetColour(c.v, c.q), c.colour) << c.q << " " << c.v;
+}
+
+TEST(LiveStroke, CoachTargetsAreACopyHalvedPerScull)
+{
+    mTargets::gCurTarget.Values = {-60, 35, 95, 500, 800, 900, 300, 7, 8};
+    const std::vector<double> whole = CoachTargets(false);
+    EXPECT_EQ(whole, std::vector<double>({-60, 35, 95, 500, 800, 900, 300, 7, 8}));
+    for (int opening = 0; opening < 2; ++opening) {
+        EXPECT_EQ(CoachTargets(true), std::vector<double>({-60, 35, 95, 250, 400, 450, 150, 7, 8})) << opening;
+        EXPECT_EQ(mTargets::gCurTarget.Value(4), 800);
+    }
+    mTargets::gCurTarget.Values = {-60, 35, 95, 500};
+    EXPECT_EQ(CoachTargets(true), std::vector<double>({-60, 35, 95, 250}));
+}
+
+namespace {
+
+void CurveSetUp()
+{
+    gIsTargVals = gIsTargCurves = 1;
+    ViewRec v;
+    v.MinXPar = -1;
+    v.MaxXPar = 1;
+    v.MinYPar = 0;
+    v.MaxYPar = 1000;
+    gSess.View1 = {v};
+    mTargets::gCurTarget.Values = {-0.5, 32, 1, 4.9, 800};
+    mTargets::gTargCurves = {{QStringLiteral("A"), 2, {0, 0.5, 1}},
+                             {QStringLiteral("X"), 0, {9}},
+                             {QStringLiteral("F"), 2, {0, 1, 0.5}}};
+}
+
+} // namespace
+
+TEST(LiveStroke, TargetCurveInSurfacePixels)
+{
+    CurveSetUp();
+    // x = (1 * p - 0.5 + 1) * 200 / 2; y = 500 - (800 * p - 0) * 500 / 1000.
+    const auto pts = TargetCurve(200, 500);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_EQ(pts[0], QPoint(50, 500));
+    EXPECT_EQ(pts[1], QPoint(100, 100));
+    EXPECT_EQ(pts[2], QPoint(150, 300));
+}
+
+TEST(LiveStroke, TargetCurveSkippedWhenItCannotBeBuilt)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"values off", [] { gIsTargVals = 0; }},
+        {"curves off", [] { gIsTargCurves = 0; }},
+        {"switches whose bits do not meet", [] { gIsTargCurves = 2; }},
+        {"no View1 row 0", [] { gSess.View1.clear(); }},
+        {"no curves", [] { mTargets::gTargCurves.clear(); }},
+        {"short target row", [] { mTargets::gCurTarget.Values.resize(4); }},
+        {"short force curve", [] { mTargets::gTargCurves[2].Points.resize(2); }},
+        {"no force curve", [] { mTargets::gTargCurves.pop_back(); }},
+        {"x range of no span", [] { gSess.View1[0].MaxXPar = -1; }},
+    };
+    for (const auto& [what, change] : cases) {
+        TestEnv::ResetGlobals();
+        CurveSetUp();
+        ASSERT_FALSE(TargetCurve(200, 500).empty()) << what;
+        change();
+        EXPECT_TRUE(TargetCurve(200, 500).empty()) << what;
+    }
+}

@@ -1,0 +1,335 @@
+// The rower's panel: what it takes from the session and the settings store as
+// it opens, its graphs, strokes and labels per sample, the target curve,
+// Space and Esc, its saved place, and the end of a recording when it opens
+// and when it closes.
+#include "live/LivePanelFixture.h"
+
+#include "acquisition/mBinIO.h"
+#include "analysis/fData02view.h"
+#include "app/frmMain.h"
+#include "live/fData01real.h"
+#include "live/mTargets.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "platform/VbColor.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString kModels = QStringLiteral("Models");
+
+class RowerPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override { LivePanel::UseExampleSession(); }
+
+    // A panel inside a main window, as the menu opens it.
+    fData01real* OpenInMain()
+    {
+        main = std::make_unique<frmMain>();
+        main->resize(1000, 760);
+        main->show();
+        auto* p = new fData01real;
+        main->AddChild(p);
+        return p;
+    }
+
+    QList<fData02view*> DataViews() const
+    {
+        QList<fData02view*> views;
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            if (auto* v = qobject_cast<fData02view*>(s->widget()))
+                views << v;
+        return views;
+    }
+
+    static void Key(QWidget* w, Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+
+    void TearDown() override { main.reset(); }
+
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+TEST_F(RowerPanelTest, OpensWithItsGraphsSettingsAndChannels)
+{
+    gSess.Main.SamplePeriod = 0.02;
+    gDTcur = 0.04;
+    Settings::SaveDouble(kModels, QStringLiteral("gRSFval1"), 0.45);
+    fData01real p;
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Rower's Panel"));
+    EXPECT_EQ(p.Tag, QStringLiteral("D"));
+    EXPECT_EQ(p.mPlayMode, 2);
+    EXPECT_DOUBLE_EQ(gDTcur, 0.02);
+    ASSERT_EQ(p.mViews.size(), 4u);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(p.mViews[std::size_t(r)]->Parent, &p);
+        EXPECT_EQ(p.mViews[std::size_t(r)]->cViewN, r);
+        EXPECT_EQ(p.mViews[std::size_t(r)]->cPlayMode, 2);
+    }
+    EXPECT_EQ(p.BackColor, uint32_t(gRGBArr[0]));
+    EXPECT_EQ(p.mStroke.mLevel, -40);
+    EXPECT_EQ(p.mStroke.mKeyQ1, 0.02);
+    EXPECT_FALSE(p.mStroke.mKeyBad);
+    // The seat channel is the first "S" row: S1 is channel 6.
+    EXPECT_EQ(gSeatChan, 6);
+    EXPECT_FALSE(p.mSeatBad);
+    EXPECT_EQ(p.mSeatQ1, 1);
+    // The panel's own defaults where the store has no key; a stored value wins.
+    EXPECT_EQ(gCFLow, -35);
+    EXPECT_EQ(gCFHigh, -15);
+    EXPECT_EQ(gRSFLow, 85);
+    EXPECT_EQ(gRSFHigh, 100);
+    EXPECT_EQ(gRSFval0, 0.2);
+    EXPECT_EQ(gRSFval1, 0.45);
+    EXPECT_EQ(p.mRSFLevel, 0.45);
+    // Labels with their captions; index 1 does not exist.
+    EXPECT_EQ(p.lbLabs[0]->text(), QStringLiteral("Time (s)"));
+    EXPECT_EQ(p.lbLabs[1], nullptr);
+    EXPECT_EQ(p.lbLabs[2]->text(), QStringLiteral("Stroke rate"));
+    EXPECT_EQ(p.lbLabs[3]->text(), QStringLiteral("Strokes"));
+}
+
+TEST_F(RowerPanelTest, SeatChannelOnlyInTheLastRowIsNotTaken)
+{
+    for (std::size_t r = 1; r < gSess.Calibr.size(); ++r)
+        gSess.Calibr[r].ParamID = QStringLiteral("X%1").arg(r);
+    gSess.Calibr.back().ParamID = QStringLiteral("S9");
+    gSeatChan = 7;
+    fData01real p;
+    EXPECT_EQ(gSeatChan, 7);
+}
+
+TEST_F(RowerPanelTest, SessionWithoutASamplePeriodKeepsTheLinksPeriod)
+{
+    gSess.Main.SamplePeriod = 0;
+    gDT = gDTcur = 0.01;
+    fData01real p;
+    p.InitMode(1, QString());
+    EXPECT_EQ(gDT, 0.01);
+    EXPECT_EQ(gDTcur, 0.01);
+    gSess.Main.SamplePeriod = 0.04;
+    p.InitMode(1, QString());
+    EXPECT_EQ(gDT, 0.04);
+}
+
+TEST_F(RowerPanelTest, InitModeChoosesByThePanelsPlayMode)
+{
+    main = std::make_unique<frmMain>();
+    fData01real p;
+    mComFast::gPacketCount = 12;
+    p.Tag.clear();
+    p.InitMode(7, QString());
+    EXPECT_EQ(p.Tag, QStringLiteral("D"));
+    EXPECT_EQ(mComFast::gPacketCount, 0);
+    EXPECT_DOUBLE_EQ(gDT, 0.04);
+    // Play mode 1: the replay timer at a tenth of the sample period.
+    p.mPlayMode = 1;
+    gDT = 0.02;
+    p.InitMode(2, QString());
+    EXPECT_EQ(gDTcur, 0.02);
+    EXPECT_EQ(main->Timer1->interval(), 2);
+}
+
+TEST_F(RowerPanelTest, StrokesRestartTheGraphsAndShowRateAndCount)
+{
+    fData01real p;
+    p.resize(900, 600);
+    const QByteArray log = ExampleRecording::RawLog(12);
+    int strokesSeen = 0;
+    int32_t curAtStroke = -1;
+    LivePanel::PlayPackets(log, [&] {
+        const int16_t before = gStrokeCount;
+        p.DrawData();
+        if (gStrokeCount != before) {
+            ++strokesSeen;
+            curAtStroke = p.mPrevP; // the stroke's sample went to slot 0
+        }
+    });
+    // Key mode 2 on the port angle: one stroke at every catch.
+    EXPECT_EQ(strokesSeen, 12);
+    EXPECT_EQ(gStrokeCount, 12);
+    EXPECT_EQ(curAtStroke, 0);
+    // The last strokes of the log run at about 26 a minute.
+    EXPECT_NEAR(gStrokeRate, 26, 1.5);
+    EXPECT_EQ(p.lbData[3]->text(), QStringLiteral("012"));
+    EXPECT_EQ(p.lbData[2]->text(), NumText::Format(gStrokeRate, QStringLiteral("00.0")));
+    EXPECT_EQ(p.lbData[0]->text(), NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
+    // The force graph printed nothing (no functions) but drew its curve in its colour.
+    const cData01real& force = *p.mViews[0];
+    int coloured = 0;
+    for (int x = int(force.cLeft); x < int(force.cRight); ++x)
+        for (int y = int(force.cTop); y < int(force.cBottom); ++y)
+            coloured += p.Image().pixel(x, y) == ToQColor(uint32_t(gRGBArr[1])).rgb();
+    EXPECT_GT(coloured, 100);
+}
+
+TEST_F(RowerPanelTest, APlayModeOfTenOrMoreDrawsNoStrokeRedraw)
+{
+    fData01real p;
+    p.mPlayMode = 10;
+    LivePanel::PlayPackets(ExampleRecording::RawLog(3), [&] { p.DrawData(); });
+    EXPECT_EQ(gStrokeCount, 3);
+    EXPECT_TRUE(p.lbData[3]->text().isEmpty());
+}
+
+TEST_F(RowerPanelTest, TargetCurveDrawnWhenBothSwitchesAreOn)
+{
+    mTargets::gCurTarget.Values = {-60, 32, 95, 4.9, 700};
+    mTargets::gTargCurves = {{QStringLiteral("A"), 4, {0, 0.25, 0.5, 0.75, 1}},
+                             {QStringLiteral("F"), 4, {0, 0.8, 1, 0.6, 0}}};
+    for (int16_t curves : {0, 1}) {
+        gIsTargVals = 1;
+        gIsTargCurves = curves;
+        fData01real p;
+        p.resize(600, 400);
+        p.show();
+        QApplication::processEvents();
+        if (curves == 0) {
+            EXPECT_EQ(p.mTargN, -1);
+            continue;
+        }
+        ASSERT_EQ(p.mTargN, 4);
+        // The peak: x = (95 * 0.5 - 60 + 70) * 600 / 120, y = 400 - 700 * 400 / 800.
+        EXPECT_EQ(p.mTargPts[2], QPoint(288, 50));
+        EXPECT_EQ(p.Image().pixelColor(288, 50), QColor(Qt::black));
+        // Drawn again, for the new size, after a resize.
+        p.resize(1200, 400);
+        QApplication::processEvents();
+        EXPECT_EQ(p.mTargPts[2], QPoint(575, 50));
+        EXPECT_EQ(p.Image().pixelColor(575, 50), QColor(Qt::black));
+    }
+}
+
+TEST_F(RowerPanelTest, SpacePausesAReplayOnlyWhileOneIsOpen)
+{
+    fData01real p;
+    // No replay: Space does nothing.
+    Key(&p, Qt::Key_Space);
+    EXPECT_FALSE(gReplayOn);
+
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
+    TestEnv::WriteFile(log, ExampleRecording::RawLog(1));
+    mBinIO::OpenLogForReplay(log);
+    ASSERT_TRUE(gReplayOn);
+    Key(&p, Qt::Key_Space);
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_TRUE(mBinIO::ReplayFileOpen());
+    Key(&p, Qt::Key_Space);
+    EXPECT_TRUE(gReplayOn);
+    mBinIO::CloseLogFiles();
+}
+
+TEST_F(RowerPanelTest, SpaceInPlayModeOneStartsARecording)
+{
+    fData01real p;
+    p.mPlayMode = 1;
+    Key(&p, Qt::Key_Space);
+    EXPECT_TRUE(gLogOn);
+    EXPECT_TRUE(mBinIO::gLogFileName.endsWith(QStringLiteral("Single_Scull_001.zqr")));
+    mBinIO::CloseLogFiles();
+}
+
+TEST_F(RowerPanelTest, OpeningEndsARunningRecordingWithItsLogWhole)
+{
+    ASSERT_TRUE(mBinIO::StartLog());
+    const QByteArray log = ExampleRecording::RawLogOfPackets(10);
+    LivePanel::PlayPackets(log, [] {});
+    // A replay that runs goes on.
+    const QString replayed = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
+    TestEnv::WriteFile(replayed, ExampleRecording::RawLog(1));
+    mBinIO::OpenLogForReplay(replayed);
+
+    fData01real p;
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), log);
+    EXPECT_TRUE(gReplayOn);
+    EXPECT_TRUE(mBinIO::ReplayFileOpen());
+    mBinIO::CloseLogFiles();
+}
+
+TEST_F(RowerPanelTest, ClosingWithoutARecordingOpensNothing)
+{
+    fData01real* p = OpenInMain();
+    gDTcur = 0.5;
+    Key(p, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+    EXPECT_EQ(gDTcur, gDT);
+    EXPECT_TRUE(DataViews().isEmpty());
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(RowerPanelTest, ClosingDuringARecordingEndsItAndOpensTheDataView)
+{
+    fData01real* p = OpenInMain();
+    ASSERT_TRUE(mBinIO::StartLog());
+    const QByteArray log = ExampleRecording::RawLog(4);
+    LivePanel::PlayPackets(log, [p] { p->DrawData(); });
+    const QString path = mBinIO::gLogFileName;
+    p->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(path), log);
+    const auto views = DataViews();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]->mRawFN, path);
+    EXPECT_EQ(views[0]->mDType, 0);
+    EXPECT_EQ(views[0]->txtComments->text(), QStringLiteral("Sample 01"));
+}
+
+TEST_F(RowerPanelTest, PlayModeSixteenEndsTheRecordingWithoutADataView)
+{
+    fData01real* p = OpenInMain();
+    ASSERT_TRUE(mBinIO::StartLog());
+    p->mPlayMode = 16;
+    p->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+    EXPECT_TRUE(DataViews().isEmpty());
+}
+
+TEST_F(RowerPanelTest, ClosingTheProgramDuringARecordingEndsItWithoutADataView)
+{
+    OpenInMain();
+    ASSERT_TRUE(mBinIO::StartLog());
+    EXPECT_TRUE(main->close());
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+}
+
+TEST_F(RowerPanelTest, KeepsItsPlaceUnderItsOwnSection)
+{
+    const QString s = QStringLiteral("fData01real");
+    // First time: at the top left, as large as the client area.
+    fData01real* p = OpenInMain();
+    auto* sub = qobject_cast<QMdiSubWindow*>(p->parentWidget());
+    EXPECT_EQ(sub->geometry(), QRect(QPoint(0, 0), main->mdiArea->viewport()->size()));
+    sub->setGeometry(30, 45, 400, 300);
+    const double tpp = 1440.0 / p->logicalDpiX();
+    p->close();
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(Settings::GetSingle(s, QStringLiteral("Left"), -1), float(30 * tpp));
+    EXPECT_FLOAT_EQ(Settings::GetSingle(s, QStringLiteral("Width"), -1), float(400 * tpp));
+    auto* again = new fData01real;
+    main->AddChild(again);
+    EXPECT_EQ(again->parentWidget()->geometry(), QRect(30, 45, 400, 300));
+}
