@@ -37,6 +37,26 @@ bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, i
     return true;
 }
 
+void CutNumberRows(std::vector<double>& distCurve, std::vector<RatePointRec>& rates, int32_t lastBefore,
+                   int32_t start, int32_t stop)
+{
+    if (start < 0 || start >= stop || stop > lastBefore)
+        return;
+    if (int64_t(distCurve.size()) == int64_t(lastBefore) + 1)
+        distCurve.erase(distCurve.begin() + start, distCurve.begin() + stop);
+    std::vector<RatePointRec> kept;
+    for (RatePointRec r : rates) {
+        if (r.Pos >= float(start) && r.Pos < float(stop))
+            continue;
+        if (r.Pos >= float(stop))
+            r.Pos -= float(stop - start);
+        kept.push_back(r);
+    }
+    if (kept.empty())
+        kept.emplace_back();
+    rates = std::move(kept);
+}
+
 std::optional<int32_t> TrimStrokes(std::vector<StrokeRec>& tab, int32_t first, int32_t last)
 {
     if (!inTable(tab, first) || !inTable(tab, last))

@@ -37,6 +37,13 @@ struct RatePointRec {
 // start < stop.
 bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, int32_t& stop);
 
+// The number rows follow a cut of samples start .. stop - 1 out of a matrix
+// whose last sample was lastBefore: the distance curve, when it runs in step
+// with those samples, loses the same entries; rates placed in the cut go, and
+// those after it move back with their samples.
+void CutNumberRows(std::vector<double>& distCurve, std::vector<RatePointRec>& rates, int32_t lastBefore,
+                   int32_t start, int32_t stop);
+
 // Keeps the strokes whose byte position lies strictly between those of
 // entries first and last: they move to entries 0 up, followed by entry last,
 // which ends the last kept stroke. The number kept, or none (the table

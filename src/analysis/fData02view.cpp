@@ -784,8 +784,11 @@ void fData02view::SelAllStrokes()
 
 void fData02view::fDelete()
 {
+    const int32_t lastBefore = lastSample();
     if (!DataViewEdit::DeleteSamples(mData, mDataPos, mSelStart, mSelStop))
         return;
+    // The distance and rate rows stay under the samples they were built on.
+    DataViewEdit::CutNumberRows(mDistCurve, mRateList, lastBefore, mSelStart, mSelStop);
     mSelStart = 0;
     mSelStop = 0;
     DrawData();

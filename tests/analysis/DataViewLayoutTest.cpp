@@ -204,6 +204,28 @@ TEST(DataViewEdit, DeleteCutsTheSelectionOutOfEveryRowAndThePositions)
     EXPECT_FALSE(E::DeleteSamples(empty, stale, s0, s1));
 }
 
+TEST(DataViewEdit, NumberRowsFollowTheSamplesOfACut)
+{
+    // A distance curve over samples 0 to 9 and rates at 2.5, 5 and 7.5; samples 3 to 5 are cut.
+    std::vector<double> dist{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<E::RatePointRec> rates{{2.5f, 20}, {5, 21}, {7.5f, 22}};
+    E::CutNumberRows(dist, rates, 9, 3, 6);
+    EXPECT_EQ(dist, (std::vector<double>{0, 1, 2, 6, 7, 8, 9}));
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_FLOAT_EQ(rates[0].Pos, 2.5f);
+    EXPECT_FLOAT_EQ(rates[1].Pos, 4.5f);
+    EXPECT_FLOAT_EQ(rates[1].Rate, 22);
+
+    // A curve built on other samples is left alone; a list emptied keeps its one empty entry.
+    std::vector<double> other{1, 2, 3};
+    std::vector<E::RatePointRec> one{{4, 30}};
+    E::CutNumberRows(other, one, 9, 3, 6);
+    EXPECT_EQ(other, (std::vector<double>{1, 2, 3}));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_FLOAT_EQ(one[0].Pos, 0);
+    EXPECT_FLOAT_EQ(one[0].Rate, 0);
+}
+
 TEST(DataViewEdit, TrimKeepsTheChosenStrokesFollowedByTheEntryThatEndsThem)
 {
     std::vector<StrokeRec> tab;

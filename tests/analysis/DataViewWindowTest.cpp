@@ -642,6 +642,8 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
     fData02view* v = open(log, 61);
     const int last = v->mData.LastSample();
     const double at250 = v->mData(1, 250);
+    v->CmdArr[4]->click(); // a distance row over the whole sample
+    const double dist250 = v->mDistCurve[250];
     v->mSelStart = 100;
     v->mSelStop = 250;
     v->PicB->setFocus();
@@ -651,10 +653,13 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
     EXPECT_EQ(int(v->mDataPos.size()), last - 150 + 1);
     EXPECT_EQ(v->mSelStart, 0);
     EXPECT_EQ(v->mSelStop, 0);
+    // The distance row stays under its samples.
+    ASSERT_EQ(int(v->mDistCurve.size()), last - 150 + 1);
+    EXPECT_EQ(v->mDistCurve[100], dist250);
 
-    // Rate: one number row, a rate at every stroke event after the first.
+    // Rate: a second number row, a rate at every stroke event after the first.
     v->CmdArr[5]->click();
-    EXPECT_EQ(v->mExtraRows, 1);
+    EXPECT_EQ(v->mExtraRows, 2);
     EXPECT_GE(v->mRateList.size(), 30u);
     EXPECT_NEAR(v->mRateList[3].Rate, 20, 0.6);
 
@@ -682,7 +687,7 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
     // Dist without a "Vs" channel does nothing.
     gSess.Calibr[15].ParamID = QStringLiteral("V");
     v->CmdArr[4]->click();
-    EXPECT_EQ(v->mExtraRows, 1);
+    EXPECT_EQ(v->mExtraRows, 2);
 }
 
 // ---------------------------------------------------------------------------
