@@ -91,10 +91,7 @@ fData02view::fData02view(QWidget* parent) : QWidget(parent)
 
 fData02view::~fData02view() = default;
 
-QStringList fData02view::UnbuiltCommands()
-{
-    return {QStringLiteral("CmdArr_12"), QStringLiteral("CmdArr_13"), QStringLiteral("CmdArr_14")};
-}
+QStringList fData02view::UnbuiltCommands() { return {}; }
 
 QSize fData02view::sizeHint() const { return {1000, 600}; }
 
@@ -192,7 +189,7 @@ void fData02view::buildControls()
     lbSpeed->setObjectName(QStringLiteral("lbSpeed"));
     lbDist->setObjectName(QStringLiteral("lbDist"));
 
-    // The commands. Index 7 (Delete key) and 11 (whole sample) have no button.
+    // The commands. Index 7 (the Delete key) has no button.
     struct Cmd {
         int index;
         const char* caption;
@@ -201,13 +198,14 @@ void fData02view::buildControls()
     const Cmd cmds[] = {{0, "&Save Data", 0, 0}, {1, "E&xport", 1, 0},      {6, "Filter", 2, 0},
                         {2, "Zoom &Out", 0, 1},  {3, "Zoom &In", 1, 1},     {4, "Dist", 0, 2},
                         {5, "Rate", 1, 2},       {10, "Proc Strokes", 2, 3}, {14, "Proc Start", 0, 4},
-                        {13, "Proc Splits", 1, 4}, {12, "&Proc Sel", 2, 4}};
+                        {13, "Proc Splits", 1, 4}, {12, "&Proc Sel", 2, 4}, {11, "Proc All", 0, 5}};
     for (const Cmd& c : cmds)
         CmdArr[size_t(c.index)] = button(QString::fromLatin1(c.caption), QString(), c.column, c.row);
     cmdAccVel = button(QStringLiteral("Acc. to Vel."), QStringLiteral("cmdAccVel"), 2, 1);
     cmdSaveStrokes = button(QStringLiteral("Save &Strokes"), QStringLiteral("cmdSaveStrokes"), 2, 2);
     cmdTrim = button(QStringLiteral("&Trim"), QStringLiteral("cmdTrim"), 0, 3);
     cmdGetRawData = button(QStringLiteral("&Get Data"), QStringLiteral("cmdGetRawData"), 1, 3);
+    cmdPlotProc = button(QStringLiteral("Plot Proc"), QStringLiteral("cmdPlotProc"), 1, 5);
     for (int i = 0; i < int(CmdArr.size()); ++i) {
         QPushButton* b = CmdArr[size_t(i)];
         if (!b)
@@ -223,6 +221,7 @@ void fData02view::buildControls()
     connect(cmdGetRawData, &QPushButton::clicked, this, &fData02view::cmdGetRawData_Click);
     connect(cmdSaveStrokes, &QPushButton::clicked, this, &fData02view::cmdSaveStrokes_Click);
     connect(cmdAccVel, &QPushButton::clicked, this, &fData02view::cmdAccVel_Click);
+    connect(cmdPlotProc, &QPushButton::clicked, this, &fData02view::cmdPlotProc_Click);
 
     // The plot with its scroll bar along the bottom, and the stroke strip below it.
     PicB = new PictureBox(this);
@@ -1025,6 +1024,14 @@ void fData02view::CmdArr_Click(int Index)
     }
     default: break;
     }
+}
+
+void fData02view::cmdPlotProc_Click()
+{
+    if (lastSample() < 0)
+        return;
+    Bound bound(*this);
+    fPlotProc();
 }
 
 bool fData02view::Form_KeyDown(int key, const QString& text, bool toPlot)

@@ -15,10 +15,9 @@
 // gSelFinishT; a command places the view's own values there first (Bind) and
 // takes back what the command left there, and the globals keep them after.
 //
-// Processing (Proc Sel, Proc Splits, Proc Start and the report of a
-// selection) is a separate front end: its operations are declared here and
-// defined in fData02view_proc.cpp; their buttons call them inside Bind, and
-// the buttons listed by UnbuiltCommands() stay disabled.
+// Processing (Proc Sel, Proc All, Proc Splits, Proc Start and Plot Proc, the
+// report of a selection) is a separate front end: its operations are declared
+// here and defined in fData02view_proc.cpp; their buttons call them inside Bind.
 #pragma once
 
 #include "acquisition/mZQRRaw.h"
@@ -62,7 +61,7 @@ public:
     // leaves the view empty under its old caption.
     void InitData(const QString& FN, int16_t DType);
 
-    // Processing buttons not offered yet, by object name (CmdArr_11 to CmdArr_14).
+    // Commands not offered yet, by object name; their buttons stay disabled.
     static QStringList UnbuiltCommands();
 
     // ---- drawing and view ----
@@ -105,6 +104,8 @@ public:
     void ShowDist();
     void ShowRate();
     void cmdAccVel_Click();
+    // "Plot Proc": fPlotProc inside Bind.
+    void cmdPlotProc_Click();
 
     // ---- processing front end (fData02view_proc.cpp) ----
 
@@ -177,11 +178,12 @@ public:
 
     // ---- controls ----
 
-    std::array<QPushButton*, 15> CmdArr{}; // 7 and 11 have no button
+    std::array<QPushButton*, 15> CmdArr{}; // 7 (the Delete key) has no button
     QPushButton* cmdTrim = nullptr;
     QPushButton* cmdGetRawData = nullptr;
     QPushButton* cmdSaveStrokes = nullptr;
     QPushButton* cmdAccVel = nullptr;
+    QPushButton* cmdPlotProc = nullptr;
     PictureBox* PicB = nullptr;
     QScrollBar* HScroll1 = nullptr;
     PictureBox* DataNav = nullptr;

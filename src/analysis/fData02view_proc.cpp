@@ -1,22 +1,150 @@
 // The data view's processing front end: turning the selection, the whole
 // sample, the pieces of an automatic split or the first strokes into typical
-// strokes stored in the session. Each runs with the view bound (its samples in
-// gData, its stroke times in gSelStartT and gSelFinishT). Not offered yet:
-// their buttons stay disabled (fData02view::UnbuiltCommands).
+// strokes stored in the session, and the report of a selection. Each runs with
+// the view bound (its samples in gData, its stroke times in gSelStartT and
+// gSelFinishT); the session file is rewritten after every stored piece.
+#include "acquisition/mBinIO.h"
 #include "analysis/fData02view.h"
+#include "analysis/fData03report.h"
+#include "analysis/mProcess.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "platform/NumText.h"
 
-void fData02view::fProcSel() {}
+#include <QLineEdit>
 
-void fData02view::fProcAll() {}
+#include <limits>
 
-void fData02view::fProcSplits() {}
+namespace {
+
+const QString kSampleLabel = QStringLiteral("Sample ");
+
+void rewriteSession() { mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any")); }
+
+} // namespace
+
+void fData02view::fProcSel()
+{
+    if (lastSample() < 0)
+        return;
+    bool stored = false;
+    if (mProcess::ProcessCycles(mSelStart, mSelStop, 1)) {
+        if (gProcRuns == 1) {
+            mProcess::StoreTypicalSample(1, kSampleLabel);
+            stored = true;
+        } else if (gProcRuns == 2 && mProcess::ProcessCycles(mSelStart, mSelStop, 2)) {
+            mProcess::StoreTypicalSample(2, kSampleLabel);
+            stored = true;
+        }
+    }
+    if (stored && !gSess.Desc.empty()) {
+        SampleRec& d = gSess.Desc.back();
+        d.Start = gSelStartT / 60;
+        d.Finish = gSelFinishT / 60;
+        d.TimeReal = NumText::Val(txtInps[1]->text());
+        // A water session with the distance row shown takes the selection's own distance.
+        d.DistReal = gErgoMode == 0 && mExtraRows > 0 ? mSelDist : NumText::Val(txtInps[0]->text());
+    }
+    rewriteSession();
+}
+
+void fData02view::fProcAll()
+{
+    if (lastSample() < 0)
+        return;
+    mSelStart = 0;
+    mSelStop = lastSample();
+    fProcSel();
+}
+
+void fData02view::fProcSplits()
+{
+    if (lastSample() < 0)
+        return;
+    for (const char* key : {"gSplitPar", "gVChan", "VQ0", "VQ1", "gSplitsCnt"})
+        SettingsKeys::Load(QStringLiteral("AutoSplit"), QString::fromLatin1(key));
+    SettingsKeys::LoadSplits();
+    if (gSplitsCnt <= 0)
+        return;
+    std::vector<int32_t> splits;
+    FillSplits(splits);
+    for (std::size_t k = 1; k < splits.size(); ++k) {
+        // A piece without a sample after its start has no stroke; and a stop
+        // of 0 would stand for the whole sample.
+        if (splits[k] <= splits[k - 1])
+            continue;
+        mSelStart = splits[k - 1];
+        mSelStop = splits[k];
+        fProcSel();
+    }
+}
 
 bool fData02view::FillSplits(std::vector<int32_t>& Splits)
 {
-    Splits.clear();
+    const int count = std::max<int>(gSplitsCnt, 0);
+    Splits.assign(std::size_t(count) + 1, 0);
+    int filled = 0;
+    if (gSplitPar == 1 && count > 0 && int(gSplitsArr.size()) > count) {
+        // Piece lengths in seconds, added up from the start of the time axis.
+        const int32_t last = gData.LastSample();
+        float limit = gSplitsArr[1];
+        int i = 1;
+        for (int32_t j = 0; j <= last; ++j) {
+            if (float(gData(0, j)) > limit) {
+                Splits[std::size_t(i)] = j;
+                filled = i;
+                if (++i > count)
+                    break;
+                limit += gSplitsArr[std::size_t(i)];
+            }
+        }
+        // The samples ended inside piece i: it runs to the last sample.
+        if (i <= count && last >= 0) {
+            Splits[std::size_t(i)] = last;
+            filled = i;
+        }
+    }
+    Splits.resize(std::size_t(filled) + 1);
     return true;
 }
 
-void fData02view::fProcStart() {}
+void fData02view::fProcStart()
+{
+    if (lastSample() < 0)
+        return;
+    const QString answer = Dialogs::InputBox(QStringLiteral("Number of strokes to process:"),
+                                             QStringLiteral("Input Data"), QStringLiteral("8"));
+    const double n = NumText::RoundHalfEven(NumText::Val(answer));
+    if (n < std::numeric_limits<int16_t>::min() || n > std::numeric_limits<int16_t>::max())
+        return;
+    mProcess::ProcessFirstStrokes(mSelStart, int16_t(n));
+    rewriteSession();
+}
 
-void fData02view::fPlotProc() {}
+void fData02view::fPlotProc()
+{
+    if (lastSample() < 0)
+        return;
+    bool typical = false;
+    if (mProcess::ProcessCycles(mSelStart, mSelStop, 1)) {
+        if (gProcRuns == 1) {
+            mProcess::CopyPass1ToPass2();
+            typical = true;
+        } else if (gProcRuns == 2) {
+            typical = mProcess::ProcessCycles(mSelStart, mSelStop, 2);
+        }
+    }
+    // Without a typical stroke of this selection the report shows its samples
+    // alone, not what an earlier run left in the typical-stroke matrix.
+    auto* report = new fData03report;
+    report->InitData(typical ? int16_t(fData03report::kPrimary | fData03report::kTypical) : fData03report::kPrimary,
+                     mSelStart, mSelStop);
+    fData03report::ShowReport(report);
+    // Named after the file this view shows: another view may have loaded a later one.
+    QString file = mDType == 0 ? mRawFN : mDType == 1 ? mPrimFN : mRawInFN;
+    if (file.isEmpty())
+        file = mBinIO::gLogFileName;
+    report->setWindowTitle(QStringLiteral("Processing and Plotting ") + file);
+}

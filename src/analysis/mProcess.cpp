@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,11 @@ using mGlobFunc::SafeDiv;
 // zeros at start) can never make an event.
 int32_t sNextPos = -1;
 int sFilled = 0;
+// Time of the last event this scan reported. A key value equal to the
+// threshold satisfies two successive windows of one crossing at one time; the
+// second, no later than the first, is not a stroke.
+bool sHasEvent = false;
+double sLastEventT = 0;
 
 // A drive sample has set gMaxForce and gMaxFT since the last stroke row.
 bool sPeakSinceRow = false;
@@ -39,6 +45,7 @@ void clearWindow()
     std::fill(std::begin(gCycleWindow.Key), std::end(gCycleWindow.Key), 0.0);
     std::fill(std::begin(gCycleWindow.Time), std::end(gCycleWindow.Time), 0.0);
     sFilled = 0;
+    sHasEvent = false;
 }
 
 bool rowExists(int row) { return row >= 0 && row <= gData.LastRow(); }
@@ -170,7 +177,11 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
             K[k] = K[k + 1];
         }
         ++pos;
+        if (found && sHasEvent && eventT <= sLastEventT)
+            found = false;
         if (found) {
+            sHasEvent = true;
+            sLastEventT = eventT;
             t = eventT;
             sNextPos = pos;
             return true;
@@ -418,6 +429,21 @@ void CopyPass1ToPass2()
     copy(gCycSq1, gCycSq2);
 }
 
+QString NewSampleID()
+{
+    QSet<QString> used;
+    for (std::size_t r = 1; r < gSess.Desc.size(); ++r)
+        used.insert(gSess.Desc[r].SampleID);
+    for (const std::vector<ColumnRec>* table : {&gSess.DataCols, &gSess.StdCols, &gSess.ModelCols})
+        for (std::size_t r = 1; r < table->size(); ++r)
+            used.insert((*table)[r].SampleID);
+    for (int k = 1;; ++k) {
+        const QString id = QStringLiteral("S") + NumText::Format(k, QStringLiteral("00"));
+        if (!used.contains(id))
+            return id;
+    }
+}
+
 void StoreTypicalSample(int16_t pass, const QString& label)
 {
     const int chans = channelCount();
@@ -432,7 +458,7 @@ void StoreTypicalSample(int16_t pass, const QString& label)
 
     SampleRec& desc = gSess.Desc[std::size_t(n)];
     desc.Source = gSessionName;
-    desc.SampleID = QStringLiteral("S") + NumText::Format(n, QStringLiteral("00"));
+    desc.SampleID = NewSampleID();
     desc.ParCount = int16_t(chans);
     desc.DataCount = kCyclePoints;
     desc.TestTime = gProcDuration;
@@ -691,6 +717,8 @@ void ResetGlobals()
     gStrokeLogName.clear();
     sNextPos = -1;
     sFilled = 0;
+    sHasEvent = false;
+    sLastEventT = 0;
     sPeakSinceRow = false;
 }
 

@@ -46,7 +46,8 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // read, so calling again with it finds the next event. The last two samples of
 // gData are never read. A call with another pos than the last one left starts
 // a new scan: no event is reported until four of its own samples precede the
-// one read.
+// one read. Within a scan an event no later than the one before it is the
+// same crossing seen again (a key value equal to the threshold) and is passed over.
 bool FindNextCycle(int32_t& pos, int32_t last, double& t);
 // Periods between successive events of first..last into gStrokeCount,
 // gCycPeriod, gCycPeriodSD, gStrokeRate; true when at least one was measured.
@@ -70,6 +71,10 @@ void ResetCycleSums(int16_t pass);
 // pass into means and SDs; pass 2 fills a point with no value from its neighbours.
 void FinishCycleAverages(int16_t pass);
 void CopyPass1ToPass2();
+// "S" and the first two-digit number (S01, S02 ...) that no descriptor and no
+// curve row of gSess uses, so a new sample never takes up the curves left by
+// a deleted one.
+QString NewSampleID();
 // Appends a sample descriptor and one curve per channel (and SD curves when
 // gExpSTD is on) from the arrays of the pass; asks for the comment, whose
 // default is label and the row number. Writes no file.

@@ -1031,6 +1031,20 @@ void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& com
     sub->setGeometry(QRect(QPoint(0, 0), mdiArea->viewport()->size()));
 }
 
+bool frmMain::AddChildWindow(QWidget* window)
+{
+    QMdiSubWindow* sub = AddChild(window);
+    // Wholly inside the client area, however far the cascade has gone.
+    const QRect area = mdiArea->viewport()->rect();
+    QRect g(sub->geometry().topLeft(), sub->geometry().size().boundedTo(area.size()));
+    if (g.right() > area.right())
+        g.moveRight(area.right());
+    if (g.bottom() > area.bottom())
+        g.moveBottom(area.bottom());
+    sub->setGeometry(g.intersected(area));
+    return true;
+}
+
 void frmMain::mnuViewZQR_Click()
 {
     mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Quorvel Data Files"), QStringLiteral("zqr"),

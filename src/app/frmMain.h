@@ -62,6 +62,7 @@ public:
     bool UpdateProgress(int16_t value) override;
     // A new data view on a file in a load mode, with a comment, over the client area.
     void OpenDataView(const QString& path, int16_t mode, const QString& comment) override;
+    bool AddChildWindow(QWidget* window) override;
     // Opens a maximised table editor on one of the session's tables (gGridID).
     void OpenGridForm(const QString& LGridID, int16_t LIsSource);
     // Opens a table editor as a source and tiles the child windows vertically.

@@ -11,6 +11,7 @@
 class QSerialPort;
 class QTcpSocket;
 class QTimer;
+class QWidget;
 
 class MainFormLink {
 public:
@@ -45,6 +46,13 @@ public:
     virtual void OpenDataView(const QString& path, int16_t mode, const QString& comment)
     {
         (void)path, (void)mode, (void)comment;
+    }
+    // Puts a window made by a lower layer into the client area as a child
+    // window and shows it; false, the window left alone, without a main window.
+    virtual bool AddChildWindow(QWidget* window)
+    {
+        (void)window;
+        return false;
     }
     // Progress value 0 to 100; false (value unchanged) outside that range.
     virtual bool UpdateProgress(int16_t value)

@@ -149,6 +149,35 @@ TEST(StrokeDetection, ThresholdAndPeakWindowsFromTheEdgeCases)
     EXPECT_TRUE(scanAll(0, 20).empty());
 }
 
+TEST(StrokeDetection, KeyValueOnTheThresholdGivesOneEventNotTwo)
+{
+    // 3, 2, 1, 0, -1 through threshold 1: the windows 3,2,1,0 and 2,1,0,-1
+    // both match, each giving the time of the sample on the threshold.
+    for (int16_t mode : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(mode);
+        const double sign = mode == 0 ? 1 : -1;
+        makeMatrix(40, [sign](int k) {
+            const double v[] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 1, 0, -1};
+            return sign * (k < 14 ? v[k] : -1.0);
+        });
+        gSess.Main.Threshold = float(sign);
+        gKeyMode = mode;
+        const std::vector<Event> ev = scanAll(0, 40);
+        ASSERT_EQ(ev.size(), 1u);
+        EXPECT_EQ(ev[0].t, 11 * kDt);
+    }
+    // So a crossing on the threshold makes no period of 0: two crossings, one period.
+    gKeyMode = 0;
+    gSess.Main.Threshold = 1;
+    makeMatrix(80, [](int k) {
+        const double v[] = {3, 2, 1, 0, -1, -1, -1, -1, 3, 3, 3, 3, 3};
+        return k < 10 ? 3.0 : v[(k - 10) % 13];
+    });
+    ASSERT_TRUE(mProcess::CycleStats(0, 80));
+    EXPECT_GT(gCycPeriod, 0);
+    EXPECT_EQ(gCycPeriodSD, 0);
+}
+
 TEST(StrokeDetection, NewScanDoesNotPairItsFirstSamplesWithAnotherScans)
 {
     makeMatrix(199, triangle);

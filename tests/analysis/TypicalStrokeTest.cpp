@@ -427,6 +427,32 @@ TEST_F(StoreSample, FirstSampleOfASessionIsS01AndOtherPassesStoreZeros)
     EXPECT_TRUE(gSess.StdCols.empty()); // gExpSTD off
 }
 
+TEST_F(StoreSample, NewSampleTakesTheFirstIDThatNoDescriptorOrCurveUses)
+{
+    // Sample S02 was deleted from the descriptors but its curves (and an SD
+    // curve of S04) are still in the tables: S02 and S04 must not be reused.
+    session(3);
+    gSess.Desc.erase(gSess.Desc.begin() + 2);
+    gSess.Desc[2].SampleID = QStringLiteral("S03");
+    gSess.StdCols.assign(2, ColumnRec{});
+    gSess.StdCols[1].SampleID = QStringLiteral("S04");
+    Dialogs::Queue(Dialogs::Type(QString()));
+    Dialogs::Queue(Dialogs::Type(QString()));
+    mProcess::StoreTypicalSample(1, QStringLiteral("Sample "));
+    mProcess::StoreTypicalSample(1, QStringLiteral("Sample "));
+    ASSERT_EQ(UBound(gSess.Desc), 4);
+    EXPECT_EQ(gSess.Desc[3].SampleID, "S05");
+    EXPECT_EQ(gSess.Desc[4].SampleID, "S06");
+    // The comment's default still counts rows.
+    EXPECT_EQ(shown(Kind::Input).at(0).value, "Sample 03");
+    for (int c = 1; c <= 6; ++c)
+        EXPECT_EQ(gSess.DataCols[std::size_t(18 + c)].SampleID, "S05");
+    // A gap left by a deleted sample whose curves went with it is filled.
+    gSess.Desc.erase(gSess.Desc.begin() + 1);
+    gSess.DataCols.erase(gSess.DataCols.begin() + 1, gSess.DataCols.begin() + 7);
+    EXPECT_EQ(mProcess::NewSampleID(), "S01");
+}
+
 TEST_F(StoreSample, StoredSampleSurvivesTheSessionFile)
 {
     session(4);

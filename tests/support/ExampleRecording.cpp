@@ -252,9 +252,12 @@ SessionRec Session()
         view(0, "Accel", 0, 0, 80, -6, 6, 50, 50, 100, 100, "A1,Ab", 4),
     };
     r.View3 = {
-        view(1, "Force", 1, -70, 50, 0, 800, 0, 0, 50, 100, "A1,H1", 1),
-        view(0, "Speed", 0, 0, 50, 0, 7, 50, 0, 100, 100, "A1,Vs", 3),
+        view(1, "Force", 1, -70, 50, 0, 800, 0, 5, 50, 95, "A1,H1", 1),
+        view(0, "Speed", 0, 0, 50, 0, 7, 50, 5, 100, 95, "A1,Vs", 3),
     };
+    // The report's statistics: peak force, catch and finish angles; speed range.
+    r.View3[0].Functions = QStringLiteral("MaxY,MinX,MaxX");
+    r.View3[1].Functions = QStringLiteral("MinY,MaxY,DelY");
     r.View4 = {view(1, "Force", 1, -70, 50, 0, 800, 0, 0, 100, 100, "A1,H1", 1)};
     mGlobData::RenameSession(name + QStringLiteral(".txt"), r);
     return r;

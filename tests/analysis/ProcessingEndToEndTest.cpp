@@ -1,0 +1,165 @@
+// The road from a recording to a report, as a user takes it in the main
+// window: the example's raw log in a data view, Proc All stores a sample whose
+// descriptor and curves reach the session file on disk, Plot Proc and the
+// report of the stored sample show them. With KESTANE_SCREENSHOTS set,
+// pictures of the reports are saved there.
+#include "analysis/fData02view.h"
+#include "analysis/fData03report.h"
+#include "analysis/mProcess.h"
+#include "app/frmMain.h"
+#include "app/mMain.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "platform/PictureBox.h"
+#include "platform/VbColor.h"
+#include "support/ExampleRecording.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+class ProcessingEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
+        ASSERT_TRUE(ExampleRecording::Write(folder));
+        log = folder + QStringLiteral("/Single_Scull_000.zqr");
+        session = folder + QStringLiteral("/Single_Scull.txt");
+        main = std::make_unique<frmMain>();
+        mGlobData::SetCurrentFile(session);
+        mMain::LoadCurrentFile();
+        SettingsKeys::LoadProgramSettings();
+        main->resize(1200, 800);
+        main->show();
+    }
+    void TearDown() override { main.reset(); }
+
+    template <typename W>
+    QList<W*> windows() const
+    {
+        QApplication::processEvents();
+        QList<W*> out;
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
+            if (auto* w = qobject_cast<W*>(s->widget()))
+                out << w;
+        return out;
+    }
+
+    QString folder, log, session;
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+TEST_F(ProcessingEndToEnd, ReadProcAllAndTheReportsOfTheStoredSampleAndOfTheSelection)
+{
+    // View > Read Quorvel file on the example's raw log.
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+    main->mnuViewZQR->trigger();
+    fData02view* view = windows<fData02view>().value(0);
+    ASSERT_NE(view, nullptr);
+
+    // Proc All: one sample with its comment, the session file rewritten.
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("Whole log")));
+    view->CmdArr[11]->click();
+    EXPECT_EQ(Dialogs::Pending(), 0);
+    SessionRec disk;
+    ASSERT_TRUE(mTextIO::ReadSessionFile(session, disk, QStringLiteral("Any")));
+    ASSERT_EQ(UBound(disk.Desc), 1);
+    EXPECT_EQ(disk.Desc[1].SampleID, "S01");
+    EXPECT_EQ(disk.Desc[1].Comment, "Whole log");
+    EXPECT_EQ(disk.Desc[1].DataCount, 50);
+    EXPECT_GT(disk.Desc[1].Rate, 20);
+    EXPECT_LT(disk.Desc[1].Rate, 32);
+    const int h1 = mGlobData::FindColumn(disk.DataCols, QStringLiteral("S01"), QStringLiteral("H1"));
+    const int vs = mGlobData::FindColumn(disk.DataCols, QStringLiteral("S01"), QStringLiteral("Vs"));
+    ASSERT_GT(h1, 0);
+    ASSERT_GT(vs, 0);
+    const std::vector<double>& force = disk.DataCols[std::size_t(h1)].Values;
+    ASSERT_EQ(force.size(), 51u);
+    // A drive and a recovery: the handle force peaks well above its minimum.
+    EXPECT_GT(*std::max_element(force.begin(), force.end()), 300);
+    EXPECT_LT(*std::min_element(force.begin(), force.end()), 50);
+
+    // The report of the stored sample, as the table editor will open it, on
+    // the session as the file holds it (as at the program's next start).
+    mMain::LoadCurrentFile();
+    fData03report* stored = fData03report::OpenSampleID(QStringLiteral("S01"));
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(windows<fData03report>().size(), 1);
+    EXPECT_EQ(stored->windowTitle(), "Data View");
+    ASSERT_EQ(stored->mTypGraphs.size(), 2u);
+    const std::vector<double>& speed = disk.DataCols[std::size_t(vs)].Values;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_NEAR(stored->mTypGraphs[0]->ys[std::size_t(i)], (force[std::size_t(i)] + force[std::size_t(i) + 1]) / 2,
+                    1e-9);
+        EXPECT_NEAR(stored->mTypGraphs[1]->ys[std::size_t(i)], (speed[std::size_t(i)] + speed[std::size_t(i) + 1]) / 2,
+                    1e-9);
+    }
+    const double peak = cData03report::fMax(stored->mTypGraphs[0]->ys);
+    ASSERT_EQ(stored->txtR1.size(), 6u);
+    EXPECT_EQ(stored->txtR1[0]->text(), QStringLiteral("Force MaxY ") + mGlobFunc::FormatAuto(peak));
+    EXPECT_TRUE(stored->txtR1[5]->text().startsWith(QStringLiteral("Speed DelY ")));
+    // The graph area shows the force loop in colour 1.
+    const QImage pic = stored->picGraph->Image();
+    const QPoint top = stored->mTypGraphs[0]->Points[std::size_t(
+        std::max_element(stored->mTypGraphs[0]->ys.begin(), stored->mTypGraphs[0]->ys.end()) -
+        stored->mTypGraphs[0]->ys.begin())];
+    EXPECT_EQ(pic.pixelColor(top), ToQColor(uint32_t(gRGBArr[1])));
+
+    // Plot Proc: the same strokes, processed again but not stored, beside their samples.
+    view->cmdPlotProc->click();
+    const QList<fData03report*> reports = windows<fData03report>();
+    ASSERT_EQ(reports.size(), 2);
+    fData03report* plot = reports[1];
+    EXPECT_EQ(plot->windowTitle(), QStringLiteral("Processing and Plotting ") + log);
+    EXPECT_EQ(plot->mPrimGraphs[0]->xs.size(), std::size_t(view->mData.LastSample()));
+    for (int i = 0; i <= 50; ++i)
+        EXPECT_NEAR(plot->mTypGraphs[0]->ys[std::size_t(i)], stored->mTypGraphs[0]->ys[std::size_t(i)], 1e-3);
+    EXPECT_EQ(UBound(gSess.Desc), 1); // nothing more stored
+
+    // Reports take part in the per-sample dispatch and close with the live windows; the data view stays.
+    const QImage before = plot->picGraph->Image();
+    main->DrawDataForms();
+    EXPECT_EQ(plot->picGraph->Image(), before);
+    main->CloseDForms();
+    EXPECT_TRUE(windows<fData03report>().isEmpty());
+    EXPECT_EQ(windows<fData02view>().size(), 1);
+}
+
+TEST_F(ProcessingEndToEnd, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KESTANE_SCREENSHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KESTANE_SCREENSHOTS not set";
+    QDir().mkpath(dir);
+    main->OpenDataView(log, 61, QString());
+    fData02view* view = windows<fData02view>().value(0);
+    ASSERT_NE(view, nullptr);
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("Whole log")));
+    view->CmdArr[11]->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/proc_all_view.png")));
+    view->cmdPlotProc->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/report_plotproc.png")));
+    fData03report::OpenSampleID(QStringLiteral("S01"));
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/report_stored.png")));
+}
