@@ -21,13 +21,16 @@ namespace {
 
 const QString kSampleLabel = QStringLiteral("Sample ");
 
+// Processed samples go into the session: without one nothing is processed.
+bool sessionOpen() { return mGlobData::RequireSession(QStringLiteral("Nothing was processed.")); }
+
 void rewriteSession() { mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any")); }
 
 } // namespace
 
 void fData02view::fProcSel()
 {
-    if (lastSample() < 0)
+    if (lastSample() < 0 || !sessionOpen())
         return;
     bool stored = false;
     if (mProcess::ProcessCycles(mSelStart, mSelStop, 1)) {
@@ -52,7 +55,7 @@ void fData02view::fProcSel()
 
 void fData02view::fProcAll()
 {
-    if (lastSample() < 0)
+    if (lastSample() < 0 || !sessionOpen())
         return;
     mSelStart = 0;
     mSelStop = lastSample();
@@ -61,7 +64,7 @@ void fData02view::fProcAll()
 
 void fData02view::fProcSplits()
 {
-    if (lastSample() < 0)
+    if (lastSample() < 0 || !sessionOpen())
         return;
     for (const char* key : {"gSplitPar", "gVChan", "VQ0", "VQ1", "gSplitsCnt"})
         SettingsKeys::Load(QStringLiteral("AutoSplit"), QString::fromLatin1(key));
@@ -112,7 +115,7 @@ bool fData02view::FillSplits(std::vector<int32_t>& Splits)
 
 void fData02view::fProcStart()
 {
-    if (lastSample() < 0)
+    if (lastSample() < 0 || !sessionOpen())
         return;
     const QString answer = Dialogs::InputBox(QStringLiteral("Number of strokes to process:"),
                                              QStringLiteral("Input Data"), QStringLiteral("8"));

@@ -371,6 +371,22 @@ TEST_F(ProcessingFrontEnd, PlotProcOpensAReportOfTheSelectionAndStoresNothing)
     EXPECT_EQ(r->mPrimGraphs[0]->xs.size(), 10u);
 }
 
+TEST_F(ProcessingFrontEnd, WithoutASessionNothingIsProcessed)
+{
+    mGlobData::SetCurrentFile(QString());
+    for (int i : {11, 12, 13, 14}) {
+        SCOPED_TRACE(i);
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        view->CmdArr[std::size_t(i)]->click();
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_TRUE(Dialogs::History()[0].text.startsWith(QStringLiteral("No session is open.")));
+        EXPECT_TRUE(Dialogs::History()[0].text.endsWith(QStringLiteral("Nothing was processed.")));
+    }
+    EXPECT_EQ(UBound(gSess.Desc), 0);
+    EXPECT_EQ(view->mSelStop, 0);
+}
+
 TEST_F(ProcessingFrontEnd, WithoutSamplesTheCommandsDoNothing)
 {
     fData02view scan;
