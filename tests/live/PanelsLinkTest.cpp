@@ -1,0 +1,216 @@
+// The rower's and coach's panels fed end to end: the simulated unit rows the
+// example single scull over a pseudo-terminal or a loopback TCP connection
+// into the main window's receive handlers, or a raw log is replayed through
+// the replay timer; the panels detect the strokes, and the replay's status
+// text shows their count and rate. With KESTANE_SHOT_DIR set the panels are
+// saved there as pictures.
+#include "live/LivePanelFixture.h"
+
+#include "acquisition/mBinIO.h"
+#include "app/frmMain.h"
+#include "live/fData01Coach.h"
+#include "live/fData01real.h"
+#include "live/mTargets.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "support/UnitLink.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using UnitLink::WaitFor;
+
+namespace {
+
+class PanelsLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LivePanel::UseExampleSession();
+        // The oar angle draws as the handle's arc in metres: ranges to fit it.
+        gSess.View1[0].MinXPar = -1.0f;
+        gSess.View1[0].MaxXPar = 0.6f;
+        gSess.View1[1].MinYPar = -1.0f;
+        gSess.View1[1].MaxYPar = 0.6f;
+        // Targets of the session's category and a target force-angle curve.
+        gIsTargVals = gIsTargCurves = 1;
+        TargetRec header;
+        for (const char* n : {"Catch", "Finish", "Total", "AvF", "MaxF", "WpS", "Power"})
+            header.Values.emplace_back(QString::fromLatin1(n));
+        mTargets::gTargets = {header};
+        mTargets::gCurTarget.GroupName = QStringLiteral("Men H small boats");
+        mTargets::gCurTarget.Values = {-0.92, 35, 1.46, 280, 540, 450, 280};
+        mTargets::gTargCurves = {{QStringLiteral("A"), 6, {0, 0.1, 0.3, 0.5, 0.7, 0.9, 1}},
+                                 {QStringLiteral("F"), 6, {0, 0.45, 0.9, 1, 0.85, 0.4, 0}}};
+        Settings::SaveInt(QStringLiteral("fData01Coach"), QStringLiteral("mScullMode"), 1);
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 860);
+        main->show();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        qunsetenv("KESTANE_SERIAL_PORTS");
+    }
+
+    template <typename T>
+    T* Panel() const
+    {
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            if (auto* p = qobject_cast<T*>(s->widget()))
+                return p;
+        return nullptr;
+    }
+
+    // The rower's panel above the coach's, as a coach would arrange them.
+    void SideBySide()
+    {
+        const QSize area = main->mdiArea->viewport()->size();
+        const int split = area.height() * 6 / 10;
+        Panel<fData01real>()->parentWidget()->setGeometry(0, 0, area.width(), split);
+        Panel<fData01Coach>()->parentWidget()->setGeometry(0, split, area.width(), area.height() - split);
+        QApplication::processEvents();
+    }
+
+    void Shots(const QString& how)
+    {
+        LivePanel::Shot(Panel<fData01real>()->grab().toImage(), QStringLiteral("rower_panel_%1.png").arg(how));
+        LivePanel::Shot(Panel<fData01Coach>()->grab().toImage(), QStringLiteral("coach_panel_%1.png").arg(how));
+        LivePanel::Shot(main->grab().toImage(), QStringLiteral("panels_%1.png").arg(how));
+    }
+
+    // What both panels show after `strokes` strokes of the example rowing.
+    void ExpectStrokes(int strokes)
+    {
+        fData01real* rower = Panel<fData01real>();
+        fData01Coach* coach = Panel<fData01Coach>();
+        EXPECT_EQ(gStrokeCount, strokes);
+        EXPECT_EQ(rower->lbData[3]->text(), NumText::Format(strokes, QStringLiteral("000")));
+        EXPECT_NEAR(gStrokeRate, 20, 1);
+        // The coach's detector finds the key channel's peaks: one a stroke.
+        EXPECT_NEAR(coach->mStroke.mStrokes, strokes, 1);
+        // Both sculls of the seat have rowed: catch angles near -60, forces near the peak of the rowing.
+        EXPECT_NEAR(coach->Cell(0, 0)->text().toDouble(), -60, 2); // degrees: the oar variables take no lever
+        EXPECT_NEAR(coach->Cell(1, 0)->text().toDouble(), -59, 2);
+        EXPECT_NEAR(coach->Cell(0, 4)->text().toDouble(), 480, 20);
+    }
+
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+TEST_F(PanelsLinkTest, SerialLinkFeedsBothPanels)
+{
+    UnitLink::PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    main->mnuSampleTwoPanels_Click();
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    ASSERT_NE(Panel<fData01real>(), nullptr);
+    ASSERT_NE(Panel<fData01Coach>(), nullptr);
+    SideBySide();
+
+    const QByteArray log = ExampleRecording::RawLog(8);
+    for (qsizetype at = 0; at < log.size(); at += 400) {
+        ASSERT_TRUE(pty.Send(log.mid(at, 400)));
+        UnitLink::RunEventsFor(2);
+    }
+    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 8; })) << gStrokeCount;
+    ExpectStrokes(8);
+    Shots(QStringLiteral("serial"));
+}
+
+TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    main->opConnection_Click(1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    main->mnuSampleTwoPanels_Click();
+    ASSERT_TRUE(unit.WaitForClient());
+    SideBySide();
+
+    // One packet at a time, each followed by a packet length of bytes without a
+    // sync byte, so that every sample is drawn (TCP draws once per arrival).
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    PacketFramer framer;
+    framer.Feed(ExampleRecording::RawLog(6));
+    Packet p;
+    while (framer.Next(p)) {
+        const int32_t before = mComFast::gPacketCount;
+        ASSERT_TRUE(unit.Send(p.Framed + filler));
+        ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
+    }
+    ExpectStrokes(6);
+    Shots(QStringLiteral("tcp"));
+}
+
+TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    const QString log = gSessionFolder + QStringLiteral("Single_Scull_000.zqr");
+    TestEnv::WriteFile(log, ExampleRecording::RawLog(10));
+    // Play > Simple: the file, the replay, then the panel.
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+    main->Timer1->setInterval(1);
+    main->mnuPlayRawCoach_Click();
+    fData01real* rower = Panel<fData01real>();
+    ASSERT_NE(rower, nullptr);
+    EXPECT_EQ(rower->windowTitle(), QStringLiteral("Rower's Panel"));
+    EXPECT_TRUE(gReplayOn);
+    // The coach's panel follows the same replay.
+    main->mnuSampleCoach_Click();
+    SideBySide();
+
+    ASSERT_TRUE(WaitFor([] { return gStrokeCount >= 5; }));
+    // Space pauses the replay; the status shows the panels' count and rate.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(rower, &space);
+    EXPECT_FALSE(gReplayOn);
+    QApplication::processEvents();
+    const QString status = main->PanelText(2);
+    EXPECT_TRUE(status.contains(QStringLiteral("Strokes=") + NumText::Format(gStrokeCount, QStringLiteral("000")) +
+                                QStringLiteral(", Rate=") + NumText::Format(gStrokeRate, QStringLiteral("000.0"))))
+        << status.toStdString();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("SampleTime=")));
+    Shots(QStringLiteral("replay"));
+
+    // Resumed, the replay runs to its end and closes the panels.
+    QApplication::sendEvent(rower, &space);
+    EXPECT_TRUE(gReplayOn);
+    ASSERT_TRUE(WaitFor([&] { return main->mdiArea->subWindowList().isEmpty(); }, 20000));
+    EXPECT_EQ(gStrokeCount, 10);
+    EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=010, Rate=")));
+}
+
+TEST_F(PanelsLinkTest, RowersPanelCommandCaptionsTheSample)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    gSess.Main.SampleCount = 0;
+    main->mnuSampleRower_Click();
+    fData01real* rower = Panel<fData01real>();
+    ASSERT_NE(rower, nullptr);
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample # 0"));
+    EXPECT_EQ(gSelSample, 0);
+    EXPECT_EQ(rower->windowTitle(), QStringLiteral("Sample # 0"));
+    EXPECT_EQ(rower->parentWidget()->windowTitle(), QStringLiteral("Sample # 0"));
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("No COM ports found"));
+    // Tool-bar button 3 runs the same command, though nothing shows it.
+    EXPECT_TRUE(main->cmdToolBar[3]->isEnabled());
+    main->cmdToolBar_Click(3);
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
+}
