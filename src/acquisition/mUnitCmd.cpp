@@ -138,7 +138,7 @@ QString ReadWaiting(QSerialPort& port)
 
 void Wait(double seconds)
 {
-    mGlobFunc::WaitSeconds(seconds * gWaitScale);
+    mGlobFunc::WaitSeconds(seconds);
 }
 
 QStringList ReplyLines(const QString& reply)

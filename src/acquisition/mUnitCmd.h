@@ -88,9 +88,7 @@ QString ReadWaiting(QSerialPort& port);
 inline constexpr double kBTFindWait = 13.0;  // WLDEVFND
 inline constexpr double kBLEScanWait = 2.0;  // BLSCAN
 inline constexpr double kSlotReadWait = 0.5; // WLDEVCFG? and BLDEVCFG?
-// Every protocol wait is multiplied by this; 1 in the program (tests shorten it).
-inline double gWaitScale = 1.0;
-// Waits the scaled time, keeping events flowing.
+// Waits the time, keeping events flowing (mGlobFunc::WaitSeconds).
 void Wait(double seconds);
 
 // ---- list replies ----

@@ -160,7 +160,7 @@ TEST_F(LinkTest, SerialOpeningDropsBytesThatWereWaiting)
     CountingForm* f = AddForm();
     // Bytes sent before the next opening belong to no packet.
     ASSERT_TRUE(pty.Send(Packet(1000).left(20)));
-    UnitLink::RunEventsFor(30);
+    ASSERT_TRUE(WaitFor([&] { return main->MSComm1->bytesAvailable() == 20; })); // read in, short of a packet
     ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
     ASSERT_TRUE(pty.Send(Packet(1040)));
     ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
@@ -402,7 +402,8 @@ TEST_F(LinkTest, TcpDrawsNothingWhenTheLastPacketOfAnEventFails)
     bad.Units = 3; // announces slave records the payload does not carry
     // The third packet waits for more bytes; the second, which fails, was the event's last decode.
     ASSERT_TRUE(unit.Send(Packet(1000) + UnitSimulator::MasterPacket(bad) + Packet(1080)));
-    UnitLink::RunEventsFor(100);
+    // Taken in once the third packet alone waits.
+    ASSERT_TRUE(WaitFor([] { return mComFast::gTcpFramer.Buffered() == mComFast::gPacketLen; }));
     EXPECT_EQ(mComFast::gPacketCount, 1);
     EXPECT_EQ(f->Draws(), 0);
 }

@@ -218,7 +218,11 @@ TEST(UnitProtocol, SendAndReadOverAPort)
     EXPECT_EQ(got, QStringLiteral("#SN:\u00b542\r"));
     EXPECT_TRUE(ReadWaiting(port).isEmpty());
     ASSERT_TRUE(unit.Send("#MODE:2,40,0\r"));
-    UnitLink::RunEventsFor(20);
-    EXPECT_EQ(ReadWaiting(port), QStringLiteral("#MODE:2,40,0\r"));
+    QString mode;
+    UnitLink::WaitFor([&] {
+        mode += ReadWaiting(port);
+        return mode.size() >= 13;
+    });
+    EXPECT_EQ(mode, QStringLiteral("#MODE:2,40,0\r"));
     EXPECT_EQ(port.error(), QSerialPort::NoError);
 }

@@ -6,6 +6,7 @@
 #include "acquisition/mUnitCmd.h"
 #include "app/frmMain.h"
 #include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -29,26 +30,25 @@
 #include <QRadioButton>
 #include <QSerialPort>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const QString kOptions = QStringLiteral("Options");
 
-// The unit: records every byte the program writes and answers scripted
-// command lines as they arrive, while events run.
+// The unit: records every byte the program writes and answers the scripted
+// command lines it has received whenever it is polled. The program's waits
+// poll it, so it answers every command within the wait that follows, however
+// slow the machine (bytes written to a pseudo-terminal are readable at once).
 class ScriptedUnit {
 public:
-    ScriptedUnit()
-    {
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { Poll(); });
-        mTimer.start(1);
-    }
     UnitLink::PtyUnit Pty;
     // Command line (without its carriage return) -> the unit's answer.
     std::map<QByteArray, QByteArray> Answers;
@@ -76,7 +76,6 @@ public:
     }
 
 private:
-    QTimer mTimer;
     QByteArray mWire, mPending;
 };
 
@@ -86,8 +85,15 @@ protected:
     {
         ASSERT_TRUE(unit.Pty.IsOpen());
         qputenv("KESTANE_SERIAL_PORTS", unit.Pty.SlavePath().toLocal8Bit());
-        // 13 s becomes 0.65 s, 0.5 s becomes 25 ms.
-        mUnitCmd::gWaitScale = 0.05;
+        // Every wait of the protocol lasts until the unit has answered; what a
+        // test does during a wait runs then, once.
+        mGlobFunc::SetWaitDriver([this](double seconds) {
+            waits.push_back(seconds);
+            unit.Poll();
+            if (DuringWait)
+                std::exchange(DuringWait, nullptr)();
+            QCoreApplication::processEvents();
+        });
         session = UnitLink::MakeSession(TestEnv::ScratchFolder(), QStringLiteral("Sess"), 61, 2, 8);
     }
     void TearDown() override { dlg.reset(); }
@@ -100,8 +106,12 @@ protected:
         ASSERT_TRUE(dlg->MSComm1->isOpen());
         ASSERT_EQ(unit.Take(), QByteArray("#SETUP<CR>\r"));
     }
-    // Lets the unit's answer arrive.
-    void Settle() { UnitLink::RunEventsFor(30); }
+    // The unit answers what it has received, and the program's events run.
+    void Settle()
+    {
+        unit.Poll();
+        QCoreApplication::processEvents();
+    }
 
     static QStringList items(const QListWidget* l)
     {
@@ -147,6 +157,9 @@ protected:
     ScriptedUnit unit;
     QString session;
     std::unique_ptr<fADCsetup> dlg;
+    // The seconds of every wait the program made, and what to do during the next one.
+    std::vector<double> waits;
+    std::function<void()> DuringWait;
 };
 
 } // namespace
@@ -506,7 +519,7 @@ TEST_F(UnitSetupTest, APortTheMainWindowHoldsIsNeitherReplacedNorSaved)
     ASSERT_EQ(Dialogs::History().size(), 1u);
     EXPECT_TRUE(Dialogs::History()[0].text.startsWith(QStringLiteral("COM port 1 is in use by the live data link")));
     EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Quorvel Setup"));
-    UnitLink::RunEventsFor(30);
+    QCoreApplication::processEvents(); // anything written to a terminal is there at once
     EXPECT_EQ(other.Received(), QByteArray());
 
     // Once the live link lets the port go, the set-up takes it.
@@ -742,15 +755,14 @@ TEST_F(UnitSetupTest, CancelEscAndTheTitleBarCloseWithoutSending)
 
 TEST_F(UnitSetupTest, ClosingDuringAScanEndsItQuietly)
 {
-    mUnitCmd::gWaitScale = 0.02; // the scan waits 0.26 s
     unit.Answers["#WLDEVFND=10"] = "#WLDEVFND:0001,0002,0003\r";
     auto* w = new fADCsetup;
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     QPointer<fADCsetup> alive(w);
-    QTimer::singleShot(30, w, [w] { w->close(); });
+    DuringWait = [w] { w->close(); };
     w->cmdBTFind->click();
-    UnitLink::RunEventsFor(20);
+    EXPECT_EQ(waits, std::vector<double>{mUnitCmd::kBTFindWait});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(unit.Take(), QByteArray("#SETUP<CR>\r#WLDEVFND=10\r"));
@@ -761,7 +773,10 @@ TEST_F(UnitSetupTest, OtherButtonsWorkDuringAScanAndShareItsReply)
     unit.Answers["#WLDEVFND=10"] = "#WLDEVFND:0001,0002,0003\r";
     Open();
     // A read made during the wait takes the scan's reply; the scan's own read gets nothing.
-    QTimer::singleShot(150, dlg.get(), [this] { dlg->cmdRead->click(); });
+    DuringWait = [this] {
+        dlg->cmdRead->click();
+        EXPECT_EQ(dlg->txtResp->toPlainText(), QStringLiteral("#WLDEVFND:0001,0002,0003\n"));
+    };
     dlg->cmdBTFind->click();
     EXPECT_EQ(dlg->lstBTfound->count(), 0);
     EXPECT_EQ(dlg->txtResp->toPlainText(), QString());

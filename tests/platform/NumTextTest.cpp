@@ -1,9 +1,12 @@
 #include "platform/NumText.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <string>
 
 using namespace NumText;
 
@@ -75,11 +78,20 @@ TEST(NumText, FormattingIgnoresTheLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
+    // tools/deps.sh generates de_DE.UTF-8.
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
         GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    // The toolkit's own default locale too.
+    const QLocale savedQt;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(Format(1.5, QStringLiteral("0.000")), QStringLiteral("1.500"));
+    EXPECT_EQ(Format(-1234.5f, QStringLiteral("0.0")), QStringLiteral("-1234.5"));
     EXPECT_EQ(ShortText(0.25), QStringLiteral("0.25"));
+    EXPECT_EQ(ShortText(1e20), QStringLiteral("1E+20"));
     EXPECT_DOUBLE_EQ(Val(QStringLiteral("1.5")), 1.5);
+    EXPECT_DOUBLE_EQ(Val(QStringLiteral("1,5")), 1); // a comma ends the number
+    QLocale::setDefault(savedQt);
     std::setlocale(LC_NUMERIC, saved.c_str());
 }
 

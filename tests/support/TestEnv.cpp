@@ -5,7 +5,6 @@
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mPMI.h"
-#include "acquisition/mUnitCmd.h"
 #include "acquisition/mZQRRaw.h"
 #include "analysis/mProcess.h"
 #include "core/MainFormLink.h"
@@ -149,7 +148,6 @@ void ResetGlobals()
     mBinIO::CloseLogFiles();
     mBinIO::gLogFileName.clear();
     qunsetenv("KESTANE_SERIAL_PORTS");
-    mUnitCmd::gWaitScale = 1.0;
     mGlobFunc::SetWaitDriver(nullptr);
     gRefTable.clear();
     gRefTableCnt = 0;

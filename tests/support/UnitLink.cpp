@@ -94,7 +94,7 @@ bool PtyUnit::Send(const QByteArray& bytes)
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
-        if (clock.elapsed() > 5000)
+        if (clock.elapsed() > 60000)
             return false;
         // The terminal is full: let the program read.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -27,8 +27,10 @@ namespace UnitLink {
 QString MakeSession(const QString& folder, const QString& name, int sysMode, int slaves = 0, int slaveChans = 0,
                     int sampleCount = 0);
 
-// Runs events until the condition holds or the time is up; the condition's last value.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Runs events until the condition holds or the time is up; the condition's last
+// value. The bound only ends a test that would otherwise hang: it is far above
+// what the slowest machine under load takes.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);
 // Runs events for a while (for "nothing more arrives" checks).
 void RunEventsFor(int ms);
 
@@ -61,7 +63,7 @@ public:
     quint16 Port() const { return mServer.serverPort(); }
     bool IsListening() const { return mServer.isListening(); }
     // Waits for the program to connect.
-    bool WaitForClient(int timeoutMs = 5000);
+    bool WaitForClient(int timeoutMs = 60000);
     bool Send(const QByteArray& bytes);
     // Closes the client's connection as the unit would.
     void Drop();
