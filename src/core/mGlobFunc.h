@@ -4,15 +4,14 @@
 // paths composed here use "/".
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <memory>
-
-class QSaveFile;
 
 namespace mGlobFunc {
 
@@ -36,34 +35,10 @@ bool FileExists(const QString& path);
 // before they become part of a path.
 bool IsPlainName(const QString& name);
 
-// Every file the program rewrites goes through this: the new content is
-// written to a temporary file beside the old one, each write and the final
-// flush are checked, and only a complete file is renamed over the old one. A
-// full disk or any other failure leaves the old file as it was. Destroyed
-// without a successful Commit, the temporary file is removed.
-class AtomicFile {
-public:
-    explicit AtomicFile(const QString& path);
-    ~AtomicFile();
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
-
-    bool Open();
-    // False when these bytes were not all written, or an earlier write failed.
-    bool Write(const QByteArray& bytes);
-    // Replaces the old file. False, and the old file untouched, when anything failed.
-    bool Commit();
-    // Drops what was written; the old file stays.
-    void Cancel();
-    const QString& Path() const { return mPath; }
-
-private:
-    QString mPath;
-    std::unique_ptr<QSaveFile> mFile;
-    bool mFailed = false;
-};
+// Every file the program rewrites goes through the one atomic writer (platform/AtomicFile.h).
+using ::AtomicFile;
 // The whole content in one AtomicFile. False when the old file was kept.
-bool WriteAtomic(const QString& path, const QByteArray& bytes);
+inline bool WriteAtomic(const QString& path, const QByteArray& bytes) { return AtomicFile::WriteAll(path, bytes); }
 
 // Keeps a copy of the file under its ".bak" path (same folder and name, extension replaced),
 // replacing an older backup only with a complete copy. A file that is not there needs no

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/NumText.h"
 #include "platform/TextCodec.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -154,17 +154,7 @@ bool writeLines(const QStringList& lines)
 {
     const QString path = StorePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    // Unbuffered: a write that does not fit (a full disk) fails here, where it is seen.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray bytes = (lines.join(u'\n') + u'\n').toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        f.cancelWriting();
-        f.commit(); // removes the temporary file; the old store stays
-        return false;
-    }
-    return f.commit();
+    return AtomicFile::WriteAll(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
 
 // Where a key is: its last line (a later line overrides an earlier one), and
