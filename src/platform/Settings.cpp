@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "platform/TextCodec.h"
 
@@ -152,9 +153,20 @@ QStringList readLines()
 
 bool writeLines(const QStringList& lines)
 {
+    // The store that failed last, told once: a save rewrites the whole file, and
+    // one dialog a key would bury the user at shut-down or on Apply.
+    static QString failedStore;
     const QString path = StorePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return AtomicFile::WriteAll(path, (lines.join(u'\n') + u'\n').toUtf8());
+    if (AtomicFile::WriteAll(path, (lines.join(u'\n') + u'\n').toUtf8())) {
+        failedStore.clear();
+        return true;
+    }
+    if (failedStore != path) {
+        failedStore = path;
+        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
+    }
+    return false;
 }
 
 // Where a key is: its last line (a later line overrides an earlier one), and

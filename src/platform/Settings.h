@@ -17,7 +17,8 @@ inline constexpr const char* kAppTitle = "Kestane";
 QString StorePath();
 
 QString GetSetting(const QString& section, const QString& key, const QString& def = QString());
-// The writers rewrite the file in one step; false (the old file kept whole) when it cannot be written.
+// The writers rewrite the file in one step; false (the old file kept whole) when it cannot be written,
+// and "Can't open file: " with the store's path is shown, once until a save goes through again.
 bool SaveSetting(const QString& section, const QString& key, const QString& value);
 bool DeleteSetting(const QString& section, const QString& key);
 bool HasSetting(const QString& section, const QString& key);

@@ -73,6 +73,22 @@ TEST(StartUp, EmptyStoreAndNoSettingsFileStartWithDefaultsAndWriteEverythingAtSh
     EXPECT_EQ(Settings::GetSetting("RGBArr", "gDrawWidth"), QStringLiteral("3"));
 }
 
+TEST(StartUp, ASettingsStoreThatCannotBeWrittenIsToldOnceAtShutDown)
+{
+    // A file stands where the store's folder would be made.
+    const QString blocked = TestEnv::ScratchFolder() + "/blocked";
+    TestEnv::WriteFile(blocked, "a file, not a folder");
+    qputenv("XDG_CONFIG_HOME", blocked.toLocal8Bit());
+    std::unique_ptr<frmMain> form(mMain::Main());
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    form->close();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open file: ") + Settings::StorePath());
+    EXPECT_TRUE(Settings::StorePath().startsWith(blocked + "/"));
+    // The settings file of the program folder is written all the same.
+    EXPECT_TRUE(QFile::exists(ProgramFolder::File("Quorvel.ini")));
+}
+
 TEST(StartUp, LoadsTheCurrentSessionAndResolvesTheKeyAndHandleChannels)
 {
     const QString path = TestEnv::ScratchFolder() + "/S1.txt";

@@ -1,3 +1,4 @@
+#include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "support/FileSizeLimit.h"
@@ -124,9 +125,36 @@ TEST(Settings, ASaveThatDoesNotFitKeepsTheStoreWhole)
     Settings::SaveSetting("General", "gTCPaddress", "10.0.0.7");
     ExpectFailedWriteKeepsFile(
         Settings::StorePath(), 60,
-        [] { return Settings::SaveSetting("General", "gRowersDBFN", QString(100, u'x')); }, QString());
+        [] { return Settings::SaveSetting("General", "gRowersDBFN", QString(100, u'x')); },
+        QStringLiteral("Can't open file: ") + Settings::StorePath());
     EXPECT_EQ(Settings::GetSetting("General", "gTCPaddress"), QStringLiteral("10.0.0.7"));
     EXPECT_FALSE(Settings::HasSetting("General", "gRowersDBFN"));
+}
+
+TEST(Settings, AStoreThatCannotBeWrittenIsToldOnceUntilASaveGoesThroughAgain)
+{
+    Settings::SaveSetting("General", "gTCPaddress", "10.0.0.7");
+    const QString cantOpen = QStringLiteral("Can't open file: ") + Settings::StorePath();
+    auto saveOnFullDisk = [](int keys) {
+        FileSizeLimit full(40);
+        for (int i = 0; i < keys; ++i)
+            EXPECT_FALSE(Settings::SaveInt("Models", QStringLiteral("Key%1").arg(i), i));
+    };
+    // A run of failed saves (a shut-down saves a dozen keys) is one message.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    saveOnFullDisk(12);
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, cantOpen);
+    saveOnFullDisk(3);
+    EXPECT_EQ(Dialogs::History().size(), 1u);
+    // Once a save has gone through, the next failure is told again.
+    EXPECT_TRUE(Settings::SaveInt("Models", "gSeatChan", 6));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    saveOnFullDisk(2);
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::History()[1].text, cantOpen);
+    EXPECT_EQ(Settings::GetSetting("General", "gTCPaddress"), QStringLiteral("10.0.0.7"));
+    EXPECT_FALSE(Settings::HasSetting("Models", "Key0"));
 }
 
 TEST(Settings, TypedReadersConvertOrFallBack)
