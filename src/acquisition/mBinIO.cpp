@@ -150,6 +150,9 @@ bool AppendPacket(const QByteArray& framed)
     f.resize(sLogWhole);
     f.close();
     gLogOn = false;
+    // Else the button would go on offering to stop, and its press would start a new recording.
+    if (gMainForm)
+        gMainForm->RecordingStopped();
     Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
     return false;
 }

@@ -1195,6 +1195,11 @@ void frmMain::cmdToolBar_Click(int Index)
     }
 }
 
+void frmMain::RecordingStopped()
+{
+    setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
+}
+
 void frmMain::opConnection_Click(int Index)
 {
     // Applies at the next opening of the link.

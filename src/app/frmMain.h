@@ -82,6 +82,9 @@ public:
     void GetWindowTwips(double& left, double& top, double& width, double& height) const override;
     void SetWindowTwips(double left, double top, double width, double height) override;
 
+    // The Log Data button goes back to "Start Log".
+    void RecordingStopped() override;
+
     QSerialPort* SerialPort() override { return MSComm1; }
     QTcpSocket* TcpSocket() override { return tcpServer; }
     QTimer* ReplayTimer() override { return Timer1; }

@@ -69,6 +69,9 @@ public:
     {
         (void)left, (void)top, (void)width, (void)height;
     }
+    // The recording stopped by itself (the disk took no more packets): the
+    // command that starts and stops one shows that none runs.
+    virtual void RecordingStopped() {}
     // The telemetry link controls: serial port, TCP socket, replay timer.
     virtual QSerialPort* SerialPort() { return nullptr; }
     virtual QTcpSocket* TcpSocket() { return nullptr; }

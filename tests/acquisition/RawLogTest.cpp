@@ -427,6 +427,17 @@ TEST_F(ReplayTest, LogButtonShowsWhetherARecordingRuns)
     b->click();
     EXPECT_TRUE(gLogOn);
     EXPECT_EQ(b->text(), QStringLiteral("Stop Log"));
+
+    // A recording that the disk stops shows the button idle, so its next press does
+    // not start another recording when the user means to stop.
+    {
+        FileSizeLimit full(0);
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        EXPECT_FALSE(mBinIO::AppendPacket(MasterPacketAt(1000)));
+    }
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Start Log"));
+    EXPECT_EQ(main->ToolBarBackColor(6), 0xFFC0C0u);
 }
 
 } // namespace
