@@ -218,7 +218,8 @@ void OpenPMLog()
     header += "\r\n";
 
     auto f = std::make_unique<QFile>(path);
-    const bool opened = f->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Unbuffered: a line that the disk cannot take fails at its own write, where it is seen.
+    const bool opened = f->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
     // A log that cannot take its first line (a full disk) counts as one that cannot be opened.
     if (!opened || f->write(header) != header.size() || !f->flush()) {
         if (opened) {
@@ -229,11 +230,19 @@ void OpenPMLog()
         Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
         return;
     }
+    // The new counter is stored before the log is used. A session file that cannot
+    // take it (its writer says why) starts no log: the next one would take this
+    // log's name again and replace it.
+    const int16_t counter = gSess.Main.SampleCount;
+    gSess.Main.SampleCount = int16_t(counter + 1);
+    if (!mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"))) {
+        gSess.Main.SampleCount = counter;
+        f->close();
+        f->remove();
+        return;
+    }
     // A log opened earlier is not left open behind the new one.
     gPMLogNo = std::move(f);
-
-    gSess.Main.SampleCount = int16_t(gSess.Main.SampleCount + 1);
-    mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
     gPMLogOn = true;
 }
 

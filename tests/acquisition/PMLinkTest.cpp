@@ -662,6 +662,27 @@ TEST_F(PMLogTest, ALogWithoutRoomForItsHeaderChangesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(PMLogTest, ASessionFileThatCannotTakeTheNewCounterStartsNoLog)
+{
+    // The header fits, the rewritten session file does not: without the new counter
+    // on disk the next log would take this one's name and replace it.
+    const QString path = folder + QStringLiteral("/PMlog007.csv");
+    // A channel table makes the session longer than the header line.
+    gSess.Calibr.resize(9);
+    for (size_t r = 1; r < gSess.Calibr.size(); ++r)
+        gSess.Calibr[r].ParamID = QStringLiteral("A%1").arg(r);
+    ExpectFailedWriteKeepsFile(
+        sessionFile, 400,
+        [] {
+            OpenPMLog();
+            return gPMLogOn;
+        },
+        QStringLiteral("Can't open file: ") + sessionFile);
+    EXPECT_FALSE(gPMLogNo);
+    EXPECT_EQ(gSess.Main.SampleCount, 7);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST_F(PMLogTest, AFailedOpenLeavesTheLogAlreadyOpenInUse)
 {
     OpenPMLog(); // PMlog007, counter 8
