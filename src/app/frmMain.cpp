@@ -19,6 +19,7 @@
 #include "core/mTextIO.h"
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
+#include "live/fData01Catch.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
@@ -377,12 +378,10 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuSetTargets"),
         // Video digitising.
         QStringLiteral("mnuCalibrAnthro"),
-        // Catch-training panel.
-        QStringLiteral("mnuSampleCatch"),
         // Table editor.
         QStringLiteral("mnuViewTyp"),
         // Players, video windows, table editor.
-        QStringLiteral("mnuPlayRawRower"), QStringLiteral("mnuPlayTypical"),
+        QStringLiteral("mnuPlayTypical"),
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
         QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
@@ -1004,7 +1003,14 @@ void frmMain::mnuSampleRower_Click()
     panel->setWindowTitle(gSampleTitle);
     AddChild(panel);
 }
-void frmMain::mnuSampleCatch_Click() {}
+void frmMain::mnuSampleCatch_Click()
+{
+    gSelSample = gSess.Main.SampleCount;
+    mComFast::OpenDataPort(*MSComm1); // without a link the panel simply shows no data
+    auto* panel = new fData01Catch;
+    AddChild(panel);
+    panel->InitMode(1, QString());
+}
 void frmMain::mnuSampleCoach_Click()
 {
     mComFast::OpenDataPort(*MSComm1); // without a link the panel simply shows no data
@@ -1016,7 +1022,7 @@ void frmMain::mnuSampleTwoPanels_Click()
     // The rower's panel keeps the play mode it loads with.
     AddChild(new fData01real);
     AddChild(new fData01Coach);
-    // The catch-training panel joins them here.
+    AddChild(new fData01Catch);
 }
 
 void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& comment)
@@ -1082,7 +1088,17 @@ void frmMain::mnuViewSwap_Click()
     AddChild(new fSwap);
 }
 
-void frmMain::mnuPlayRawRower_Click() {}
+void frmMain::mnuPlayRawRower_Click()
+{
+    const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("*"), QStringLiteral("In"),
+                                    gSessionFolder);
+    if (path.isEmpty())
+        return;
+    auto* panel = new fData01Catch;
+    AddChild(panel);
+    panel->setWindowTitle(QStringLiteral("Playing Sample from file ") + path);
+    mBinIO::OpenLogForReplay(path);
+}
 void frmMain::mnuPlayRawCoach_Click()
 {
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("zqr"), QStringLiteral("In"),

@@ -211,10 +211,11 @@ void cData01real::DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
 
     // 1. Samples since the stroke; a stroke rescales a time-based x axis to the stroke just ended.
     cSampleN = cSampleN + 1;
-    if (IsStroke && cView.Mode == 0) {
+    if ((IsStroke || mRestartX) && cView.Mode == 0) {
         cXScale = mGlobFunc::SafeDiv(cWidth, cSampleN);
         cSampleN = 0;
     }
+    mRestartX = false;
 
     // 2. Argument 0.
     const int16_t xChan = cArgChans.empty() ? int16_t(-1) : cArgChans[0];

@@ -112,6 +112,9 @@ public:
     // One sample: ring indexes of the previous, current and next point, and whether a stroke was just detected.
     void DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool IsStroke);
     QVariant GetStrokeStats();
+    // The next DrawData restarts a time-based x axis as a stroke does, without
+    // the per-stroke values: for a panel whose strokes are not the graphs' own.
+    void RestartXAxis() { mRestartX = true; }
     // Evaluates and shows the model for the stroke just ended; result is always 0.
     void CheckModel(int16_t& result);
     void DrawLine(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool IsDraw);
@@ -138,6 +141,7 @@ public:
     ModelEval EvaluateModel() const;
 
 private:
+    bool mRestartX = false;
     // The eight figure points handed to the polyline call, kept so no sample allocates.
     std::vector<QPoint> mPolyPts = std::vector<QPoint>(8);
 
