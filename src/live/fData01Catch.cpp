@@ -7,7 +7,8 @@
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 #include "live/cData01real.h"
-#include "live/mTargets.h"
+#include "live/PanelPlace.h"
+#include "live/mLiveStroke.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
 #include "platform/VbColor.h"
@@ -16,8 +17,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QTimer>
 
@@ -365,8 +364,7 @@ void fData01Catch::DrawData()
     // 4. A stroke event restarts the graphs (their own per-stroke values stay off).
     if (mF.NewStroke) {
         PB->Cls();
-        mCurP = 0;
-        mNextP = 1;
+        mLiveStroke::RestartRing(mCurP, mNextP);
         for (auto& v : mViews) {
             v->DrawScales();
             v->RestartXAxis();
@@ -377,9 +375,7 @@ void fData01Catch::DrawData()
     // 5, 6. Every graph, then the ring.
     for (auto& v : mViews)
         v->DrawData(mPrevP, mCurP, mNextP, false);
-    mPrevP = mCurP;
-    mCurP = mNextP;
-    mNextP = (mNextP + 1) % 255;
+    mLiveStroke::AdvanceRing(mPrevP, mCurP, mNextP);
 
     // 7. A new style factor within 20 to 150.
     const double rsf = mF.StyleFactor;
@@ -419,7 +415,7 @@ void fData01Catch::placeMark(CatchShape* mark, double leftTwips)
 void fData01Catch::InitTargCurves()
 {
     // In the graph area: the window's own surface lies under it.
-    mTargPts = mTargets::TargetCurvePoints(PB->ScaleWidth(), PB->ScaleHeight());
+    mTargPts = mLiveStroke::TargetCurve(PB->ScaleWidth(), PB->ScaleHeight());
 }
 
 void fData01Catch::DrawTargets()
@@ -468,27 +464,15 @@ void fData01Catch::showEvent(QShowEvent* e)
     if (mPlaced)
         return;
     mPlaced = true;
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!sub || !sub->mdiArea())
-        return;
     // The last place, or the main window's client area.
-    const QSize inner = sub->mdiArea()->viewport()->size();
-    const double tx = kTwipsPerInch / logicalDpiX(), ty = kTwipsPerInch / logicalDpiY();
-    const SettingsKeys::WindowPlace def{0, 0, float(inner.width() * tx), float(inner.height() * ty)};
-    const auto p = SettingsKeys::ReadWindowPlace(QString::fromLatin1(kSection), QString(), def);
-    sub->setGeometry(px(p.Left), py(p.Top), px(p.Width), py(p.Height));
+    PanelPlace::Restore(this, QString::fromLatin1(kSection));
 }
 
 void fData01Catch::closeEvent(QCloseEvent* e)
 {
     gDTcur = gDT;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && mPlaced) {
-        const QRect g = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
-        const double tx = kTwipsPerInch / logicalDpiX(), ty = kTwipsPerInch / logicalDpiY();
-        SettingsKeys::SaveWindowPlace(QString::fromLatin1(kSection), QString(),
-                                      {float(g.left() * tx), float(g.top() * ty), float(g.width() * tx),
-                                       float(g.height() * ty)});
-    }
+    if (mPlaced)
+        PanelPlace::Save(this, QString::fromLatin1(kSection));
     // A recording still running ends with its file whole; this panel opens no data view.
     if (gLogOn || mBinIO::LogFileOpen())
         mBinIO::CloseLogFiles();

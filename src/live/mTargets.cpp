@@ -8,8 +8,6 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace mTargets {
 
@@ -169,45 +167,6 @@ void InitTargets()
         gIsTargCurves = 0;
         Settings::SaveSetting(kModels, QStringLiteral("gIsTargCurves"), QStringLiteral("0"));
     }
-}
-
-std::vector<QPoint> TargetCurvePoints(double width, double height)
-{
-    std::vector<QPoint> pts;
-    if (gIsTargVals <= 0 || gIsTargCurves <= 0 || gSess.View1.empty() || gTargCurves.empty() ||
-        gCurTarget.Values.size() < 5)
-        return pts;
-    const int32_t last = gTargCurves[0].Last;
-    if (last < 0)
-        return pts;
-    for (const TargetCurveRec& c : gTargCurves)
-        if ((c.Kind == u"A" || c.Kind == u"F") && c.Points.size() < std::size_t(last) + 1)
-            return pts;
-
-    const ViewRec& v = gSess.View1[0];
-    const double kx = mGlobFunc::SafeDiv(width, double(v.MaxXPar) - double(v.MinXPar));
-    const double ky = mGlobFunc::SafeDiv(height, double(v.MaxYPar) - double(v.MinYPar));
-    const double a0 = gCurTarget.Value(0), a2 = gCurTarget.Value(2), f4 = gCurTarget.Value(4);
-    auto pixel = [](double d) {
-        // Far outside any surface (or no number at all): clamped so the conversion stays defined.
-        if (std::isnan(d))
-            return 0;
-        return int(std::clamp(NumText::RoundHalfEven(d), -1.0e6, 1.0e6));
-    };
-    pts.resize(std::size_t(last) + 1);
-    for (const TargetCurveRec& c : gTargCurves) {
-        const bool angle = c.Kind == u"A";
-        if (!angle && c.Kind != u"F")
-            continue;
-        for (int32_t j = 0; j <= last; ++j) {
-            const double p = c.Points[std::size_t(j)];
-            if (angle)
-                pts[std::size_t(j)].setX(pixel((a2 * p + a0 - double(v.MinXPar)) * kx));
-            else
-                pts[std::size_t(j)].setY(pixel(height - (f4 * p - double(v.MinYPar)) * ky));
-        }
-    }
-    return pts;
 }
 
 void ResetGlobals()

@@ -7,7 +7,6 @@
 
 #include "core/mGlobData.h"
 
-#include <QPoint>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -51,16 +50,6 @@ bool ReadTargets();
 void WriteTargets();
 // "Curves.ini" into gTargCurves. False only when the file cannot be opened.
 bool ReadCurves();
-
-// The target force-angle curve on a drawing surface of width x height pixels,
-// one point per value of the first curve: x from the "A" curves (angle scale
-// value 2 times the point, plus the angle offset value 0), y from the "F"
-// curves (force scale value 4 times the point), placed by the x and y ranges of
-// "View1" row 0 over the whole surface and rounded half to even. Empty unless
-// both target switches are on, and when "View1" has no row 0, there is no
-// curve, an "A" or "F" curve is shorter than the first, or the current target
-// has fewer than five values: such a curve is skipped, not drawn from zeros.
-std::vector<QPoint> TargetCurvePoints(double width, double height);
 
 // Puts the module's globals back to their start values (tests).
 void ResetGlobals();

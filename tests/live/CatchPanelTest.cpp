@@ -12,6 +12,9 @@
 #include "core/mGlobData.h"
 #include "live/cData01real.h"
 #include "live/fData01Catch.h"
+#include "live/fData01Coach.h"
+#include "live/fData01real.h"
+#include "live/mLiveStroke.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
@@ -308,7 +311,7 @@ TEST_F(CatchPanelTest, TargetCurveOnTheGraphAreaOnlyWithBothSwitches)
     on->show();
     QApplication::processEvents();
     const PictureBox& pb = *on->PB;
-    EXPECT_EQ(on->TargetPoints(), mTargets::TargetCurvePoints(pb.ScaleWidth(), pb.ScaleHeight()));
+    EXPECT_EQ(on->TargetPoints(), mLiveStroke::TargetCurve(pb.ScaleWidth(), pb.ScaleHeight()));
     ASSERT_EQ(on->TargetPoints().size(), 5u);
     EXPECT_GT(pixelsNear(pb.Image(), RGB(0, 0, 0)), 400);
     // A stroke clears the area and draws the target again.
@@ -390,6 +393,18 @@ TEST_F(CatchPanelMainTest, CatchTrainingCommandOpensALivePanel)
     EXPECT_DOUBLE_EQ(gDTcur, 0.02);
     // The client area's size at first.
     EXPECT_EQ(panel->parentWidget()->size(), main->mdiArea->viewport()->size());
+}
+
+TEST_F(CatchPanelMainTest, AllPanelsOpensTheCatchTrainingPanelToo)
+{
+    main->mnuSampleTwoPanels->trigger();
+    const auto subs = main->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(subs.size(), 3);
+    EXPECT_NE(qobject_cast<fData01real*>(subs[0]->widget()), nullptr);
+    EXPECT_NE(qobject_cast<fData01Coach*>(subs[1]->widget()), nullptr);
+    auto* panel = qobject_cast<fData01Catch*>(subs[2]->widget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Tag, QStringLiteral("D"));
 }
 
 TEST_F(CatchPanelMainTest, PlayCatchAsksForALogAndReplaysIntoANewPanel)

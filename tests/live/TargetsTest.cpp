@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <functional>
-#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -275,43 +273,4 @@ TEST(Targets, AFullDiskKeepsTheOldTableAndItsBackupWhole)
         targetsPath(), uint64_t(kTargets.size()), [] { WriteTargets(); return false; },
         QStringLiteral("Can't open file: Targets.ini"));
     EXPECT_EQ(TestEnv::ReadFile(bak), kTargets);
-}
-
-TEST(Targets, TargetCurveFollowsOffsetAngleScaleAndForceScale)
-{
-    gIsTargVals = gIsTargCurves = 1;
-    gCurTarget.Values = {-55.0, 32.0, 88.0, 4.9, 700.0};
-    gTargCurves = {{QStringLiteral("A"), 4, {0, 0.25, 0.5, 0.75, 1}},
-                   {QStringLiteral("F"), 4, {0, 0.8, 1, 0.6, 0}},
-                   {QStringLiteral("Q"), 1, {7, 7}}};
-    ViewRec row;
-    row.MinXPar = -60, row.MaxXPar = 40, row.MinYPar = -100, row.MaxYPar = 900;
-    gSess.View1 = {row};
-    // 1000 x 500 pixels: 10 pixels a degree, half a pixel a newton.
-    const std::vector<QPoint> pts = TargetCurvePoints(1000, 500);
-    const std::vector<QPoint> want = {{50, 450}, {270, 170}, {490, 100}, {710, 240}, {930, 450}};
-    EXPECT_EQ(pts, want);
-
-    // Skipped, never drawn from zeros: a switch off, no row 0, no curve, a short curve, a short target row.
-    struct Case {
-        const char* what;
-        std::function<void()> spoil;
-    };
-    const Case cases[] = {
-        {"values off", [] { gIsTargVals = 0; }},
-        {"curves off", [] { gIsTargCurves = 0; }},
-        {"no View1 row", [] { gSess.View1.clear(); }},
-        {"no curve", [] { gTargCurves.clear(); }},
-        {"short force curve", [] { gTargCurves[1].Points.resize(3); }},
-        {"short target row", [] { gCurTarget.Values.resize(4); }},
-    };
-    for (const Case& c : cases) {
-        const auto keep = std::make_tuple(gIsTargVals, gIsTargCurves, gSess.View1, gTargCurves, gCurTarget);
-        c.spoil();
-        EXPECT_TRUE(TargetCurvePoints(1000, 500).empty()) << c.what;
-        std::tie(gIsTargVals, gIsTargCurves, gSess.View1, gTargCurves, gCurTarget) = keep;
-    }
-    // Equal limits give no scale rather than a division by zero.
-    gSess.View1[0].MaxXPar = gSess.View1[0].MinXPar;
-    EXPECT_EQ(TargetCurvePoints(1000, 500)[2], QPoint(0, 100));
 }
