@@ -13,6 +13,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mProcFuncs.h"
+#include "core/PlayClock.h"
 #include "core/mReg1.h"
 #include "core/mTextIO.h"
 #include "live/mTargets.h"
@@ -126,6 +127,7 @@ void ResetGlobals()
     mReg1::gRegOrder = 0;
     mReg1::gRegCoefs.clear();
     mProcFuncs::gPlayRow = 0;
+    ResetPlayClock();
     mMain::ResetIniFileState();
     mTargets::ResetGlobals();
     mProcess::ResetGlobals();
