@@ -1022,7 +1022,6 @@ void frmMain::mnuSampleTwoPanels_Click()
     // The rower's panel keeps the play mode it loads with.
     AddChild(new fData01real);
     AddChild(new fData01Coach);
-    AddChild(new fData01Catch);
 }
 
 void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& comment)

@@ -12,8 +12,6 @@
 #include "core/mGlobData.h"
 #include "live/cData01real.h"
 #include "live/fData01Catch.h"
-#include "live/fData01Coach.h"
-#include "live/fData01real.h"
 #include "live/mLiveStroke.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
@@ -393,18 +391,6 @@ TEST_F(CatchPanelMainTest, CatchTrainingCommandOpensALivePanel)
     EXPECT_DOUBLE_EQ(gDTcur, 0.02);
     // The client area's size at first.
     EXPECT_EQ(panel->parentWidget()->size(), main->mdiArea->viewport()->size());
-}
-
-TEST_F(CatchPanelMainTest, AllPanelsOpensTheCatchTrainingPanelToo)
-{
-    main->mnuSampleTwoPanels->trigger();
-    const auto subs = main->mdiArea->subWindowList(QMdiArea::CreationOrder);
-    ASSERT_EQ(subs.size(), 3);
-    EXPECT_NE(qobject_cast<fData01real*>(subs[0]->widget()), nullptr);
-    EXPECT_NE(qobject_cast<fData01Coach*>(subs[1]->widget()), nullptr);
-    auto* panel = qobject_cast<fData01Catch*>(subs[2]->widget());
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->Tag, QStringLiteral("D"));
 }
 
 TEST_F(CatchPanelMainTest, PlayCatchAsksForALogAndReplaysIntoANewPanel)
