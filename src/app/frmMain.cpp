@@ -20,6 +20,8 @@
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
 #include "live/fData01Catch.h"
+#include "core/PlayClock.h"
+#include "playback/f1Control.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
@@ -1034,6 +1036,15 @@ void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& com
     QMdiSubWindow* sub = AddChild(view);
     // A view of a sample wants the room of the client area.
     sub->setGeometry(QRect(QPoint(0, 0), mdiArea->viewport()->size()));
+}
+
+f1Control* frmMain::NewPlayControl()
+{
+    auto* panel = new f1Control;
+    gPlayControl = panel;
+    QMdiSubWindow* sub = AddChild(panel);
+    sub->move(0, mdiArea->viewport()->height() - sub->height());
+    return panel;
 }
 
 bool frmMain::AddChildWindow(QWidget* window)

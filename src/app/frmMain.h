@@ -16,6 +16,7 @@
 #include <functional>
 
 class DataForm;
+class f1Control;
 class QAction;
 class QButtonGroup;
 class QLabel;
@@ -63,6 +64,9 @@ public:
     // A new data view on a file in a load mode, with a comment, over the client area.
     void OpenDataView(const QString& path, int16_t mode, const QString& comment) override;
     bool AddChildWindow(QWidget* window) override;
+    // A new playback control panel, kept in gPlayControl, shown at the bottom
+    // left of the client area.
+    f1Control* NewPlayControl();
     // Opens a maximised table editor on one of the session's tables (gGridID).
     void OpenGridForm(const QString& LGridID, int16_t LIsSource);
     // Opens a table editor as a source and tiles the child windows vertically.

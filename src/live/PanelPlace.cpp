@@ -20,16 +20,18 @@ double twipsPerPixel(const QWidget* w, bool x)
 
 int toPixels(double twips, double perPixel) { return int(std::lround(twips / perPixel)); }
 
-} // namespace
-
-void Restore(QWidget* window, const QString& section)
+void restore(QWidget* window, const QString& section, bool ownSize)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub)
         return;
     const double tx = twipsPerPixel(window, true), ty = twipsPerPixel(window, false);
     SettingsKeys::WindowPlace defaults;
-    if (QMdiArea* area = sub->mdiArea()) {
+    if (ownSize) {
+        defaults.Left = float(sub->x() * tx);
+        defaults.Width = float(sub->width() * tx);
+        defaults.Height = float(sub->height() * ty);
+    } else if (QMdiArea* area = sub->mdiArea()) {
         const QSize client = area->viewport()->size();
         defaults.Width = float(client.width() * tx);
         defaults.Height = float(client.height() * ty);
@@ -42,6 +44,12 @@ void Restore(QWidget* window, const QString& section)
     else
         sub->move(toPixels(p.Left, tx), toPixels(p.Top, ty));
 }
+
+} // namespace
+
+void Restore(QWidget* window, const QString& section) { restore(window, section, false); }
+
+void RestoreOwnSize(QWidget* window, const QString& section) { restore(window, section, true); }
 
 void Save(const QWidget* window, const QString& section)
 {

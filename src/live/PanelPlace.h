@@ -12,6 +12,9 @@ namespace PanelPlace {
 
 // Puts the window's frame where the section says; nothing for a window outside the main window.
 void Restore(QWidget* window, const QString& section);
+// The same for a window with a designed size: what the section lacks keeps the
+// frame's left, width and height (the top 0).
+void RestoreOwnSize(QWidget* window, const QString& section);
 // Stores the frame's place and size (the normal ones of a maximised or minimised frame).
 void Save(const QWidget* window, const QString& section);
 

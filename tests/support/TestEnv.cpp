@@ -19,6 +19,7 @@
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
 #include "platform/PMDevice.h"
+#include "playback/cPlayView.h"
 #include "core/mVidDigit.h"
 
 #include <QApplication>
@@ -128,6 +129,7 @@ void ResetGlobals()
     mReg1::gRegCoefs.clear();
     mProcFuncs::gPlayRow = 0;
     ResetPlayClock();
+    mPlayViews::SetMovieDevice(nullptr);
     mMain::ResetIniFileState();
     mTargets::ResetGlobals();
     mProcess::ResetGlobals();
