@@ -111,6 +111,7 @@ void fData03report::Form_Load()
 void fData03report::InitData(int16_t LMode, int32_t first, int32_t last)
 {
     mPlayMode = LMode;
+    mDrawn = false;
     const int rows = int(gSess.View3.size());
     const auto build = [&](std::vector<std::unique_ptr<cData03report>>& list, int16_t mode) {
         list.clear();
@@ -209,10 +210,16 @@ void fData03report::SetDrawScale()
 
 void fData03report::DrawData()
 {
+    // The canvas keeps what was drawn and the curves never change: only a
+    // cleared canvas needs them again. So the redraw after every sample
+    // received costs nothing, however many samples a primary graph holds.
+    if (mDrawn)
+        return;
     if (mPlayMode & kTypical)
         DrawNorm();
     if (mPlayMode & kPrimary)
         DrawPlot();
+    mDrawn = true;
 }
 
 void fData03report::DrawNorm()
@@ -264,6 +271,7 @@ void fData03report::Form_Resize()
     picTable->setVisible(table);
     picGraph->setGeometry(tableW, top, std::max(w - tableW, 1), h);
     picGraph->Cls();
+    mDrawn = false;
     SetDrawScale();
     DrawData();
 }

@@ -89,5 +89,7 @@ private:
     void loadStoredSample(int row);
     // Label tops of the load, in 70ths of the graph area's height.
     std::vector<int> mLabelTop;
+    // The curves are on the canvas since it was last cleared.
+    bool mDrawn = false;
     int innerTop() const;
 };

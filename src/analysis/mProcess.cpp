@@ -278,7 +278,7 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
 void NormaliseCycle(int32_t startPos, int32_t endPos, double startT, double endT, int16_t pass)
 {
     (void)endPos; // the points are found by time; the search starts from startPos
-    PassArrays a;
+    PassArrays a{};
     if (!passArrays(pass, a))
         return;
     const int last = gData.LastSample();
@@ -347,7 +347,7 @@ void ResetCycleSums(int16_t pass)
     gCycPeriod = 0;
     gStrokeRate = 0;
     gStrokeRateSD = 0;
-    PassArrays a;
+    PassArrays a{};
     if (!passArrays(pass, a))
         return;
     const int chans = channelCount();
@@ -363,7 +363,7 @@ void FinishCycleAverages(int16_t pass)
     gStrokeRate = SafeDiv(gStrokeRate, n);
     gStrokeRateSD = sdOf(SafeDiv(gStrokeRateSD, n) - gStrokeRate * gStrokeRate);
 
-    PassArrays a;
+    PassArrays a{};
     if (!passArrays(pass, a))
         return;
     CycleMatrix& sum = *a.Sum;
@@ -468,7 +468,7 @@ void StoreTypicalSample(int16_t pass, const QString& label)
     desc.RateDev = gStrokeRateSD;
     desc.Comment = comment;
 
-    PassArrays a;
+    PassArrays a{};
     const bool known = passArrays(pass, a);
     const auto fill = [&](ColumnRec& col, int c, const CycleMatrix* values) {
         col.Source = desc.Source;
