@@ -143,6 +143,23 @@ TEST_F(ProcessingEndToEnd, ReadProcAllAndTheReportsOfTheStoredSampleAndOfTheSele
     EXPECT_EQ(windows<fData02view>().size(), 1);
 }
 
+TEST_F(ProcessingEndToEnd, ReportsOpenWhollyInsideTheClientArea)
+{
+    main->OpenDataView(log, 61, QString());
+    fData02view* view = windows<fData02view>().value(0);
+    ASSERT_NE(view, nullptr);
+    Dialogs::Queue(Dialogs::Type(QString()));
+    view->CmdArr[11]->click();
+    view->cmdPlotProc->click();
+    for (int i = 0; i < 3; ++i)
+        fData03report::OpenSampleID(QStringLiteral("S01"));
+    const QRect area = main->mdiArea->viewport()->rect();
+    const QList<fData03report*> reports = windows<fData03report>();
+    ASSERT_EQ(reports.size(), 4);
+    for (fData03report* r : reports)
+        EXPECT_TRUE(area.contains(r->parentWidget()->geometry())) << r->parentWidget()->geometry().y();
+}
+
 TEST_F(ProcessingEndToEnd, Screenshots)
 {
     const QString dir = qEnvironmentVariable("KESTANE_SCREENSHOTS");
