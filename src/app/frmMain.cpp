@@ -716,6 +716,10 @@ void frmMain::ImpExGrid(const QString& LGridID)
 
 void frmMain::AutoReZero()
 {
+    // The zeros go into the session: without one, each group would wait for
+    // samples only to be refused, and its window would then ask to discard them.
+    if (!mGlobData::RequireSession(QStringLiteral("The channels were not re-zeroed.")))
+        return;
     mComFast::OpenDataPort(*MSComm1); // without a link no sample comes, and nothing is re-zeroed
     bool noData = false;
     for (int16_t group : {int16_t(0), int16_t(2)}) {

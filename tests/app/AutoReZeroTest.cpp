@@ -162,6 +162,24 @@ TEST_F(AutoReZeroTest, WithoutSamplesNothingIsReZeroedAndTheUserIsTold)
     EXPECT_EQ(TestEnv::ReadFile(session), original);
 }
 
+TEST_F(AutoReZeroTest, WithoutASessionTheUserIsToldOnceAndNothingWaitsOrOpens)
+{
+    DriveWaits([](int) {});
+    mGlobData::SetCurrentFile(QString());
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+
+    main->AutoReZero();
+
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_TRUE(Dialogs::History()[0].text.startsWith(QStringLiteral("No session is open.")));
+    EXPECT_TRUE(Dialogs::History()[0].text.endsWith(QStringLiteral("The channels were not re-zeroed.")));
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(openWindows(), 0);
+    EXPECT_FALSE(main->MSComm1->isOpen());
+    EXPECT_DOUBLE_EQ(gSess.Calibr[1].Q0, 1);
+    EXPECT_EQ(TestEnv::ReadFile(session), original);
+}
+
 TEST_F(AutoReZeroTest, AWindowClosedDuringItsWaitEndsTheReZeroingUnsaved)
 {
     // The end of a replay closes every data window, the re-zeroing one too.
