@@ -387,8 +387,6 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
         QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
-        // Tool-bar buttons that run the commands above (button 0 runs File > Open).
-        QStringLiteral("cmdToolBar_4"), QStringLiteral("cmdToolBar_5"),
     };
 }
 

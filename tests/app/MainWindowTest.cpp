@@ -388,12 +388,21 @@ TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
 
     // The replay has ended: a press that starts none (its file dialog cancelled) changes nothing.
     mBinIO::CloseLogFiles();
-    if (!frmMain::UnbuiltCommands().contains(QStringLiteral("mnuPlayRawRower")))
-        Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
     main->cmdToolBar_Click(5);
     EXPECT_FALSE(gReplayOn);
     EXPECT_FALSE(main->RawPlayerOpen());
     EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Stop Playing"));
+    EXPECT_TRUE(openTitles().isEmpty());
+
+    // A file chosen: the player opens on it and its replay runs.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+    main->cmdToolBar_Click(5);
+    EXPECT_TRUE(gReplayOn);
+    EXPECT_TRUE(main->RawPlayerOpen());
+    EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Stop Playing"));
+    EXPECT_EQ(openTitles(), QStringList{QStringLiteral("Playing Sample from file ") + log});
+    mBinIO::CloseLogFiles();
 }
 
 // ---------------------------------------------------------------------------
