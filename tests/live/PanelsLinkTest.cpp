@@ -96,10 +96,8 @@ protected:
     {
         fData01real* rower = Panel<fData01real>();
         fData01Coach* coach = Panel<fData01Coach>();
-        // All Panels opens the catch-training panel too, which arms gFirstStroke:
-        // the first stroke only restarts the shared counters.
-        EXPECT_EQ(gStrokeCount, strokes - 1);
-        EXPECT_EQ(rower->lbData[3]->text(), NumText::Format(strokes - 1, QStringLiteral("000")));
+        EXPECT_EQ(gStrokeCount, strokes);
+        EXPECT_EQ(rower->lbData[3]->text(), NumText::Format(strokes, QStringLiteral("000")));
         EXPECT_NEAR(gStrokeRate, 20, 1);
         // The coach's detector finds the key channel's peaks: one a stroke.
         EXPECT_NEAR(coach->mStroke.mStrokes, strokes, 1);
@@ -130,7 +128,7 @@ TEST_F(PanelsLinkTest, SerialLinkFeedsBothPanels)
         ASSERT_TRUE(pty.Send(log.mid(at, 400)));
         UnitLink::RunEventsFor(2);
     }
-    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 7; })) << gStrokeCount;
+    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 8; })) << gStrokeCount;
     ExpectStrokes(8);
     Shots(QStringLiteral("serial"));
 }
