@@ -10,11 +10,14 @@
 #include "acquisition/fTrackChans.h"
 #include "analysis/dSamples.h"
 #include "analysis/fData02view.h"
+#include "analysis/fData03report.h"
 #include "app/fOpts.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "acquisition/mComFast.h"
 #include "core/mGlobData.h"
+#include "live/fData01Coach.h"
+#include "live/fData01real.h"
 #include "platform/NumBox.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
@@ -131,6 +134,13 @@ TEST_F(WindowFitTest, EveryChildWindowOpensShowingAllItsControls)
         {"fAthleteInp", [] { return new fAthleteInp; }},
         {"fSwap", [] { return new fSwap; }},
         {"fData02view", [] { return new fData02view; }},
+        {"fData03report", [] { return new fData03report; }},
+        {"fData01real", [] {
+             auto* w = new fData01real;
+             w->InitMode(1, QString());
+             return w;
+         }},
+        {"fData01Coach", [] { return new fData01Coach; }},
     };
     for (const ChildCase& c : cases) {
         SCOPED_TRACE(c.name);
