@@ -8,6 +8,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
 
@@ -98,7 +99,7 @@ QSize fData02view::sizeHint() const { return {1000, 600}; }
 void fData02view::buildControls()
 {
     auto box = [this](const QString& name, int x, int y, int w, bool readOnly = true) {
-        auto* b = new QLineEdit(this);
+        auto* b = new NumBox(this);
         b->setObjectName(name);
         b->setGeometry(x, y, w, kBoxH);
         b->setReadOnly(readOnly);
@@ -143,10 +144,10 @@ void fData02view::buildControls()
     frCurrent->setObjectName(QStringLiteral("frCurrent"));
     frCurrent->setGeometry(kMargin, 142, kPanelW, 86);
     label(frCurrent, QStringLiteral("Cur.Time"), 6, 18, 56);
-    txtCur[0] = new QLineEdit(frCurrent);
+    txtCur[0] = new NumBox(frCurrent);
     txtCur[0]->setGeometry(62, 18, 52, kBoxH);
     label(frCurrent, QStringLiteral("CurDist"), 120, 18, 50);
-    txtCur[1] = new QLineEdit(frCurrent);
+    txtCur[1] = new NumBox(frCurrent);
     txtCur[1]->setGeometry(170, 18, 54, kBoxH);
     for (int i = 0; i < 2; ++i) {
         txtCur[size_t(i)]->setObjectName(QStringLiteral("txtCur_%1").arg(i));

@@ -7,6 +7,7 @@
 #include "core/mTextIO.h"
 #include "live/PanelPlace.h"
 #include "live/mTargets.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
@@ -93,7 +94,7 @@ fData01Coach::fData01Coach(QWidget* parent) : QWidget(parent)
     lbSeatName.push_back(newLabel(QStringLiteral("lbSeatName_0"), QStringLiteral("Name 1"), kSeatName0));
     lbVarName.push_back(newLabel(QStringLiteral("lbVarName_0"), QStringLiteral("Var1"), kVarName0));
     lbVarName[0]->setAlignment(Qt::AlignCenter);
-    auto* box = new QLineEdit(this);
+    auto* box = new NumBox(this);
     box->setObjectName(QStringLiteral("txtTargets_0"));
     box->setGeometry(kTarget0);
     box->setAlignment(Qt::AlignRight);
@@ -269,7 +270,7 @@ void fData01Coach::InitDataLabs()
             QLabel* l = newLabel(QStringLiteral("lbVarName_%1").arg(i), QString(), kVarName0.translated(dx, 0));
             l->setAlignment(lbVarName[0]->alignment());
             lbVarName.push_back(l);
-            auto* box = new QLineEdit(this);
+            auto* box = new NumBox(this);
             box->setObjectName(QStringLiteral("txtTargets_%1").arg(i));
             box->setGeometry(kTarget0.translated(dx, 0));
             box->setAlignment(Qt::AlignRight);

@@ -5,6 +5,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "tables/DialogKeys.h"
 #include "tables/OptionButtons.h"
@@ -68,7 +69,7 @@ fAthleteInp::fAthleteInp(QWidget* parent)
 
     auto* boxes = new QGridLayout;
     for (size_t k = 0; k < Text1.size(); ++k) {
-        Text1[k] = new QLineEdit(this);
+        Text1[k] = new NumBox(this);
         Text1[k]->setObjectName(QStringLiteral("Text1_%1").arg(k));
         Text1[k]->installEventFilter(this);
         auto* caption = new QLabel(QString::fromUtf8(kCaptions[k]), this);

@@ -5,6 +5,7 @@
 #include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "platform/ProgramFolder.h"
 #include "tables/DialogKeys.h"
@@ -27,7 +28,7 @@ const char* const kParCaptions[7] = {"Air Temperature", "Water Temperature", "Te
 
 QLineEdit* makeBox(QWidget* parent, const QString& name, const QString& text = QString())
 {
-    auto* box = new QLineEdit(text, parent);
+    auto* box = new NumBox(text, parent);
     box->setObjectName(name);
     return box;
 }

@@ -4,6 +4,7 @@
 #include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "tables/mCorrect.h"
 
@@ -35,7 +36,7 @@ fSwap::fSwap(QWidget* parent)
     setWindowTitle(QStringLiteral("Correct Vars"));
 
     auto makeBox = [this](const QString& name, const QString& text) {
-        auto* box = new QLineEdit(text, this);
+        auto* box = new NumBox(text, this);
         box->setObjectName(name);
         return box;
     };

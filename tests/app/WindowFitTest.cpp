@@ -26,8 +26,10 @@
 #include "tables/fSession.h"
 #include "tables/fSwap.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,27 @@
 #include <memory>
 
 namespace {
+
+// Boxes for free text and file paths: the end of a path names its file, so
+// these keep the usual text box. Every other box holds a number or a short
+// name and shows it from its start.
+const QSet<QString> kTextBoxes = {QStringLiteral("txtSend"), QStringLiteral("txtBkPicFN"),
+                                  QStringLiteral("txtGeneral_4"), QStringLiteral("txtModelsFN")};
+
+// The boxes of a window that are not NumBoxes and not free text either.
+QStringList plainBoxes(const QWidget* w)
+{
+    QStringList out;
+    for (const QLineEdit* box : w->findChildren<QLineEdit*>()) {
+        // The editor inside a spin box or combo box belongs to it.
+        if (qobject_cast<const QAbstractSpinBox*>(box->parentWidget()) ||
+            qobject_cast<const QComboBox*>(box->parentWidget()))
+            continue;
+        if (!qobject_cast<const NumBox*>(box) && !kTextBoxes.contains(box->objectName()))
+            out << box->objectName();
+    }
+    return out;
+}
 
 QString shotFolder()
 {
@@ -149,6 +173,7 @@ TEST_F(WindowFitTest, EveryChildWindowOpensShowingAllItsControls)
         EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(sub->geometry()))
             << "the window opens beyond the client area";
         EXPECT_EQ(joined(WindowFit::ProblemsOnEveryTab(sub)), "");
+        EXPECT_EQ(joined(plainBoxes(w)), "") << "boxes that may show the tail of a number";
         shoot(sub, QString::fromLatin1(c.name));
         sub->close();
         QApplication::processEvents();
