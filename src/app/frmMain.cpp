@@ -24,6 +24,7 @@
 #include "playback/f1Control.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "platform/TextFit.h"
 #include "platform/VbColor.h"
 #include "tables/fAthleteInp.h"
 #include "tables/fSession.h"
@@ -289,15 +290,7 @@ private:
     // The whole face but a thin border: these captions are wide for their buttons.
     QRect face() const { return rect().adjusted(2, 2, -2, -2); }
 
-    bool fits(const QFont& f) const
-    {
-        const QFontMetrics fm(f);
-        const QRect room = face();
-        for (const QString& word : text().split(u' ', Qt::SkipEmptyParts))
-            if (fm.horizontalAdvance(word) > room.width())
-                return false;
-        return fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text()).height() <= room.height();
-    }
+    bool fits(const QFont& f) const { return TextFit::Fits(f, text(), face(), Qt::AlignCenter, true); }
 
     static constexpr int kSmallest = 7;
     int mPointSize;

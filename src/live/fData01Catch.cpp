@@ -11,6 +11,7 @@
 #include "live/mLiveStroke.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
+#include "platform/TextFit.h"
 #include "platform/VbColor.h"
 
 #include <QCloseEvent>
@@ -138,6 +139,7 @@ void fData01Catch::buildControls()
         l->setFont(f);
         l->setAlignment(align | Qt::AlignVCenter);
         l->setWordWrap(points < 20); // captions of two lines
+        l->setProperty("designedPoints", points);
         placeTwips(l, r);
         return l;
     };
@@ -303,19 +305,24 @@ void fData01Catch::InitLabels()
     };
     if (gLanguage != 0 && gLanguage != 1)
         return;
-    for (const Caption& c : captions)
+    for (const Caption& c : captions) {
         (this->*c.label)->setText(QString::fromUtf8(gLanguage == 0 ? c.english : c.russian));
-    fitOneLine(lbTravel);
-    fitOneLine(lbMaxV);
+        fitCaption(this->*c.label);
+    }
 }
 
-void fData01Catch::fitOneLine(QLabel* l)
+void fData01Catch::fitCaption(QLabel* l)
 {
-    // The row captions of the small table stay on one line: a caption wider
-    // than its place (a substitute font, a longer language) takes a smaller size.
+    // A caption takes its designed size where it fits its place, on its one
+    // line or its two; one that does not (a substitute font, a longer language)
+    // takes a smaller size.
+    const double designed = l->property("designedPoints").toDouble();
+    const auto fits = [l](const QFont& f) {
+        return TextFit::Fits(f, l->text(), l->contentsRect(), l->alignment(), l->wordWrap());
+    };
     QFont f = l->font();
-    f.setPointSizeF(kNarrowCaptionPoints);
-    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(l->text()) > l->width())
+    f.setPointSizeF(designed > 0 ? designed : f.pointSizeF());
+    while (f.pointSizeF() > 8 && !fits(f))
         f.setPointSizeF(f.pointSizeF() - 0.5);
     l->setFont(f);
 }

@@ -16,6 +16,7 @@
 #include "app/frmMain.h"
 #include "acquisition/mComFast.h"
 #include "core/mGlobData.h"
+#include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
 #include "platform/NumBox.h"
@@ -165,6 +166,17 @@ TEST_F(WindowFitTest, EveryChildWindowOpensShowingAllItsControls)
              return w;
          }},
         {"fData01Coach", [] { return new fData01Coach; }},
+        {"fData01Catch", [] {
+             auto* w = new fData01Catch;
+             w->InitMode(1, QString());
+             return w;
+         }},
+        {"fData01Catch_russian", [] {
+             gLanguage = 1; // the panel's captions follow it, as the main tool bar's do
+             auto* w = new fData01Catch;
+             w->InitMode(1, QString());
+             return w;
+         }},
     };
     for (const ChildCase& c : cases) {
         SCOPED_TRACE(c.name);

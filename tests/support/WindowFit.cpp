@@ -1,5 +1,7 @@
 #include "support/WindowFit.h"
 
+#include "platform/TextFit.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,14 +43,6 @@ int widestLine(const QFontMetrics& fm, const QString& text)
     return w;
 }
 
-int widestWord(const QFontMetrics& fm, const QString& text)
-{
-    int w = 0;
-    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        w = std::max(w, fm.horizontalAdvance(word));
-    return w;
-}
-
 void checkPushButton(const QPushButton* b, bool wraps, QStringList& out)
 {
     const QString text = DrawnText(b->text());
@@ -60,13 +53,15 @@ void checkPushButton(const QPushButton* b, bool wraps, QStringList& out)
     if (wraps) {
         // The face less a thin border, as the wrapping buttons draw it.
         const QRect room = b->rect().adjusted(2, 2, -2, -2);
-        const int word = widestWord(fm, text);
-        if (word > room.width())
-            out << describe(b) + QStringLiteral(": a word of \"") + text + u'"' + sizeText(word, room.width());
-        const QRect need = fm.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap, text);
-        if (need.height() > room.height())
-            out << describe(b) + QStringLiteral(": \"") + text + QStringLiteral("\" in height") +
-                       sizeText(need.height(), room.height());
+        if (!TextFit::Fits(b->font(), text, room, Qt::AlignCenter, true)) {
+            const TextFit::Measure m = TextFit::MeasureText(b->font(), text, room, Qt::AlignCenter, true);
+            out << describe(b) + QStringLiteral(": \"") + text + QStringLiteral("\" wrapped") +
+                       QStringLiteral(" needs %1 x %2 px, has %3 x %4")
+                           .arg(m.Widest)
+                           .arg(m.Ink.height())
+                           .arg(room.width())
+                           .arg(room.height());
+        }
         return;
     }
     const int margin = s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
@@ -111,25 +106,17 @@ void checkLabel(const QLabel* l, QStringList& out)
     int indent = l->indent();
     if (indent < 0)
         indent = l->frameWidth() > 0 ? fm.horizontalAdvance(u'x') / 2 : 0;
-    const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
-    const int roomW = room.width() - ((l->alignment() & Qt::AlignHCenter) ? 0 : indent);
-    if (l->wordWrap()) {
-        const int word = widestWord(fm, text);
-        if (word > roomW)
-            out << describe(l) + QStringLiteral(": a word of \"") + text + u'"' + sizeText(word, roomW);
-        const QRect need = fm.boundingRect(QRect(0, 0, roomW, 100000), Qt::TextWordWrap, text);
-        if (need.height() > room.height())
-            out << describe(l) + QStringLiteral(": \"") + text + QStringLiteral("\" in height") +
-                       sizeText(need.height(), room.height());
-        return;
-    }
-    const int needW = widestLine(fm, text);
-    if (needW > roomW)
-        out << describe(l) + QStringLiteral(": \"") + text + u'"' + sizeText(needW, roomW);
-    const int needH = fm.height() * int(text.count(u'\n') + 1);
-    if (needH > room.height())
+    QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    if (!(l->alignment() & Qt::AlignHCenter))
+        room.setWidth(room.width() - indent);
+    const TextFit::Measure m = TextFit::MeasureText(l->font(), text, room, l->alignment(), l->wordWrap());
+    if (m.Widest > room.width())
+        out << describe(l) + QStringLiteral(": \"") + text + u'"' + sizeText(m.Widest, room.width());
+    // Letters cut off at the top or the bottom; the room above and below the
+    // letters that the font keeps free may go.
+    if (!TextFit::Fits(l->font(), text, room, l->alignment(), l->wordWrap()) && m.Widest <= room.width())
         out << describe(l) + QStringLiteral(": \"") + text + QStringLiteral("\" in height") +
-                   sizeText(needH, room.height());
+                   sizeText(m.Ink.height(), room.height());
 }
 
 void checkGroupBox(const QGroupBox* g, QStringList& out)
