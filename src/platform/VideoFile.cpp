@@ -1,0 +1,512 @@
+#include "platform/VideoFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr double kStillFrameRate = 25.0;
+// Without a key-frame index, a jump forward longer than this seeks rather than decodes.
+constexpr double kDecodeAheadSeconds = 1.0;
+
+int64_t PacketTime(const AVPacket* p) { return p->pts != AV_NOPTS_VALUE ? p->pts : p->dts; }
+
+} // namespace
+
+// The decoding state of one open film. Timestamps are in the stream's time base.
+struct VideoFile::Film {
+    QByteArray path;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVStream* stream = nullptr;
+    int streamIndex = -1;
+    AVRational timeBase{1, 1};
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    int scalerColorspace = -1;
+    bool scalerFullRange = false;
+
+    // The frame shown and, once decoded, the one after it.
+    AVFrame* current = nullptr;
+    AVFrame* next = nullptr;
+    bool hasCurrent = false;
+    bool hasNext = false;
+    int64_t currentPts = 0;
+    int64_t nextPts = 0;
+    // The demuxer has run out and the decoder was told so; past here no frame comes.
+    bool inputEnded = false;
+    bool decoderDrained = false;
+    // After a seek: packets before the first key packet are skipped, and frames
+    // presented before that key frame (leading frames of an open GOP, which
+    // refer to pictures before the seek point) are dropped.
+    bool awaitingKey = false;
+    int64_t dropBefore = AV_NOPTS_VALUE;
+    // Timestamp of the first packet of the file: seeking there rewinds. And
+    // its presentation time, or its decode time when it has none.
+    int64_t firstPacketTime = AV_NOPTS_VALUE;
+    int64_t firstPacketShown = AV_NOPTS_VALUE;
+    // Time of the frame decoded last since the seek, for a frame that comes without one.
+    int64_t lastPts = AV_NOPTS_VALUE;
+
+    int64_t startPts = 0;
+    int64_t endPts = 0;
+    double frameRate = kStillFrameRate;
+    int64_t frameCount = 0;
+    int width = 0;
+    int height = 0;
+
+    QImage image;
+    bool imageValid = false;
+
+    ~Film()
+    {
+        sws_freeContext(scaler);
+        av_frame_free(&current);
+        av_frame_free(&next);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+
+    double Seconds(int64_t ticks) const { return double(ticks) * av_q2d(timeBase); }
+    int64_t Ticks(double seconds) const { return std::llround(seconds / av_q2d(timeBase)); }
+    // The tick a moment falls in: a time a hair below a tick (decimal seconds
+    // seldom convert exactly) counts as that tick, so a frame's own start time
+    // finds that frame.
+    int64_t TickAt(double seconds) const
+    {
+        return int64_t(std::floor(seconds / av_q2d(timeBase) + 1e-6));
+    }
+
+    bool OpenInput()
+    {
+        avformat_close_input(&format);
+        if (avformat_open_input(&format, path.constData(), nullptr, nullptr) < 0)
+            return false;
+        if (avformat_find_stream_info(format, nullptr) < 0)
+            return false;
+        if (streamIndex < 0) {
+            for (unsigned i = 0; i < format->nb_streams; ++i) {
+                const AVStream* s = format->streams[i];
+                if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                    streamIndex = int(i);
+                    break;
+                }
+            }
+            if (streamIndex < 0)
+                return false;
+        }
+        if (unsigned(streamIndex) >= format->nb_streams)
+            return false;
+        stream = format->streams[streamIndex];
+        timeBase = stream->time_base;
+        // Only the picture is wanted: the demuxer skips every other stream.
+        for (unsigned i = 0; i < format->nb_streams; ++i)
+            format->streams[i]->discard = int(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        return true;
+    }
+
+    bool OpenDecoder()
+    {
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!codec)
+            return false;
+        decoder = avcodec_alloc_context3(codec);
+        if (!decoder || avcodec_parameters_to_context(decoder, stream->codecpar) < 0)
+            return false;
+        decoder->pkt_timebase = timeBase;
+        // A few threads: enough to keep up with high-definition film, few
+        // enough that the pipeline they add stays short for seeks.
+        decoder->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        return avcodec_open2(decoder, codec, nullptr) >= 0;
+    }
+
+    // After a seek into the film decoding starts at a key packet; from the
+    // start of the file it takes every packet as it comes.
+    void ResetDecoding(bool intoFilm)
+    {
+        avcodec_flush_buffers(decoder);
+        hasCurrent = hasNext = false;
+        inputEnded = decoderDrained = false;
+        imageValid = false;
+        awaitingKey = intoFilm;
+        dropBefore = AV_NOPTS_VALUE;
+        lastPts = AV_NOPTS_VALUE;
+    }
+
+    int64_t FrameTicks() const { return std::max<int64_t>(1, Ticks(1.0 / frameRate)); }
+
+    // A frame without a timestamp (containers that store none, such as AVI,
+    // leave the last frames the decoder gives up at the end without one)
+    // follows the frame before it; the only one after a seek is the film's last.
+    int64_t GuessTime() const
+    {
+        if (lastPts != AV_NOPTS_VALUE)
+            return lastPts + FrameTicks();
+        if (inputEnded && endPts > startPts)
+            return endPts - FrameTicks();
+        return startPts;
+    }
+
+    // Back to the first packet; a film that will not seek there is opened again.
+    bool Rewind()
+    {
+        const bool sought = firstPacketTime != AV_NOPTS_VALUE
+            && av_seek_frame(format, streamIndex, firstPacketTime, AVSEEK_FLAG_BACKWARD) >= 0;
+        if (!sought && !OpenInput())
+            return false;
+        ResetDecoding(false);
+        return true;
+    }
+
+    // The next frame in presentation order, or false at the end of the film.
+    bool Decode(AVFrame* out, int64_t& pts)
+    {
+        // A damaged packet costs its frame, not the rest of the film; a decoder
+        // that only ever reports errors ends it.
+        int errors = 0;
+        for (;;) {
+            const int got = avcodec_receive_frame(decoder, out);
+            if (got == 0) {
+                pts = out->best_effort_timestamp;
+                if (pts == AV_NOPTS_VALUE)
+                    pts = out->pts != AV_NOPTS_VALUE ? out->pts : out->pkt_dts;
+                if (pts == AV_NOPTS_VALUE)
+                    pts = GuessTime();
+                if (dropBefore != AV_NOPTS_VALUE && pts < dropBefore) {
+                    av_frame_unref(out);
+                    continue;
+                }
+                lastPts = pts;
+                return true;
+            }
+            if (got == AVERROR_EOF || (got == AVERROR(EAGAIN) && inputEnded) || ++errors > 64) {
+                decoderDrained = true;
+                return false;
+            }
+            if (got != AVERROR(EAGAIN))
+                continue;
+            if (av_read_frame(format, packet) < 0) {
+                inputEnded = true;
+                avcodec_send_packet(decoder, nullptr);
+                continue;
+            }
+            if (packet->stream_index == streamIndex) {
+                if (firstPacketTime == AV_NOPTS_VALUE) {
+                    firstPacketTime = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+                    firstPacketShown = PacketTime(packet);
+                }
+                if (awaitingKey && (packet->flags & AV_PKT_FLAG_KEY)) {
+                    awaitingKey = false;
+                    dropBefore = packet->pts;
+                }
+                if (!awaitingKey && avcodec_send_packet(decoder, packet) < 0)
+                    ++errors;
+            }
+            av_packet_unref(packet);
+        }
+    }
+
+    // Finds where the film ends: the end of the latest-presented packet after
+    // a seek near the end. Falls back on what the container says.
+    void FindEnd()
+    {
+        const int64_t frameTicks = FrameTicks();
+        int64_t stated = AV_NOPTS_VALUE;
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            stated = startPts + stream->duration;
+        else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+            stated = startPts + av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, timeBase);
+        // Containers disagree on whether their length counts from 0 or from the
+        // first frame, so it is only where to look; the packets say where the end is.
+        // Reading starts at a key packet: the packets of the last group all
+        // come after it. A seek that lands past the last key goes back further.
+        int64_t end = AV_NOPTS_VALUE;
+        int64_t lookFrom = stated != AV_NOPTS_VALUE ? stated : std::numeric_limits<int32_t>::max();
+        int64_t back = std::max<int64_t>(1, Ticks(2.0));
+        for (int attempt = 0; attempt < 8 && end == AV_NOPTS_VALUE; ++attempt) {
+            if (av_seek_frame(format, streamIndex, lookFrom, AVSEEK_FLAG_BACKWARD) < 0)
+                break;
+            bool seenKey = false;
+            while (av_read_frame(format, packet) >= 0) {
+                if (packet->stream_index == streamIndex) {
+                    seenKey = seenKey || (packet->flags & AV_PKT_FLAG_KEY);
+                    const int64_t t = PacketTime(packet);
+                    const int64_t packetEnd = t + (packet->duration > 0 ? packet->duration : frameTicks);
+                    if (seenKey && t != AV_NOPTS_VALUE)
+                        end = std::max(end, packetEnd);
+                }
+                av_packet_unref(packet);
+            }
+            lookFrom -= back;
+            back *= 2;
+        }
+        // Where the container stores no presentation times (AVI), packets are
+        // timed in decode order and the decoder stamps its frames later by its
+        // delay, the first frame included; the end moves with them.
+        if (end != AV_NOPTS_VALUE && firstPacketShown != AV_NOPTS_VALUE)
+            end += std::max<int64_t>(0, startPts - firstPacketShown);
+        if (end == AV_NOPTS_VALUE || end <= startPts)
+            end = stated != AV_NOPTS_VALUE ? stated : startPts + frameTicks;
+        endPts = end;
+    }
+
+    bool Open()
+    {
+        if (!OpenInput() || !OpenDecoder())
+            return false;
+        packet = av_packet_alloc();
+        current = av_frame_alloc();
+        next = av_frame_alloc();
+        if (!packet || !current || !next)
+            return false;
+        width = decoder->width;
+        height = decoder->height;
+        for (AVRational r : {stream->avg_frame_rate, stream->r_frame_rate}) {
+            if (r.num > 0 && r.den > 0) {
+                frameRate = av_q2d(r);
+                break;
+            }
+        }
+
+        // The first frame must decode: it proves the codec and gives the start.
+        ResetDecoding(false);
+        if (!Decode(current, currentPts))
+            return false;
+        startPts = currentPts;
+        if (current->width > 0 && current->height > 0) {
+            width = current->width;
+            height = current->height;
+        }
+        if (width <= 0 || height <= 0)
+            return false;
+
+        FindEnd();
+        frameCount = stream->nb_frames > 0 ? stream->nb_frames
+                                           : std::max<int64_t>(1, std::llround(Seconds(endPts - startPts) * frameRate));
+        if (!Rewind() || !Decode(current, currentPts))
+            return false;
+        hasCurrent = true;
+        return true;
+    }
+
+    // Decodes forward until the frame after `target` is known; the shown frame
+    // is then the last one starting at or before it.
+    void Advance(int64_t target)
+    {
+        while (hasCurrent) {
+            if (!hasNext) {
+                if (!Decode(next, nextPts))
+                    return;
+                hasNext = true;
+            }
+            if (nextPts > target)
+                return;
+            std::swap(current, next);
+            currentPts = nextPts;
+            hasNext = false;
+            imageValid = false;
+            av_frame_unref(next);
+        }
+    }
+
+    // Seeks to the key frame at or before `target` and decodes up to it. A key
+    // frame that turns out to be presented after the target (its decode time
+    // lies before, its presentation after) sends the seek further back.
+    bool SeekTo(int64_t target)
+    {
+        int64_t seekTs = target;
+        int64_t back = std::max<int64_t>(1, Ticks(4.0 / frameRate));
+        for (int attempt = 0;; ++attempt) {
+            bool atStart = firstPacketTime == AV_NOPTS_VALUE || seekTs <= firstPacketTime || attempt >= 8;
+            if (!atStart) {
+                if (av_seek_frame(format, streamIndex, seekTs, AVSEEK_FLAG_BACKWARD) >= 0)
+                    ResetDecoding(true);
+                else
+                    atStart = true;
+            }
+            if (atStart && !Rewind())
+                return false;
+            // No frame after the seek point means it lay past the last key frame.
+            const bool decoded = Decode(current, currentPts);
+            if (decoded && (currentPts <= target || atStart))
+                break;
+            if (!decoded && atStart)
+                return false;
+            seekTs = (decoded ? std::min(seekTs, currentPts) : seekTs) - back;
+            back *= 2;
+        }
+        hasCurrent = true;
+        Advance(target);
+        return true;
+    }
+
+    bool Show(int64_t target)
+    {
+        if (hasCurrent && target >= currentPts) {
+            if ((hasNext && target < nextPts) || (!hasNext && decoderDrained))
+                return true;
+            if (!SeekBeatsDecoding(target)) {
+                Advance(target);
+                return true;
+            }
+        }
+        return SeekTo(target);
+    }
+
+    // Whether a key frame lies between the shown frame and the target, so that
+    // seeking decodes less than going forward.
+    bool SeekBeatsDecoding(int64_t target) const
+    {
+        if (avformat_index_get_entries_count(stream) > 0) {
+            const int i = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+            const AVIndexEntry* key = i >= 0 ? avformat_index_get_entry(stream, i) : nullptr;
+            return key && key->timestamp > currentPts;
+        }
+        return Seconds(target - currentPts) > kDecodeAheadSeconds;
+    }
+
+    QImage Image()
+    {
+        if (!hasCurrent)
+            return {};
+        if (imageValid)
+            return image;
+        const AVFrame* f = current;
+        // The cached context is freed when it no longer fits, whether or not a new one comes.
+        SwsContext* fresh = sws_getCachedContext(scaler, f->width, f->height, AVPixelFormat(f->format), f->width,
+            f->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        const bool renewed = fresh != scaler;
+        scaler = fresh;
+        if (!scaler)
+            return {};
+        // Full-range YUV (JPEG-style formats, or flagged so) and the film's own
+        // colour matrix; films that do not say get the standard-definition one.
+        bool fullRange = f->color_range == AVCOL_RANGE_JPEG;
+        switch (AVPixelFormat(f->format)) {
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUVJ422P:
+        case AV_PIX_FMT_YUVJ444P:
+        case AV_PIX_FMT_YUVJ440P:
+        case AV_PIX_FMT_YUVJ411P:
+            fullRange = true;
+            break;
+        default:
+            break;
+        }
+        const int colorspace = f->colorspace == AVCOL_SPC_UNSPECIFIED || f->colorspace == AVCOL_SPC_RGB
+            ? SWS_CS_DEFAULT
+            : int(f->colorspace);
+        if (renewed || colorspace != scalerColorspace || fullRange != scalerFullRange) {
+            sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), fullRange ? 1 : 0,
+                sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+            scalerColorspace = colorspace;
+            scalerFullRange = fullRange;
+        }
+        QImage out(f->width, f->height, QImage::Format_RGB32);
+        if (out.isNull())
+            return {};
+        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+        sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
+        image = std::move(out);
+        imageValid = true;
+        return image;
+    }
+};
+
+VideoFile::VideoFile() = default;
+VideoFile::~VideoFile() = default;
+
+bool VideoFile::Open(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+
+    // A picture the image reader knows by its suffix is a still; anything else,
+    // or a "picture" the reader cannot read after all, is tried as a film.
+    if (QImageReader::supportedImageFormats().contains(info.suffix().toLower().toUtf8())) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QImage picture = reader.read();
+        if (!picture.isNull()) {
+            mFilm.reset();
+            mStill = picture.convertToFormat(QImage::Format_RGB32);
+            mFileName = path;
+            return true;
+        }
+    }
+
+    auto film = std::make_unique<Film>();
+    film->path = QFile::encodeName(path);
+    if (!film->Open())
+        return false;
+    mFilm = std::move(film);
+    mStill = QImage();
+    mFileName = path;
+    return true;
+}
+
+void VideoFile::Close()
+{
+    mFilm.reset();
+    mStill = QImage();
+    mFileName.clear();
+}
+
+bool VideoFile::IsOpen() const { return mFilm || !mStill.isNull(); }
+bool VideoFile::IsStill() const { return !mStill.isNull(); }
+QString VideoFile::FileName() const { return mFileName; }
+
+double VideoFile::Duration() const { return mFilm ? mFilm->Seconds(mFilm->endPts - mFilm->startPts) : 0.0; }
+double VideoFile::FrameRate() const { return mFilm ? mFilm->frameRate : kStillFrameRate; }
+double VideoFile::FrameTime() const { return 1.0 / FrameRate(); }
+
+int64_t VideoFile::FrameCount() const
+{
+    if (mFilm)
+        return mFilm->frameCount;
+    return mStill.isNull() ? 0 : 1;
+}
+
+int VideoFile::Width() const { return mFilm ? mFilm->width : mStill.width(); }
+int VideoFile::Height() const { return mFilm ? mFilm->height : mStill.height(); }
+
+QImage VideoFile::FrameAt(double seconds)
+{
+    if (!mFilm)
+        return mStill;
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = seconds > 0 ? Duration() : 0.0;
+    seconds = std::min(seconds, Duration());
+    if (!mFilm->Show(mFilm->startPts + mFilm->TickAt(seconds)))
+        return {};
+    return mFilm->Image();
+}
+
+QImage VideoFile::FrameAtIndex(int64_t index)
+{
+    if (!mFilm)
+        return mStill;
+    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(0, FrameCount() - 1));
+    return FrameAt((double(index) + 0.5) * FrameTime());
+}
+
+double VideoFile::Position() const
+{
+    return mFilm && mFilm->hasCurrent ? mFilm->Seconds(mFilm->currentPts - mFilm->startPts) : 0.0;
+}

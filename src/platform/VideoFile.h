@@ -1,0 +1,70 @@
+// One video file (or one still picture) read frame by frame, for the video
+// windows: its length, frame rate and size, and the picture shown at any time
+// or frame index as a QImage. Video goes through FFmpeg; a still picture goes
+// through Qt's image reader and counts as a video of one frame.
+//
+// Frames are exact whatever the order of the requests: a seek goes to the key
+// frame before the wanted time and decodes forward to the frame whose
+// presentation time covers it, so B-frames, variable frame timing and a first
+// frame that is not at time 0 all come out right. The decoder keeps its place
+// and the frame after the one shown, so stepping forward frame by frame never
+// seeks. Times are seconds from the first frame's start.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class VideoFile {
+public:
+    VideoFile();
+    ~VideoFile();
+    VideoFile(const VideoFile&) = delete;
+    VideoFile& operator=(const VideoFile&) = delete;
+
+    // Opens a video or still picture. A missing file, a file that holds no
+    // picture, a codec this machine cannot decode or a film whose first frame
+    // will not decode gives false and leaves the file open before untouched.
+    bool Open(const QString& path);
+    void Close();
+    bool IsOpen() const;
+    bool IsStill() const;
+    // The path given to Open, empty when nothing is open.
+    QString FileName() const;
+
+    // Seconds from the first frame's start to the last frame's end; 0 for a still.
+    double Duration() const;
+    // Frames a second: the film's average rate (a still reports 25, so that
+    // arithmetic on the frame time stays finite).
+    double FrameRate() const;
+    // Seconds a frame: 1 / FrameRate.
+    double FrameTime() const;
+    // Frames in the film as the file states them, else its duration over the
+    // frame time rounded; 1 for a still.
+    int64_t FrameCount() const;
+    // The picture's size in pixels as coded.
+    int Width() const;
+    int Height() const;
+    QSize Size() const { return {Width(), Height()}; }
+
+    // The frame shown at `seconds`: the last frame that starts at or before it.
+    // Times before the start give the first frame and times past the end the
+    // last one. A null image when nothing is open or the film cannot be decoded
+    // there.
+    QImage FrameAt(double seconds);
+    // Frame `index` counted from 0 at the frame rate: the frame shown in the
+    // middle of [index, index + 1) x FrameTime (the file's index-th frame when
+    // its rate is constant). Out-of-range indexes give the first or last frame.
+    QImage FrameAtIndex(int64_t index);
+    // Start time in seconds of the frame FrameAt or FrameAtIndex last gave (0 before any).
+    double Position() const;
+
+private:
+    struct Film;
+    std::unique_ptr<Film> mFilm;
+    QImage mStill;
+    QString mFileName;
+};

@@ -1,0 +1,355 @@
+#include "platform/VideoFile.h"
+#include "support/TestEnv.h"
+#include "support/TestVideo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using TestVideo::Codec;
+
+struct Film {
+    const char* name; // file name: its extension picks the container
+    Codec codec;
+    int frames;
+    int rateNum;
+    int rateDen;
+    int gop;
+    int bFrames;
+    double startSeconds;
+    bool openGop;
+};
+
+// Constant-rate films: every codec and container the windows are likely to
+// meet, with B-frames, groups of several frames and first frames not at 0.
+const Film kFilms[] = {
+    {"h264.mp4", Codec::H264, 60, 25, 1, 12, 2, 0, false},
+    {"h264_open_gop.mp4", Codec::H264, 60, 25, 1, 12, 3, 0, true},
+    {"h264_ntsc.mp4", Codec::H264, 45, 30000, 1001, 15, 2, 0, false},
+    {"h264_from_5s.mkv", Codec::H264, 60, 25, 1, 10, 2, 5.0, false},
+    {"h264_from_3s.mp4", Codec::H264, 40, 25, 1, 10, 2, 3.0, false},
+    {"h264.ts", Codec::H264, 60, 25, 1, 12, 2, 0, false},
+    {"mpeg4.mp4", Codec::Mpeg4, 60, 25, 1, 12, 2, 0, false},
+    {"mpeg4.avi", Codec::Mpeg4, 60, 25, 1, 12, 2, 0, false},
+    {"mpeg4_from_2s.mkv", Codec::Mpeg4, 50, 25, 1, 8, 1, 2.0, false},
+};
+
+// The films are made on first use, once for all tests of this file.
+class VideoFiles : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { sDir.reset(); }
+
+    static QString Path(const char* name)
+    {
+        if (!sDir)
+            sDir = std::make_unique<QTemporaryDir>();
+        const QString path = sDir->filePath(QString::fromUtf8(name));
+        if (QFile::exists(path))
+            return path;
+        for (const Film& f : kFilms) {
+            if (QByteArray(f.name) != name)
+                continue;
+            TestVideo::Spec spec;
+            spec.codec = f.codec;
+            spec.frames = f.frames;
+            spec.rateNum = f.rateNum;
+            spec.rateDen = f.rateDen;
+            spec.gop = f.gop;
+            spec.bFrames = f.bFrames;
+            spec.startSeconds = f.startSeconds;
+            spec.openGop = f.openGop;
+            QString error;
+            EXPECT_TRUE(TestVideo::Write(path, spec, &error)) << name << ": " << error.toStdString();
+        }
+        return path;
+    }
+
+    static std::unique_ptr<QTemporaryDir> sDir;
+};
+std::unique_ptr<QTemporaryDir> VideoFiles::sDir;
+
+int IndexAt(VideoFile& video, double seconds) { return TestVideo::FrameIndex(video.FrameAt(seconds)); }
+
+} // namespace
+
+class EveryFilm : public VideoFiles, public ::testing::WithParamInterface<Film> {};
+
+TEST_P(EveryFilm, FramesAreExactInEveryOrder)
+{
+    const Film& f = GetParam();
+    if (!TestVideo::HasEncoder(f.codec))
+        GTEST_SKIP() << "this libavcodec has no encoder for " << f.name;
+    VideoFile video;
+    ASSERT_TRUE(video.Open(Path(f.name)));
+    const double rate = double(f.rateNum) / f.rateDen;
+    EXPECT_FALSE(video.IsStill());
+    EXPECT_EQ(video.Size(), QSize(96, 64));
+    EXPECT_NEAR(video.FrameRate(), rate, 1e-6);
+    EXPECT_NEAR(video.FrameTime(), 1.0 / rate, 1e-9);
+    EXPECT_EQ(video.FrameCount(), f.frames);
+    EXPECT_NEAR(video.Duration(), f.frames / rate, 1e-3);
+    const double ft = video.FrameTime();
+
+    // Opening leaves the first frame ready, whatever the stream's start time,
+    // in its own colours.
+    const QImage first = video.FrameAt(0);
+    EXPECT_EQ(TestVideo::FrameIndex(first), 0);
+    EXPECT_DOUBLE_EQ(video.Position(), 0.0);
+    const QColor plain = first.pixelColor(48, 56);
+    EXPECT_NEAR(plain.red(), TestVideo::PlainColour.red(), 10);
+    EXPECT_NEAR(plain.green(), TestVideo::PlainColour.green(), 10);
+    EXPECT_NEAR(plain.blue(), TestVideo::PlainColour.blue(), 10);
+
+    // Stepping forward, as the play clock does (a millisecond into each frame).
+    for (int i = 0; i < f.frames; ++i) {
+        ASSERT_EQ(IndexAt(video, i * ft + 0.001), i) << "stepping forward";
+        ASSERT_NEAR(video.Position(), i * ft, 1e-3);
+    }
+    // Stepping back, across key frames and B-frames.
+    for (int i = f.frames - 1; i >= 0; --i)
+        ASSERT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(i)), i) << "stepping back";
+    // Random seeks, forwards and backwards, near and far; the last
+    // millisecond of a frame still shows it.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, f.frames - 1);
+    for (int n = 0; n < 60; ++n) {
+        const int i = pick(random);
+        ASSERT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(i)), i) << "seek " << n;
+        ASSERT_EQ(IndexAt(video, (i + 1) * ft - 0.001), i) << "end of frame " << i;
+    }
+    // Outside the film: its first and last frames.
+    EXPECT_EQ(IndexAt(video, -3), 0);
+    EXPECT_EQ(IndexAt(video, video.Duration()), f.frames - 1);
+    EXPECT_EQ(IndexAt(video, video.Duration() + 60), f.frames - 1);
+    EXPECT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(f.frames + 5)), f.frames - 1);
+    EXPECT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(-1)), 0);
+    // Back from the end to the start and on from there.
+    EXPECT_EQ(IndexAt(video, 0), 0);
+    EXPECT_EQ(IndexAt(video, ft + 0.001), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Films, EveryFilm, ::testing::ValuesIn(kFilms), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+});
+
+TEST_F(VideoFiles, VariableFrameTimesGiveTheFrameOnShow)
+{
+    // Frames 40 ms apart with gaps and bursts, the first at 1 s.
+    std::vector<double> times;
+    double t = 1.0;
+    for (int i = 0; i < 40; ++i) {
+        times.push_back(t);
+        t += i % 7 == 3 ? 0.12 : (i % 5 == 1 ? 0.02 : 0.04);
+    }
+    for (const auto& [codec, name] : {std::pair{Codec::H264, "variable_h264.mkv"}, std::pair{Codec::H264, "variable_h264.mp4"},
+             std::pair{Codec::Mpeg4, "variable_mpeg4.mkv"}}) {
+        if (!TestVideo::HasEncoder(codec))
+            continue;
+        SCOPED_TRACE(name);
+        TestVideo::Spec spec;
+        spec.codec = codec;
+        spec.times = times;
+        spec.gop = 9;
+        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+        QString error;
+        ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+
+        VideoFile video;
+        ASSERT_TRUE(video.Open(path));
+        const double start = times.front();
+        EXPECT_GE(video.Duration(), times.back() - start);
+        EXPECT_LT(video.Duration(), times.back() - start + 0.1);
+        // Each frame from its first to its last millisecond, backwards then forwards.
+        auto check = [&](int i) {
+            const double from = times[std::size_t(i)] - start;
+            const double to = i + 1 < int(times.size()) ? times[std::size_t(i) + 1] - start : video.Duration();
+            for (double at : {from, from + 0.001, (from + to) / 2, to - 0.001})
+                ASSERT_EQ(IndexAt(video, at), i) << "at " << at;
+            EXPECT_NEAR(video.Position(), from, 1e-3);
+        };
+        for (int i = int(times.size()) - 1; i >= 0; --i)
+            check(i);
+        for (int i = 0; i < int(times.size()); ++i)
+            check(i);
+    }
+}
+
+TEST_F(VideoFiles, FilesThatAreNoFilmAreRefusedAndTheOpenFilmStays)
+{
+    const QString scratch = TestEnv::ScratchFolder();
+    const QString good = Path("mpeg4.mp4");
+    QByteArray goodBytes = TestEnv::ReadFile(good);
+    ASSERT_FALSE(goodBytes.isEmpty());
+
+    // A WAV file: sound, no picture.
+    QByteArray wav("RIFF");
+    const QByteArray samples(8000, '\0');
+    auto le32 = [](QByteArray& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto le16 = [](QByteArray& b, uint16_t v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
+    le32(wav, uint32_t(36 + samples.size()));
+    wav += "WAVEfmt ";
+    le32(wav, 16);
+    le16(wav, 1);
+    le16(wav, 1);
+    le32(wav, 8000);
+    le32(wav, 8000);
+    le16(wav, 1);
+    le16(wav, 8);
+    wav += "data";
+    le32(wav, uint32_t(samples.size()));
+    wav += samples;
+
+    // A film whose codec no decoder knows: the Matroska codec name made up.
+    QByteArray unknownCodec;
+    if (TestVideo::HasEncoder(Codec::H264)) {
+        unknownCodec = TestEnv::ReadFile(Path("h264_from_5s.mkv"));
+        const qsizetype at = unknownCodec.indexOf("V_MPEG4/ISO/AVC");
+        ASSERT_GE(at, 0);
+        unknownCodec.replace(at, 15, "V_NOSUCH/CODEC!");
+    }
+    // A film whose packets are noise: the codec and picture size are known
+    // (H.264 keeps them outside the packets) but nothing decodes.
+    QByteArray noise = TestVideo::HasEncoder(Codec::H264) ? TestEnv::ReadFile(Path("h264.mp4")) : goodBytes;
+    {
+        const qsizetype mdat = noise.indexOf("mdat");
+        ASSERT_GE(mdat, 0);
+        const qsizetype moov = noise.indexOf("moov");
+        const qsizetype end = moov > mdat ? moov - 4 : noise.size();
+        uint32_t x = 12345;
+        for (qsizetype i = mdat + 4; i < end; ++i) {
+            x = x * 1103515245u + 12345u;
+            noise[i] = char(x >> 24);
+        }
+    }
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", "Just some text, no film here.\r\n"},
+        {"empty.avi", ""},
+        {"sound.wav", wav},
+        {"cut_short.mp4", goodBytes.left(goodBytes.size() / 3)},
+        {"noise.mp4", noise},
+        {"unknown_codec.mkv", unknownCodec},
+        {"broken_picture.png", "\x89PNG\r\n\x1a\n garbage"},
+    };
+
+    VideoFile video;
+    ASSERT_TRUE(video.Open(good));
+    const QImage frame5 = video.FrameAtIndex(5);
+    ASSERT_EQ(TestVideo::FrameIndex(frame5), 5);
+
+    EXPECT_FALSE(video.Open(scratch + QStringLiteral("/missing.mp4")));
+    EXPECT_FALSE(video.Open(scratch));
+    for (const Case& c : cases) {
+        if (c.bytes.isNull() && QByteArray(c.name) == "unknown_codec.mkv")
+            continue;
+        SCOPED_TRACE(c.name);
+        const QString path = scratch + QLatin1Char('/') + QString::fromUtf8(c.name);
+        TestEnv::WriteFile(path, c.bytes);
+        EXPECT_FALSE(video.Open(path));
+        VideoFile fresh;
+        EXPECT_FALSE(fresh.Open(path));
+        EXPECT_FALSE(fresh.IsOpen());
+        EXPECT_TRUE(fresh.FrameAt(0).isNull());
+        EXPECT_EQ(fresh.FrameCount(), 0);
+    }
+
+    // The film opened before is still open, where it was.
+    EXPECT_TRUE(video.IsOpen());
+    EXPECT_EQ(video.FileName(), good);
+    EXPECT_EQ(video.FrameCount(), 60);
+    EXPECT_EQ(video.FrameAtIndex(5), frame5);
+    EXPECT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(6)), 6);
+}
+
+TEST_F(VideoFiles, AStillIsAFilmOfOneFrame)
+{
+    const QString scratch = TestEnv::ScratchFolder();
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 60));
+    const QString png = scratch + QStringLiteral("/rower.png");
+    ASSERT_TRUE(picture.save(png));
+    const QString jpg = scratch + QStringLiteral("/rower.JPG");
+    ASSERT_TRUE(picture.save(jpg, "JPG"));
+
+    VideoFile video;
+    ASSERT_TRUE(video.Open(Path("mpeg4.mp4")));
+    for (const QString& path : {png, jpg}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(video.Open(path));
+        EXPECT_TRUE(video.IsOpen());
+        EXPECT_TRUE(video.IsStill());
+        EXPECT_EQ(video.FileName(), path);
+        EXPECT_EQ(video.Size(), QSize(120, 80));
+        EXPECT_EQ(video.FrameCount(), 1);
+        EXPECT_EQ(video.Duration(), 0.0);
+        EXPECT_DOUBLE_EQ(video.FrameTime(), 0.04);
+        for (double at : {0.0, 0.5, 100.0}) {
+            const QImage frame = video.FrameAt(at);
+            ASSERT_EQ(frame.size(), QSize(120, 80));
+            const QColor c = frame.pixelColor(60, 40);
+            EXPECT_NEAR(c.red(), 200, 4);
+            EXPECT_NEAR(c.green(), 30, 4);
+            EXPECT_NEAR(c.blue(), 60, 4);
+        }
+        EXPECT_EQ(video.FrameAtIndex(3).size(), QSize(120, 80));
+        EXPECT_EQ(video.Position(), 0.0);
+    }
+
+    // A film named like a picture is still a film; a film after a still is a film again.
+    const QString disguised = scratch + QStringLiteral("/film.png");
+    ASSERT_TRUE(QFile::copy(Path("mpeg4.mp4"), disguised));
+    ASSERT_TRUE(video.Open(disguised));
+    EXPECT_FALSE(video.IsStill());
+    EXPECT_EQ(video.FrameCount(), 60);
+    EXPECT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(17)), 17);
+
+    video.Close();
+    EXPECT_FALSE(video.IsOpen());
+    EXPECT_TRUE(video.FileName().isEmpty());
+    EXPECT_TRUE(video.FrameAt(0).isNull());
+    EXPECT_EQ(video.Duration(), 0.0);
+}
+
+TEST(TestVideo, FrameIndexReadsScaledFramesAndRejectsPicturesWithoutBars)
+{
+    // The helper the window tests rely on: the bar code survives scaling, and
+    // a picture that is not one of its frames reads as -1.
+    TestVideo::Spec spec;
+    spec.frames = 3;
+    const QString path = TestEnv::ScratchFolder() + QStringLiteral("/three.mp4");
+    ASSERT_TRUE(TestVideo::Write(path, spec));
+    VideoFile video;
+    ASSERT_TRUE(video.Open(path));
+    const QImage frame = video.FrameAtIndex(2);
+    EXPECT_EQ(TestVideo::FrameIndex(frame.scaled(300, 200)), 2);
+    EXPECT_EQ(TestVideo::FrameIndex(frame.scaled(48, 32)), 2);
+    QImage grey(96, 64, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    EXPECT_EQ(TestVideo::FrameIndex(grey), -1);
+    EXPECT_EQ(TestVideo::FrameIndex(QImage()), -1);
+}

@@ -1,0 +1,256 @@
+#include "support/TestVideo.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace TestVideo {
+
+namespace {
+
+constexpr int kRows = 2;
+constexpr int kColumns = 6;
+constexpr int kLight = 210;
+constexpr int kDark = 40;
+// PlainColour in studio-range BT.601 YUV.
+constexpr int kPlainY = 91;
+constexpr int kPlainU = 104;
+constexpr int kPlainV = 198;
+
+const AVCodec* Encoder(Codec codec)
+{
+    if (codec == Codec::H264) {
+        // Only an encoder that honours the B-frame and GOP settings will do.
+        return avcodec_find_encoder_by_name("libx264");
+    }
+    return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+}
+
+QString AvError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// Luma of the pixel (x, y) of frame `index`: the bar code on top, below it
+// the plain colour or a texture that moves from frame to frame.
+int Luma(const Spec& spec, int index, int x, int y)
+{
+    const int barsHeight = spec.height * kRows / 3;
+    int value = kPlainY;
+    if (y < barsHeight) {
+        const int row = y * kRows / barsHeight;
+        const int column = x * kColumns / spec.width;
+        const int bit = row * kColumns + column;
+        value = (index >> bit) & 1 ? kLight : kDark;
+    }
+    if (spec.busy) {
+        const double wave = std::sin((x + 3.0 * index) / 7.0) * std::cos((y - 2.0 * index) / 5.0);
+        // A fixed hash of the position and frame stands in for sensor noise.
+        uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(index) * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        const int noise = int(h % 21) - 10;
+        if (y < barsHeight)
+            value += int(std::lround(12.0 * wave));
+        else
+            value = 128 + int(std::lround(70.0 * wave)) + noise;
+    }
+    return std::clamp(value, 16, 235);
+}
+
+// Blue-difference (blue = true) or red-difference chroma at the luma pixel (x, y).
+int Chroma(const Spec& spec, int index, int x, int y, bool blue)
+{
+    if (y < spec.height * kRows / 3)
+        return 128;
+    if (!spec.busy)
+        return blue ? kPlainU : kPlainV;
+    const double phase = blue ? (x + index) / 11.0 : (y - index) / 13.0;
+    return 128 + int(std::lround(40.0 * std::sin(phase)));
+}
+
+void FillFrame(AVFrame* frame, const Spec& spec, int index)
+{
+    for (int y = 0; y < spec.height; ++y) {
+        uint8_t* line = frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0];
+        for (int x = 0; x < spec.width; ++x)
+            line[x] = uint8_t(Luma(spec, index, x, y));
+    }
+    for (int y = 0; y < spec.height / 2; ++y) {
+        uint8_t* u = frame->data[1] + std::ptrdiff_t(y) * frame->linesize[1];
+        uint8_t* v = frame->data[2] + std::ptrdiff_t(y) * frame->linesize[2];
+        for (int x = 0; x < spec.width / 2; ++x) {
+            u[x] = uint8_t(Chroma(spec, index, x * 2, y * 2, true));
+            v[x] = uint8_t(Chroma(spec, index, x * 2, y * 2, false));
+        }
+    }
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const
+    {
+        if (f && f->pb && !(f->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+} // namespace
+
+bool HasEncoder(Codec codec) { return Encoder(codec) != nullptr; }
+
+bool Write(const QString& path, const Spec& spec, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        QFile::remove(path);
+        return false;
+    };
+    // The encoders' reports on every film made would bury the test output.
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = Encoder(spec.codec);
+    if (!codec)
+        return fail(QStringLiteral("no encoder"));
+    const QByteArray file = path.toUtf8();
+
+    AVFormatContext* rawFormat = nullptr;
+    int r = avformat_alloc_output_context2(&rawFormat, nullptr, nullptr, file.constData());
+    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+    if (r < 0 || !format)
+        return fail(QStringLiteral("no container for ") + path + QStringLiteral(": ") + AvError(r));
+
+    const bool variable = !spec.times.empty();
+    const int frames = variable ? int(spec.times.size()) : spec.frames;
+    std::unique_ptr<AVCodecContext, CodecCloser> enc(avcodec_alloc_context3(codec));
+    enc->width = spec.width;
+    enc->height = spec.height;
+    enc->pix_fmt = AV_PIX_FMT_YUV420P;
+    enc->framerate = AVRational{spec.rateNum, spec.rateDen};
+    enc->time_base = variable ? AVRational{1, 1000} : AVRational{spec.rateDen, spec.rateNum};
+    enc->gop_size = spec.gop;
+    enc->max_b_frames = spec.bFrames;
+    enc->thread_count = 1;
+    if (spec.codec == Codec::H264) {
+        av_opt_set(enc->priv_data, "preset", "veryfast", 0);
+        av_opt_set(enc->priv_data, "crf", "20", 0);
+        // A fixed pattern of key frames and B-frames, whatever the pictures show.
+        av_opt_set(enc->priv_data, "x264-params", spec.openGop ? "scenecut=0:b-adapt=0:open-gop=1" : "scenecut=0:b-adapt=0", 0);
+    } else {
+        enc->flags |= AV_CODEC_FLAG_QSCALE;
+        enc->global_quality = FF_QP2LAMBDA * 3;
+    }
+    if (format->oformat->flags & AVFMT_GLOBALHEADER)
+        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((r = avcodec_open2(enc.get(), codec, nullptr)) < 0)
+        return fail(QStringLiteral("encoder: ") + AvError(r));
+
+    AVStream* stream = avformat_new_stream(format.get(), nullptr);
+    if (!stream)
+        return fail(QStringLiteral("no stream"));
+    stream->time_base = enc->time_base;
+    stream->avg_frame_rate = enc->framerate;
+    avcodec_parameters_from_context(stream->codecpar, enc.get());
+    if (!(format->oformat->flags & AVFMT_NOFILE) && (r = avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE)) < 0)
+        return fail(QStringLiteral("cannot write: ") + AvError(r));
+    if ((r = avformat_write_header(format.get(), nullptr)) < 0)
+        return fail(QStringLiteral("header: ") + AvError(r));
+
+    std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
+    auto drain = [&]() -> int {
+        for (;;) {
+            int got = avcodec_receive_packet(enc.get(), packet.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return 0;
+            if (got < 0)
+                return got;
+            av_packet_rescale_ts(packet.get(), enc->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if ((got = av_interleaved_write_frame(format.get(), packet.get())) < 0)
+                return got;
+        }
+    };
+
+    std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());
+    frame->format = enc->pix_fmt;
+    frame->width = enc->width;
+    frame->height = enc->height;
+    if ((r = av_frame_get_buffer(frame.get(), 0)) < 0)
+        return fail(QStringLiteral("frame: ") + AvError(r));
+    const double tick = av_q2d(enc->time_base);
+    const int64_t start = std::llround(spec.startSeconds / tick);
+    for (int i = 0; i < frames; ++i) {
+        if ((r = av_frame_make_writable(frame.get())) < 0)
+            return fail(QStringLiteral("frame: ") + AvError(r));
+        FillFrame(frame.get(), spec, i);
+        frame->pts = variable ? std::llround(spec.times[std::size_t(i)] / tick) : start + i;
+        if (spec.codec == Codec::Mpeg4)
+            frame->quality = enc->global_quality;
+        if ((r = avcodec_send_frame(enc.get(), frame.get())) < 0 || (r = drain()) < 0)
+            return fail(QStringLiteral("encoding: ") + AvError(r));
+    }
+    if ((r = avcodec_send_frame(enc.get(), nullptr)) < 0 || (r = drain()) < 0)
+        return fail(QStringLiteral("encoding: ") + AvError(r));
+    if ((r = av_write_trailer(format.get())) < 0)
+        return fail(QStringLiteral("trailer: ") + AvError(r));
+    return true;
+}
+
+int FrameIndex(const QImage& image)
+{
+    if (image.isNull())
+        return -1;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const int barsHeight = rgb.height() * kRows / 3;
+    int index = 0;
+    for (int bit = 0; bit < kRows * kColumns; ++bit) {
+        const int row = bit / kColumns;
+        const int column = bit % kColumns;
+        // The middle third of the bar, away from edges that coding smears.
+        const int x0 = (3 * column + 1) * rgb.width() / (3 * kColumns);
+        const int x1 = (3 * column + 2) * rgb.width() / (3 * kColumns);
+        const int y0 = (3 * row + 1) * barsHeight / (3 * kRows);
+        const int y1 = (3 * row + 2) * barsHeight / (3 * kRows);
+        int64_t sum = 0;
+        int64_t count = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const QRgb p = rgb.pixel(x, y);
+                sum += qRed(p) + qGreen(p) + qBlue(p);
+                count += 3;
+            }
+        }
+        const int64_t mean = count ? sum / count : 0;
+        if (mean > 150)
+            index |= 1 << bit;
+        else if (mean >= 100)
+            return -1;
+    }
+    return index;
+}
+
+} // namespace TestVideo

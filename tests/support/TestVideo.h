@@ -1,0 +1,53 @@
+// Small video files made for the tests with libavcodec and libavformat. Every
+// frame shows its own index as a bar code: two rows of six bars across the top
+// two thirds of the picture, bar b (row b / 6, column b % 6) light when bit b of
+// the index is set, dark otherwise. The bars are wide and flat, so the index
+// survives lossy coding and scaling, and a test reads back which frame a
+// picture shows (FrameIndex). The bottom third is PlainColour, or carries a
+// moving texture (busy = true) so that decoding costs what a real film costs.
+// The container follows the file's extension (.mp4, .mkv, .avi, .ts ...).
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace TestVideo {
+
+enum class Codec { H264, Mpeg4 };
+
+struct Spec {
+    Codec codec = Codec::Mpeg4;
+    int width = 96;
+    int height = 64;
+    int frames = 50;
+    // Frame rate as a fraction (25/1, 30000/1001 ...).
+    int rateNum = 25;
+    int rateDen = 1;
+    // Frames from one key frame to the next, and B-frames between reference frames.
+    int gop = 12;
+    int bFrames = 2;
+    // H.264 only: B-frames before a key frame may refer to the group before it.
+    bool openGop = false;
+    // Presentation time of the first frame in seconds.
+    double startSeconds = 0;
+    // When not empty: each frame's presentation time in seconds, for a film
+    // with a variable frame rate (frames is then the number of times given).
+    std::vector<double> times;
+    bool busy = false;
+};
+
+// The colour of the bottom third of a film that is not busy.
+inline const QColor PlainColour{200, 40, 40};
+
+// Whether this machine's libavcodec can encode the codec.
+bool HasEncoder(Codec codec);
+// Writes the video; false (and the reason in *error) when it cannot.
+bool Write(const QString& path, const Spec& spec, QString* error = nullptr);
+// The index shown by a frame the writer made (at any size), or -1 when a bar
+// is neither clearly light nor clearly dark.
+int FrameIndex(const QImage& image);
+
+} // namespace TestVideo
