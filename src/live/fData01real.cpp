@@ -4,8 +4,10 @@
 #include "acquisition/mBinIOSample.h"
 #include "acquisition/mComFast.h"
 #include "core/MainFormLink.h"
+#include "core/PlayClock.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
+#include "core/mProcFuncs.h"
 #include "live/PanelPlace.h"
 #include "platform/NumText.h"
 #include "platform/Settings.h"
@@ -205,6 +207,16 @@ bool fData01real::CheckRSF()
     mRSF = 100 * mGlobFunc::SafeDiv(seat - mSeatAtCatch, handle - mHandleAtCatch);
     mRSFArmed = false;
     return true;
+}
+
+void fData01real::DoAction(int16_t Index)
+{
+    if (Index == 6) {
+        close();
+    } else if (Index >= 0 && Index <= 5 && Index != 3) {
+        mProcFuncs::SeekTimeRow(gCurTime);
+        DrawData();
+    }
 }
 
 // ---------------------------------------------------------------- surface

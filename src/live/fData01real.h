@@ -49,6 +49,8 @@ public:
     bool CheckCatch2();
     // Rowing style factor from handle and seat travel since an armed catch; nothing arms it here.
     bool CheckRSF();
+    // 6 closes the window; 0 to 2, 4 and 5 move the play row to the play clock and draw it.
+    void DoAction(int16_t Index);
 
     // Graphs, one per "View1" row.
     std::vector<std::unique_ptr<cData01real>> mViews;

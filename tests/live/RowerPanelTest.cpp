@@ -7,6 +7,8 @@
 #include "acquisition/mBinIO.h"
 #include "analysis/fData02view.h"
 #include "app/frmMain.h"
+#include "core/PlayClock.h"
+#include "core/mProcFuncs.h"
 #include "live/fData01real.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
@@ -332,4 +334,23 @@ TEST_F(RowerPanelTest, KeepsItsPlaceUnderItsOwnSection)
     auto* again = new fData01real;
     main->AddChild(again);
     EXPECT_EQ(again->parentWidget()->geometry(), QRect(30, 45, 400, 300));
+}
+
+TEST_F(RowerPanelTest, DoActionFollowsThePlayClockOrCloses)
+{
+    fData01real* p = OpenInMain();
+    gData.Redim(16, 9);
+    for (int k = 0; k <= 9; ++k)
+        gData(0, k) = 0.1 * k;
+    gCurTime = 0.5;
+    mComFast::gSampleTime = 3.25;
+    p->DoAction(3); // nothing
+    EXPECT_EQ(mProcFuncs::gPlayRow, 0);
+    EXPECT_TRUE(p->lbData[0]->text().isEmpty());
+    p->DoAction(1);
+    EXPECT_EQ(mProcFuncs::gPlayRow, 4); // the last row before the clock
+    EXPECT_EQ(p->lbData[0]->text(), QStringLiteral("03.3"));
+    p->DoAction(6);
+    QApplication::processEvents();
+    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
 }
