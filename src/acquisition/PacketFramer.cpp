@@ -18,12 +18,21 @@ bool PacketFramer::Next(Packet& out)
     const auto* bytes = reinterpret_cast<const uint8_t*>(mBuf.constData());
     const qsizetype size = mBuf.size();
 
-    while (mPos < size && (bytes[mPos] & 0x80) == 0)
-        ++mPos; // noise before a sync byte
-    if (size - mPos < kHeaderBytes)
-        return false;
-
-    const qsizetype total = kHeaderBytes + PayloadLength(bytes[mPos + 2], bytes[mPos + 3]);
+    qsizetype total = 0;
+    for (;;) {
+        while (mPos < size && (bytes[mPos] & 0x80) == 0)
+            ++mPos; // noise before a sync byte
+        if (size - mPos < kHeaderBytes)
+            return false;
+        const qsizetype payload = PayloadLength(bytes[mPos + 2], bytes[mPos + 3]);
+        if (mMaxPayload <= 0 || payload <= mMaxPayload) {
+            total = kHeaderBytes + payload;
+            break;
+        }
+        // A header announcing more than the source sends is no packet: waiting for
+        // its payload would swallow the packets behind it. The search goes on after it.
+        ++mPos;
+    }
     if (size - mPos < total)
         return false;
 

@@ -37,6 +37,10 @@ public:
     // byte; a packet still arriving stays buffered for the next Feed.
     bool Next(Packet& out);
 
+    // A source whose packets are never longer (0: no limit): a sync byte whose
+    // header announces a longer payload is taken for noise and dropped.
+    void SetMaxPayload(qsizetype bytes) { mMaxPayload = bytes; }
+
     // Bytes held: the start of a packet still arriving, or not yet looked at.
     qsizetype Buffered() const { return mBuf.size() - mPos; }
     void Clear();
@@ -44,4 +48,5 @@ public:
 private:
     QByteArray mBuf;
     qsizetype mPos = 0; // first byte not yet consumed
+    qsizetype mMaxPayload = 0;
 };

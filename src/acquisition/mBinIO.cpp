@@ -158,6 +158,7 @@ bool AppendPacket(const QByteArray& framed)
 }
 
 bool LogFileOpen() { return logFile().isOpen(); }
+QString RecordingPath() { return logFile().isOpen() ? logFile().fileName() : QString(); }
 bool ReplayFileOpen() { return replay().File.isOpen(); }
 bool ReplayPastEnd() { return replay().PastEnd; }
 

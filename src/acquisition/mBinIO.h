@@ -45,6 +45,8 @@ bool AppendPacket(const QByteArray& framed);
 
 // True while a raw log is open for recording, or for replay (running or paused).
 bool LogFileOpen();
+// The path of the raw log open for recording; empty when none is.
+QString RecordingPath();
 bool ReplayFileOpen();
 
 // The next whole packet of the replayed log. False when none is left: the

@@ -1,6 +1,5 @@
 #include "acquisition/mPMI.h"
 
-#include "acquisition/mBinIO.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
@@ -207,7 +206,8 @@ void OpenPMLog()
         return;
     const QString path = gSessionFolder + QStringLiteral("PMlog") +
                          NumText::Format(gSess.Main.SampleCount, QStringLiteral("000")) + QStringLiteral(".csv");
-    mBinIO::gLogFileName = path;
+    // Its own name: the raw log's name stays for the data view of the recording.
+    gPMLogFileName = path;
 
     QByteArray header;
     for (const char* c : kColumns) {
@@ -345,6 +345,7 @@ void ResetState()
     gPMPrev = PMPollRec{};
     gPMLogNo.reset();
     gPMLogOn = false;
+    gPMLogFileName.clear();
 }
 
 } // namespace mPMI

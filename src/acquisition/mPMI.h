@@ -49,6 +49,7 @@ inline int16_t gPMCmdError = 0;
 inline PMPollRec gPMPoll;          // the last decoded values
 inline PMPollRec gPMPrev;          // previous stroke state and stroke statistics
 inline std::unique_ptr<QFile> gPMLogNo; // the comparison log while open
+inline QString gPMLogFileName;          // path of the comparison log last opened (or tried)
 inline bool gPMLogOn = false;
 
 // Sets up the library, discovers the monitors, reads the first one's

@@ -5,7 +5,9 @@
 #include "acquisition/mComFast.h"
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
+#include "core/PlayClock.h"
 #include "core/mGlobData.h"
+#include "core/mProcFuncs.h"
 #include "live/cData01real.h"
 #include "live/PanelPlace.h"
 #include "live/mLiveStroke.h"
@@ -235,10 +237,9 @@ void fData01Catch::Form_Load()
         mViews.push_back(std::move(v));
     }
 
-    // 4. A recording running now is ended whole rather than left open without packets.
+    // 4. A recording running now is ended whole rather than left open without packets; a replay goes on.
     if (gLogOn || mBinIO::LogFileOpen())
-        mBinIO::CloseLogFiles();
-    gLogOn = false;
+        mBinIO::CloseLog();
 
     // 5. The "Models" settings, with the panel's defaults.
     for (const char* key : kModelsKeys)
@@ -281,8 +282,7 @@ void fData01Catch::InitMode(int16_t LMode, const QString& FN)
     Tag = QStringLiteral("D");
     mComFast::gPacketCount = 0;
     if (gLogOn || mBinIO::LogFileOpen())
-        mBinIO::CloseLogFiles();
-    gLogOn = false;
+        mBinIO::CloseLog();
 }
 
 void fData01Catch::InitLabels()
@@ -477,13 +477,30 @@ void fData01Catch::showEvent(QShowEvent* e)
 
 void fData01Catch::closeEvent(QCloseEvent* e)
 {
+    e->accept();
+    if (mClosed)
+        return;
+    mClosed = true;
+    // No more samples for a closing window.
+    Tag.clear();
     gDTcur = gDT;
     if (mPlaced)
         PanelPlace::Save(this, QString::fromLatin1(kSection));
     // A recording still running ends with its file whole; this panel opens no data view.
     if (gLogOn || mBinIO::LogFileOpen())
         mBinIO::CloseLogFiles();
-    e->accept();
+}
+
+void fData01Catch::DoAction(int16_t Index)
+{
+    if (Index > 6 || Index == 3)
+        return;
+    if (Index == 6) {
+        close();
+        return;
+    }
+    mProcFuncs::SeekTimeRow(gCurTime);
+    DrawData();
 }
 
 bool fData01Catch::Form_KeyDown(int key, bool onWindow)

@@ -58,6 +58,8 @@ public:
     // One sample of gRawRow: time, factors, graphs, style factor.
     void DrawData() override;
     void CheckFactors();
+    // 6 closes; 0 to 2, 4, 5 move the play row to gCurTime and draw; others nothing.
+    void DoAction(int16_t Index);
     // The target curve's points for the graph area's size (empty when there is none to draw).
     void InitTargCurves();
     void DrawTargets();
@@ -130,5 +132,5 @@ private:
     double mElapsed = 0;
     double mCFmarkLeft = CatchLayout::kCFmark.Left, mRSFmarkLeft = CatchLayout::kRSFmark.Left,
            mFFmarkLeft = CatchLayout::kFFmark.Left;
-    bool mPlaced = false;
+    bool mPlaced = false, mClosed = false;
 };

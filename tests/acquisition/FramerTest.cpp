@@ -182,6 +182,25 @@ TEST(FramerTest, HeaderAndPayloadAreTakenAsTheyCome)
     EXPECT_FALSE(mComFast::DecodePayload(pk.Payload()));
 }
 
+TEST(FramerTest, AHeaderLongerThanTheSourcesPacketsIsNoise)
+{
+    const QByteArray good = UnitSimulator::MasterPacket(Sample(3000, 0));
+    const qsizetype payload = good.size() - PacketFramer::kHeaderBytes;
+    // A sync byte whose header announces 16384 bytes, then one that announces one byte too many.
+    QByteArray bogus("\x85\x00\x7F\x7F", 4);
+    QByteArray longer = good;
+    longer[2] = char(payload); // h1: payload - 1 + 1
+    PacketFramer f;
+    f.SetMaxPayload(payload);
+    f.Feed(bogus + longer.left(4) + good + good);
+    EXPECT_EQ(Drain(f), (std::vector<QByteArray>{good, good}));
+    EXPECT_EQ(f.Buffered(), 0);
+    // Without a limit the same bytes wait for the long payload.
+    PacketFramer open;
+    open.Feed(bogus + good);
+    EXPECT_TRUE(Drain(open).empty());
+}
+
 // ---------------------------------------------------------------------------
 // Values -> bytes -> framer -> decoder -> the same values.
 

@@ -597,9 +597,12 @@ protected:
 
 TEST_F(PMLogTest, OpensPMlogAfterTheCounterWithTheHeaderLine)
 {
+    mBinIO::gLogFileName = folder + QStringLiteral("/Erg_006.zqr");
     OpenPMLog();
     const QString path = folder + QStringLiteral("/PMlog007.csv");
-    EXPECT_EQ(mBinIO::gLogFileName, path);
+    EXPECT_EQ(gPMLogFileName, path);
+    // The raw log's name is not the comparison log's.
+    EXPECT_EQ(mBinIO::gLogFileName, folder + QStringLiteral("/Erg_006.zqr"));
     EXPECT_TRUE(gPMLogOn);
     ASSERT_TRUE(gPMLogNo);
     EXPECT_TRUE(gPMLogNo->isOpen());
@@ -624,7 +627,7 @@ TEST_F(PMLogTest, ReplacesAFileOfThatNameAndClosesTheLogBeforeIt)
     EXPECT_EQ(header.size(), header.indexOf("\r\n") + 2);
 
     OpenPMLog();
-    EXPECT_EQ(mBinIO::gLogFileName, p8);
+    EXPECT_EQ(gPMLogFileName, p8);
     EXPECT_NE(gPMLogNo.get(), first);
     EXPECT_EQ(TestEnv::ReadFile(p8), header);
     EXPECT_EQ(StoredCounter(sessionFile), 9);
@@ -644,7 +647,7 @@ TEST_F(PMLogTest, ALogThatCannotBeCreatedChangesNothing)
     EXPECT_FALSE(gPMLogNo);
     EXPECT_EQ(gSess.Main.SampleCount, 7);
     EXPECT_EQ(TestEnv::ReadFile(sessionFile), sessionBefore);
-    EXPECT_EQ(mBinIO::gLogFileName, path);
+    EXPECT_EQ(gPMLogFileName, path);
 }
 
 TEST_F(PMLogTest, ALogWithoutRoomForItsHeaderChangesNothing)
@@ -701,7 +704,7 @@ TEST_F(PMLogTest, CounterZeroAndThreeDigitsAndMore)
     for (int16_t c : {int16_t(0), int16_t(99), int16_t(1234)}) {
         gSess.Main.SampleCount = c;
         OpenPMLog();
-        EXPECT_EQ(mBinIO::gLogFileName,
+        EXPECT_EQ(gPMLogFileName,
                   folder + QStringLiteral("/PMlog") + QString::number(c).rightJustified(3, u'0') +
                       QStringLiteral(".csv"));
         EXPECT_EQ(StoredCounter(sessionFile), c + 1);

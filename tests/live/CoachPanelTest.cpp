@@ -3,6 +3,7 @@
 // the panel's own targets, the stroke labels, the recording button, and the
 // end of a recording when it closes.
 #include "live/LiveGraphFixture.h"
+#include "live/LivePanelFixture.h"
 
 #include "acquisition/mBinIO.h"
 #include "analysis/fData02view.h"
@@ -138,14 +139,7 @@ protected:
         return p;
     }
 
-    QList<fData02view*> DataViews() const
-    {
-        QList<fData02view*> views;
-        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
-            if (auto* v = qobject_cast<fData02view*>(s->widget()))
-                views << v;
-        return views;
-    }
+    QList<fData02view*> DataViews() const { return LivePanel::DataViews(*main); }
 
     std::unique_ptr<frmMain> main;
 };

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "acquisition/PacketFramer.h"
+#include "analysis/fData02view.h"
+#include "app/frmMain.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "core/SettingsKeys.h"
@@ -15,10 +17,22 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <functional>
 
 namespace LivePanel {
+
+// The data views open in the main window (a panel closed during a recording opens one).
+inline QList<fData02view*> DataViews(const frmMain& main)
+{
+    QList<fData02view*> views;
+    for (QMdiSubWindow* s : main.mdiArea->subWindowList())
+        if (auto* v = qobject_cast<fData02view*>(s->widget()))
+            views << v;
+    return views;
+}
 
 // Makes the example session current; its file is <scratch>/Single_Scull/Single_Scull.txt.
 inline void UseExampleSession()

@@ -47,14 +47,7 @@ protected:
         return p;
     }
 
-    QList<fData02view*> DataViews() const
-    {
-        QList<fData02view*> views;
-        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
-            if (auto* v = qobject_cast<fData02view*>(s->widget()))
-                views << v;
-        return views;
-    }
+    QList<fData02view*> DataViews() const { return LivePanel::DataViews(*main); }
 
     static void Key(QWidget* w, Qt::Key key)
     {

@@ -1,0 +1,128 @@
+#include "live/mErgoStroke.h"
+
+#include "acquisition/mComFast.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+
+#include <limits>
+
+namespace mErgoStroke {
+
+namespace {
+
+// A channel the session counts and the current sample holds.
+bool InSample(int chan)
+{
+    return chan >= 1 && chan <= gSess.Main.ChanCount && chan <= mComFast::kRawRowLast;
+}
+
+double Raw(int chan) { return mComFast::gRawRow[std::size_t(chan)]; }
+
+// Linear calibration of a channel row; a row the table does not hold reads raw.
+double Linear(int chan)
+{
+    double q0 = 0, q1 = 1;
+    mGlobData::ChannelCoefs(int16_t(chan), q0, q1);
+    return Raw(chan) * q1 + q0;
+}
+
+} // namespace
+
+bool ErgStroke::CheckCycle()
+{
+    if (!InSample(gKeyChan))
+        return false;
+    const double t = mComFast::gRawRow[0];
+    const double key = gKeyCoef1 * Raw(gKeyChan) + gKeyCoef0;
+    // No handle-force channel: the ergometer rows without force.
+    const double force = InSample(gH1Chan) ? gH1Coef1 * Raw(gH1Chan) + gH1Coef0 : 0;
+    const double dt = t - t0;
+    const double dx = key - x0;
+
+    // The drive: peak force, work along the key channel and impulse.
+    if (dx > 0) {
+        if (force > gMaxForce) {
+            gMaxForce = force;
+            gMaxFT = t;
+        }
+        MeanForce = (force + PrevForce) / 2;
+        gWPS += dx * MeanForce;
+        gImpulse += dt * MeanForce;
+    }
+
+    // x1 a minimum: the catch.
+    if (x3 > x2 && x2 >= x1 && x1 < x0 && x0 < key) {
+        CatchT = t1;
+        CatchX = x1;
+    }
+
+    // x1 a maximum: the finish ends the stroke.
+    bool stroke = false;
+    if (x3 < x2 && x2 <= x1 && x1 > x0 && x0 > key) {
+        if (gStrokeCount < std::numeric_limits<int16_t>::max())
+            ++gStrokeCount;
+        gCycPeriod = t1 - LastFinishT;
+        gCycPeriodSD += gCycPeriod;
+        gStrokeRate = mGlobFunc::SafeDiv(60, gCycPeriod);
+        gStrokeRateSD = mGlobFunc::SafeDiv(double(gStrokeCount) * 60, gCycPeriodSD);
+        gDriveT = t1 - CatchT;
+        gStrLength = x1 - CatchX;
+        gRecovT = gCycPeriod - gDriveT;
+        gPower = mGlobFunc::SafeDiv(gWPS, gCycPeriod);
+        gMaxFT = gMaxFT - CatchT;
+        gAverForce = mGlobFunc::SafeDiv(gImpulse, gDriveT);
+        LastFinishT = t1;
+        stroke = true;
+        gMaxForce = 0;
+        gImpulse = 0;
+        gWPS = 0;
+    }
+
+    x3 = x2;
+    x2 = x1;
+    x1 = x0;
+    x0 = key;
+    PrevForce = force;
+    t1 = t0;
+    t0 = t;
+    return stroke;
+}
+
+bool ErgCatch::CheckCatch()
+{
+    if (!InSample(gKeyChan) || !InSample(gSeatChan))
+        return false;
+    const double h = Linear(gKeyChan);
+    const double s = Linear(gSeatChan);
+    const double t = mComFast::gRawRow[0];
+    const double dt = t - PrevT;
+    const double vh = mGlobFunc::SafeDiv(h - PrevH, dt);
+    const double vs = mGlobFunc::SafeDiv(s - PrevS, dt);
+
+    // The velocity turns from falling to rising: the zero lies across the last two steps.
+    if (vh > 0 && PrevVH < 0) {
+        HandleT = T2 + (dt + PrevDT) * (-PrevVH) / (vh - PrevVH);
+        HandleSet = true;
+    }
+    if (vs > 0 && PrevVS < 0) {
+        SeatT = T2 + (dt + PrevDT) * (-PrevVS) / (vs - PrevVS);
+        SeatSet = true;
+    }
+
+    T2 = PrevT;
+    PrevDT = dt;
+    PrevH = h;
+    PrevS = s;
+    PrevT = t;
+    PrevVH = vh;
+    PrevVS = vs;
+
+    if (HandleSet && SeatSet) {
+        Factor = (SeatT - HandleT) * 1000;
+        HandleSet = SeatSet = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace mErgoStroke

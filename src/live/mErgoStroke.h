@@ -1,0 +1,49 @@
+// What the ergometer panel computes per new sample, kept free of widgets so
+// tests call it directly: stroke detection on the key channel (a catch at a
+// minimum of the key value, a stroke at its maximum) with the work, impulse
+// and peak force of the handle force "H1" over the drive and the shared stroke
+// values it leaves at every stroke; and the catch factor, the time from the
+// handle's catch to the seat's, each catch timed where the velocity crosses
+// zero between two samples.
+#pragma once
+
+#include <cstdint>
+
+namespace mErgoStroke {
+
+// Stroke detection. At a finish (a maximum of the key value one sample back,
+// rising before, falling after) it counts the stroke and sets gStrokeCount,
+// gCycPeriod, the running total of periods in gCycPeriodSD, gStrokeRate, the
+// average rate in gStrokeRateSD, gDriveT, gStrLength, gRecovT, gPower, gMaxFT
+// (from the catch) and gAverForce, then starts gMaxForce, gImpulse and gWPS
+// again. The key channel is read with its start-up coefficients (gKeyCoef0,
+// gKeyCoef1), the handle force with gH1Coef0 and gH1Coef1; a session without
+// an "H1" channel rows with a force of 0.
+struct ErgStroke {
+    // Key values, newest first, and the times of the two newest.
+    double x0 = 0, x1 = 0, x2 = 0, x3 = 0;
+    double t0 = 0, t1 = 0;
+    double PrevForce = 0, MeanForce = 0;
+    double CatchT = 0, CatchX = 0;
+    double LastFinishT = 0;
+
+    // One new sample of gRawRow; true when a stroke ended at the sample before.
+    bool CheckCycle();
+};
+
+// Catch timing on the key (handle) and seat (gSeatChan) channels, each read
+// with its channel row's linear calibration.
+struct ErgCatch {
+    double PrevH = 0, PrevS = 0, PrevT = 0;
+    double PrevVH = 0, PrevVS = 0;
+    double PrevDT = 0, T2 = 0; // the previous time step; the time two samples back
+    double HandleT = 0, SeatT = 0;
+    bool HandleSet = false, SeatSet = false;
+    double Factor = 0; // ms, the last one computed
+
+    // One new sample of gRawRow; true when both catches of a stroke are in and
+    // Factor holds the seat's lag behind the handle.
+    bool CheckCatch();
+};
+
+} // namespace mErgoStroke
