@@ -5,8 +5,8 @@
 //
 // Channels: 1 "A1" oar angle, 0.01 degree a count from -70 degrees, on a 0.9 m
 // lever (the key channel, angular); 3 "H1" handle force, 0.5 N a count;
-// 6 "S1" seat and 7 "T1" trunk, a tenth of a millimetre a count (offset-coded
-// elements: coarser counts would stand still for samples around a turn).
+// 6 "S1" seat and 7 "T1" trunk, a tenth of a millimetre a count from 8192
+// (offset-coded elements; coarser counts would stand still around a turn).
 // The handle catches at whole periods and finishes half a period later; the
 // seat catches seatLag after the handle, the trunk reverses trunkLag after the
 // handle's finish.
@@ -63,8 +63,8 @@ struct Rower {
         mComFast::gSampleTime = t;
         mComFast::gRawRow[1] = AngleCounts(t);
         mComFast::gRawRow[3] = std::lround(Force(t) * 2);
-        mComFast::gRawRow[6] = Counts(Seat(t));
-        mComFast::gRawRow[7] = Counts(Trunk(t));
+        mComFast::gRawRow[6] = UnitSimulator::OffsetCoded(Counts(Seat(t)));
+        mComFast::gRawRow[7] = UnitSimulator::OffsetCoded(Counts(Trunk(t)));
     }
 
     UnitSimulator::MasterSample Packet(double t) const
@@ -97,8 +97,9 @@ inline void SetUpSession(double samplePeriod = 0.02)
         gSess.Calibr[size_t(n)] = Chan(n, "X");
     gSess.Calibr[1] = Chan(1, "A1", kDegPerCount, kAngleZero, 1, kLever);
     gSess.Calibr[3] = Chan(3, "H1", 0.5);
-    gSess.Calibr[6] = Chan(6, "S1", 0.0001);
-    gSess.Calibr[7] = Chan(7, "T1", 0.0001);
+    // Offset-coded elements: 8192 is their zero.
+    gSess.Calibr[6] = Chan(6, "S1", 0.0001, -8192 * 0.0001);
+    gSess.Calibr[7] = Chan(7, "T1", 0.0001, -8192 * 0.0001);
     gKeyChan = 1;
     gKeyCoef1 = kDegPerCount;
     gKeyCoef0 = kAngleZero;
