@@ -22,6 +22,8 @@
 #include "live/fData01Catch.h"
 #include "core/PlayClock.h"
 #include "playback/f1Control.h"
+#include "playback/fData04play.h"
+#include "analysis/dSamples.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
@@ -376,7 +378,6 @@ QStringList frmMain::UnbuiltCommands()
         // Table editor.
         QStringLiteral("mnuViewTyp"),
         // Players, video windows, table editor.
-        QStringLiteral("mnuPlayTypical"),
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
         QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
@@ -1114,7 +1115,27 @@ void frmMain::mnuPlayRawCoach_Click()
     // Shown as it loads: the replay's samples reach it without InitMode.
     AddChild(new fData01real);
 }
-void frmMain::mnuPlayTypical_Click() {}
+bool frmMain::ChooseSample()
+{
+    dSamples chooser(this);
+    chooser.exec();
+    return gSelSample >= 0;
+}
+
+void frmMain::mnuPlayTypical_Click()
+{
+    if (!ChooseSample())
+        return;
+    const double rate = gSelSample < int(gSess.Desc.size()) ? gSess.Desc[std::size_t(gSelSample)].Rate : 0;
+    const double strokeTime = mGlobFunc::SafeDiv(60, rate);
+    auto* player = new fData04play;
+    // A player that could not be set up has said so and closed itself.
+    if (!player->InitData(fData04play::kNormalised, QString(), strokeTime, 1, 50))
+        return;
+    player->setWindowTitle(QStringLiteral("Playing Typical Data"));
+    QMdiSubWindow* sub = AddChild(player);
+    sub->setGeometry(QRect(QPoint(0, 0), mdiArea->viewport()->size()));
+}
 void frmMain::mnuPlayNorm_Click() {}
 void frmMain::mnuPlayLoad_Click() {}
 void frmMain::mnuVidPlay_Click() {}

@@ -67,6 +67,8 @@ public:
     // A new playback control panel, kept in gPlayControl, shown at the bottom
     // left of the client area.
     f1Control* NewPlayControl();
+    // Shows the sample chooser; true when a sample was chosen (gSelSample).
+    bool ChooseSample();
     // Opens a maximised table editor on one of the session's tables (gGridID).
     void OpenGridForm(const QString& LGridID, int16_t LIsSource);
     // Opens a table editor as a source and tiles the child windows vertically.

@@ -161,4 +161,5 @@ private:
     // Recomputes the slot k from sample s; false when s lies outside the data.
     bool recompute(int k, int s);
     void drawShape(uint32_t color);
+    void eraseLabel();
 };

@@ -20,6 +20,7 @@
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
 #include "platform/NumBox.h"
+#include "playback/fData04play.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
 #include "support/WindowFit.h"
@@ -177,6 +178,7 @@ TEST_F(WindowFitTest, EveryChildWindowOpensShowingAllItsControls)
              w->InitMode(1, QString());
              return w;
          }},
+        {"fData04play", [] { return new fData04play; }},
     };
     for (const ChildCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -226,7 +226,7 @@ SessionRec Session()
     b.OarType = QStringLiteral("Smoothie");
     r.Boat = {BoatRec{}, b};
 
-    // Display tables: four graphs of the live panels, two of the report, one of the player.
+    // Display tables: four graphs of the live panels, two of the report, three of the player.
     auto view = [](int seat, const char* id, int mode, double minX, double maxX, double minY, double maxY, double x1,
                    double y1, double x2, double y2, const char* args, int color) {
         ViewRec v;
@@ -258,7 +258,14 @@ SessionRec Session()
     // The report's statistics: peak force, catch and finish angles; speed range.
     r.View3[0].Functions = QStringLiteral("MaxY,MinX,MaxX");
     r.View3[1].Functions = QStringLiteral("MinY,MaxY,DelY");
-    r.View4 = {view(1, "Force", 1, -70, 50, 0, 800, 0, 0, 100, 100, "A1,H1", 1)};
+    // The player: handle force, handle travel (the oar angle as arc length) and
+    // the boat speed's swing about its mean, one above the other.
+    r.View4 = {
+        view(1, "Force", 0, 0, 50, 0, 800, 0, 0, 100, 33, "A1,H1", 1),
+        view(1, "Handle", 0, 0, 50, -1.2, 1, 0, 33, 100, 66, "A1,A1", 2),
+        view(0, "Speed", 0, 0, 50, -1, 1, 0, 66, 100, 100, "A1,Vs", 3),
+    };
+    r.View4[2].AverMode = 1;
     mGlobData::RenameSession(name + QStringLiteral(".txt"), r);
     return r;
 }
