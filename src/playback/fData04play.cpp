@@ -7,6 +7,7 @@
 #include "core/mProcFuncs.h"
 #include "live/PanelPlace.h"
 #include "platform/Dialogs.h"
+#include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
 
@@ -66,7 +67,7 @@ fData04play::fData04play(QWidget* parent) : QWidget(parent)
 
     Label1 = new QLabel(QStringLiteral("Correction"), picControl);
     Label1->setObjectName(QStringLiteral("Label1"));
-    txtCorr = new QLineEdit(QStringLiteral("0.0"), picControl);
+    txtCorr = new NumBox(QStringLiteral("0.0"), picControl);
     txtCorr->setObjectName(QStringLiteral("txtCorr"));
     txtCorr->setFixedWidth(txtCorr->fontMetrics().horizontalAdvance(QStringLiteral("-00.000")) + 12);
     connect(txtCorr, &QLineEdit::textChanged, this, &fData04play::txtCorr_Change);
@@ -85,7 +86,7 @@ fData04play::fData04play(QWidget* parent) : QWidget(parent)
         l->setObjectName(QStringLiteral("lblCycle_%1").arg(i));
         l->setToolTip(QStringLiteral("Elapsed Time (Seconds)"));
         lblCycle[std::size_t(i)] = l;
-        auto* t = new QLineEdit(picControl);
+        auto* t = new NumBox(picControl);
         t->setObjectName(QStringLiteral("txtCycle_%1").arg(i));
         t->setReadOnly(true);
         t->setToolTip(QStringLiteral("Elapsed Time (Seconds)"));
