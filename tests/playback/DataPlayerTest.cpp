@@ -12,6 +12,7 @@
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
 #include "platform/Settings.h"
+#include "playback/f1Control.h"
 #include "playback/fData04play.h"
 #include "support/TestEnv.h"
 
@@ -337,6 +338,29 @@ TEST_F(DataPlayerTest, ClosesWithTheDataWindowsAndKeepsItsPlace)
     // The surface fills the window above the control strip.
     EXPECT_EQ(p->picData->geometry(), QRect(0, 0, p->width(), p->height() - p->picControl->height()));
     EXPECT_EQ(p->picControl->geometry().bottom(), p->height() - 1);
+}
+
+TEST_F(DataPlayerTest, SteppedByTheControlPanel)
+{
+    frmMain main;
+    main.show();
+    auto* p = new fData04play;
+    ASSERT_TRUE(p->InitData(16, QString(), 2, 1, 0));
+    main.AddChild(p);
+    f1Control* panel = main.NewPlayControl();
+    panel->SetDatForm(p);
+    // Each tick moves the clock a frame and the player with it.
+    for (int i = 0; i < 30; ++i)
+        panel->Timer1_Timer();
+    EXPECT_EQ(p->txtCycle[0]->text(), "1.20");
+    EXPECT_EQ(p->txtCycle[1]->text(), "60%");
+    panel->cmdVidContr_Click(f1Control::kToStart);
+    EXPECT_EQ(p->txtCycle[0]->text(), "0.00");
+    // Closed, the player is passed over.
+    p->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    panel->Timer1_Timer();
+    EXPECT_NEAR(gCurTime, 0.04, 1e-12);
 }
 
 } // namespace
