@@ -29,6 +29,7 @@
 #include "platform/TextFit.h"
 #include "platform/VbColor.h"
 #include "tables/fAthleteInp.h"
+#include "tables/fDataGrid.h"
 #include "tables/fSession.h"
 #include "tables/fSwap.h"
 
@@ -369,17 +370,13 @@ frmMain::~frmMain()
 QStringList frmMain::UnbuiltCommands()
 {
     return {
-        // Table editor, targets editor.
-        QStringLiteral("mnuSetCrew"), QStringLiteral("mnuSetCalibr"), QStringLiteral("mnuSetBoat"),
-        QStringLiteral("mnuSetView1"), QStringLiteral("mnuSetView3"), QStringLiteral("mnuSetView4"),
+        // Targets editor.
         QStringLiteral("mnuSetTargets"),
         // Video digitising.
         QStringLiteral("mnuCalibrAnthro"),
-        // Table editor.
-        QStringLiteral("mnuViewTyp"),
-        // Players, video windows, table editor.
+        // Players, video windows.
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
-        QStringLiteral("mnuVidDigit"), QStringLiteral("mnuSetDots"), QStringLiteral("mnuSetSegs"),
+        QStringLiteral("mnuVidDigit"),
         QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
     };
 }
@@ -692,9 +689,7 @@ void frmMain::OpenGridForm(const QString& LGridID, int16_t LIsSource)
     gGridID = LGridID;
     gGridIsSource = LIsSource;
     // The table editor reads gGridID as it loads.
-    if (!GridFormFactory)
-        return;
-    QWidget* grid = GridFormFactory();
+    QWidget* grid = GridFormFactory ? GridFormFactory() : new fDataGrid;
     if (!grid)
         return;
     adopt(grid)->showMaximized();

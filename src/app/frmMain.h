@@ -78,8 +78,8 @@ public:
     // re-zeroes, saves into the session and closes. A group that received no
     // sample in that second is left as it was, and the user is told.
     void AutoReZero();
-    // Creates the table editor window; empty until the table editor exists, and
-    // OpenGridForm then only records the request in gGridID and gGridIsSource.
+    // Creates the table editor window in place of fDataGrid when set (tests);
+    // one that returns null leaves the request recorded in gGridID and gGridIsSource.
     static inline std::function<QWidget*()> GridFormFactory;
 
     void SetPanelText(int panel, const QString& text) override;

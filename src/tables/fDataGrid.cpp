@@ -1,0 +1,392 @@
+#include "tables/fDataGrid.h"
+
+#include "analysis/fData03report.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "core/mTextIO.h"
+#include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
+#include "platform/RecordSet.h"
+#include "tables/mGridTables.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kSection = QStringLiteral("DataGrid");
+
+int toPixels(double twips, double dpi) { return int(std::lround(twips * dpi / 1440.0)); }
+float toTwips(int pixels, double dpi) { return float(pixels * 1440.0 / dpi); }
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* navButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromLatin1(caption));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fDataGrid"));
+    mGridID = gGridID;
+    setWindowTitle(mGridTables::Caption(mGridID));
+
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    cmdOK = button(picButtons, "cmdOK", "O&K");
+    cmdCancel = button(picButtons, "cmdCancel", "&Cancel");
+    cmdAdd = button(picButtons, "cmdAdd", "&Add Row");
+    cmdDelete = button(picButtons, "cmdDelete", "&Delete Row");
+    cmdRead = button(picButtons, "cmdRead", "Read...");
+    cmdAppend = button(picButtons, "cmdAppend", "Read &IDs");
+    cmdCopyPrev = button(picButtons, "cmdCopyPrev", "Copy &Prev. Ctrl.F2");
+    cmdDataBase = button(picButtons, "cmdDataBase", "&DataBase");
+    const QPushButton* order[2][4] = {{cmdOK, cmdCancel, cmdAdd, cmdDelete},
+                                      {cmdRead, cmdAppend, cmdCopyPrev, cmdDataBase}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            buttons->addWidget(const_cast<QPushButton*>(order[r][c]), r, c);
+    lbTips1 = new QLabel(mGridTables::HelpText(mGridID), picButtons);
+    lbTips1->setObjectName(QStringLiteral("lbTips1"));
+    lbTips1->setWordWrap(true);
+    lbTips1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* top = new QHBoxLayout(picButtons);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addLayout(buttons);
+    top->addSpacing(8);
+    top->addWidget(lbTips1, 1);
+
+    grdDataGrid = new DataGrid(this);
+    grdDataGrid->setObjectName(QStringLiteral("grdDataGrid"));
+
+    picStatBox = new QWidget(this);
+    picStatBox->setObjectName(QStringLiteral("picStatBox"));
+    cmdFirst = navButton(picStatBox, "cmdFirst", "|<");
+    cmdPrevious = navButton(picStatBox, "cmdPrevious", "<");
+    cmdNext = navButton(picStatBox, "cmdNext", ">");
+    cmdLast = navButton(picStatBox, "cmdLast", ">|");
+    lblStatus = new QLabel(picStatBox);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* status = new QHBoxLayout(picStatBox);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(0);
+    status->addWidget(cmdFirst);
+    status->addWidget(cmdPrevious);
+    status->addWidget(lblStatus, 1);
+    status->addWidget(cmdNext);
+    status->addWidget(cmdLast);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(2);
+    page->addWidget(picButtons);
+    page->addWidget(grdDataGrid, 1);
+    page->addWidget(picStatBox);
+
+    // The rowers' database list and its two buttons lie over the grid's upper
+    // left corner, hidden until the database is asked for.
+    DBList = new QListWidget(this);
+    DBList->setObjectName(QStringLiteral("DBList"));
+    cmdFromDB = navButton(this, "cmdFromDB", "<<");
+    cmdToDB = navButton(this, "cmdToDB", ">>");
+    for (QWidget* w : {static_cast<QWidget*>(DBList), static_cast<QWidget*>(cmdFromDB),
+                       static_cast<QWidget*>(cmdToDB)})
+        w->hide();
+    // The database and import commands come with the rowers' database.
+    for (QPushButton* b : {cmdRead, cmdAppend, cmdDataBase})
+        b->setEnabled(false);
+
+    connect(cmdOK, &QPushButton::clicked, this, &fDataGrid::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &fDataGrid::cmdCancel_Click);
+    connect(cmdAdd, &QPushButton::clicked, this, &fDataGrid::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &fDataGrid::cmdDelete_Click);
+    connect(cmdCopyPrev, &QPushButton::clicked, this, &fDataGrid::cmdCopyPrev_Click);
+    connect(cmdFirst, &QToolButton::clicked, this, &fDataGrid::cmdFirst_Click);
+    connect(cmdPrevious, &QToolButton::clicked, this, &fDataGrid::cmdPrevious_Click);
+    connect(cmdNext, &QToolButton::clicked, this, &fDataGrid::cmdNext_Click);
+    connect(cmdLast, &QToolButton::clicked, this, &fDataGrid::cmdLast_Click);
+    connect(grdDataGrid, &DataGrid::RowColChange, this, [this](int row) {
+        if (row >= 0)
+            lblStatus->setText(QStringLiteral("   #") + QString::number(row));
+    });
+    connect(grdDataGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (mGridID == u"Desc" && index.isValid())
+            DescDblClick(index.row());
+    });
+    grdDataGrid->KeyPreview = [this](QKeyEvent* e) { return previewKey(e); };
+    // A double-click on a sample opens its report, so there it does not start typing.
+    if (mGridID == u"Desc")
+        grdDataGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                     | QAbstractItemView::SelectedClicked);
+
+    mRecSet = new RecordSet(this);
+    InitFields();
+    GetGlobals();
+    bindCopy();
+    mColCount = int16_t(grdDataGrid->ColCount());
+    LoadGridLayout();
+    mDBChanged = false;
+}
+
+fDataGrid::~fDataGrid() = default;
+
+// ---------------------------------------------------------------------------
+// The editing copy
+
+void fDataGrid::InitFields() { mGridTables::InitFields(mGridID, *mRecSet); }
+
+void fDataGrid::GetGlobals() { mGridTables::GetGlobals(mGridID, gSess, *mRecSet); }
+
+void fDataGrid::SetGlobals()
+{
+    grdDataGrid->MoveFirst();
+    mGridTables::SetGlobals(mGridID, *mRecSet, gSess, gSessionName);
+}
+
+void fDataGrid::bindCopy()
+{
+    const std::vector<double> fractions = grdDataGrid->ColW;
+    const bool automatic = grdDataGrid->AutoWidths;
+    grdDataGrid->SetRecordSet(mRecSet);
+    // A copy rebuilt in an open window keeps the widths its columns had.
+    if (fractions.size() == grdDataGrid->ColW.size()) {
+        grdDataGrid->ColW = fractions;
+        grdDataGrid->AutoWidths = automatic;
+        grdDataGrid->ApplyColumnWidths();
+    }
+}
+
+void fDataGrid::LoadCopy(const SessionRec& from)
+{
+    grdDataGrid->DropEdit();
+    InitFields();
+    mGridTables::GetGlobals(mGridID, from, *mRecSet);
+    bindCopy();
+}
+
+bool fDataGrid::SaveTables()
+{
+    SetGlobals();
+    // Without its backup (BackupFile says why) the file is left as it was.
+    if (!mGlobFunc::BackupFile(gCurrentFile))
+        return false;
+    return mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+void fDataGrid::LoadGridLayout()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub) {
+        const double dx = logicalDpiX(), dy = logicalDpiY();
+        SettingsKeys::WindowPlace defaults;
+        defaults.Width = toTwips(sub->width(), dx);
+        defaults.Height = toTwips(sub->height(), dy);
+        const auto p = SettingsKeys::ReadWindowPlace(kSection, mGridID + u'_', defaults);
+        const int w = toPixels(p.Width, dx), h = toPixels(p.Height, dy);
+        // A stored size of nothing would leave no window to find: it keeps the frame's size.
+        if (w > 0 && h > 0)
+            sub->setGeometry(toPixels(p.Left, dx), toPixels(p.Top, dy), w, h);
+        else
+            sub->move(toPixels(p.Left, dx), toPixels(p.Top, dy));
+        mPlaced = true;
+    }
+    grdDataGrid->LoadColumnLayout(kSection, mGridID);
+}
+
+void fDataGrid::SaveGridLayout()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        const QRect g = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
+        const double dx = logicalDpiX(), dy = logicalDpiY();
+        SettingsKeys::SaveWindowPlace(kSection, mGridID + u'_',
+                                      {toTwips(g.left(), dx), toTwips(g.top(), dy), toTwips(g.width(), dx),
+                                       toTwips(g.height(), dy)});
+    }
+    grdDataGrid->SaveColumnLayout(kSection, mGridID);
+}
+
+void fDataGrid::placeDBList()
+{
+    const QPoint at = grdDataGrid->geometry().topLeft();
+    const int w = fontMetrics().horizontalAdvance(QStringLiteral("M")) * 16;
+    const int h = std::max(grdDataGrid->height() / 2, fontMetrics().lineSpacing() * 6);
+    DBList->setGeometry(at.x(), at.y(), w, h);
+    const int side = cmdFromDB->sizeHint().height();
+    cmdFromDB->setGeometry(at.x() + w, at.y(), side, side);
+    cmdToDB->setGeometry(at.x() + w, at.y() + side, side, side);
+}
+
+void fDataGrid::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placeDBList();
+}
+
+bool fDataGrid::event(QEvent* e)
+{
+    const bool done = QWidget::event(e);
+    // The frame is there once the main window has taken the editor in: its place comes from the store.
+    if (e->type() == QEvent::ParentChange && !mPlaced && qobject_cast<QMdiSubWindow*>(parentWidget()))
+        LoadGridLayout();
+    return done;
+}
+
+// ---------------------------------------------------------------------------
+// OK and Cancel
+
+void fDataGrid::cmdOK_Click()
+{
+    // A cell whose text does not fit its column stops OK: the user was told why.
+    if (!grdDataGrid->CommitEdit())
+        return;
+    if (!mGlobData::RequireSession())
+        return;
+    SaveTables();
+    SaveGridLayout();
+    close();
+}
+
+void fDataGrid::cmdCancel_Click() { close(); }
+
+void fDataGrid::closeEvent(QCloseEvent* e)
+{
+    // Whatever was being typed goes with the window.
+    grdDataGrid->DropEdit();
+    e->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void fDataGrid::tell(const QString& failure) { Dialogs::MsgBox(failure); }
+
+void fDataGrid::cmdAdd_Click()
+{
+    if (!grdDataGrid->CommitEdit())
+        return;
+    QString failure;
+    if (!grdDataGrid->AddRow(&failure))
+        tell(failure);
+}
+
+void fDataGrid::cmdDelete_Click()
+{
+    grdDataGrid->DropEdit();
+    QString failure;
+    if (!grdDataGrid->DeleteRow(&failure))
+        tell(failure);
+}
+
+void fDataGrid::cmdFirst_Click()
+{
+    if (grdDataGrid->CommitEdit())
+        grdDataGrid->MoveFirst();
+}
+
+void fDataGrid::cmdPrevious_Click()
+{
+    if (grdDataGrid->CommitEdit())
+        grdDataGrid->MovePrevious();
+}
+
+void fDataGrid::cmdNext_Click()
+{
+    if (grdDataGrid->CommitEdit())
+        grdDataGrid->MoveNext();
+}
+
+void fDataGrid::cmdLast_Click()
+{
+    if (grdDataGrid->CommitEdit())
+        grdDataGrid->MoveLast();
+}
+
+void fDataGrid::cmdCopyPrev_Click()
+{
+    // The copied cell replaces whatever was being typed into it.
+    grdDataGrid->DropEdit();
+    grdDataGrid->CopyPrev();
+}
+
+bool fDataGrid::previewKey(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrlAlone = mods == Qt::ControlModifier;
+    // Home and End move within a cell being typed, as in any text box.
+    const bool typing = grdDataGrid->IsEditing();
+    switch (e->key()) {
+    case Qt::Key_Escape: cmdCancel_Click(); return true;
+    case Qt::Key_F2:
+        if (!(mods & Qt::ControlModifier))
+            return false;
+        cmdCopyPrev_Click();
+        return true;
+    case Qt::Key_Home:
+        if (typing)
+            return false;
+        cmdFirst_Click();
+        return true;
+    case Qt::Key_End:
+        if (typing)
+            return false;
+        cmdLast_Click();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        if (ctrlAlone)
+            cmdFirst_Click();
+        else
+            cmdPrevious_Click();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        if (ctrlAlone)
+            cmdLast_Click();
+        else
+            cmdNext_Click();
+        return true;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Samples
+
+void fDataGrid::DescDblClick(int row)
+{
+    const QString id = mRecSet->Value(row, 0).toString().trimmed();
+    if (fData03report::OpenSampleID(id))
+        return;
+    Dialogs::MsgBox(QStringLiteral("No processed sample of the session has the Sample ID \"") + id
+                    + QStringLiteral("\"."));
+}

@@ -1,0 +1,110 @@
+// The table editor: one table of the open session (channels, crew, boat
+// set-up, a display table, the processed samples' descriptors, the video
+// points or segments), named by its GridID, in a spreadsheet-like grid.
+//
+// The window edits a copy: on opening it copies the session's table into a
+// record set (mRecSet) bound to the grid, and nothing reaches the session
+// until OK, which copies the record set back, backs up the session data file
+// and rewrites it whole; Cancel, Esc and the close box drop the copy. Row
+// commands and navigation work on the copy alone, and what is typed into a
+// cell is taken only when it fits its column, otherwise refused with a
+// message naming the column. Anything that fills the copy from elsewhere (an
+// import from another session file) goes through LoadCopy, so that too waits
+// for OK. Each window keeps its place and its column widths, as fractions of
+// the grid's width, per table kind under "DataGrid"; OK saves them.
+#pragma once
+
+#include "core/SessionTypes.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class DataGrid;
+class QKeyEvent;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class RecordSet;
+
+class fDataGrid : public QWidget {
+    Q_OBJECT
+public:
+    // Loads the window on the table named by gGridID (read here, and never again).
+    explicit fDataGrid(QWidget* parent = nullptr);
+    ~fDataGrid() override;
+
+    // ---- the editing copy ----
+
+    // A new, empty copy with the kind's columns.
+    void InitFields();
+    // The session's table into the copy.
+    void GetGlobals();
+    // The copy back into the session's table (the channel table also sets the
+    // header's channel count).
+    void SetGlobals();
+    // The copy rebuilt from the same table of another session record and shown;
+    // the session itself is untouched until OK.
+    void LoadCopy(const SessionRec& from);
+    // OK's work: the copy back into the session, the session data file backed
+    // up and rewritten. False when the file was not rewritten (the user was told why).
+    bool SaveTables();
+
+    // ---- layout ----
+
+    // Place, size and column fractions from "DataGrid", and back.
+    void LoadGridLayout();
+    void SaveGridLayout();
+
+    // ---- commands ----
+
+    // Opens the report of the sample whose Sample ID stands in that grid row.
+    void DescDblClick(int row);
+
+    QString mGridID;
+    RecordSet* mRecSet = nullptr;
+    int16_t mColCount = 0;
+    // The rowers' database and whether it changed.
+    std::vector<CrewRec> mCrewDB;
+    bool mDBChanged = false;
+
+    QWidget* picButtons = nullptr;
+    QPushButton *cmdOK = nullptr, *cmdCancel = nullptr, *cmdAdd = nullptr, *cmdDelete = nullptr;
+    QPushButton *cmdRead = nullptr, *cmdAppend = nullptr, *cmdCopyPrev = nullptr, *cmdDataBase = nullptr;
+    QLabel* lbTips1 = nullptr;
+    DataGrid* grdDataGrid = nullptr;
+    QWidget* picStatBox = nullptr;
+    QToolButton *cmdFirst = nullptr, *cmdPrevious = nullptr, *cmdNext = nullptr, *cmdLast = nullptr;
+    QLabel* lblStatus = nullptr;
+    QListWidget* DBList = nullptr;
+    QToolButton *cmdFromDB = nullptr, *cmdToDB = nullptr;
+
+public slots:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdAdd_Click();
+    void cmdDelete_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdCopyPrev_Click();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // The window's keys, seen before the grid and its cell editor.
+    bool previewKey(QKeyEvent* e);
+    // Shows a row command's failure.
+    static void tell(const QString& failure);
+    void bindCopy();
+    void placeDBList();
+
+    bool mPlaced = false;
+};
