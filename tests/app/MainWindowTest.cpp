@@ -823,7 +823,8 @@ TEST_F(MainWindowTest, OpenGridFormRecordsTheRequestAndOpensMaximisedEditors)
 {
     main->show();
     TestEnv::OpenSession(QStringLiteral("S"));
-    // Without a table editor the request is only recorded.
+    // An editor that does not come up leaves the request recorded.
+    frmMain::GridFormFactory = [] { return static_cast<QWidget*>(nullptr); };
     gGridIsSource = 1;
     main->OpenGridForm(QStringLiteral("Crew"), 0);
     EXPECT_EQ(gGridID, QStringLiteral("Crew"));
