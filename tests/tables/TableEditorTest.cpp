@@ -221,7 +221,99 @@ TEST_F(TableEditorTest, OkWithoutAChangeBacksUpAndRewritesEveryKindAsItWas)
         EXPECT_EQ(TestEnv::ReadFile(mGlobFunc::BackupPath(file)), old);
         EXPECT_EQ(TestEnv::ReadFile(file), fileBytes(expect));
         // The session's rows carry the session's name as their source.
-        if (kind == u"Crew")
+        if (kind == u"Crew") {
             EXPECT_EQ(gSess.Crew[2].Source, gSessionName);
+        }
     }
+}
+
+TEST_F(TableEditorTest, TextsArePaddedLengthsShownInMillimetresAndTheBoxShowsBothXFirst)
+{
+    // Channels: a text kept as held keeps the blanks that fill it; a trimmed one loses them.
+    fDataGrid* w = open(QStringLiteral("Calibr"));
+    type(w, 0, column(w, "Ref.Tab.FN"), QStringLiteral("abc"));
+    type(w, 2, column(w, "ParamID"), QStringLiteral("H2"));
+    EXPECT_EQ(w->mRecSet->Value(0, column(w, "Ref.Tab.FN")).toString(), QStringLiteral("abc").leftJustified(30));
+    EXPECT_EQ(w->mRecSet->Value(2, column(w, "ParamID")).toString(), QStringLiteral("H2      "));
+    w->cmdOK->click();
+    EXPECT_EQ(gSess.Calibr[1].RefTabFN, QStringLiteral("abc") + QString(27, u' '));
+    EXPECT_EQ(gSess.Calibr[3].ParamID, QStringLiteral("H2"));
+    // An empty text stays empty, not a field of blanks.
+    EXPECT_EQ(gSess.Calibr[3].RefTabFN, QString());
+    EXPECT_EQ(ReadBack(file).Calibr[1].RefTabFN.size(), 30);
+
+    // Crew: the ten segment lengths in millimetres, the flexions as entered.
+    gSess.Crew[1].Foot = 0.2555f;
+    w = open(QStringLiteral("Crew"));
+    EXPECT_EQ(cell(w, 0, "Foot (mm)"), QStringLiteral("255.5"));
+    EXPECT_EQ(cell(w, 0, "Trunk Flex(mm)"), QStringLiteral("0.5"));
+    EXPECT_EQ(cell(w, 1, "Birth Date"), QStringLiteral("17/11/2001"));
+    type(w, 1, column(w, "Foot (mm)"), QStringLiteral("250"));
+    type(w, 1, column(w, "Trunk Flex(mm)"), QStringLiteral("250"));
+    type(w, 1, column(w, "Height (m)"), QStringLiteral("1.9"));
+    type(w, 1, column(w, "Birth Date"), QStringLiteral("3/4/02"));
+    w->cmdOK->click();
+    EXPECT_EQ(gSess.Crew[1].Foot, 0.2555f);
+    EXPECT_EQ(gSess.Crew[2].Foot, 0.25f);
+    EXPECT_EQ(gSess.Crew[2].TrunkFlex, 250.0f);
+    EXPECT_EQ(gSess.Crew[2].Height, 1.9f);
+    EXPECT_EQ(gSess.Crew[2].BirthDate, QDate(2002, 4, 3));
+
+    // Displays: X1, X2, Y1, Y2 on the grid, each bound to its own field.
+    w = open(QStringLiteral("View1"));
+    QStringList box;
+    for (int c = 11; c <= 14; ++c)
+        box << w->mRecSet->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(box, (QStringList{"X1", "X2", "Y1", "Y2"}));
+    EXPECT_EQ(cell(w, 1, "X2"), QStringLiteral("0.9"));
+    EXPECT_EQ(cell(w, 1, "Y1"), QStringLiteral("0.2"));
+    type(w, 1, column(w, "X2"), QStringLiteral("0.7"));
+    type(w, 1, column(w, "Y1"), QStringLiteral("0.3"));
+    w->cmdOK->click();
+    const ViewRec& v = gSess.View1[1];
+    EXPECT_EQ(std::vector<float>({v.X1, v.Y1, v.X2, v.Y2}), std::vector<float>({0.1f, 0.3f, 0.7f, 0.8f}));
+    EXPECT_EQ(ReadBack(file).View1[1].X2, 0.7f);
+
+    // A display table of one row is written back as row 0 alone.
+    w = open(QStringLiteral("View3"));
+    w->cmdOK->click();
+    EXPECT_EQ(gSess.View3.size(), 1u);
+}
+
+TEST_F(TableEditorTest, DeletingEverySampleKeepsTheSampleCounterAndTheCurves)
+{
+    const int16_t counter = gSess.Main.SampleCount;
+    ASSERT_GT(counter, 0);
+    const std::size_t curves = gSess.DataCols.size();
+    fDataGrid* w = command(main->mnuViewTyp);
+    w->cmdDelete->click();
+    w->cmdDelete->click();
+    EXPECT_EQ(w->mRecSet->RecordCount(), 0);
+    w->cmdOK->click();
+    EXPECT_EQ(gSess.Desc.size(), 1u);
+    EXPECT_EQ(gSess.Main.SampleCount, counter);
+    EXPECT_EQ(gSess.DataCols.size(), curves);
+    const SessionRec back = ReadBack(file);
+    EXPECT_EQ(back.Main.SampleCount, counter);
+    EXPECT_EQ(back.Desc.size(), 1u);
+}
+
+TEST_F(TableEditorTest, TablesEmptiedInTheGridAreEmptyAfterOk)
+{
+    // Tables with rows from 1 keep their unused row 0; the others have no row at all.
+    for (const char* kind : {"Calibr", "View4", "Dots"}) {
+        fDataGrid* w = open(QString::fromLatin1(kind));
+        while (w->mRecSet->RecordCount() > 0)
+            w->cmdDelete->click();
+        w->cmdOK->click();
+    }
+    EXPECT_EQ(gSess.Calibr.size(), 1u);
+    EXPECT_EQ(gSess.Main.ChanCount, 0);
+    EXPECT_TRUE(gSess.View4.empty());
+    EXPECT_TRUE(gVidDots.empty());
+    const SessionRec back = ReadBack(file);
+    EXPECT_TRUE(back.View4.empty());
+    EXPECT_TRUE(back.VidDots.empty());
+    // View1 and the crew are untouched.
+    EXPECT_EQ(back.View1.size(), 3u);
 }
