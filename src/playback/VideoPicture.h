@@ -1,0 +1,53 @@
+// The picture of a video window: the frame it shows, drawn to fill the widget
+// (the window sizes the widget to the film's shape) or letterboxed inside it,
+// on black; a window whose film is closed shows black. Marks drawn over the
+// frame (the digitised points) come from the window through `overlay`, in
+// the widget's own pixels. The geometry is pure arithmetic below, so the
+// windows' layouts are tested without a window.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+namespace VideoLayout {
+
+// The narrowest a video window may be, in twips.
+constexpr double kMinWidthTwips = 7500;
+
+// The picture that fits a room: the whole room, or with the aspect locked the
+// largest part of it of height / width = aspect, taking the room's full
+// width or full height. Without a shape (aspect 0) or room, the room itself.
+QSize FitPicture(QSize room, double aspect, bool lockAspect);
+// Where a picture of the given size stands in a box, as large as fits with its
+// shape kept, centred. An empty picture gives the whole box.
+QRect Letterbox(QSize box, QSize picture);
+
+} // namespace VideoLayout
+
+class VideoPicture : public QWidget {
+public:
+    // letterbox: keep the frame's shape inside the widget; otherwise fill it.
+    VideoPicture(QWidget* parent, bool letterbox);
+
+    // The frame to show; a null image shows black.
+    void SetPicture(const QImage& image);
+    const QImage& Picture() const { return mImage; }
+    // Where the frame is drawn, in the widget's pixels.
+    QRect PictureRect() const;
+
+    // Drawn over the frame after it, when set.
+    std::function<void(QPainter&)> overlay;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QImage mImage;
+    bool mLetterbox;
+};

@@ -1,0 +1,93 @@
+// Films for the video windows' tests, made once per test program with
+// libavcodec (TestVideo): every frame shows its own index, so a test reads
+// back which frame a window shows. A still picture and a file that is no film
+// sit beside them. Screenshots go to KESTANE_SCREENSHOTS when it is set.
+#pragma once
+
+#include "support/TestVideo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Films {
+
+enum Kind {
+    kTenSeconds,  // 250 frames at 25 a second, 96 x 64, MPEG-4 in AVI: 10.00 s
+    kThirty,      // 45 frames at 30 a second, 120 x 68, MPEG-4 in MP4: 1.50 s
+    kShort,       // 20 frames at 25 a second, 64 x 48, MPEG-4 in MP4: 0.80 s
+    kBusy,        // 75 frames at 25 a second, 320 x 240, H.264 (else MPEG-4) with a moving texture
+    kStill,       // a 80 x 60 PNG picture
+    kNoFilm,      // text named like a film
+};
+
+inline std::unique_ptr<QTemporaryDir>& Folder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+inline QString Path(Kind kind)
+{
+    static const char* const names[] = {"ten_seconds.avi", "thirty.mp4", "short.mp4", "busy.mp4", "still.png",
+                                        "no_film.avi"};
+    auto& dir = Folder();
+    if (!dir)
+        dir = std::make_unique<QTemporaryDir>();
+    const QString path = dir->filePath(QString::fromLatin1(names[kind]));
+    if (QFile::exists(path))
+        return path;
+    TestVideo::Spec s;
+    switch (kind) {
+    case kTenSeconds:
+        s.frames = 250;
+        break;
+    case kThirty:
+        s.width = 120, s.height = 68, s.frames = 45, s.rateNum = 30;
+        break;
+    case kShort:
+        s.width = 64, s.height = 48, s.frames = 20;
+        break;
+    case kBusy:
+        s.codec = TestVideo::HasEncoder(TestVideo::Codec::H264) ? TestVideo::Codec::H264 : TestVideo::Codec::Mpeg4;
+        s.width = 320, s.height = 240, s.frames = 75, s.busy = true;
+        break;
+    case kStill: {
+        QImage still(80, 60, QImage::Format_RGB32);
+        still.fill(QColor(30, 120, 200));
+        EXPECT_TRUE(still.save(path));
+        return path;
+    }
+    case kNoFilm: {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("This is no film.\r\n");
+        return path;
+    }
+    }
+    QString error;
+    EXPECT_TRUE(TestVideo::Write(path, s, &error)) << error.toStdString();
+    return path;
+}
+
+// The index a picture shows, -1 for none.
+inline int Shown(const QImage& picture) { return picture.isNull() ? -1 : TestVideo::FrameIndex(picture); }
+
+// Writes a window's picture when KESTANE_SCREENSHOTS names a folder; false (a skip) otherwise.
+inline bool Screenshot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("KESTANE_SCREENSHOTS");
+    if (dir.isEmpty())
+        return false;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w->grab().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    return true;
+}
+
+} // namespace Films
