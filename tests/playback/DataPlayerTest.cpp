@@ -212,6 +212,16 @@ TEST_F(DataPlayerTest, CorrectionButtonsAndBox)
     p->txtCorr->setText(QStringLiteral("0.25 s"));
     EXPECT_DOUBLE_EQ(p->mCorrT, 0.25);
     EXPECT_EQ(p->txtCycle[0]->text(), "0.75");
+    // Corrections far beyond any stroke still show a point of it.
+    for (const char* typed : {"1e300", "-1e300", "1e400", "-5e-324"}) {
+        p->txtCorr->setText(QString::fromLatin1(typed));
+        for (const auto& v : p->mViews) {
+            EXPECT_GE(v->mCurVal, -1e6) << typed;
+            EXPECT_LE(v->mCurVal, 1e6) << typed;
+        }
+        EXPECT_GE(p->Slider1->value(), 0) << typed;
+        EXPECT_LE(p->Slider1->value(), 10) << typed;
+    }
     p->txtCorr->setText(QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(p->mCorrT, 0);
     EXPECT_DOUBLE_EQ(gCurTime, 0.5);
