@@ -32,6 +32,9 @@ void colourLabel(QLabel* l, uint32_t back, uint32_t text)
 
 uint32_t colour(int index) { return uint32_t(gRGBArr[std::size_t(index)]); }
 
+// Pixel positions are whole pixels, halves to even, like every other coordinate.
+int px(double v) { return NumText::ToInt32(v); }
+
 } // namespace
 
 fData03report::fData03report(QWidget* parent) : QWidget(parent)
@@ -99,7 +102,7 @@ void fData03report::Form_Load()
         l->setObjectName(QStringLiteral("lParName_%1").arg(i));
         colourLabel(l, colour(0), colour(cData03report::ColorIndex(v.Color)));
         l->adjustSize();
-        l->move(0, int(mLabelTop[std::size_t(i)] / 70.0 * picGraph->height()));
+        l->move(0, px(mLabelTop[std::size_t(i)] / 70.0 * picGraph->height()));
         l->show();
         lParName.push_back(l);
     }
@@ -198,13 +201,13 @@ void fData03report::SetDrawScale()
             g.SetScales();
             if (i < lParName.size()) {
                 QLabel* l = lParName[i];
-                l->move(int(g.MinX), int(g.mView.Offset * l->height() + g.MinY));
+                l->move(px(g.MinX), px(g.mView.Offset * l->height() + g.MinY));
             }
         }
     } else {
         // Without typical graphs the labels keep the places of the load, in the area's present height.
         for (std::size_t i = 0; i < lParName.size(); ++i)
-            lParName[i]->move(0, int(mLabelTop[i] / 70.0 * picGraph->height()));
+            lParName[i]->move(0, px(mLabelTop[i] / 70.0 * picGraph->height()));
     }
 }
 

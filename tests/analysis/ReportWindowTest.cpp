@@ -97,11 +97,14 @@ TEST_F(ReportWindow, DesignAndNameLabelsStackRowsOnOneTop)
     EXPECT_EQ(r.picGraph->BackColor, uint32_t(gRGBArr[0]));
     EXPECT_EQ(r.picGraph->DrawWidth, 2);
     ASSERT_EQ(r.lParName.size(), 3u);
-    // Before any typical graph places them: tops 10, 15 (10 taken) and 20 (15 taken), in 70ths.
-    const int h = r.picGraph->height();
-    EXPECT_EQ(r.lParName[0]->y(), int(10 / 70.0 * h));
-    EXPECT_EQ(r.lParName[1]->y(), int(15 / 70.0 * h));
-    EXPECT_EQ(r.lParName[2]->y(), int(20 / 70.0 * h));
+    // Before any typical graph places them: tops 10, 15 (10 taken) and 20 (15 taken), in 70ths
+    // of the graph area's 538 pixels (76.86, 115.29, 153.71), to the nearest pixel.
+    r.resize(800, r.height() + 538 - r.picGraph->height());
+    r.Form_Resize(); // hidden: no resize event
+    ASSERT_EQ(r.picGraph->height(), 538);
+    EXPECT_EQ(r.lParName[0]->y(), 77);
+    EXPECT_EQ(r.lParName[1]->y(), 115);
+    EXPECT_EQ(r.lParName[2]->y(), 154);
     EXPECT_EQ(r.lParName[1]->text(), "B");
     // Colour 10 wraps to 2, -1 to 7.
     EXPECT_EQ(r.lParName[1]->palette().color(QPalette::WindowText), ToQColor(uint32_t(gRGBArr[2])));
@@ -147,8 +150,11 @@ TEST_F(ReportWindow, StatisticsLinesFollowEachOtherGraphByGraph)
         EXPECT_EQ(r->txtR1[std::size_t(b)]->y(), r->txtR1[0]->y() + b * r->txtR1[0]->height());
         EXPECT_EQ(r->txtR1[std::size_t(b)]->parentWidget(), r->picTable);
     }
-    // Labels of typical graphs sit at their rectangle's top left, moved down by "Offset" label heights.
-    EXPECT_EQ(r->lParName[2]->pos(), QPoint(int(r->mTypGraphs[2]->MinX), int(r->mTypGraphs[2]->MinY)));
+    // Labels of typical graphs sit at their rectangle's top left, moved down by "Offset" label
+    // heights: "Y1" 60 of 538 pixels is 322.8, the label's top pixel 323.
+    r->resize(800, r->height() + 538 - r->picGraph->height());
+    EXPECT_FLOAT_EQ(r->mTypGraphs[2]->MinY, 322.8f);
+    EXPECT_EQ(r->lParName[2]->pos(), QPoint(0, 323));
 }
 
 TEST_F(ReportWindow, StoredSampleCollectsItsCurvesInTableOrderAndOnlyThem)
