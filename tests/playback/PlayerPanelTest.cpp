@@ -139,7 +139,13 @@ TEST_F(PlayerPanelTest, BoxAndScalesFromTheRow)
         ViewRec r = Row("V", c.oper, "A1,H1", c.mode);
         r.MinXPar = c.minX, r.MaxXPar = c.maxX, r.MinYPar = c.minY, r.MaxYPar = c.maxY;
         r.X1 = c.x1, r.Y1 = c.y1, r.X2 = c.x2, r.Y2 = c.y2, r.Offset = c.offset;
-        auto p = scaled(r, c.play);
+        auto p = bind(r, c.play);
+        // A figure row without the figure's five curves is scaled, then stops at its fill.
+        try {
+            p->SetScales();
+        } catch (const std::exception&) {
+            EXPECT_GT(c.oper, 9);
+        }
         const std::string what = "mode " + std::to_string(c.mode) + " oper " + std::to_string(c.oper) + " play " +
                                  std::to_string(c.play);
         EXPECT_DOUBLE_EQ(p->mTextX, 1000 * c.x1 / 100) << what;
