@@ -20,6 +20,7 @@
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
 #include "live/fData01Catch.h"
+#include "live/fTargets.h"
 #include "core/PlayClock.h"
 #include "playback/f1Control.h"
 #include "playback/fData04play.h"
@@ -370,8 +371,6 @@ frmMain::~frmMain()
 QStringList frmMain::UnbuiltCommands()
 {
     return {
-        // Targets editor.
-        QStringLiteral("mnuSetTargets"),
         // Video digitising.
         QStringLiteral("mnuCalibrAnthro"),
         // Players, video windows.
@@ -922,7 +921,7 @@ void frmMain::mnuSetBoat_Click() { OpenGridForm(QStringLiteral("Boat"), 0); }
 void frmMain::mnuSetView1_Click() { OpenGridForm(QStringLiteral("View1"), 0); }
 void frmMain::mnuSetView3_Click() { OpenGridForm(QStringLiteral("View3"), 0); }
 void frmMain::mnuSetView4_Click() { OpenGridForm(QStringLiteral("View4"), 0); }
-void frmMain::mnuSetTargets_Click() {}
+void frmMain::mnuSetTargets_Click() { AddChild(new fTargets); }
 
 // ---------------------------------------------------------------------------
 // Calibrate, Sample, View and Play menus: filled in with the windows they open.

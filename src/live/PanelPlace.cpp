@@ -20,7 +20,7 @@ double twipsPerPixel(const QWidget* w, bool x)
 
 int toPixels(double twips, double perPixel) { return int(std::lround(twips / perPixel)); }
 
-void restore(QWidget* window, const QString& section, bool ownSize)
+void restore(QWidget* window, const QString& section, const QString& prefix, bool ownSize)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub)
@@ -36,7 +36,7 @@ void restore(QWidget* window, const QString& section, bool ownSize)
         defaults.Width = float(client.width() * tx);
         defaults.Height = float(client.height() * ty);
     }
-    const auto p = SettingsKeys::ReadWindowPlace(section, QString(), defaults);
+    const auto p = SettingsKeys::ReadWindowPlace(section, prefix, defaults);
     const int w = toPixels(p.Width, tx), h = toPixels(p.Height, ty);
     // A stored size of nothing would leave no window to find: it keeps the frame's size.
     if (w > 0 && h > 0)
@@ -47,18 +47,21 @@ void restore(QWidget* window, const QString& section, bool ownSize)
 
 } // namespace
 
-void Restore(QWidget* window, const QString& section) { restore(window, section, false); }
+void Restore(QWidget* window, const QString& section) { restore(window, section, QString(), false); }
 
-void RestoreOwnSize(QWidget* window, const QString& section) { restore(window, section, true); }
+void RestoreOwnSize(QWidget* window, const QString& section, const QString& prefix)
+{
+    restore(window, section, prefix, true);
+}
 
-void Save(const QWidget* window, const QString& section)
+void Save(const QWidget* window, const QString& section, const QString& prefix)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub)
         return;
     const QRect g = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
     const double tx = twipsPerPixel(window, true), ty = twipsPerPixel(window, false);
-    SettingsKeys::SaveWindowPlace(section, QString(),
+    SettingsKeys::SaveWindowPlace(section, prefix,
                                   {float(g.left() * tx), float(g.top() * ty), float(g.width() * tx),
                                    float(g.height() * ty)});
 }

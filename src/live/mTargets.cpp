@@ -78,7 +78,7 @@ bool ReadTargets()
     return true;
 }
 
-void WriteTargets()
+bool WriteTargets()
 {
     const QString path = ProgramFolder::File(kTargetsFile);
     QStringList out;
@@ -103,9 +103,12 @@ void WriteTargets()
     // The old table stays as the backup; a failed backup (reported by BackupFile) stops
     // the rewrite so it is never the only copy lost.
     if (!mGlobFunc::BackupFile(path))
-        return;
-    if (!TextLines::WriteAtomic(path, out))
+        return false;
+    if (!TextLines::WriteAtomic(path, out)) {
         cantOpen(kTargetsFile);
+        return false;
+    }
+    return true;
 }
 
 bool ReadCurves()

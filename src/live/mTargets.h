@@ -46,8 +46,9 @@ inline std::vector<TargetCurveRec> gTargCurves;
 void InitTargets();
 // "Targets.ini" into gTargets. False only when the file cannot be opened.
 bool ReadTargets();
-// gTargets to "Targets.ini", after a ".bak" backup of the old file.
-void WriteTargets();
+// gTargets to "Targets.ini", after a ".bak" backup of the old file (none when
+// there is no file yet). False, after a message, when the file was left as it was.
+bool WriteTargets();
 // "Curves.ini" into gTargCurves. False only when the file cannot be opened.
 bool ReadCurves();
 

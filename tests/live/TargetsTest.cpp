@@ -265,12 +265,12 @@ TEST(Targets, AFullDiskKeepsTheOldTableAndItsBackupWhole)
 
     // No room for the backup: the rewrite stops there, with both files as they were.
     ExpectFailedWriteKeepsFile(
-        bak, 16, [] { WriteTargets(); return false; }, QStringLiteral("Can't open file: ") + bak);
+        bak, 16, [] { return WriteTargets(); }, QStringLiteral("Can't open file: ") + bak);
     EXPECT_EQ(TestEnv::ReadFile(targetsPath()), kTargets);
 
     // Room for the backup but not for the new table: the old table stays.
     ExpectFailedWriteKeepsFile(
-        targetsPath(), uint64_t(kTargets.size()), [] { WriteTargets(); return false; },
+        targetsPath(), uint64_t(kTargets.size()), [] { return WriteTargets(); },
         QStringLiteral("Can't open file: Targets.ini"));
     EXPECT_EQ(TestEnv::ReadFile(bak), kTargets);
 }
