@@ -691,7 +691,11 @@ void frmMain::OpenGridForm(const QString& LGridID, int16_t LIsSource)
     QWidget* grid = GridFormFactory ? GridFormFactory() : new fDataGrid;
     if (!grid)
         return;
-    adopt(grid)->showMaximized();
+    QMdiSubWindow* sub = adopt(grid);
+    // Its stored place is the one it comes back to from maximised.
+    if (auto* editor = qobject_cast<fDataGrid*>(grid))
+        editor->LoadGridLayout();
+    sub->showMaximized();
 }
 
 void frmMain::ImpExGrid(const QString& LGridID)

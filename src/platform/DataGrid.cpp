@@ -49,9 +49,13 @@ public:
     }
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && mGrid->KeyPreview
-            && mGrid->KeyPreview(static_cast<QKeyEvent*>(event)))
-            return true;
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && mGrid->KeyPreview) {
+            const bool press = event->type() == QEvent::KeyPress;
+            if (mGrid->KeyPreview(static_cast<QKeyEvent*>(event), press)) {
+                event->accept();
+                return true;
+            }
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
@@ -99,6 +103,13 @@ void DataGrid::SetRecordSet(RecordSet* records)
     mRecords = records;
     setModel(records);
     mApplyingWidths = false;
+    // Widths that follow the columns' needs follow new or longer values too.
+    auto follow = [this] {
+        if (AutoWidths)
+            ApplyColumnWidths();
+    };
+    connect(records, &QAbstractItemModel::dataChanged, this, follow);
+    connect(records, &QAbstractItemModel::rowsInserted, this, follow);
     const int n = ColCount();
     ColW.assign(std::size_t(n), n > 0 ? 1.0 / n : 0.0);
     AutoWidths = true;
@@ -280,9 +291,23 @@ void DataGrid::DropEdit()
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
+bool DataGrid::event(QEvent* e)
+{
+    // Keys the window or the grid itself uses (F2 starts typing) come here
+    // rather than to a menu shortcut of the same key.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((KeyPreview && KeyPreview(k, false)) || (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier)) {
+            e->accept();
+            return true;
+        }
+    }
+    return QTableView::event(e);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* e)
 {
-    if (KeyPreview && KeyPreview(e))
+    if (KeyPreview && KeyPreview(e, true))
         return;
     QTableView::keyPressEvent(e);
 }
@@ -342,7 +367,7 @@ void DataGrid::ApplyColumnWidths()
             ColW[i] = need[i] / room;
     }
     for (int i = 0; i < ColCount() && std::size_t(i) < ColW.size(); ++i)
-        setColumnWidth(i, int(std::floor(inner * ColW[std::size_t(i)])));
+        setColumnWidth(i, int(std::floor(inner * ColW[std::size_t(i)] + 1e-6)));
     mApplyingWidths = false;
 }
 
@@ -355,6 +380,14 @@ void DataGrid::userResizedColumn()
     ColW.resize(std::size_t(ColCount()));
     for (int i = 0; i < ColCount(); ++i)
         ColW[std::size_t(i)] = columnWidth(i) / inner;
+}
+
+void DataGrid::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    // What a column needs is known for sure once the grid is shown in its own style and font.
+    if (AutoWidths)
+        ApplyColumnWidths();
 }
 
 bool DataGrid::viewportEvent(QEvent* e)

@@ -64,8 +64,10 @@ public:
     bool CommitEdit();
     // Closes the open cell editor without taking its text.
     void DropEdit();
-    // Keys the window sees before the grid and its cell editor; returning true takes the key.
-    std::function<bool(QKeyEvent*)> KeyPreview;
+    // Keys the window sees before the grid and its cell editor; returning true
+    // takes the key. With act false it only answers whether it would, so that
+    // the key reaches the grid rather than a shortcut of another window.
+    std::function<bool(QKeyEvent*, bool act)> KeyPreview;
 
     // ---- columns ----
     // Each column's width as a fraction of InnerWidth.
@@ -92,8 +94,10 @@ signals:
     void RowColChange(int row);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

@@ -46,6 +46,8 @@ QString rangeText(const RecordSet::Field& f)
 {
     if (isWhole(f.FieldType))
         return QString::number(qlonglong(f.Min)) + QStringLiteral(" to ") + QString::number(qlonglong(f.Max));
+    if (f.FieldType == RecordSet::Type::Single)
+        return NumText::ShortText(float(f.Min)) + QStringLiteral(" to ") + NumText::ShortText(float(f.Max));
     return NumText::ShortText(f.Min) + QStringLiteral(" to ") + NumText::ShortText(f.Max);
 }
 

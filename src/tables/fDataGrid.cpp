@@ -79,6 +79,8 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
     auto* top = new QHBoxLayout(picButtons);
     top->setContentsMargins(4, 4, 4, 4);
     top->addLayout(buttons);
+    // A help line taller than the two rows of buttons leaves them together at the top.
+    top->setAlignment(buttons, Qt::AlignTop);
     top->addSpacing(8);
     top->addWidget(lbTips1, 1);
 
@@ -140,7 +142,7 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
         if (mGridID == u"Desc" && index.isValid())
             DescDblClick(index.row());
     });
-    grdDataGrid->KeyPreview = [this](QKeyEvent* e) { return previewKey(e); };
+    grdDataGrid->KeyPreview = [this](QKeyEvent* e, bool act) { return previewKey(e, act); };
     // A double-click on a sample opens its report, so there it does not start typing.
     if (mGridID == u"Desc")
         grdDataGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
@@ -218,7 +220,8 @@ void fDataGrid::LoadGridLayout()
             sub->setGeometry(toPixels(p.Left, dx), toPixels(p.Top, dy), w, h);
         else
             sub->move(toPixels(p.Left, dx), toPixels(p.Top, dy));
-        mPlaced = true;
+        mNormal = sub->geometry();
+        sub->installEventFilter(this);
     }
     grdDataGrid->LoadColumnLayout(kSection, mGridID);
 }
@@ -226,7 +229,7 @@ void fDataGrid::LoadGridLayout()
 void fDataGrid::SaveGridLayout()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        const QRect g = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
+        const QRect g = sub->isMaximized() || sub->isMinimized() ? mNormal : sub->geometry();
         const double dx = logicalDpiX(), dy = logicalDpiY();
         SettingsKeys::SaveWindowPlace(kSection, mGridID + u'_',
                                       {toTwips(g.left(), dx), toTwips(g.top(), dy), toTwips(g.width(), dx),
@@ -252,13 +255,14 @@ void fDataGrid::resizeEvent(QResizeEvent* e)
     placeDBList();
 }
 
-bool fDataGrid::event(QEvent* e)
+bool fDataGrid::eventFilter(QObject* watched, QEvent* e)
 {
-    const bool done = QWidget::event(e);
-    // The frame is there once the main window has taken the editor in: its place comes from the store.
-    if (e->type() == QEvent::ParentChange && !mPlaced && qobject_cast<QMdiSubWindow*>(parentWidget()))
-        LoadGridLayout();
-    return done;
+    // The frame's place and size while neither maximised nor minimised: what OK saves.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (watched == sub && (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+        && !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        mNormal = sub->geometry();
+    return QWidget::eventFilter(watched, e);
 }
 
 // ---------------------------------------------------------------------------
@@ -338,41 +342,47 @@ void fDataGrid::cmdCopyPrev_Click()
     grdDataGrid->CopyPrev();
 }
 
-bool fDataGrid::previewKey(QKeyEvent* e)
+bool fDataGrid::previewKey(QKeyEvent* e, bool act)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
     const bool ctrlAlone = mods == Qt::ControlModifier;
     // Home and End move within a cell being typed, as in any text box.
     const bool typing = grdDataGrid->IsEditing();
     switch (e->key()) {
-    case Qt::Key_Escape: cmdCancel_Click(); return true;
+    case Qt::Key_Escape:
+        if (act)
+            cmdCancel_Click();
+        return true;
     case Qt::Key_F2:
         if (!(mods & Qt::ControlModifier))
             return false;
-        cmdCopyPrev_Click();
+        if (act)
+            cmdCopyPrev_Click();
         return true;
     case Qt::Key_Home:
         if (typing)
             return false;
-        cmdFirst_Click();
+        if (act)
+            cmdFirst_Click();
         return true;
     case Qt::Key_End:
         if (typing)
             return false;
-        cmdLast_Click();
+        if (act)
+            cmdLast_Click();
         return true;
     case Qt::Key_Up:
     case Qt::Key_PageUp:
-        if (ctrlAlone)
+        if (act && ctrlAlone)
             cmdFirst_Click();
-        else
+        else if (act)
             cmdPrevious_Click();
         return true;
     case Qt::Key_Down:
     case Qt::Key_PageDown:
-        if (ctrlAlone)
+        if (act && ctrlAlone)
             cmdLast_Click();
-        else
+        else if (act)
             cmdNext_Click();
         return true;
     default: return false;

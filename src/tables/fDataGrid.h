@@ -16,6 +16,7 @@
 
 #include "core/SessionTypes.h"
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -55,7 +56,9 @@ public:
 
     // ---- layout ----
 
-    // Place, size and column fractions from "DataGrid", and back.
+    // Place, size and column fractions from "DataGrid", and back. The place
+    // is the frame's, once the main window has taken the editor in (before it
+    // maximises it, so that restoring it brings back the stored place).
     void LoadGridLayout();
     void SaveGridLayout();
 
@@ -94,17 +97,19 @@ public slots:
     void cmdCopyPrev_Click();
 
 protected:
-    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    // The window's keys, seen before the grid and its cell editor.
-    bool previewKey(QKeyEvent* e);
+    // The window's keys, seen before the grid and its cell editor: true when
+    // the key is the window's; act false only asks.
+    bool previewKey(QKeyEvent* e, bool act);
     // Shows a row command's failure.
     static void tell(const QString& failure);
     void bindCopy();
     void placeDBList();
 
-    bool mPlaced = false;
+    // The frame's last place and size as a normal window.
+    QRect mNormal;
 };

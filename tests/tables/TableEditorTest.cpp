@@ -15,6 +15,7 @@
 #include "platform/RecordSet.h"
 #include "platform/Settings.h"
 #include "tables/TablesFixture.h"
+#include "tables/fSession.h"
 #include "tables/mGridTables.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace TablesFixture;
@@ -82,10 +84,8 @@ void type(fDataGrid* w, int row, int col, const QString& text)
 
 int column(fDataGrid* w, const char* caption) { return w->mRecSet->FieldIndex(QString::fromLatin1(caption)); }
 
-QString cell(fDataGrid* w, int row, const char* caption)
-{
-    return w->mRecSet->DisplayText(row, column(w, caption));
-}
+// A cell as the grid shows it.
+QString cell(fDataGrid* w, int row, const char* caption) { return w->mRecSet->EditText(row, column(w, caption)); }
 
 } // namespace
 
@@ -103,6 +103,14 @@ TEST_F(TableEditorTest, Screenshots)
         w->cmdCancel_Click();
         QApplication::processEvents();
     }
+    // A restored, small editor with a cell being typed.
+    fDataGrid* w = open(QStringLiteral("View1"));
+    w->parentWidget()->showNormal();
+    w->parentWidget()->setGeometry(40, 30, 640, 360);
+    w->grdDataGrid->SetCurrentCell(1, 1);
+    w->grdDataGrid->edit(w->grdDataGrid->currentIndex());
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/table_editor_small.png")));
 }
 
 namespace {
@@ -180,7 +188,7 @@ TEST_F(TableEditorTest, EveryCommandOpensItsTableMaximisedWithItsCaptionColumnsA
     // Tables with rows from 1 show rows 1 on; the first channel row shown is channel 1.
     fDataGrid* w = open(QStringLiteral("Calibr"));
     EXPECT_EQ(cell(w, 0, "Chan"), QStringLiteral("1"));
-    EXPECT_EQ(cell(w, 0, "ParamID").trimmed(), QStringLiteral("A1"));
+    EXPECT_EQ(cell(w, 0, "ParamID"), QStringLiteral("A1"));
     // Kinds no command opens: the fifth display table, and the two without a table.
     for (const char* kind : {"View5", "Antro", "Targets"}) {
         w = open(QString::fromLatin1(kind));
@@ -316,4 +324,466 @@ TEST_F(TableEditorTest, TablesEmptiedInTheGridAreEmptyAfterOk)
     EXPECT_TRUE(back.VidDots.empty());
     // View1 and the crew are untouched.
     EXPECT_EQ(back.View1.size(), 3u);
+}
+
+namespace {
+
+// A session whose acquisition display has five rows, "V0" to "V4", seats 0 to 4.
+void fiveViews()
+{
+    gSess.View1.clear();
+    for (int i = 0; i < 5; ++i) {
+        ViewRec v;
+        v.ID = QStringLiteral("V%1").arg(i);
+        v.Seat = i;
+        gSess.View1.push_back(v);
+    }
+}
+
+QStringList ids(fDataGrid* w)
+{
+    QStringList out;
+    for (int r = 0; r < w->mRecSet->RecordCount(); ++r)
+        out << w->mRecSet->EditText(r, 1);
+    return out;
+}
+
+QStringList shownMessages()
+{
+    QStringList out;
+    for (const Dialogs::Shown& s : Dialogs::History())
+        out << s.text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(TableEditorTest, AddRowCopiesTheCurrentRowBelowItAndDeleteRowTakesItOut)
+{
+    fiveViews();
+    fDataGrid* w = open(QStringLiteral("View1"));
+    ASSERT_EQ(ids(w), (QStringList{"V0", "V1", "V2", "V3", "V4"}));
+    // On row 2 of five: rows 2 and 3 equal, the old rows 3 and 4 now 4 and 5; the copy is current.
+    w->grdDataGrid->SetPosition(2);
+    w->cmdAdd->click();
+    EXPECT_EQ(ids(w), (QStringList{"V0", "V1", "V2", "V2", "V3", "V4"}));
+    EXPECT_EQ(w->mRecSet->GetRows()[3], w->mRecSet->GetRows()[2]);
+    EXPECT_EQ(w->grdDataGrid->CurrentRow(), 3);
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("   #3"));
+    // On the last row: a copy appended.
+    w->cmdLast_Click();
+    w->cmdAdd->click();
+    EXPECT_EQ(ids(w), (QStringList{"V0", "V1", "V2", "V2", "V3", "V4", "V4"}));
+    EXPECT_EQ(w->grdDataGrid->CurrentRow(), 6);
+
+    // Delete Row: the next row becomes current; after the last one none is.
+    w->grdDataGrid->SetPosition(1);
+    w->cmdDelete->click();
+    EXPECT_EQ(ids(w), (QStringList{"V0", "V2", "V2", "V3", "V4", "V4"}));
+    EXPECT_EQ(w->grdDataGrid->CurrentRow(), 1);
+    w->cmdLast_Click();
+    w->cmdDelete->click();
+    EXPECT_EQ(w->grdDataGrid->CurrentRow(), -1);
+    EXPECT_TRUE(Dialogs::History().empty());
+    // Without a current row both commands say so and change nothing.
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdDelete->click();
+    w->cmdAdd->click();
+    EXPECT_EQ(shownMessages(), (QStringList{"No row is current: choose the row to delete first.",
+                                            "No row is current: choose the row to copy first."}));
+    EXPECT_EQ(Dialogs::History()[0].title, QString::fromLatin1(Settings::kAppTitle));
+    EXPECT_EQ(ids(w).size(), 5);
+
+    // An empty copy takes an empty first row.
+    while (w->mRecSet->RecordCount() > 0) {
+        w->cmdFirst_Click();
+        w->cmdDelete->click();
+    }
+    w->cmdAdd->click();
+    EXPECT_EQ(w->mRecSet->RecordCount(), 1);
+    EXPECT_EQ(w->grdDataGrid->CurrentRow(), 0);
+    EXPECT_EQ(w->mRecSet->DisplayText(0, 0), QString());
+
+    // Nothing reached the session.
+    EXPECT_EQ(gSess.View1.size(), 5u);
+    w->cmdCancel->click();
+    EXPECT_EQ(gSess.View1.size(), 5u);
+}
+
+TEST_F(TableEditorTest, NavigationByButtonsAndKeys)
+{
+    fiveViews();
+    fDataGrid* w = open(QStringLiteral("View1"));
+    DataGrid* g = w->grdDataGrid;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int row;
+        int beeps;
+    } steps[] = {
+        {"Next", [&] { w->cmdNext->click(); }, 1, 0},
+        {"Down", [&] { key(g, Qt::Key_Down); }, 2, 0},
+        {"Page Down", [&] { key(g, Qt::Key_PageDown); }, 3, 0},
+        {"Ctrl+Down", [&] { key(g, Qt::Key_Down, Qt::ControlModifier); }, 4, 0},
+        {"Next on the last row", [&] { w->cmdNext->click(); }, 4, 1},
+        {"Down on the last row", [&] { key(g, Qt::Key_Down); }, 4, 2},
+        {"Previous", [&] { w->cmdPrevious->click(); }, 3, 2},
+        {"Up", [&] { key(g, Qt::Key_Up); }, 2, 2},
+        {"Page Up", [&] { key(g, Qt::Key_PageUp); }, 1, 2},
+        {"Ctrl+Page Down", [&] { key(g, Qt::Key_PageDown, Qt::ControlModifier); }, 4, 2},
+        {"Ctrl+Up", [&] { key(g, Qt::Key_Up, Qt::ControlModifier); }, 0, 2},
+        {"Previous on the first row", [&] { w->cmdPrevious->click(); }, 0, 3},
+        {"End", [&] { key(g, Qt::Key_End); }, 4, 3},
+        {"Home", [&] { key(g, Qt::Key_Home); }, 0, 3},
+        {"Last", [&] { w->cmdLast->click(); }, 4, 3},
+        {"Ctrl+Page Up", [&] { key(g, Qt::Key_PageUp, Qt::ControlModifier); }, 0, 3},
+        {"Shift+Down is no jump", [&] { key(g, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier); }, 1, 3},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(g->CurrentRow(), s.row) << s.what;
+        EXPECT_EQ(g->Beeps(), s.beeps) << s.what;
+        EXPECT_EQ(w->lblStatus->text(), QStringLiteral("   #%1").arg(s.row)) << s.what;
+    }
+    // A click on a cell makes its row current and says so.
+    g->setCurrentIndex(g->model()->index(3, 5));
+    EXPECT_EQ(g->CurrentRow(), 3);
+    EXPECT_EQ(w->lblStatus->text(), QStringLiteral("   #3"));
+    // Moving keeps the column.
+    w->cmdPrevious->click();
+    EXPECT_EQ(g->currentIndex(), g->model()->index(2, 5));
+    // Down in a cell being typed takes what was typed, then moves on.
+    g->edit(g->currentIndex());
+    qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()))->setText(QStringLiteral("42"));
+    key(g->indexWidget(g->currentIndex()), Qt::Key_Down);
+    EXPECT_EQ(w->mRecSet->DisplayText(2, 5), QStringLiteral("42"));
+    EXPECT_EQ(g->CurrentRow(), 3);
+    EXPECT_FALSE(g->IsEditing());
+}
+
+TEST_F(TableEditorTest, CopyPrevTakesTheCellAboveInTheCurrentColumn)
+{
+    fiveViews();
+    fDataGrid* w = open(QStringLiteral("View1"));
+    DataGrid* g = w->grdDataGrid;
+    // On row 0 nothing happens.
+    g->SetCurrentCell(0, 1);
+    key(g, Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(ids(w), (QStringList{"V0", "V1", "V2", "V3", "V4"}));
+    // On row 3, Ctrl+F2 copies the cell of row 2; the button does the same.
+    g->SetCurrentCell(3, 1);
+    key(g, Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(ids(w), (QStringList{"V0", "V1", "V2", "V2", "V4"}));
+    g->SetCurrentCell(2, 0);
+    w->cmdCopyPrev->click();
+    EXPECT_EQ(w->mRecSet->DisplayText(2, 0), QStringLiteral("1"));
+    EXPECT_EQ(w->mRecSet->DisplayText(3, 0), QStringLiteral("3"));
+    // Ctrl+F2 in a cell being typed replaces what was typed.
+    g->SetCurrentCell(4, 1);
+    g->edit(g->currentIndex());
+    qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()))->setText(QStringLiteral("half"));
+    key(g->indexWidget(g->currentIndex()), Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(ids(w), (QStringList{"V0", "V1", "V2", "V2", "V2"}));
+    EXPECT_FALSE(g->IsEditing());
+    // F2 alone starts typing as in any grid.
+    key(g, Qt::Key_F2);
+    EXPECT_TRUE(g->IsEditing());
+    // Neither key reached the main window's commands of the same keys (Session..., Save As...).
+    EXPECT_TRUE(Children<fSession>(*main).empty());
+}
+
+TEST_F(TableEditorTest, ValuesThatDoNotFitTheirColumnAreRefusedNamingTheColumn)
+{
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    struct Case {
+        const char* column;
+        const char* typed;
+        const char* message; // empty: taken
+        const char* shown;   // the cell afterwards
+    } cases[] = {
+        {"Seat", "abc", "\"abc\" is not a number. The column \"Seat\" takes whole numbers.", "2"},
+        {"Seat", "1.5", "\"1.5\" is not a whole number. The column \"Seat\" takes whole numbers.", "2"},
+        {"Seat", "40000", "40000 is out of range. The column \"Seat\" takes whole numbers from -32768 to 32767.", "2"},
+        {"Seat", " 3 ", "", "3"},
+        {"Seat", "", "", ""},
+        {"Height (m)", "1,9", "\"1,9\" is not a number. The column \"Height (m)\" takes numbers.", "1.92"},
+        {"Height (m)", "1e39",
+         "1e39 is out of range. The column \"Height (m)\" takes numbers from -3.402823E+38 to 3.402823E+38.",
+         "1.92"},
+        {"Height (m)", "-1.5E-1", "", "-0.15"},
+        {"Rower ID", "R00000009", "\"R00000009\" is too long. The column \"Rower ID\" takes at most 8 characters.",
+         "R002"},
+        {"Rower ID", "R0000009", "", "R0000009"},
+        {"Sex", "MF", "\"MF\" is too long. The column \"Sex\" takes at most 1 character.", "M"},
+        {"Birth Date", "31/02/99", "\"31/02/99\" is not a date. The column \"Birth Date\" takes dates as day/month/year.",
+         "17/11/2001"},
+        {"Birth Date", "1.2.1990", "", "01/02/1990"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Dialogs::SetScripted(true);
+        if (*c.message)
+            Dialogs::Queue(Dialogs::Say(Answer::OK));
+        type(w, 1, column(w, c.column), QString::fromLatin1(c.typed));
+        EXPECT_EQ(shownMessages(), *c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());
+        EXPECT_EQ(cell(w, 1, c.column), QString::fromLatin1(c.shown));
+        EXPECT_FALSE(w->grdDataGrid->IsEditing());
+    }
+    // An empty number cell leaves its field cleared; a refused value never reached the session.
+    EXPECT_EQ(gSess.Crew[2].Seat, 2);
+    w->cmdOK->click();
+    EXPECT_EQ(gSess.Crew[2].Seat, 0);
+    EXPECT_EQ(gSess.Crew[2].Height, -0.15f);
+    EXPECT_EQ(gSess.Crew[2].RowerID, QStringLiteral("R0000009"));
+
+    // A stored text wider than its column is shown whole and kept whole, also when its cell is taken unchanged.
+    gSess.Desc[1].VideoFN = QStringLiteral("/home/coach/videos/2018/regatta_heat_one.mp4");
+    w = open(QStringLiteral("Desc"));
+    EXPECT_EQ(cell(w, 0, "Video FN"), gSess.Desc[1].VideoFN);
+    type(w, 0, column(w, "Video FN"), gSess.Desc[1].VideoFN);
+    EXPECT_TRUE(Dialogs::History().empty());
+    w->cmdOK->click();
+    EXPECT_EQ(ReadBack(file).Desc[1].VideoFN, QStringLiteral("/home/coach/videos/2018/regatta_heat_one.mp4"));
+
+    // Whole-number columns take the range of the field behind them.
+    w = open(QStringLiteral("Calibr"));
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    type(w, 0, column(w, "Chan"), QStringLiteral("2147483648"));
+    EXPECT_EQ(shownMessages(),
+              QStringList{"2147483648 is out of range. The column \"Chan\" takes whole numbers from -2147483648 to "
+                          "2147483647."});
+    type(w, 0, column(w, "Chan"), QStringLiteral("2147483647"));
+    EXPECT_EQ(cell(w, 0, "Chan"), QStringLiteral("2147483647"));
+}
+
+TEST_F(TableEditorTest, NothingHalfTypedReachesTheSession)
+{
+    const QByteArray old = TestEnv::ReadFile(file);
+    // OK with a cell being typed that does not fit: refused, the window stays, nothing written.
+    fDataGrid* w = open(QStringLiteral("Calibr"));
+    DataGrid* g = w->grdDataGrid;
+    g->SetCurrentCell(1, column(w, "Seat"));
+    g->edit(g->currentIndex());
+    qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()))->setText(QStringLiteral("one"));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(shownMessages(), QStringList{"\"one\" is not a number. The column \"Seat\" takes whole numbers."});
+    EXPECT_EQ(Children<fDataGrid>(*main).size(), 1u);
+    EXPECT_EQ(TestEnv::ReadFile(file), old);
+    EXPECT_FALSE(QFile::exists(mGlobFunc::BackupPath(file)));
+    EXPECT_EQ(cell(w, 1, "Seat"), QStringLiteral("1"));
+
+    // OK with a cell being typed that fits: taken and written.
+    g->edit(g->currentIndex());
+    qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()))->setText(QStringLiteral("4"));
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    EXPECT_EQ(gSess.Calibr[2].Seat, 4);
+    EXPECT_EQ(ReadBack(file).Calibr[2].Seat, 4);
+}
+
+TEST_F(TableEditorTest, CancelEscAndTheCloseBoxLeaveTheSessionUntouched)
+{
+    const QByteArray old = TestEnv::ReadFile(file);
+    const SessionRec before = gSess;
+    struct Way {
+        const char* what;
+        std::function<void(fDataGrid*)> close;
+    } ways[] = {
+        {"Cancel", [](fDataGrid* w) { w->cmdCancel->click(); }},
+        {"Esc in the grid", [](fDataGrid* w) { key(w->grdDataGrid, Qt::Key_Escape); }},
+        {"Esc in a cell being typed",
+         [](fDataGrid* w) {
+             DataGrid* g = w->grdDataGrid;
+             g->edit(g->currentIndex());
+             auto* e = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+             e->setText(QStringLiteral("77"));
+             key(e, Qt::Key_Escape);
+         }},
+        {"close box", [](fDataGrid* w) { w->parentWidget()->close(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        fDataGrid* w = open(QStringLiteral("Crew"));
+        type(w, 0, column(w, "Name"), QStringLiteral("Changed"));
+        w->cmdAdd->click();
+        way.close(w);
+        QApplication::processEvents();
+        EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+        EXPECT_EQ(gSess.Crew.size(), before.Crew.size());
+        EXPECT_EQ(gSess.Crew[1].Name, before.Crew[1].Name);
+        EXPECT_EQ(gSess.Crew[1].Seat, before.Crew[1].Seat);
+    }
+    EXPECT_EQ(TestEnv::ReadFile(file), old);
+    EXPECT_FALSE(QFile::exists(mGlobFunc::BackupPath(file)));
+    EXPECT_FALSE(Settings::HasSetting(QStringLiteral("DataGrid"), QStringLiteral("Crew_Top")));
+}
+
+TEST_F(TableEditorTest, TwoEditorsOfOneTableTheLastOkWins)
+{
+    fDataGrid* first = open(QStringLiteral("Calibr"));
+    type(first, 0, column(first, "Q1"), QStringLiteral("1.5"));
+    fDataGrid* second = open(QStringLiteral("Calibr"));
+    EXPECT_EQ(cell(second, 0, "Q1"), QStringLiteral("0.012345679")) << "each editor copies the table as it opens";
+    second->cmdDelete->click();
+    second->cmdOK->click();
+    EXPECT_EQ(gSess.Calibr[1].ParamID, QStringLiteral("H1"));
+    EXPECT_EQ(gSess.Main.ChanCount, 2);
+    first->cmdOK->click();
+    EXPECT_EQ(gSess.Calibr[1].Q1, 1.5);
+    EXPECT_EQ(gSess.Main.ChanCount, 3);
+    const SessionRec back = ReadBack(file);
+    EXPECT_EQ(back.Calibr[1].Q1, 1.5);
+    EXPECT_EQ(back.Main.ChanCount, 3);
+}
+
+TEST_F(TableEditorTest, TheFifthDisplayTableLivesInMemoryOnly)
+{
+    fDataGrid* w = open(QStringLiteral("View5"));
+    EXPECT_EQ(w->lbTips1->text(), mGridTables::HelpText(QStringLiteral("View1")));
+    w->cmdAdd->click();
+    type(w, 0, column(w, "ID"), QStringLiteral("F1"));
+    w->cmdOK->click();
+    ASSERT_EQ(gSess.View5.size(), 1u);
+    EXPECT_EQ(gSess.View5[0].ID, QStringLiteral("F1"));
+    EXPECT_FALSE(TestEnv::ReadFile(file).contains("F1"));
+}
+
+TEST_F(TableEditorTest, ColumnWidthsAndPlaceAreKeptPerTableKindAndSavedByOkOnly)
+{
+    const QString section = QStringLiteral("DataGrid");
+    // A first opening: every column as wide as it needs, together filling the grid when there is room ...
+    main->resize(1600, 800);
+    fDataGrid* w = open(QStringLiteral("Calibr"));
+    DataGrid* g = w->grdDataGrid;
+    EXPECT_TRUE(g->AutoWidths);
+    auto widths = [&g](int& total) {
+        total = 0;
+        for (int c = 0; c < g->ColCount(); ++c) {
+            EXPECT_GE(g->columnWidth(c), g->ColumnNeed(c)) << c;
+            total += g->columnWidth(c);
+        }
+    };
+    int total = 0;
+    widths(total);
+    EXPECT_LE(total, g->InnerWidth());
+    EXPECT_GE(total, g->InnerWidth() - g->ColCount());
+    // ... and scrolled when there is not.
+    main->resize(700, 600);
+    QApplication::processEvents();
+    widths(total);
+    EXPECT_GT(total, g->InnerWidth());
+    EXPECT_TRUE(g->horizontalScrollBar()->isVisible());
+    main->resize(1280, 800);
+    QApplication::processEvents();
+
+    // A column the user widens: every column's width becomes a fraction; Cancel saves none.
+    g->horizontalHeader()->resizeSection(2, 300);
+    EXPECT_FALSE(g->AutoWidths);
+    EXPECT_DOUBLE_EQ(g->ColW[2], 300.0 / g->InnerWidth());
+    w->cmdCancel->click();
+    EXPECT_FALSE(Settings::HasSetting(section, QStringLiteral("Calibr_ColW_02")));
+
+    // The window keeps the proportions as it changes size; OK saves them with the place.
+    w = open(QStringLiteral("Calibr"));
+    g = w->grdDataGrid;
+    g->horizontalHeader()->resizeSection(2, 300);
+    const std::vector<double> fractions = g->ColW;
+    main->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(g->ColW, fractions);
+    EXPECT_EQ(g->columnWidth(2), int(std::floor(g->InnerWidth() * fractions[2] + 1e-6)));
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    sub->showNormal();
+    sub->setGeometry(30, 20, 700, 500);
+    sub->showMaximized();
+    w->cmdOK->click();
+    for (int c = 0; c < 26; ++c)
+        EXPECT_NEAR(Settings::GetDouble(section, QStringLiteral("Calibr_ColW_%1").arg(c, 2, 10, QChar(u'0')), -1),
+                    fractions[std::size_t(c)], 1e-12)
+            << c;
+    const double tx = 1440.0 / w->logicalDpiX(), ty = 1440.0 / w->logicalDpiY();
+    EXPECT_FLOAT_EQ(Settings::GetSingle(section, QStringLiteral("Calibr_Left"), -1), float(30 * tx));
+    EXPECT_FLOAT_EQ(Settings::GetSingle(section, QStringLiteral("Calibr_Top"), -1), float(20 * ty));
+    EXPECT_FLOAT_EQ(Settings::GetSingle(section, QStringLiteral("Calibr_Width"), -1), float(700 * tx));
+    EXPECT_FLOAT_EQ(Settings::GetSingle(section, QStringLiteral("Calibr_Height"), -1), float(500 * ty));
+    // Other kinds keep their own.
+    EXPECT_FALSE(Settings::HasSetting(section, QStringLiteral("Crew_ColW_00")));
+
+    // The next editor of the kind opens maximised, with the saved fractions and, restored, the saved place.
+    w = open(QStringLiteral("Calibr"));
+    EXPECT_FALSE(w->grdDataGrid->AutoWidths);
+    for (int c = 0; c < 26; ++c)
+        EXPECT_NEAR(w->grdDataGrid->ColW[std::size_t(c)], fractions[std::size_t(c)], 1e-12) << c;
+    sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    EXPECT_TRUE(sub->isMaximized());
+    sub->showNormal();
+    EXPECT_EQ(sub->geometry(), QRect(30, 20, 700, 500));
+}
+
+TEST_F(TableEditorTest, DoubleClickOnASampleRowOpensTheReportOfThatRowsSampleID)
+{
+    fDataGrid* w = command(main->mnuViewTyp);
+    DataGrid* g = w->grdDataGrid;
+    // The grid's first row now holds S02, the session's second sample.
+    w->cmdDelete->click();
+    ASSERT_EQ(cell(w, 0, "Sample ID"), QStringLiteral("S02"));
+    const QRect r = g->visualRect(g->model()->index(0, 3));
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, r.center(), g->viewport()->mapToGlobal(r.center()), Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(g->viewport(), &e);
+    }
+    QApplication::processEvents();
+    const auto reports = Children<fData03report>(*main);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(gStrokeRate, 36.0) << "the report shows S02 (rate 36), not the session's first sample";
+    EXPECT_FALSE(g->IsEditing());
+    // A row whose ID the session does not hold: the user is told.
+    ASSERT_TRUE(w->mRecSet->SetTyped(0, 0, QStringLiteral("S09")));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->DescDblClick(0);
+    EXPECT_EQ(shownMessages(), QStringList{"No processed sample of the session has the Sample ID \"S09\"."});
+    EXPECT_EQ(Children<fData03report>(*main).size(), 1u);
+    // Elsewhere a double-click starts typing and opens nothing.
+    fDataGrid* crew = open(QStringLiteral("Crew"));
+    crew->grdDataGrid->SetCurrentCell(0, 2);
+    const QRect c = crew->grdDataGrid->visualRect(crew->grdDataGrid->currentIndex());
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+        QMouseEvent e(t, c.center(), crew->grdDataGrid->viewport()->mapToGlobal(c.center()), Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(crew->grdDataGrid->viewport(), &e);
+    }
+    EXPECT_TRUE(crew->grdDataGrid->IsEditing());
+    EXPECT_EQ(Children<fData03report>(*main).size(), 1u);
+}
+
+TEST_F(TableEditorTest, ACopyFilledFromAnotherRecordReachesTheSessionOnlyByOk)
+{
+    SessionRec other;
+    other.Boat.resize(4);
+    for (int i = 1; i <= 3; ++i)
+        other.Boat[std::size_t(i)].Seat = int16_t(10 + i);
+    fDataGrid* w = open(QStringLiteral("Boat"));
+    type(w, 0, column(w, "Comment"), QStringLiteral("typed before"));
+    w->LoadCopy(other);
+    EXPECT_EQ(w->mRecSet->RecordCount(), 3);
+    EXPECT_EQ(cell(w, 2, "Seat"), QStringLiteral("13"));
+    EXPECT_EQ(gSess.Boat.size(), 3u);
+    w->cmdCancel->click();
+    EXPECT_EQ(gSess.Boat[1].Seat, 1);
+    EXPECT_EQ(ReadBack(file).Boat.size(), 3u);
+
+    w = open(QStringLiteral("Boat"));
+    w->LoadCopy(other);
+    w->cmdOK->click();
+    ASSERT_EQ(gSess.Boat.size(), 4u);
+    EXPECT_EQ(gSess.Boat[3].Seat, 13);
+    EXPECT_EQ(gSess.Boat[3].Source, gSessionName);
+    EXPECT_EQ(ReadBack(file).Boat.size(), 4u);
 }
