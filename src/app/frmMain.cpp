@@ -375,8 +375,7 @@ QStringList frmMain::UnbuiltCommands()
         QStringLiteral("mnuCalibrAnthro"),
         // Players, video windows.
         QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
-        QStringLiteral("mnuVidDigit"),
-        QStringLiteral("mnuPlayAnim"), QStringLiteral("mnuPlayMPEG"),
+        QStringLiteral("mnuVidDigit"), QStringLiteral("mnuPlayMPEG"),
     };
 }
 
@@ -1120,12 +1119,22 @@ bool frmMain::ChooseSample()
     return gSelSample >= 0;
 }
 
+namespace {
+
+// Seconds of one stroke of the chosen sample: 60 over its rate (0 for none).
+double chosenStrokeTime()
+{
+    const double rate = gSelSample < int(gSess.Desc.size()) ? gSess.Desc[std::size_t(gSelSample)].Rate : 0;
+    return mGlobFunc::SafeDiv(60, rate);
+}
+
+} // namespace
+
 void frmMain::mnuPlayTypical_Click()
 {
     if (!ChooseSample())
         return;
-    const double rate = gSelSample < int(gSess.Desc.size()) ? gSess.Desc[std::size_t(gSelSample)].Rate : 0;
-    const double strokeTime = mGlobFunc::SafeDiv(60, rate);
+    const double strokeTime = chosenStrokeTime();
     auto* player = new fData04play;
     // A player that could not be set up has said so and closed itself.
     if (!player->InitData(fData04play::kNormalised, QString(), strokeTime, 1, 50))
@@ -1140,7 +1149,22 @@ void frmMain::mnuVidPlay_Click() {}
 void frmMain::mnuVidDigit_Click() {}
 void frmMain::mnuSetDots_Click() { OpenGridForm(QStringLiteral("Dots"), 0); }
 void frmMain::mnuSetSegs_Click() { OpenGridForm(QStringLiteral("Segs"), 0); }
-void frmMain::mnuPlayAnim_Click() {}
+void frmMain::mnuPlayAnim_Click()
+{
+    if (!ChooseSample())
+        return;
+    auto* player = new fData04play;
+    // A player that could not be set up has said so and closed itself: nothing to animate.
+    if (!player->InitData(fData04play::kTypical, QString(), chosenStrokeTime(), 1, 0))
+        return;
+    // The panel plays the animation on the clock's own frame time, with no video.
+    f1Control* panel = NewPlayControl();
+    panel->SetDatForm(player);
+    player->setWindowTitle(QStringLiteral("Data Animation"));
+    QMdiSubWindow* sub = AddChild(player);
+    const QSize client = mdiArea->viewport()->size();
+    sub->setGeometry(0, 0, client.width(), client.height() - panel->parentWidget()->height());
+}
 void frmMain::mnuPlayMPEG_Click() {}
 
 // ---------------------------------------------------------------------------

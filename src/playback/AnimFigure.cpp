@@ -4,7 +4,9 @@
 #include "platform/NumText.h"
 #include "playback/cData04play.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace AnimFigure {
 
@@ -83,6 +85,19 @@ Points Frame(const Body& body, const Stroke& k, const Scale& s, double seat, dou
     p[8] = QPoint(px(p[7].x() + (bx - p[6].x()) * ratio), px(p[7].y() + double(p[7].y() - p[6].y()) * ratio));
     p[9] = QPoint(px(p[3].x() + 1.25 * (p[4].x() - p[3].x())), px(p[3].y() + 1.25 * (p[4].y() - p[3].y())));
     return p;
+}
+
+std::vector<QPoint> Ring(QPoint centre, double radius)
+{
+    const double r = std::fabs(radius);
+    const int n = std::max(12, int(std::ceil(2 * std::numbers::pi * r / 3)));
+    std::vector<QPoint> pts;
+    pts.reserve(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2 * std::numbers::pi * (i % n) / n;
+        pts.emplace_back(centre.x() + px(r * std::cos(a)), centre.y() + px(r * std::sin(a)));
+    }
+    return pts;
 }
 
 void BoatMotion(const std::vector<double>& accel, double dt, std::vector<double>& vel, std::vector<double>& pos)

@@ -65,6 +65,11 @@ using Points = std::array<QPoint, 10>;
 Points Frame(const Body& body, const Stroke& k, const Scale& s, double seat, double shoulder, double angleH,
              double angleV, double boatPos);
 
+// A circle as a closed line of whole pixels, the points no more than about
+// 3 px apart: drawn and overdrawn pixel for pixel, so the next frame's erasing
+// leaves nothing of it.
+std::vector<QPoint> Ring(QPoint centre, double radius);
+
 // The boat's velocity (m/s) and displacement (mm) over one cyclic stroke of
 // points dt seconds apart, from its acceleration in m/s2: integrated twice,
 // each time drift-free (its mean over the stroke 0).

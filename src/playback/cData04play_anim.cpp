@@ -86,8 +86,8 @@ void cData04play::DrawAnim(uint32_t color)
         return;
     Parent->ForeColor = color;
     Parent->Polyline(std::vector<QPoint>(cPts.begin(), cPts.begin() + 9));
-    Parent->Circle(cPts[7].x(), cPts[7].y(), cMarkR, color);
-    Parent->Circle(cPts[9].x(), cPts[9].y(), cHeadR, color);
+    Parent->Polyline(AnimFigure::Ring(cPts[7], cMarkR));
+    Parent->Polyline(AnimFigure::Ring(cPts[9], cHeadR));
 }
 
 double cData04play::Arower()

@@ -173,6 +173,21 @@ TEST(AnimFigure, TheRowersMassAcceleration)
     EXPECT_FALSE(AnimFigure::RowerAcceleration(a, a, 0, 14, 0.88, 2.88).has_value());
 }
 
+TEST(AnimFigure, ARingIsAClosedLineRoundItsCentre)
+{
+    for (double r : {0.0, 2.6, 20.16, 150.0}) {
+        const auto pts = AnimFigure::Ring(QPoint(100, 80), r);
+        ASSERT_GE(pts.size(), 13u) << r;
+        EXPECT_EQ(pts.front(), pts.back()) << r;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            EXPECT_NEAR(QLineF(QPointF(100, 80), pts[i]).length(), r, 0.75) << r;
+            if (i > 0) {
+                EXPECT_LE(QLineF(pts[i - 1], pts[i]).length(), 4.5) << r;
+            }
+        }
+    }
+}
+
 // A sculler's stroke of 51 points: the drive over the first 40 %, then the recovery.
 struct StrokeCurves {
     std::vector<double> seat, shoulder, angleH, angleV, boat;
@@ -267,8 +282,8 @@ TEST(AnimFigure, PictureOfAStroke)
         pic.Line(s.X0 - 220, s.Y0, s.X0 + 260, s.Y0, RGB(170, 170, 170)); // the seat's level
         pic.ForeColor = RGB(0, 0, 200);
         pic.Polyline(std::vector<QPoint>(p.begin(), p.begin() + 9));
-        pic.Circle(p[7].x(), p[7].y(), 3, pic.ForeColor);
-        pic.Circle(p[9].x(), p[9].y(), k.HeadR, pic.ForeColor);
+        pic.Polyline(AnimFigure::Ring(p[7], 3));
+        pic.Polyline(AnimFigure::Ring(p[9], k.HeadR));
         pic.CurrentX = s.X0 - 220;
         pic.CurrentY = s.Y0 - 230;
         pic.Print(QStringLiteral("point %1").arg(i));

@@ -157,15 +157,13 @@ TEST_F(AnimationPanel, ShowsTheFrameNearestTheCycleFraction)
 
 TEST_F(AnimationPanel, DrawsTheFigureAndErasesItAtTheNextMove)
 {
-    // Pixels of the row's green within r of a point (circles are smoothed at their edges).
+    // Pixels within r of a point that are not the background.
     const auto near = [this](QPoint at, int r) {
         const QImage img = pic.Image();
         int n = 0;
         for (int y = at.y() - r; y <= at.y() + r; ++y)
-            for (int x = at.x() - r; x <= at.x() + r; ++x) {
-                const QColor c = img.valid(x, y) ? img.pixelColor(x, y) : QColor(Qt::white);
-                n += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
-            }
+            for (int x = at.x() - r; x <= at.x() + r; ++x)
+                n += img.valid(x, y) && img.pixelColor(x, y) != QColor(Qt::white);
         return n;
     };
     bind();
@@ -174,10 +172,10 @@ TEST_F(AnimationPanel, DrawsTheFigureAndErasesItAtTheNextMove)
     const int headR = int(std::lround(panel.cHeadR));
     EXPECT_GT(near(gate, 3), 0);
     EXPECT_GT(near(head, headR + 2), 2 * headR);
-    // At the next move the old head is gone: the new one stands elsewhere.
+    // At the next move the old head is gone to the last pixel: the new one stands elsewhere.
     panel.DrawDataArr(0.0);
     ASSERT_GT(QLineF(panel.cPts[9], head).length(), 3 * panel.cHeadR);
-    EXPECT_EQ(near(head, headR - 3), 0);
+    EXPECT_EQ(near(head, headR + 2), 0);
     EXPECT_GT(near(panel.cPts[9], headR + 2), 2 * headR);
 }
 
