@@ -389,6 +389,14 @@ bool fDataGrid::previewKey(QKeyEvent* e, bool act)
     }
 }
 
+void fDataGrid::keyPressEvent(QKeyEvent* e)
+{
+    // Keys that reach the window from its buttons work as they do in the grid.
+    if (previewKey(e, true))
+        return;
+    QWidget::keyPressEvent(e);
+}
+
 // ---------------------------------------------------------------------------
 // Samples
 

@@ -446,6 +446,9 @@ TEST_F(TableEditorTest, NavigationByButtonsAndKeys)
         EXPECT_EQ(g->Beeps(), s.beeps) << s.what;
         EXPECT_EQ(w->lblStatus->text(), QStringLiteral("   #%1").arg(s.row)) << s.what;
     }
+    // The keys work from the window's buttons too.
+    key(w->cmdDelete, Qt::Key_End);
+    EXPECT_EQ(g->CurrentRow(), 4);
     // A click on a cell makes its row current and says so.
     g->setCurrentIndex(g->model()->index(3, 5));
     EXPECT_EQ(g->CurrentRow(), 3);
@@ -596,6 +599,7 @@ TEST_F(TableEditorTest, CancelEscAndTheCloseBoxLeaveTheSessionUntouched)
     } ways[] = {
         {"Cancel", [](fDataGrid* w) { w->cmdCancel->click(); }},
         {"Esc in the grid", [](fDataGrid* w) { key(w->grdDataGrid, Qt::Key_Escape); }},
+        {"Esc on a button", [](fDataGrid* w) { key(w->cmdAdd, Qt::Key_Escape); }},
         {"Esc in a cell being typed",
          [](fDataGrid* w) {
              DataGrid* g = w->grdDataGrid;
