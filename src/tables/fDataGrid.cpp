@@ -121,9 +121,7 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
     for (QWidget* w : {static_cast<QWidget*>(DBList), static_cast<QWidget*>(cmdFromDB),
                        static_cast<QWidget*>(cmdToDB)})
         w->hide();
-    // The database and import commands come with the rowers' database.
-    for (QPushButton* b : {cmdRead, cmdAppend, cmdDataBase})
-        b->setEnabled(false);
+    connectDatabase();
 
     connect(cmdOK, &QPushButton::clicked, this, &fDataGrid::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fDataGrid::cmdCancel_Click);
@@ -197,9 +195,12 @@ bool fDataGrid::SaveTables()
 {
     SetGlobals();
     // Without its backup (BackupFile says why) the file is left as it was.
-    if (!mGlobFunc::BackupFile(gCurrentFile))
-        return false;
-    return mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    const bool written = mGlobFunc::BackupFile(gCurrentFile)
+                         && mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    // The rowers' database is a file of its own: its merges are kept whatever became of the session's.
+    if (mGridID == u"Crew")
+        WriteCrewDB();
+    return written;
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,19 @@ public:
     // Opens the report of the sample whose Sample ID stands in that grid row.
     void DescDblClick(int row);
 
+    // ---- the rowers' database and imports (fDataGrid_db.cpp) ----
+
+    // The database file into mCrewDB and the list.
+    void ReadCrewDB();
+    // mCrewDB to the database file, once To database has run.
+    void WriteCrewDB();
+    // The grid's rowers merged into mCrewDB, asking before a rower of the same name is rewritten.
+    void ExportCrew();
+    // The window's table of another session file into the editing copy.
+    void ImportData();
+    // The coefficients of the same sensors in another session file into the editing copy's channels.
+    void ReadIDs();
+
     QString mGridID;
     RecordSet* mRecSet = nullptr;
     int16_t mColCount = 0;
@@ -95,6 +108,11 @@ public slots:
     void cmdNext_Click();
     void cmdLast_Click();
     void cmdCopyPrev_Click();
+    void cmdDataBase_Click();
+    void cmdFromDB_Click();
+    void cmdToDB_Click();
+    void cmdRead_Click();
+    void cmdAppend_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -110,6 +128,9 @@ private:
     static void tell(const QString& failure);
     void bindCopy();
     void placeDBList();
+    void connectDatabase();
+    // The other session file the user picks, read into a record of its own; false when none was picked.
+    bool readOtherFile(SessionRec& other);
 
     // The frame's last place and size as a normal window.
     QRect mNormal;

@@ -37,6 +37,21 @@ std::vector<ViewRec>* viewTable(SessionRec& rec, const QString& gridID)
     return nullptr;
 }
 
+// True for a missing or empty file and for one whose first line is "Crew".
+bool isDatabaseOrNothing(const QString& path)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.exists() || QFileInfo(path).isDir())
+        return true;
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // the backup says it cannot be read
+    const QByteArray head = f.read(64);
+    if (head.isEmpty())
+        return true;
+    mTextIO::LineReader in = mTextIO::LineReader::FromBytes(head);
+    return in.Next() == u"Crew";
+}
+
 } // namespace
 
 QString FileName() { return Settings::GetSetting(QStringLiteral("General"), QStringLiteral("gRowersDBFN")); }
@@ -69,6 +84,15 @@ bool WriteCrewDB(const std::vector<CrewRec>& db, bool changed)
     if (!changed)
         return true;
     const QString path = FileName();
+    // The setting may name a file that holds something else (a session file chosen by
+    // mistake): that is never replaced by a list of rowers.
+    if (!isDatabaseOrNothing(path)) {
+        Dialogs::MsgBox(QStringLiteral("\"") + path
+                            + QStringLiteral("\" is not a rowers' database: its first line is not \"Crew\".\n\n"
+                                             "The file was left as it is and the database was not saved."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+        return false;
+    }
     // Without its backup (BackupFile says why) the file is left as it is.
     if (!mGlobFunc::BackupFile(path))
         return false;

@@ -26,8 +26,9 @@ QString FileName();
 // becomes exactly the file's rows.
 bool ReadCrewDB(std::vector<CrewRec>& db);
 // Writes db when `changed`, after a ".bak" copy of the file (none when there is
-// no file yet). False, after the message of ReadCrewDB (or the backup's), when
-// the file was left as it was.
+// no file yet). A file there whose first line is not "Crew" is no database and
+// is left alone. False, after a message (ReadCrewDB's when the file cannot be
+// written), when the file was left as it was.
 bool WriteCrewDB(const std::vector<CrewRec>& db, bool changed);
 // The rowers' names, rows 1 to the last, for the list.
 QStringList Names(const std::vector<CrewRec>& db);

@@ -1,0 +1,138 @@
+// The table editor's rowers' database and its imports from another session
+// file. Everything here changes the editing copy (or the database list) only:
+// the session takes an import when OK copies the grid back, and the database
+// file is written by the crew editor's OK once To database has run.
+#include "tables/fDataGrid.h"
+
+#include "core/MainFormLink.h"
+#include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
+#include "platform/DataGrid.h"
+#include "platform/RecordSet.h"
+#include "tables/mGridTables.h"
+#include "tables/mRowersDB.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+void fDataGrid::connectDatabase()
+{
+    connect(cmdDataBase, &QPushButton::clicked, this, &fDataGrid::cmdDataBase_Click);
+    connect(cmdFromDB, &QToolButton::clicked, this, &fDataGrid::cmdFromDB_Click);
+    connect(cmdToDB, &QToolButton::clicked, this, &fDataGrid::cmdToDB_Click);
+    connect(DBList, &QListWidget::itemDoubleClicked, this, &fDataGrid::cmdFromDB_Click);
+    connect(cmdRead, &QPushButton::clicked, this, &fDataGrid::cmdRead_Click);
+    connect(cmdAppend, &QPushButton::clicked, this, &fDataGrid::cmdAppend_Click);
+}
+
+// ---------------------------------------------------------------------------
+// The rowers' database
+
+void fDataGrid::ReadCrewDB()
+{
+    mRowersDB::ReadCrewDB(mCrewDB);
+    DBList->clear();
+    DBList->addItems(mRowersDB::Names(mCrewDB));
+}
+
+void fDataGrid::WriteCrewDB() { mRowersDB::WriteCrewDB(mCrewDB, mDBChanged); }
+
+void fDataGrid::ExportCrew()
+{
+    std::vector<CrewRec> rowers;
+    mGridTables::SetCrew(*mRecSet, rowers, gSessionName);
+    mRowersDB::ExportCrew(mCrewDB, rowers);
+    DBList->clear();
+    DBList->addItems(mRowersDB::Names(mCrewDB));
+    mDBChanged = true;
+}
+
+void fDataGrid::cmdDataBase_Click()
+{
+    if (mGridID == u"Crew")
+        ReadCrewDB();
+    placeDBList();
+    for (QWidget* w : {static_cast<QWidget*>(DBList), static_cast<QWidget*>(cmdFromDB),
+                       static_cast<QWidget*>(cmdToDB)}) {
+        w->show();
+        w->raise();
+    }
+}
+
+void fDataGrid::cmdFromDB_Click()
+{
+    if (mGridID != u"Crew")
+        return;
+    const int p = DBList->currentRow();
+    const int row = grdDataGrid->CurrentRow();
+    if (p < 0 || !DBList->currentItem() || !DBList->currentItem()->isSelected() || row < 0
+        || std::size_t(p) + 1 >= mCrewDB.size())
+        return;
+    // The rower replaces the whole row, whatever was being typed into it.
+    grdDataGrid->DropEdit();
+    mGridTables::PutCrewRow(*mRecSet, row, mCrewDB[std::size_t(p) + 1]);
+}
+
+void fDataGrid::cmdToDB_Click()
+{
+    // What is being typed belongs to the rower being added.
+    if (mGridID != u"Crew" || !grdDataGrid->CommitEdit())
+        return;
+    ExportCrew();
+}
+
+// ---------------------------------------------------------------------------
+// Imports
+
+bool fDataGrid::readOtherFile(SessionRec& other)
+{
+    const QString path = gMainForm ? gMainForm->ExecComDlg(QStringLiteral("File to Load Data From"),
+                                                           QStringLiteral("txt"), QStringLiteral("In"), QString())
+                                   : QString();
+    if (path.isEmpty())
+        return false;
+    // A file that cannot be read has been reported; the import goes on with an empty record.
+    mRowersDB::ReadOtherSession(path, other);
+    return true;
+}
+
+void fDataGrid::ImportData()
+{
+    SessionRec other;
+    if (!readOtherFile(other))
+        return;
+    if (!mRowersDB::ImportsTable(mGridID)) {
+        // Nothing to take: the copy starts again from the session's own table.
+        LoadCopy(gSess);
+        return;
+    }
+    mRowersDB::PrepareImport(mGridID, other, mGlobFunc::GetFileName(gCurrentFile));
+    LoadCopy(other);
+}
+
+void fDataGrid::ReadIDs()
+{
+    // What is being typed belongs to the copy the coefficients go into.
+    if (!grdDataGrid->CommitEdit())
+        return;
+    SessionRec other;
+    if (!readOtherFile(other) || mGridID != u"Calibr")
+        return;
+    const int sensor = mRecSet->FieldIndex(QStringLiteral("Sensor ID"));
+    const int param = mRecSet->FieldIndex(QStringLiteral("ParamID"));
+    const int q0 = mRecSet->FieldIndex(QStringLiteral("Q0"));
+    const int q1 = mRecSet->FieldIndex(QStringLiteral("Q1"));
+    for (int r = 0; r < mRecSet->RecordCount(); ++r) {
+        const ChannelRec* found = mRowersDB::FindSensor(other.Calibr, mRecSet->EditText(r, sensor).trimmed(),
+                                                        mRecSet->EditText(r, param).trimmed());
+        if (!found)
+            continue;
+        mRecSet->SetValue(r, q0, found->Q0);
+        mRecSet->SetValue(r, q1, found->Q1);
+    }
+}
+
+void fDataGrid::cmdRead_Click() { ImportData(); }
+
+void fDataGrid::cmdAppend_Click() { ReadIDs(); }

@@ -1,0 +1,420 @@
+// The table editor's rowers' database and imports, driven through its buttons
+// on the fixture session: DataBase lists the rowers, From database copies one
+// into the current row, To database merges the crew with its questions and the
+// crew editor's OK writes the file (backed up only when it was there), Cancel
+// keeps it; Read... and Read IDs take another session file into the editing
+// copy only, so Cancel leaves the session and its file as they were.
+#include "tables/fDataGrid.h"
+
+#include "core/mGlobFunc.h"
+#include "platform/DataGrid.h"
+#include "platform/RecordSet.h"
+#include "platform/Settings.h"
+#include "tables/TablesFixture.h"
+#include "tables/mRowersDB.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace TablesFixture;
+using Dialogs::Answer;
+
+namespace {
+
+const QByteArray kDB = "Crew\r\n"
+                       "1\t1\tAnna Rower\tR001\t1.85\t90.00\tJ. Smith\tClub A\tW\tL\t05/07/95\t01/09/08\t0.255\t0.43\t"
+                       "0.45\t0.6\t250\t0.22\t0.31\t0.27\t0.08\t0.42\t12\t30\t0.095\t\r\n"
+                       "2\t2\tBea Stroke\tR009\t1.78\t70.00\tK. Jones\tClub B\tW\tL\t17/11/01\t15/04/14\t0.26\t0.44\t"
+                       "0.46\t0.61\t0\t0.225\t0.32\t0.28\t0.082\t0.43\t15\t28\t0.097\t\r\n"
+                       "End\r\n";
+
+class TableEditorDBTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<frmMain>();
+        main->resize(1280, 800);
+        main->show();
+        file = OpenFixtureSession();
+        dbPath = TestEnv::ScratchFolder() + QStringLiteral("/rowers.txt");
+        Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gRowersDBFN"), dbPath);
+    }
+
+    fDataGrid* open(const QString& gridID)
+    {
+        main->OpenGridForm(gridID, 0);
+        QApplication::processEvents();
+        const auto open = Children<fDataGrid>(*main);
+        return open.empty() ? nullptr : open.back();
+    }
+
+    int editors() const { return int(Children<fDataGrid>(*main).size()); }
+
+    // Another session file: the fixture session changed by `change`.
+    template <typename F>
+    QString otherFile(F change)
+    {
+        SessionRec other = ReadBack(file);
+        change(other);
+        const QString path = TestEnv::ScratchFolder() + QStringLiteral("/Other.txt");
+        EXPECT_TRUE(mTextIO::WriteSessionFile(path, other, QStringLiteral("Any")));
+        return path;
+    }
+
+    static QString cell(const fDataGrid* w, int row, const char* caption)
+    {
+        return w->mRecSet->EditText(row, w->mRecSet->FieldIndex(QLatin1String(caption)));
+    }
+
+    static QStringList column(const fDataGrid* w, const char* caption)
+    {
+        QStringList out;
+        for (int r = 0; r < w->mRecSet->RecordCount(); ++r)
+            out << cell(w, r, caption);
+        return out;
+    }
+
+    static void type(fDataGrid* w, int row, const char* caption, const QString& text)
+    {
+        DataGrid* g = w->grdDataGrid;
+        const int col = w->mRecSet->FieldIndex(QLatin1String(caption));
+        g->SetCurrentCell(row, col);
+        g->edit(g->model()->index(row, col));
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(row, col)));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QApplication::processEvents();
+    }
+
+    static QStringList listed(const fDataGrid* w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->DBList->count(); ++i)
+            out << w->DBList->item(i)->text();
+        return out;
+    }
+
+    static void pickFile(const QString& path) { Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, path)); }
+
+    std::unique_ptr<frmMain> main;
+    QString file, dbPath;
+};
+
+TEST_F(TableEditorDBTest, DataBaseListsTheRowersAndFromDatabaseCopiesOneIntoTheCurrentRow)
+{
+    TestEnv::WriteFile(dbPath, kDB);
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->DBList->isVisible());
+    ASSERT_TRUE(w->cmdDataBase->isEnabled());
+    w->cmdDataBase->click();
+    w->cmdDataBase->click(); // twice: every rower once
+    EXPECT_TRUE(w->DBList->isVisible());
+    EXPECT_TRUE(w->cmdFromDB->isVisible());
+    EXPECT_TRUE(w->cmdToDB->isVisible());
+    EXPECT_EQ(listed(w), QStringList({"Anna Rower", "Bea Stroke"}));
+
+    // Nothing chosen in the list: nothing happens.
+    w->grdDataGrid->SetPosition(1);
+    w->cmdFromDB->click();
+    EXPECT_EQ(column(w, "Name"), QStringList({"Anna Rower", "Björn Åberg"}));
+
+    // Bea into the second row, every column, seat and side included; lengths shown in millimetres.
+    w->DBList->setCurrentRow(1);
+    w->cmdFromDB->click();
+    EXPECT_EQ(column(w, "Name"), QStringList({"Anna Rower", "Bea Stroke"}));
+    EXPECT_EQ(cell(w, 1, "Rower ID"), QStringLiteral("R009"));
+    EXPECT_EQ(cell(w, 1, "Coach"), QStringLiteral("K. Jones"));
+    EXPECT_EQ(cell(w, 1, "Foot (mm)"), QStringLiteral("260"));
+    EXPECT_EQ(cell(w, 1, "Birth Date"), QStringLiteral("17/11/2001"));
+    // A double-click on a list entry does the same.
+    w->grdDataGrid->SetPosition(0);
+    emit w->DBList->itemDoubleClicked(w->DBList->item(1));
+    EXPECT_EQ(column(w, "Name"), QStringList({"Bea Stroke", "Bea Stroke"}));
+    EXPECT_TRUE(Dialogs::History().empty());
+
+    // Cancel: the session, its file and the database stay as they were.
+    const QByteArray session = TestEnv::ReadFile(file);
+    w->cmdCancel->click();
+    QApplication::processEvents();
+    EXPECT_EQ(editors(), 0);
+    EXPECT_EQ(gSess.Crew[2].Name, QStringLiteral("Björn Åberg"));
+    EXPECT_EQ(TestEnv::ReadFile(file), session);
+    EXPECT_EQ(TestEnv::ReadFile(dbPath), kDB);
+}
+
+TEST_F(TableEditorDBTest, ToDatabaseMergesAndTheCrewEditorsOKWritesIt)
+{
+    TestEnv::WriteFile(dbPath, kDB);
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    w->cmdDataBase->click();
+    // The grid's Anna is asked about; Björn is new.
+    type(w, 0, "Height (m)", QStringLiteral("1.87"));
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
+    w->cmdToDB->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text,
+              QStringLiteral("The name Anna Rower already exists in Database. Rewrite it?"));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(listed(w), QStringList({"Anna Rower", "Bea Stroke", "Björn Åberg"}));
+    EXPECT_TRUE(w->mDBChanged);
+    // Only OK writes the database.
+    EXPECT_EQ(TestEnv::ReadFile(dbPath), kDB);
+
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(editors(), 0);
+    EXPECT_EQ(TestEnv::ReadFile(mGlobFunc::BackupPath(dbPath)), kDB);
+    std::vector<CrewRec> db;
+    ASSERT_TRUE(mRowersDB::ReadCrewDB(db));
+    ASSERT_EQ(db.size(), 4u);
+    EXPECT_EQ(db[1].Name, QStringLiteral("Anna Rower"));
+    EXPECT_FLOAT_EQ(db[1].Height, 1.87f);
+    EXPECT_FLOAT_EQ(db[1].Foot, gSess.Crew[1].Foot); // the grid's millimetres back in the session's unit
+    EXPECT_EQ(db[3].Name, QStringLiteral("Björn Åberg"));
+    EXPECT_EQ(gSess.Crew[1].Height, 1.87f);
+}
+
+TEST_F(TableEditorDBTest, ADatabaseNotThereYetIsMadeWithoutABackup)
+{
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdDataBase->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open Rower's Database file: ") + dbPath);
+    EXPECT_TRUE(w->DBList->isVisible());
+    EXPECT_EQ(w->DBList->count(), 0);
+    w->cmdToDB->click();
+    EXPECT_EQ(listed(w), QStringList({"Anna Rower", "Björn Åberg"}));
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(mGlobFunc::BackupPath(dbPath)));
+    EXPECT_TRUE(TestEnv::ReadFile(dbPath).startsWith("Crew\r\n1\t1\tAnna Rower\t"));
+    EXPECT_EQ(Dialogs::History().size(), 1u);
+}
+
+TEST_F(TableEditorDBTest, CancelDropsTheMergeAndOKWithoutOneLeavesTheDatabase)
+{
+    TestEnv::WriteFile(dbPath, kDB);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK without To database" : "Cancel after To database");
+        fDataGrid* w = open(QStringLiteral("Crew"));
+        ASSERT_NE(w, nullptr);
+        w->cmdDataBase->click();
+        if (ok) {
+            w->cmdOK->click();
+        } else {
+            Dialogs::Queue(Dialogs::Say(Answer::No));
+            w->cmdToDB->click();
+            EXPECT_EQ(w->DBList->count(), 3);
+            w->cmdCancel->click();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(editors(), 0);
+        EXPECT_EQ(TestEnv::ReadFile(dbPath), kDB);
+        EXPECT_FALSE(QFile::exists(mGlobFunc::BackupPath(dbPath)));
+    }
+}
+
+TEST_F(TableEditorDBTest, ASettingNamingAnotherFileNeverReplacesIt)
+{
+    // The setting names the session file itself: it is read as no database and never written as one.
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gRowersDBFN"), file);
+    const QByteArray session = TestEnv::ReadFile(file);
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    w->cmdDataBase->click();
+    EXPECT_EQ(w->DBList->count(), 0);
+    w->cmdToDB->click();
+    EXPECT_EQ(w->DBList->count(), 2);
+    w->DBList->setCurrentRow(0);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_TRUE(Dialogs::History()[0].text.startsWith(u'"' + file + QStringLiteral("\" is not a rowers' database")));
+    // The session file holds the session (rewritten by OK), not a list of rowers.
+    const SessionRec back = ReadBack(file);
+    EXPECT_EQ(back.Calibr.size(), gSess.Calibr.size());
+    EXPECT_TRUE(TestEnv::ReadFile(file).startsWith("Main\r\n"));
+    (void)session;
+}
+
+TEST_F(TableEditorDBTest, DatabaseCommandsDoNothingInOtherTables)
+{
+    TestEnv::WriteFile(dbPath, kDB);
+    fDataGrid* w = open(QStringLiteral("Boat"));
+    ASSERT_NE(w, nullptr);
+    const auto before = w->mRecSet->GetRows();
+    w->cmdDataBase->click();
+    EXPECT_TRUE(w->DBList->isVisible());
+    EXPECT_EQ(w->DBList->count(), 0);
+    w->cmdToDB->click();
+    w->cmdFromDB->click();
+    EXPECT_EQ(w->mRecSet->GetRows(), before);
+    EXPECT_FALSE(w->mDBChanged);
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(TestEnv::ReadFile(dbPath), kDB);
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(TableEditorDBTest, ReadTakesTheOtherFilesTableIntoTheCopyOnly)
+{
+    const QString other = otherFile([](SessionRec& s) {
+        s.Crew.resize(2);
+        s.Crew[1].Name = QStringLiteral("Imported Rower");
+        s.Crew[1].Foot = 0.3f;
+    });
+    const QByteArray session = TestEnv::ReadFile(file);
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+
+    // A cancelled file dialog changes nothing.
+    type(w, 0, "Club", QStringLiteral("Typed"));
+    pickFile(QString());
+    w->cmdRead->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].kind, Dialogs::Kind::FileOpen);
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("File to Load Data From"));
+    EXPECT_EQ(Dialogs::History()[0].filter, QStringLiteral("All Files (*.txt)"));
+    EXPECT_EQ(cell(w, 0, "Club"), QStringLiteral("Typed"));
+
+    // The other file's crew replaces the copy, edits not confirmed included; the session waits.
+    pickFile(other);
+    w->cmdRead->click();
+    EXPECT_EQ(column(w, "Name"), QStringList({"Imported Rower"}));
+    EXPECT_EQ(cell(w, 0, "Foot (mm)"), QStringLiteral("300"));
+    ASSERT_EQ(gSess.Crew.size(), 3u);
+    EXPECT_EQ(gSess.Crew[1].Name, QStringLiteral("Anna Rower"));
+
+    // Cancel leaves the session and its file as they were.
+    w->cmdCancel->click();
+    QApplication::processEvents();
+    ASSERT_EQ(gSess.Crew.size(), 3u);
+    EXPECT_EQ(gSess.Crew[1].Name, QStringLiteral("Anna Rower"));
+    EXPECT_EQ(TestEnv::ReadFile(file), session);
+
+    // OK takes it into the session and its file, the rows carrying the session's name.
+    w = open(QStringLiteral("Crew"));
+    pickFile(other);
+    w->cmdRead->click();
+    w->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(gSess.Crew.size(), 2u);
+    EXPECT_EQ(gSess.Crew[1].Name, QStringLiteral("Imported Rower"));
+    EXPECT_EQ(gSess.Crew[1].Source, gSessionName);
+    const SessionRec back = ReadBack(file);
+    ASSERT_EQ(back.Crew.size(), 2u);
+    EXPECT_FLOAT_EQ(back.Crew[1].Foot, 0.3f);
+}
+
+TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
+{
+    // Four channels numbered 1, 2, 5 and 6 in the other file; no acquisition display there.
+    const QString other = otherFile([](SessionRec& s) {
+        s.Calibr.resize(5);
+        const int numbers[] = {0, 1, 2, 5, 6};
+        for (int r = 1; r <= 4; ++r) {
+            s.Calibr[std::size_t(r)].Chan = numbers[r];
+            s.Calibr[std::size_t(r)].ParamID = QStringLiteral("X%1").arg(r);
+        }
+        s.Main.ChanCount = 4;
+        s.View1.clear();
+    });
+    fDataGrid* w = open(QStringLiteral("Calibr"));
+    ASSERT_NE(w, nullptr);
+    pickFile(other);
+    w->cmdRead->click();
+    EXPECT_EQ(column(w, "Chan"), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(column(w, "ParamID"), QStringList({"X1", "X2", "X3", "X4"}));
+    EXPECT_EQ(gSess.Main.ChanCount, 3);
+    w->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(gSess.Calibr.size(), 5u);
+    EXPECT_EQ(gSess.Calibr[4].Chan, 4);
+    EXPECT_EQ(gSess.Main.ChanCount, 4);
+
+    // A display table the other file lacks comes in as one empty row.
+    w = open(QStringLiteral("View1"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->mRecSet->RecordCount(), 3);
+    pickFile(other);
+    w->cmdRead->click();
+    ASSERT_EQ(w->mRecSet->RecordCount(), 1);
+    EXPECT_EQ(cell(w, 0, "ID"), QString());
+    w->cmdCancel->click();
+    QApplication::processEvents();
+    EXPECT_EQ(gSess.View1.size(), 3u);
+
+    // The video points take nothing: the copy starts again from the session's own points.
+    w = open(QStringLiteral("Dots"));
+    ASSERT_NE(w, nullptr);
+    type(w, 0, "Point Name", QStringLiteral("Waist"));
+    pickFile(other);
+    w->cmdRead->click();
+    EXPECT_EQ(column(w, "Point Name"), QStringList({"Hip", "Knee", "Ankle"}));
+}
+
+TEST_F(TableEditorDBTest, ReadIDsTakesTheCoefficientsOfTheSameSensorsIntoTheCopy)
+{
+    // Three rows of the sensor HF-77 in the other file: H, A and H again; the last H wins.
+    const QString other = otherFile([](SessionRec& s) {
+        s.Calibr.resize(4);
+        const char* params[] = {"", "H7", "A7", "H9"};
+        for (int r = 1; r <= 3; ++r) {
+            ChannelRec& c = s.Calibr[std::size_t(r)];
+            c.ParamID = QLatin1String(params[r]);
+            c.SensorID = QStringLiteral("HF-77");
+            c.Q0 = 10 * r;
+            c.Q1 = 10 * r + 1;
+        }
+        s.Main.ChanCount = 3;
+    });
+    const QByteArray session = TestEnv::ReadFile(file);
+    fDataGrid* w = open(QStringLiteral("Calibr"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(column(w, "Sensor ID"), QStringList({"SN123", "HF-77", ""}));
+    type(w, 2, "Lever", QStringLiteral("1.5"));
+    pickFile(other);
+    w->cmdAppend->click();
+    EXPECT_EQ(column(w, "Q0"), QStringList({"-34.5678", "30", "0"}));
+    EXPECT_EQ(column(w, "Q1"), QStringList({"0.012345679", "31", "1"}));
+    // Edits not yet confirmed stay; the session waits for OK.
+    EXPECT_EQ(cell(w, 2, "Lever"), QStringLiteral("1.5"));
+    EXPECT_DOUBLE_EQ(gSess.Calibr[2].Q0, -12.3456);
+    w->cmdCancel->click();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(gSess.Calibr[2].Q0, -12.3456);
+    EXPECT_EQ(TestEnv::ReadFile(file), session);
+
+    // In another table the file is asked for and nothing changes.
+    w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    const auto rows = w->mRecSet->GetRows();
+    Dialogs::SetScripted(true);
+    pickFile(other);
+    w->cmdAppend->click();
+    EXPECT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(w->mRecSet->GetRows(), rows);
+}
+
+TEST_F(TableEditorDBTest, Picture)
+{
+    TestEnv::WriteFile(dbPath, kDB);
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    w->cmdDataBase->click();
+    w->DBList->setCurrentRow(1);
+    SavePicture(main.get(), QStringLiteral("fDataGrid_database.png"));
+}
+
+} // namespace
