@@ -306,12 +306,15 @@ void cData04play::CalcNorm(double Frac)
         a += 1;
     const double pos = (cPointN - 1) * a;
     const int g = roundInt(pos);
+    // The curve stands g whole points on; the part of a point left over moves
+    // it on to the left as well, so it scrolls steadily as the play time grows
+    // (moved right, it would step back between two whole points).
     const double e = (pos - g) * cXScale;
     // Points 1 to cPointN make the cycle (point 0 is point cPointN again).
     const auto wrap = [this](int k) { return ((k - 1) % cPointN + cPointN) % cPointN + 1; };
     int k = wrap(g + 1);
     for (int i = 0; i <= cPointN; ++i) {
-        cPts[std::size_t(i)] = QPoint(roundInt(cBasePts[std::size_t(i)].x() + e), cBasePts[std::size_t(k)].y());
+        cPts[std::size_t(i)] = QPoint(roundInt(cBasePts[std::size_t(i)].x() - e), cBasePts[std::size_t(k)].y());
         k = wrap(k + 1);
     }
     const double at = (cPointN - 1) * Frac;

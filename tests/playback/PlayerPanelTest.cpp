@@ -283,15 +283,15 @@ TEST_F(PlayerPanelTest, CyclicGraphShiftsUnderTheCursorAndLabelsItsValue)
     const struct {
         double frac;
         int first; // base point drawn at point 0
-        double offset;
+        double offset; // to the left
         double label;
     } cases[] = {
         // The stroke start: a = 0.5, 49 a = 24.5 -> 24 points on (halves to even) and half a
-        // point to the right; the cursor value that of point 50.
+        // point further to the left; the cursor value that of point 50.
         {0, 25, 0.5 * 18, p->cVals[50]},
         // Half way: the curve unshifted but one point on; the value between points 24 and 25.
         {0.5, 1, 0, (p->cVals[24] + p->cVals[25]) / 2},
-        // 0.3: a = 0.8, 49 a = 39.2 -> 39 points on and 0.2 of a point to the right.
+        // 0.3: a = 0.8, 49 a = 39.2 -> 39 points on and 0.2 of a point further to the left.
         {0.3, 40, 0.2 * 18, p->cVals[14] + (p->cVals[15] - p->cVals[14]) * (49 * 0.3 - 14)},
     };
     for (const auto& c : cases) {
@@ -299,7 +299,7 @@ TEST_F(PlayerPanelTest, CyclicGraphShiftsUnderTheCursorAndLabelsItsValue)
         int k = c.first;
         for (int i = 0; i <= 50; ++i) {
             EXPECT_EQ(p->cPts[std::size_t(i)].y(), p->cBasePts[std::size_t(k)].y()) << c.frac << " " << i;
-            EXPECT_EQ(p->cPts[std::size_t(i)].x(), NumText::ToInt32(p->cBasePts[std::size_t(i)].x() + c.offset))
+            EXPECT_EQ(p->cPts[std::size_t(i)].x(), NumText::ToInt32(p->cBasePts[std::size_t(i)].x() - c.offset))
                 << c.frac << " " << i;
             k = k == 50 ? 1 : k + 1;
         }
@@ -310,6 +310,35 @@ TEST_F(PlayerPanelTest, CyclicGraphShiftsUnderTheCursorAndLabelsItsValue)
     p->DrawDataArr(0);
     EXPECT_EQ(p->cLabel, QStringLiteral("Xc = ") + mGlobFunc::FormatDigits(p->cVals[50], 3));
     EXPECT_EQ(p->cLabel, "Xc = 49.0");
+}
+
+TEST_F(PlayerPanelTest, PlayingOnScrollsTheCurveSteadilyLeft)
+{
+    // One raised stretch (points 10 and 11 of the fill) to follow across the box.
+    AddCurve("Y", [](int i) { return i == 10 ? 600.0 : 0.0; });
+    auto p = scaled(Row("Spike", 0, "A1,Y"));
+    ASSERT_TRUE(p->mFilled);
+    const int raised = p->cBasePts[10].y();
+    const auto spikeX = [&] {
+        for (int i = 0; i < 50; ++i)
+            if (p->cPts[std::size_t(i)].y() == raised)
+                return p->cPts[std::size_t(i)].x();
+        return -1;
+    };
+    // Frames a fifth of a point apart, within the half stroke where no point wraps
+    // past the box's ends: each moves the curve left by that much, never back.
+    int last = -1;
+    for (int f = 1; f < 95; ++f) {
+        const double frac = 0.1 + f * 0.2 / 49;
+        p->CalcNorm(frac);
+        const int x = spikeX();
+        ASSERT_GE(x, 0) << frac;
+        if (last >= 0) {
+            EXPECT_LE(x, last) << frac;
+            EXPECT_NEAR(last - x, 0.2 * 18, 1.01) << frac;
+        }
+        last = x;
+    }
 }
 
 TEST_F(PlayerPanelTest, AFrameOverdrawsTheLastOne)
