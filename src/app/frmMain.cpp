@@ -24,8 +24,12 @@
 #include "core/PlayClock.h"
 #include "playback/f1Control.h"
 #include "playback/fData04play.h"
+#include "playback/f1Video.h"
+#include "playback/f2Video.h"
+#include "core/mVidDigit.h"
 #include "analysis/dSamples.h"
 #include "platform/Dialogs.h"
+#include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
 #include "platform/VbColor.h"
@@ -373,9 +377,7 @@ QStringList frmMain::UnbuiltCommands()
     return {
         // Video digitising.
         QStringLiteral("mnuCalibrAnthro"),
-        // Players, video windows.
-        QStringLiteral("mnuPlayNorm"), QStringLiteral("mnuPlayLoad"), QStringLiteral("mnuVidPlay"),
-        QStringLiteral("mnuVidDigit"), QStringLiteral("mnuPlayMPEG"),
+        QStringLiteral("mnuVidDigit"),
     };
 }
 
@@ -1143,9 +1145,90 @@ void frmMain::mnuPlayTypical_Click()
     QMdiSubWindow* sub = AddChild(player);
     sub->setGeometry(QRect(QPoint(0, 0), mdiArea->viewport()->size()));
 }
-void frmMain::mnuPlayNorm_Click() {}
-void frmMain::mnuPlayLoad_Click() {}
-void frmMain::mnuVidPlay_Click() {}
+void frmMain::mnuPlayNorm_Click()
+{
+    if (!ChooseSample())
+        return;
+    gVideoFN = ExecComDlg(QStringLiteral("Video File to Play"), QStringLiteral("wmv"), QStringLiteral("In"),
+                          QStringLiteral("Video"));
+    if (gVideoFN.isEmpty())
+        return;
+    gVideoStrN = mVidDigit::AskVideoStrokeCount(2);
+    if (gVideoStrN == 0) {
+        Dialogs::MsgBox(QStringLiteral("Can not play without known Number of Strokes in the Video File"),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning"));
+        return;
+    }
+    PlayVideoWithData();
+}
+
+void frmMain::mnuPlayLoad_Click()
+{
+    mnuFileOpen_Click();
+    // A session chosen there is played after the restart that loads it.
+    if (mUnloading)
+        return;
+    gVideoStrN = 0;
+    for (std::size_t i = 1; i < gSess.Desc.size(); ++i) {
+        if (gSess.Desc[i].VideoStrN > 0) {
+            gSelSample = int32_t(i);
+            gVideoFN = gSess.Desc[i].VideoFN;
+            gVideoStrN = gSess.Desc[i].VideoStrN;
+        }
+    }
+    // A video kept without a folder lies in the session's.
+    if (!gVideoFN.isEmpty() && !gVideoFN.contains(u'/') && !gVideoFN.contains(u'\\'))
+        gVideoFN = gSessionFolder + gVideoFN;
+    if (gVideoStrN != 0)
+        PlayVideoWithData();
+}
+
+void frmMain::PlayVideoWithData()
+{
+    auto* video = new f2Video;
+    if (!video->VideoFileOpen(gVideoFN)) {
+        delete video;
+        return;
+    }
+    QMdiSubWindow* videoSub = AddChild(video);
+    auto* player = new fData04play;
+    // A player that could not be set up has said so and closed itself.
+    if (!player->InitData(fData04play::kTypical, QString(), video->mDuration / 1000, gVideoStrN, 0)) {
+        videoSub->close();
+        return;
+    }
+    AddChild(player);
+    f1Control* panel = NewPlayControl();
+    QMdiSubWindow* panelSub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
+    videoSub->resize(videoSub->width(), mdiArea->viewport()->height() - panelSub->height());
+    panel->AddVideo(video);
+    panel->SetDatForm(player);
+}
+
+void frmMain::mnuVidPlay_Click()
+{
+    const QString path = ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("avi"), QStringLiteral("In"),
+                                    QString());
+    if (path.isEmpty())
+        return;
+    int n = 0;
+    for (QMdiSubWindow* s : mdiArea->subWindowList())
+        if (const DataForm* f = AsDataForm(s); f && f->Tag == u"V" && !s->isHidden())
+            ++n;
+    auto* video = new f1Video;
+    if (!video->VideoFileOpen(path)) {
+        delete video;
+        return;
+    }
+    QMdiSubWindow* sub = AddChild(video);
+    // The first four fill a two-by-two grid.
+    if (n < 4)
+        sub->move(n % 2 * sub->width(), n / 2 * sub->height());
+    auto* panel = qobject_cast<f1Control*>(gPlayControl.data());
+    if (!mPlayViews::IsOpen(panel))
+        panel = NewPlayControl();
+    panel->AddVideo(video);
+}
 void frmMain::mnuVidDigit_Click() {}
 void frmMain::mnuSetDots_Click() { OpenGridForm(QStringLiteral("Dots"), 0); }
 void frmMain::mnuSetSegs_Click() { OpenGridForm(QStringLiteral("Segs"), 0); }
@@ -1165,7 +1248,21 @@ void frmMain::mnuPlayAnim_Click()
     const QSize client = mdiArea->viewport()->size();
     sub->setGeometry(0, 0, client.width(), client.height() - panel->parentWidget()->height());
 }
-void frmMain::mnuPlayMPEG_Click() {}
+void frmMain::mnuPlayMPEG_Click()
+{
+    const QString path = ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("mp4"), QStringLiteral("In"),
+                                    QString());
+    if (path.isEmpty())
+        return;
+    auto* video = new f2Video;
+    if (!video->VideoFileOpen(path)) {
+        delete video;
+        return;
+    }
+    QMdiSubWindow* sub = AddChild(video);
+    const QSize client = mdiArea->viewport()->size();
+    sub->setGeometry(0, 0, int(NumText::RoundHalfEven(0.66 * client.width())), client.height());
+}
 
 // ---------------------------------------------------------------------------
 // Window menu

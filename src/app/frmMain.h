@@ -69,6 +69,9 @@ public:
     f1Control* NewPlayControl();
     // Shows the sample chooser; true when a sample was chosen (gSelSample).
     bool ChooseSample();
+    // Opens gVideoFN in a plain video window and plays the typical stroke of
+    // gSelSample over its gVideoStrN strokes, both on a new control panel.
+    void PlayVideoWithData();
     // Opens a maximised table editor on one of the session's tables (gGridID).
     void OpenGridForm(const QString& LGridID, int16_t LIsSource);
     // Opens a table editor as a source and tiles the child windows vertically.

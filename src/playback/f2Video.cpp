@@ -35,6 +35,8 @@ QLabel* label(const char* name, QWidget* parent)
 {
     auto* l = new QLabel(QStringLiteral("Label1"), parent);
     l->setObjectName(QString::fromLatin1(name));
+    // Room for a position of a long film, so the row does not jump as it steps.
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("RetPos=0000000")));
     return l;
 }
 

@@ -1,0 +1,352 @@
+// The main window's video commands: Play > Video lays the first four video
+// windows out two by two and steps them all on one control panel; MPEG video
+// opens a plain video window on two thirds of the client area; Typical Data +
+// Video and Load and Play play the chosen (or the last bound) sample's typical
+// stroke over a plain video window's strokes, both on a new control panel.
+// Files that do not open, a cancelled choice and a stroke count of 0 create
+// nothing. With KESTANE_SCREENSHOTS set, pictures of the main window playing.
+#include "analysis/dSamples.h"
+#include "app/frmMain.h"
+#include "core/PlayClock.h"
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+#include "platform/Dialogs.h"
+#include "playback/VideoPicture.h"
+#include "playback/f1Control.h"
+#include "playback/f1Video.h"
+#include "playback/f2Video.h"
+#include "playback/fData04play.h"
+#include "support/TestEnv.h"
+
+#include "PlayerFixture.h"
+#include "VideoFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Films::Shown;
+
+class VideoCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Five samples with typical curves; the player shows their force.
+        PlayerFixture::MakeSession();
+        for (const char* id : {"S02", "S03", "S04", "S05"}) {
+            SampleRec d = gSess.Desc[1];
+            d.SampleID = QString::fromLatin1(id);
+            gSess.Desc.push_back(d);
+            PlayerFixture::AddCurve("A1", PlayerFixture::angle, id);
+            PlayerFixture::AddCurve("H1", PlayerFixture::force, id);
+        }
+        gSess.View4 = {PlayerFixture::Row("Force", 0, "A1,H1", 0, 0, 1)};
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 900);
+        main->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override { main.reset(); }
+
+    template <typename W>
+    QList<W*> windows() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<W*> out;
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
+            if (auto* w = qobject_cast<W*>(s->widget()); w && !s->isHidden())
+                out << w;
+        return out;
+    }
+    static QMdiSubWindow* frame(const QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+    QSize client() const { return main->mdiArea->viewport()->size(); }
+
+    // The sample chooser, once it shows, takes row `row` (from 0) or is cancelled (-1).
+    void choose(int row)
+    {
+        QTimer::singleShot(0, [row] {
+            auto* dlg = qobject_cast<dSamples*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            if (row < 0) {
+                dlg->CancelButton->click();
+                return;
+            }
+            dlg->lstTests->setCurrentRow(row);
+            dlg->OKButton->click();
+        });
+    }
+    void video(const QString& path)
+    {
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, path));
+        main->mnuVidPlay->trigger();
+        QApplication::processEvents();
+    }
+    // Typical Data + Video on sample row `row`, the film and the stroke count answered.
+    void typicalAndVideo(int row, const QString& film, const QString& strokes)
+    {
+        choose(row);
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, film));
+        Dialogs::Queue(Dialogs::Type(strokes));
+        main->mnuPlayNorm->trigger();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<frmMain> main;
+};
+
+TEST_F(VideoCommandsTest, TheVideoCommandsAreEnabled)
+{
+    for (QAction* a : {main->mnuPlayNorm, main->mnuPlayLoad, main->mnuVidPlay, main->mnuPlayMPEG}) {
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_FALSE(frmMain::UnbuiltCommands().contains(a->objectName()));
+    }
+}
+
+TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
+{
+    for (int i = 0; i < 5; ++i)
+        video(Films::Path(Films::kShort));
+    const Dialogs::Shown& asked = Dialogs::History().front();
+    EXPECT_EQ(asked.kind, Dialogs::Kind::FileOpen);
+    EXPECT_EQ(asked.title, QStringLiteral("Video File to Open"));
+    EXPECT_EQ(asked.filter, QStringLiteral("All Files (*.avi)"));
+
+    const QList<f1Video*> videos = windows<f1Video>();
+    ASSERT_EQ(videos.size(), 5);
+    const QSize size = frame(videos[0])->size();
+    const QPoint places[4] = {{0, 0}, {size.width(), 0}, {0, size.height()}, {size.width(), size.height()}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame(videos[i])->pos(), places[i]) << i;
+
+    // Only the first command made a control panel, and it steps them all.
+    const QList<f1Control*> panels = windows<f1Control>();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(gPlayControl, panels[0]);
+    EXPECT_EQ(panels[0]->VideoCount(), 5);
+    EXPECT_EQ(frame(panels[0])->geometry().bottom(), client().height() - 1);
+    gStepN = 6;
+    panels[0]->cmdVidContr[f1Control::kNext]->click();
+    for (f1Video* v : videos)
+        EXPECT_EQ(Shown(v->picVideoWindow->Picture()), 7);
+
+    // With that panel closed the next video window gets a new one; the closed
+    // window no longer counts for the place.
+    frame(videos[1])->close();
+    frame(panels[0])->close();
+    QApplication::processEvents();
+    video(Films::Path(Films::kShort));
+    const QList<f1Control*> now = windows<f1Control>();
+    ASSERT_EQ(now.size(), 1);
+    EXPECT_NE(now[0], panels[0]);
+    EXPECT_EQ(now[0]->VideoCount(), 1);
+    EXPECT_EQ(windows<f1Video>().size(), 5);
+}
+
+TEST_F(VideoCommandsTest, VideoOpensNothingForAFileThatIsNoFilmOrNoChoice)
+{
+    video(QString());
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kNoFilm)));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    main->mnuVidPlay->trigger();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + Films::Path(Films::kNoFilm));
+    EXPECT_TRUE(windows<f1Video>().isEmpty());
+    EXPECT_TRUE(windows<f1Control>().isEmpty());
+    EXPECT_EQ(gPlayControl, nullptr);
+}
+
+TEST_F(VideoCommandsTest, MpegVideoTakesTwoThirdsOfTheClientAreaWithoutAPanel)
+{
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kTenSeconds)));
+    main->mnuPlayMPEG->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Video File to Open"));
+    EXPECT_EQ(Dialogs::History().back().filter, QStringLiteral("All Files (*.mp4)"));
+    const QList<f2Video*> videos = windows<f2Video>();
+    ASSERT_EQ(videos.size(), 1);
+    EXPECT_EQ(frame(videos[0])->geometry(),
+              QRect(0, 0, int(std::lround(0.66 * client().width())), client().height()));
+    EXPECT_EQ(videos[0]->mFrameN, 250);
+    EXPECT_TRUE(windows<f1Control>().isEmpty());
+
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kStill)));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    main->mnuPlayMPEG->trigger();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + Films::Path(Films::kStill));
+    EXPECT_EQ(windows<f2Video>().size(), 1);
+}
+
+TEST_F(VideoCommandsTest, TypicalDataAndVideoPlaysTheSampleOverTheFilmsStrokes)
+{
+    TestEnv::OpenSession(QStringLiteral("typical"));
+    typicalAndVideo(2, Films::Path(Films::kTenSeconds), QStringLiteral("4"));
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Video File to Play"));
+    EXPECT_EQ(Dialogs::History()[0].filter, QStringLiteral("All Files (*.wmv)"));
+    EXPECT_EQ(Dialogs::History()[0].value, QStringLiteral("Video"));
+    EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("Number of strokes in the video file"));
+    EXPECT_EQ(Dialogs::History()[1].value, QStringLiteral("2"));
+    EXPECT_EQ(gSelSample, 3);
+    EXPECT_EQ(gVideoFN, Films::Path(Films::kTenSeconds));
+    EXPECT_EQ(gVideoStrN, 4);
+
+    const QList<f2Video*> videos = windows<f2Video>();
+    const QList<fData04play*> players = windows<fData04play>();
+    const QList<f1Control*> panels = windows<f1Control>();
+    ASSERT_EQ(videos.size(), 1);
+    ASSERT_EQ(players.size(), 1);
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(gPlayControl, panels[0]);
+    // The player plays sample S03 over the film's 10 s of four strokes.
+    EXPECT_EQ(players[0]->mSampleID, QStringLiteral("S03"));
+    EXPECT_DOUBLE_EQ(players[0]->mVidDuration, 10.0);
+    EXPECT_EQ(players[0]->mVidStrokeN, 4);
+    EXPECT_DOUBLE_EQ(players[0]->mVidStrokeTime, 2.5);
+    // The video stands above the panel.
+    EXPECT_EQ(frame(videos[0])->height(), client().height() - frame(panels[0])->height());
+    EXPECT_EQ(panels[0]->VideoCount(), 1);
+    EXPECT_EQ(panels[0]->DatForm(), players[0]);
+
+    // The panel steps the film and then the player.
+    for (int i = 0; i < 30; ++i)
+        panels[0]->Timer1_Timer();
+    EXPECT_EQ(Shown(videos[0]->VideoBox->Picture()), 30);
+    EXPECT_DOUBLE_EQ(gCurTime, 1.201);
+    EXPECT_EQ(players[0]->txtCycle[0]->text(), QStringLiteral("1.20"));
+
+    // "Bound and Save" keeps the film and its strokes with the sample.
+    panels[0]->cmdVidContr[f1Control::kBoundSave]->click();
+    EXPECT_EQ(gSess.Desc[3].VideoFN, Films::Path(Films::kTenSeconds));
+    EXPECT_EQ(gSess.Desc[3].VideoStrN, 4);
+
+    if (Films::Screenshot(main.get(), QStringLiteral("TypicalDataAndVideo"))) {
+        typicalAndVideo(0, Films::Path(Films::kBusy), QStringLiteral("1"));
+        for (int i = 0; i < 20; ++i)
+            windows<f1Control>().back()->Timer1_Timer();
+        QApplication::processEvents();
+        Films::Screenshot(main.get(), QStringLiteral("TypicalDataAndVideoBusy"));
+    }
+}
+
+TEST_F(VideoCommandsTest, TypicalDataAndVideoCreatesNothingWithoutAllItNeeds)
+{
+    struct Case {
+        const char* why;
+        int row;
+        QString film;
+        const char* strokes;  // null: not asked
+        const char* message;  // the last message, null for none
+    };
+    const QString noFilm = Films::Path(Films::kNoFilm);
+    const Case cases[] = {
+        {"chooser cancelled", -1, QString(), nullptr, nullptr},
+        {"no file chosen", 0, QString(), nullptr, nullptr},
+        {"a stroke count that is no number", 0, Films::Path(Films::kShort), "abc",
+         "Can not play without known Number of Strokes in the Video File"},
+        {"no stroke count", 0, Films::Path(Films::kShort), "", "Can not play without known Number of Strokes in the Video File"},
+        {"a file that is no film", 0, noFilm, "2", "Can't open file: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Dialogs::SetScripted(true);
+        choose(c.row);
+        if (c.row >= 0)
+            Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, c.film));
+        if (c.strokes)
+            Dialogs::Queue(Dialogs::Type(QString::fromLatin1(c.strokes)));
+        if (c.message)
+            Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        main->mnuPlayNorm->trigger();
+        QApplication::processEvents();
+        if (c.message) {
+            ASSERT_FALSE(Dialogs::History().empty());
+            EXPECT_TRUE(Dialogs::History().back().text.startsWith(QString::fromLatin1(c.message)));
+            if (QByteArray(c.message).startsWith("Can not")) {
+                EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning"));
+            }
+        }
+        if (c.row >= 0 && c.film.isEmpty()) {
+            EXPECT_TRUE(gVideoFN.isEmpty());
+        }
+        EXPECT_TRUE(windows<f2Video>().isEmpty());
+        EXPECT_TRUE(windows<fData04play>().isEmpty());
+        EXPECT_TRUE(windows<f1Control>().isEmpty());
+    }
+}
+
+TEST_F(VideoCommandsTest, ThePlayerThatCannotPlayTakesItsVideoWindowAlong)
+{
+    gSess.View4.clear();
+    choose(0);
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kShort)));
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("2")));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    main->mnuPlayNorm->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Wrong Play View parameter"));
+    EXPECT_TRUE(windows<f2Video>().isEmpty());
+    EXPECT_TRUE(windows<fData04play>().isEmpty());
+    EXPECT_TRUE(windows<f1Control>().isEmpty());
+}
+
+TEST_F(VideoCommandsTest, LoadAndPlayPlaysTheLastSampleWithAVideo)
+{
+    // Samples 2 and 5 have videos; 5's is kept without its folder, beside the session.
+    const QString folder = TestEnv::ScratchFolder() + u'/';
+    QFile::copy(Films::Path(Films::kShort), folder + QStringLiteral("clip.mp4"));
+    gSessionFolder = folder;
+    gSess.Desc[2].VideoFN = Films::Path(Films::kTenSeconds);
+    gSess.Desc[2].VideoStrN = 3;
+    gSess.Desc[5].VideoFN = QStringLiteral("clip.mp4");
+    gSess.Desc[5].VideoStrN = 2;
+
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+    main->mnuPlayLoad->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Dialogs::History().front().title, QStringLiteral("Load Settings from..."));
+    EXPECT_EQ(gSelSample, 5);
+    EXPECT_EQ(gVideoFN, folder + QStringLiteral("clip.mp4"));
+    EXPECT_EQ(gVideoStrN, 2);
+    const QList<f2Video*> videos = windows<f2Video>();
+    const QList<fData04play*> players = windows<fData04play>();
+    ASSERT_EQ(videos.size(), 1);
+    ASSERT_EQ(players.size(), 1);
+    EXPECT_EQ(videos[0]->mFrameN, 20);
+    EXPECT_EQ(players[0]->mSampleID, QStringLiteral("S05"));
+    EXPECT_EQ(players[0]->mVidStrokeN, 2);
+    EXPECT_EQ(windows<f1Control>().size(), 1);
+
+    // Without a sample that has a video nothing more happens, and nothing is said.
+    for (SampleRec& d : gSess.Desc)
+        d.VideoStrN = 0;
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+    main->mnuPlayLoad->trigger();
+    EXPECT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(windows<f2Video>().size(), 1);
+}
+
+TEST_F(VideoCommandsTest, LoadAndPlayWithASessionChosenEndsForTheRestart)
+{
+    gSess.Desc[2].VideoFN = Films::Path(Films::kTenSeconds);
+    gSess.Desc[2].VideoStrN = 3;
+    const QString chosen = TestEnv::OpenSession(QStringLiteral("other"));
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, chosen));
+    main->mnuPlayLoad->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_EQ(gCurrentFile, chosen);
+    EXPECT_TRUE(windows<f2Video>().isEmpty());
+    EXPECT_TRUE(windows<fData04play>().isEmpty());
+}
+
+} // namespace
