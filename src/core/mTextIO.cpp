@@ -449,6 +449,8 @@ bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString&
     mVidDigit::WriteVidDotsSection(out, rec.VidDots);
     mVidDigit::WriteVidSegsSection(out, rec.VidSegs);
     mVidDigit::WriteVideoIDSection(out, rec.VidDigit.VideoID);
+    mVidDigit::WriteVidTrackSection(out, QStringLiteral("VidCoords"), rec.VidDigit.VidCoords);
+    mVidDigit::WriteVidTrackSection(out, QStringLiteral("VidAngles"), rec.VidDigit.VidAngles);
     out.Line(QStringLiteral("EOF"));
     if (!SaveTextFile(path, out))
         return false;

@@ -216,6 +216,30 @@ void WriteVideoIDSection(LineWriter& out, const std::vector<VideoIDRec>& videoID
     out.Line(QStringLiteral("End"));
 }
 
+void WriteVidTrackSection(LineWriter& out, const QString& name, const std::vector<VidTrackRec>& tracks)
+{
+    if (tracks.empty())
+        return;
+    out.Line(name);
+    for (const VidTrackRec& t : tracks)
+        for (const bool x : {true, false}) {
+            out.Text(t.SampleID);
+            out.Text(t.PointID);
+            out.Field(QString::number(t.FrameCount));
+            out.Field(QString::number(t.LastFrame));
+            for (int i = 0; i < 3; ++i)
+                out.Field(QStringLiteral("0"));
+            out.Field(x ? QStringLiteral("X") : QStringLiteral("Y"));
+            // Frames the track does not hold (a count read without its values) are 0.
+            for (int32_t k = 0; k <= t.FrameCount; ++k) {
+                const float v = size_t(k) < t.Points.size() ? (x ? t.Points[size_t(k)].X : t.Points[size_t(k)].Y) : 0.0f;
+                out.Field(NumText::ShortText(v));
+            }
+            out.EndLine();
+        }
+    out.Line(QStringLiteral("End"));
+}
+
 void LinkSegsToDots()
 {
     if (!gVidDots.empty())

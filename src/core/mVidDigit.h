@@ -33,6 +33,11 @@ void ReadVidTrackSection(mTextIO::LineReader& in, std::vector<VidTrackRec>& trac
 void WriteVidDotsSection(mTextIO::LineWriter& out, const std::vector<VidDotRec>& dots);
 void WriteVidSegsSection(mTextIO::LineWriter& out, const std::vector<VidSegRec>& segs);
 void WriteVideoIDSection(mTextIO::LineWriter& out, const std::vector<VideoIDRec>& videoID);
+// A track section ("VidCoords" or "VidAngles"), nothing when it holds no track:
+// two lines a track, as ReadVidTrackSection reads them: sample ID, point ID,
+// frame count, last frame, three unused fields, then "X" and the x values of
+// frames 0 to the frame count, and a "Y" line likewise.
+void WriteVidTrackSection(mTextIO::LineWriter& out, const QString& name, const std::vector<VidTrackRec>& tracks);
 
 // Links every segment of gVidSegs to its end points in gVidDots and lists at each
 // point the segments that start and end there.

@@ -235,10 +235,10 @@ TEST(VidDigit, SessionFileCarriesTheVideoTables)
     gVidSegs[0].StartPointID = QStringLiteral("P1");
     gVidDigit.VideoID.resize(1);
     gVidDigit.VideoID[0].VideoFN = QStringLiteral("clip");
-    gVidDigit.VidCoords.resize(1); // tracks are not written
     const QString p = TestEnv::ScratchFolder() + QStringLiteral("/v.txt");
     ASSERT_TRUE(mTextIO::WriteSessionFile(p, gSess, QStringLiteral("Any")));
     const QString text = QString::fromUtf8(TestEnv::ReadFile(p));
+    // Without tracks no track section.
     EXPECT_TRUE(text.endsWith(QStringLiteral("VidDots\r\nP1\t\t0\t\r\nP2\t\t0\t\r\nEnd\r\nVidSegs\r\n\t\tP1\t\t0\t0\t0.0\t0.0\t0.0\t0.0\t"
                                              "\r\nEnd\r\nVideoID\r\n\tclip\t0\t0\t0\t0.00\t0\t0\t0\t\r\nEnd\r\nEOF\r\n")));
 
@@ -247,6 +247,7 @@ TEST(VidDigit, SessionFileCarriesTheVideoTables)
     gVidSegs.clear();
     gVidDigit.VideoID.clear();
     TestEnv::WriteFile(p, text.toUtf8().replace("EOF\r\n", "VidAngles\r\nS\tP\t0\t0\t\t\t\tX\t5\t\r\nS\tP\t0\t0\t\t\t\tY\t0\t\r\nEnd\r\nEOF\r\n"));
+    gVidDigit.VidCoords.resize(1);
     ASSERT_TRUE(mTextIO::ReadSessionFile(p, gSess, QStringLiteral("Any")));
     EXPECT_EQ(gVidDots.size(), 2u);
     EXPECT_EQ(gVidDotsN, 1);
@@ -255,6 +256,67 @@ TEST(VidDigit, SessionFileCarriesTheVideoTables)
     EXPECT_EQ(gVidDigit.VidCoords.size(), 1u);
     ASSERT_EQ(gVidDigit.VidAngles.size(), 1u);
     EXPECT_FLOAT_EQ(gVidDigit.VidAngles[0].Points[0].X, 5);
+}
+
+TEST(VidDigit, DigitisedTracksRoundTripThroughTheSessionFile)
+{
+    gSess.Main.SysMode = 61;
+    const auto track = [](const char* sample, const char* point, std::vector<VidPoint> pts, int32_t last) {
+        VidTrackRec t;
+        t.SampleID = QString::fromLatin1(sample);
+        t.PointID = QString::fromLatin1(point);
+        t.FrameCount = int32_t(pts.size()) - 1;
+        t.LastFrame = last;
+        t.Points = std::move(pts);
+        return t;
+    };
+    gVidDigit.VideoID = {{QStringLiteral("V0"), QStringLiteral("clip"), 0, 1, 2, 0.08f, 1, 0, 0}};
+    gVidDigit.VidCoords = {track("V0", "P1", {{12, 30.5f}, {13.25f, 31}, {0, 0}}, 1),
+                           track("V0", "P2", {{40, 7}, {41, 8}, {0, 0}}, 1)};
+    gVidDigit.VidAngles = {track("V0", "P1", {{0, 0}, {0, 0}, {0, 0}}, 1),
+                           track("V0", "P2", {{123.4567f, 0}, {89.5f, 0}, {0, 0}}, 1)};
+    const QString p = TestEnv::ScratchFolder() + QStringLiteral("/t.txt");
+    ASSERT_TRUE(mTextIO::WriteSessionFile(p, gSess, QStringLiteral("Any")));
+    const QString text = QString::fromUtf8(TestEnv::ReadFile(p));
+    // After "VideoID", two lines a track.
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "End\r\nVidCoords\r\nV0\tP1\t2\t1\t0\t0\t0\tX\t12\t13.25\t0\t\r\nV0\tP1\t2\t1\t0\t0\t0\tY\t30.5\t31\t0\t\r\n"
+        "V0\tP2\t2\t1\t0\t0\t0\tX\t40\t41\t0\t\r\nV0\tP2\t2\t1\t0\t0\t0\tY\t7\t8\t0\t\r\nEnd\r\nVidAngles\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("V0\tP2\t2\t1\t0\t0\t0\tX\t123.4567\t89.5\t0\t\r\n"
+                                             "V0\tP2\t2\t1\t0\t0\t0\tY\t0\t0\t0\t\r\nEnd\r\nEOF\r\n")));
+
+    const VidDigitRec before = gVidDigit;
+    gVidDigit = VidDigitRec{};
+    ASSERT_TRUE(mTextIO::ReadSessionFile(p, gSess, QStringLiteral("Any")));
+    for (const auto& [read, written] : {std::pair{&gVidDigit.VidCoords, &before.VidCoords},
+                                        std::pair{&gVidDigit.VidAngles, &before.VidAngles}}) {
+        ASSERT_EQ(read->size(), written->size());
+        for (size_t i = 0; i < read->size(); ++i) {
+            const VidTrackRec& r = (*read)[i];
+            const VidTrackRec& w = (*written)[i];
+            EXPECT_EQ(r.SampleID, w.SampleID);
+            EXPECT_EQ(r.PointID, w.PointID);
+            EXPECT_EQ(r.FrameCount, w.FrameCount);
+            EXPECT_EQ(r.LastFrame, w.LastFrame);
+            ASSERT_EQ(r.Points.size(), w.Points.size());
+            for (size_t k = 0; k < r.Points.size(); ++k) {
+                EXPECT_FLOAT_EQ(r.Points[k].X, w.Points[k].X) << i << ' ' << k;
+                EXPECT_FLOAT_EQ(r.Points[k].Y, w.Points[k].Y) << i << ' ' << k;
+            }
+        }
+    }
+    ASSERT_EQ(gVidDigit.VideoID.size(), 1u);
+    EXPECT_EQ(gVidDigit.VideoID[0].SampleID, QStringLiteral("V0"));
+
+    // A track holding fewer values than its count writes zeros for the rest.
+    std::vector<VidTrackRec> shortTrack = {track("S", "P", {{1, 2}}, 0)};
+    shortTrack[0].FrameCount = 2;
+    LineWriter out;
+    WriteVidTrackSection(out, QStringLiteral("VidCoords"), shortTrack);
+    WriteVidTrackSection(out, QStringLiteral("VidAngles"), {});
+    EXPECT_EQ(written(out), (QStringList{"VidCoords", "S\tP\t2\t0\t0\t0\t0\tX\t1\t0\t0\t",
+                                         "S\tP\t2\t0\t0\t0\t0\tY\t2\t0\t0\t", "End"}));
 }
 
 TEST(VidDigit, LinkingListsSegmentsAtTheirPoints)
