@@ -372,14 +372,7 @@ frmMain::~frmMain()
         gMainForm = nullptr;
 }
 
-QStringList frmMain::UnbuiltCommands()
-{
-    return {
-        // Video digitising.
-        QStringLiteral("mnuCalibrAnthro"),
-        QStringLiteral("mnuVidDigit"),
-    };
-}
+QStringList frmMain::UnbuiltCommands() { return {}; }
 
 void frmMain::disableUnbuiltCommands()
 {
@@ -973,7 +966,30 @@ void frmMain::mnuCalibrZeroCal_Click()
     AddChild(rezero);
     Arrange(2);
 }
-void frmMain::mnuCalibrAnthro_Click() {}
+namespace {
+
+// A new video window on the file, digitising from its first frame; a file that
+// does not open has said so and opens nothing.
+void openDigitising(frmMain& main, const QString& path, int index)
+{
+    auto* video = new f1Video;
+    if (!video->VideoFileOpen(path)) {
+        delete video;
+        return;
+    }
+    main.AddChild(video);
+    video->cmdDigIt_Click(index);
+}
+
+} // namespace
+
+void frmMain::mnuCalibrAnthro_Click()
+{
+    const QString path =
+        ExecComDlg(QStringLiteral("JPG File to Open"), QStringLiteral("jpg"), QStringLiteral("In"), QString());
+    if (!path.isEmpty())
+        openDigitising(*this, path, 3);
+}
 void frmMain::mnuCalibrLog_Click()
 {
     // The recording takes packets once some command opens the link.
@@ -1229,7 +1245,16 @@ void frmMain::mnuVidPlay_Click()
         panel = NewPlayControl();
     panel->AddVideo(video);
 }
-void frmMain::mnuVidDigit_Click() {}
+void frmMain::mnuVidDigit_Click()
+{
+    const QString path =
+        ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("wmv"), QStringLiteral("In"), QString());
+    if (path.isEmpty())
+        return;
+    // The chosen sample stays in gSelSample; digitising goes on whatever was chosen.
+    ChooseSample();
+    openDigitising(*this, path, 2);
+}
 void frmMain::mnuSetDots_Click() { OpenGridForm(QStringLiteral("Dots"), 0); }
 void frmMain::mnuSetSegs_Click() { OpenGridForm(QStringLiteral("Segs"), 0); }
 void frmMain::mnuPlayAnim_Click()

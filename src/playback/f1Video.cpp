@@ -371,12 +371,17 @@ void f1Video::Slider1_Change()
 {
     if (!mFile.IsOpen())
         return;
+    // Digitising, the slider picks the frame whose points are shown and stored.
+    if (IsInDigit)
+        gStepN = Slider1->value();
     gCurTime = Slider1->value() * gTimeStep;
     const QString text = NumText::Format(gCurTime, QStringLiteral("0.00"));
     txtElapsed->setText(text);
     txtElapsed->setCursorPosition(0);
     Slider1->setToolTip(text);
     seek(gCurTime);
+    if (IsInDigit)
+        ShowDigitFrame();
     mRunning = true;
 }
 
@@ -542,7 +547,8 @@ void f1Video::closeEvent(QCloseEvent* e)
         PanelPlace::Save(this, QString::fromLatin1(kSection));
     mRunning = false;
     stopPlaying();
-    if (IsInDigit && DigitDataChanged()
+    // Points placed since digitising ended are asked about too.
+    if (DigitDataChanged()
         && Dialogs::MsgBox(QStringLiteral("Save data?"), Dialogs::Buttons::YesNo, QStringLiteral("Warning"))
                == Dialogs::Answer::Yes)
         SaveRower();

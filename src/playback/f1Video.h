@@ -29,12 +29,14 @@
 #include "playback/cPlayView.h"
 
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -46,6 +48,7 @@ class QRadioButton;
 class QSlider;
 class QTimer;
 class VideoPicture;
+struct VidTrackRec;
 
 class f1Video : public QWidget, public DataForm, public cPlayView {
     Q_OBJECT
@@ -116,6 +119,9 @@ public:
 
     // ---- Digitising (f1Video_digit.cpp) ----
 
+    // The digitising state: marks, tracks, the frame shown.
+    struct Digitising;
+
     bool IsInDigit = false;   // digitising mode: steps store and draw the points
     int16_t mDigMode = 0;     // 0 none, 1 angle, 2 body
     double mAngle = 0;        // last angle measured in angle mode, degrees
@@ -129,8 +135,32 @@ public:
     void SaveFrame();
     // Copies this film's tracks to the session's tables and rewrites the session file.
     void SaveRower();
-    // Stored points not yet copied to the session's tables.
+    // Points placed or stored that the session's tables do not hold yet.
     bool DigitDataChanged() const;
+    // The data window closed: steps show the film again.
+    void StopDigitising();
+    // Body points: places the current point at (X, Y), film pixels, and moves
+    // the current point on by Step (1 the next, wrapping; 0 stays).
+    void SetDot(float X, float Y, int Step);
+    // Body points: hides every mark; the next click places point 0.
+    void EraseRower();
+    // Body points: the stored points of a frame, where the tracks reach it.
+    void DrawRower(int32_t FrameN);
+    // Angle mode: the next of three points; from the fourth on the first is dropped.
+    void DoAngles(float X, float Y);
+    // What the marks show, for the data window and tests: point i's mark
+    // (film pixels) and whether it is shown; the point the next click places
+    // (angle mode: points placed); the film's tracks.
+    QPointF DotPos(int i) const;
+    bool DotShown(int i) const;
+    int32_t CurPt() const;
+    const std::vector<VidTrackRec>* Coords() const;
+    const std::vector<VidTrackRec>* Angles() const;
+    // The sample ID the film is digitised under.
+    QString DigitSampleID() const;
+    // Film pixels to the picture's widget pixels and back.
+    QPointF FilmToPicture(QPointF film) const;
+    QPointF PictureToFilm(QPointF picture) const;
     // The new frame (gStepN) is shown in digitising mode: clear the marks, tell
     // the data window, draw the frame's stored points.
     void ShowDigitFrame();
@@ -188,7 +218,6 @@ private:
     QElapsedTimer mPlayClock;
     double mPlayFrom = 0;
 
-    struct Digitising;
     struct DigitisingDeleter {
         void operator()(Digitising* d) const;
     };

@@ -1,0 +1,693 @@
+// Video digitising: body points placed by clicks on the video window's
+// picture, dragged, measured as angles and stored frame by frame; the
+// three-point angle mode; the video's row and tracks in the session file,
+// other videos' rows and tracks left as they are; still pictures; the two
+// commands that start digitising. Mouse events go to the picture as a user's
+// would, in the film's pixels mapped onto the window.
+#include "analysis/dSamples.h"
+#include "app/frmMain.h"
+#include "core/PlayClock.h"
+#include "core/mGlobData.h"
+#include "core/mTextIO.h"
+#include "core/mVidDigit.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "playback/DigitTables.h"
+#include "playback/VideoPicture.h"
+#include "playback/f1Video.h"
+#include "playback/fVidDigit.h"
+#include "support/TestEnv.h"
+#include "support/WindowFit.h"
+
+#include "VideoFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Shoulder, hip, knee and ankle joined by trunk, thigh and shin; angles at the hip and knee.
+void setBody()
+{
+    const char* const ids[] = {"P1", "P2", "P3", "P4"};
+    const char* const names[] = {"Shoulder", "Hip", "Knee", "Ankle"};
+    const int16_t angle[] = {0, 1, 1, 0};
+    gVidDots.assign(4, VidDotRec{});
+    for (size_t i = 0; i < 4; ++i) {
+        gVidDots[i].PointID = QString::fromLatin1(ids[i]);
+        gVidDots[i].PointName = QString::fromLatin1(names[i]);
+        gVidDots[i].IsAngle = angle[i];
+    }
+    const char* const segs[][4] = {{"S1", "Trunk", "P1", "P2"}, {"S2", "Thigh", "P2", "P3"}, {"S3", "Shin", "P3", "P4"}};
+    gVidSegs.assign(3, VidSegRec{});
+    for (size_t s = 0; s < 3; ++s) {
+        gVidSegs[s].SegmentID = QString::fromLatin1(segs[s][0]);
+        gVidSegs[s].SegmentName = QString::fromLatin1(segs[s][1]);
+        gVidSegs[s].StartPointID = QString::fromLatin1(segs[s][2]);
+        gVidSegs[s].EndPointID = QString::fromLatin1(segs[s][3]);
+    }
+}
+
+QString shortName(Films::Kind kind) { return QFileInfo(Films::Path(kind)).completeBaseName(); }
+
+class Digitising : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setBody();
+        gSess.Main.SysMode = 61;
+        sessionPath = TestEnv::OpenSession(QStringLiteral("digit"));
+        main = std::make_unique<frmMain>();
+        main->resize(1300, 900);
+        main->show();
+    }
+    void TearDown() override { main.reset(); }
+
+    // A video window on the film, digitising as the button with that index starts it.
+    f1Video* start(Films::Kind kind, int index)
+    {
+        auto* v = new f1Video;
+        EXPECT_TRUE(v->VideoFileOpen(Films::Path(kind)));
+        main->AddChild(v);
+        QApplication::processEvents();
+        v->cmdDigIt_Click(index);
+        QApplication::processEvents();
+        return v;
+    }
+    static fVidDigit* data(const f1Video* v) { return qobject_cast<fVidDigit*>(v->mVidDigit.data()); }
+    static QMdiSubWindow* frame(const QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+
+    // Mouse events on the picture, at a point given in film pixels.
+    static void mouse(f1Video* v, QEvent::Type type, QPointF film, Qt::MouseButtons held)
+    {
+        QWidget* w = v->picVideoWindow;
+        const QPointF at = v->FilmToPicture(film);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+    static void click(f1Video* v, QPointF film)
+    {
+        mouse(v, QEvent::MouseMove, film, Qt::NoButton);
+        mouse(v, QEvent::MouseButtonPress, film, Qt::LeftButton);
+        mouse(v, QEvent::MouseButtonRelease, film, Qt::NoButton);
+    }
+    static void drag(f1Video* v, QPointF from, QPointF to)
+    {
+        mouse(v, QEvent::MouseMove, from, Qt::NoButton);
+        mouse(v, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(v, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(v, QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(v, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    static void key(f1Video* v, Qt::Key k)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(v->picVideoWindow, &e);
+    }
+    static VidPoint stored(const f1Video* v, int point, int frame)
+    {
+        return (*v->Coords())[size_t(point)].Points[size_t(frame)];
+    }
+    // Closes the video window answering "Save data?" when it is asked.
+    static void closeSaving(f1Video* v, Dialogs::Answer answer)
+    {
+        Dialogs::Queue(Dialogs::Say(answer));
+        v->close();
+        QApplication::processEvents();
+        ASSERT_EQ(Dialogs::Pending(), 0);
+        EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Save data?"));
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning"));
+    }
+    // The video window a command opened last.
+    f1Video* lastVideo() const
+    {
+        f1Video* v = nullptr;
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            if (auto* f = qobject_cast<f1Video*>(s->widget()))
+                v = f;
+        return v;
+    }
+    SessionRec readBack() const
+    {
+        SessionRec r;
+        EXPECT_TRUE(mTextIO::ReadSessionFile(sessionPath, r, QStringLiteral("Any")));
+        return r;
+    }
+
+    QString sessionPath;
+    std::unique_ptr<frmMain> main;
+};
+
+TEST_F(Digitising, ClicksPlaceThePointsInTurnAndStepsStoreAndShowThem)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    fVidDigit* w = data(v);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(v->IsInDigit);
+    EXPECT_EQ(v->mDigMode, 2);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Video Digitising Data"));
+    EXPECT_EQ(w->txtFrameN->text(), QStringLiteral("0"));
+    ASSERT_EQ(w->lDotName.size(), 4u);
+    EXPECT_EQ(w->lDotName[1]->text(), QStringLiteral("Hip"));
+    // Nothing stored yet: no mark, and the first click places the first point.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(v->DotShown(i)) << i;
+
+    // Five clicks with four points: 0, 1, 2, 3, then 0 again.
+    const QPointF at[] = {{100, 40}, {110, 120}, {180, 130}, {170, 200}, {95, 45}};
+    for (const QPointF& p : at)
+        click(v, p);
+    EXPECT_EQ(v->DotPos(0), at[4]);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(v->DotPos(i), at[i]) << i;
+        EXPECT_TRUE(v->DotShown(i)) << i;
+    }
+    EXPECT_EQ(v->CurPt(), 1);
+    EXPECT_EQ(w->lbX[3]->text(), QStringLiteral("170"));
+    EXPECT_EQ(w->lbY[3]->text(), QStringLiteral("200"));
+    EXPECT_EQ(w->lbCurPt->text(), QStringLiteral("Shoulder"));
+    EXPECT_EQ(w->txtCoords[0]->text(), QStringLiteral("95"));
+    EXPECT_TRUE(v->DigitDataChanged());
+
+    // Space steps on: the frame is stored, the new one shows no marks and empty boxes.
+    key(v, Qt::Key_Space);
+    EXPECT_EQ(gStepN, 1);
+    EXPECT_EQ(Films::Shown(v->picVideoWindow->Picture()), 1);
+    EXPECT_EQ(w->txtFrameN->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w->lbX[3]->text().isEmpty());
+    EXPECT_EQ(w->lbCurPt->text(), QStringLiteral("Point"));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(v->DotShown(i)) << i;
+    EXPECT_FLOAT_EQ(stored(v, 2, 0).X, 180);
+    EXPECT_FLOAT_EQ(stored(v, 2, 0).Y, 130);
+    for (const VidTrackRec& t : *v->Coords())
+        EXPECT_EQ(t.LastFrame, 0);
+
+    // Back: the stored points come back, and the next click moves point 0.
+    key(v, Qt::Key_Backspace);
+    EXPECT_EQ(gStepN, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(v->DotShown(i)) << i;
+    EXPECT_EQ(v->DotPos(1), at[1]);
+    EXPECT_EQ(w->lbX[1]->text(), QStringLiteral("110"));
+    EXPECT_EQ(v->CurPt(), 0);
+    closeSaving(v, Dialogs::Answer::No);
+}
+
+TEST_F(Digitising, AnglePointsShowTheAngleBetweenTheirSegments)
+{
+    gVidDots[0].IsAngle = 1; // the shoulder has no segment coming in
+    f1Video* v = start(Films::kBusy, 1);
+    fVidDigit* w = data(v);
+    ASSERT_NE(w, nullptr);
+    click(v, {20, 30});
+    // Its own point stands in for the missing end: 90 degrees.
+    EXPECT_EQ(w->lbA[0]->text(), QStringLiteral("90"));
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
+    click(v, {20, 20});
+    click(v, {30, 20});
+    // The hip between the shoulder (20, 30) and the knee (30, 20), the knee
+    // placed after it: the hip's angle follows its neighbour.
+    EXPECT_EQ(w->lbA[1]->text(), QStringLiteral("90"));
+    // The ankle measures no angle: its A label stays empty and the angle box
+    // still shows the knee's angle, which turns with the ankle placed.
+    EXPECT_EQ(w->lbCurPt->text(), QStringLiteral("Knee"));
+    click(v, {60, 80});
+    EXPECT_TRUE(w->lbA[3]->text().isEmpty());
+    EXPECT_EQ(w->lbCurPt->text(), QStringLiteral("Ankle"));
+    EXPECT_EQ(w->lbA[2]->text(), QStringLiteral("117"));
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("116.6"));
+
+    // The hip dragged back onto its place shows its angle in the box too.
+    drag(v, {20, 20}, {20, 20});
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
+    drag(v, {20, 20}, {30, 30});
+    // Between (20, 30) and (30, 20) from (30, 30): 90 again; the knee at (30, 20)
+    // between the hip (30, 30) and the ankle (60, 80) changes with it.
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
+    EXPECT_EQ(w->lbA[2]->text(), QStringLiteral("27"));
+
+    // The angles are stored with the points.
+    key(v, Qt::Key_Space);
+    const auto& angles = *v->Angles();
+    EXPECT_NEAR(angles[1].Points[0].X, 90, 1e-4);
+    EXPECT_NEAR(angles[2].Points[0].X, 26.5651, 1e-3);
+    EXPECT_FLOAT_EQ(angles[3].Points[0].X, 0);
+    EXPECT_EQ(angles[1].LastFrame, 0);
+    closeSaving(v, Dialogs::Answer::No);
+}
+
+TEST_F(Digitising, DraggingMovesAShownMarkAndHiddenMarksAreNotHit)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    click(v, {100, 100});
+    click(v, {150, 100});
+    EXPECT_EQ(v->CurPt(), 2);
+    // Points 2 and 3 are not shown: a press in the corner places point 2 there.
+    click(v, {1, 1});
+    EXPECT_TRUE(v->DotShown(2));
+    EXPECT_EQ(v->DotPos(2), QPointF(1, 1));
+    EXPECT_EQ(v->CurPt(), 3);
+
+    // A press inside a mark drags that point, which the next click then places anew.
+    mouse(v, QEvent::MouseMove, {102, 99}, Qt::NoButton);
+    EXPECT_EQ(v->picVideoWindow->cursor().shape(), Qt::ArrowCursor);
+    drag(v, {102, 99}, {120, 130});
+    EXPECT_EQ(v->DotPos(0), QPointF(120, 130));
+    EXPECT_EQ(v->DotPos(1), QPointF(150, 100));
+    EXPECT_EQ(v->CurPt(), 0);
+    mouse(v, QEvent::MouseMove, {250, 200}, Qt::NoButton);
+    EXPECT_EQ(v->picVideoWindow->cursor().shape(), Qt::CrossCursor);
+    // Just outside a mark's square is outside it.
+    click(v, {154, 100});
+    EXPECT_EQ(v->DotPos(1), QPointF(150, 100));
+    EXPECT_EQ(v->DotPos(0), QPointF(154, 100));
+    EXPECT_EQ(v->CurPt(), 1);
+
+    // A point dragged past the picture's edge stays on it.
+    drag(v, {154, 100}, {400, -20});
+    EXPECT_EQ(v->DotPos(0), QPointF(319, 0));
+
+    // At 200 % the marks are where the points are; film pixels do not change.
+    v->optSize[2]->click();
+    QApplication::processEvents();
+    EXPECT_EQ(v->FilmToPicture({150, 100}), QPointF(300, 200));
+    drag(v, {150, 100}, {160, 110});
+    EXPECT_EQ(v->DotPos(1), QPointF(160, 110));
+    closeSaving(v, Dialogs::Answer::No);
+}
+
+TEST_F(Digitising, SteppingAwayStoresEveryPointAndTheFrameTheyWerePlacedOn)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    for (int i = 0; i < 4; ++i)
+        click(v, {50.0 + 20 * i, 60});
+    for (int i = 0; i < 5; ++i)
+        v->cmdVidContr[f1Video::kNext]->click();
+    ASSERT_EQ(gStepN, 5);
+    // Frames not placed show nothing; one point moved on frame 5 stores them all.
+    EXPECT_FALSE(v->DotShown(0));
+    click(v, {200, 200});
+    v->cmdVidContr[f1Video::kNext]->click();
+    for (const VidTrackRec& t : *v->Coords())
+        EXPECT_EQ(t.LastFrame, 5) << t.PointID.toStdString();
+    EXPECT_FLOAT_EQ(stored(v, 0, 5).X, 200);
+    // The others stood where they were last placed.
+    EXPECT_FLOAT_EQ(stored(v, 3, 5).X, 110);
+    // Frames in between hold nothing and show nothing.
+    v->Slider1->setValue(3);
+    EXPECT_EQ(gStepN, 3);
+    EXPECT_EQ(Films::Shown(v->picVideoWindow->Picture()), 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(v->DotShown(i)) << i;
+    EXPECT_EQ(v->CurPt(), 0);
+
+    // The control panel moves the clock: the points go to the frame they were placed on.
+    click(v, {10, 10});
+    gStepN = 9;
+    v->GoCurTime();
+    EXPECT_EQ(Films::Shown(v->picVideoWindow->Picture()), 9);
+    EXPECT_FLOAT_EQ(stored(v, 0, 3).X, 10);
+    EXPECT_FLOAT_EQ(stored(v, 0, 9).X, 0);
+    EXPECT_FALSE(v->DotShown(0));
+    closeSaving(v, Dialogs::Answer::No);
+}
+
+TEST_F(Digitising, TheAngleModeMeasuresAtTheMiddleOfTheLastThreePoints)
+{
+    const std::vector<VideoIDRec> rows = gVidDigit.VideoID;
+    f1Video* v = start(Films::kBusy, 0);
+    fVidDigit* w = data(v);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(v->mDigMode, 1);
+    EXPECT_TRUE(w->frBody->isHidden());
+    click(v, {10, 50});
+    // One or two points measure nothing yet.
+    EXPECT_TRUE(w->txtCoords[2]->text().isEmpty());
+    click(v, {10, 10});
+    EXPECT_TRUE(w->txtCoords[2]->text().isEmpty());
+    click(v, {50, 10});
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
+    EXPECT_NEAR(v->mAngle, 90, 1e-9);
+    EXPECT_EQ(w->txtCoords[0]->text(), QStringLiteral("50"));
+    // The fourth drops the first: now at (50, 10) between (10, 10) and (90, 50).
+    click(v, {90, 50});
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("135.0"));
+    EXPECT_EQ(v->DotPos(0), QPointF(10, 10));
+    EXPECT_EQ(v->DotPos(1), QPointF(50, 10));
+    EXPECT_EQ(v->DotPos(2), QPointF(90, 50));
+    // A mark dragged moves its point and the angle follows.
+    drag(v, {90, 50}, {50, 50});
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
+    EXPECT_EQ(v->DotPos(2), QPointF(50, 50));
+    // Steps keep the three points; nothing is stored and the session's tables stay.
+    key(v, Qt::Key_Space);
+    EXPECT_TRUE(v->DotShown(2));
+    EXPECT_FALSE(v->DigitDataChanged());
+    EXPECT_EQ(gVidDigit.VideoID.size(), rows.size());
+    EXPECT_TRUE(gVidDigit.VidCoords.empty());
+    v->close();
+}
+
+TEST_F(Digitising, RowsAndTracksGoThroughTheSessionFileAndComeBack)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    const QString id = v->DigitSampleID();
+    EXPECT_EQ(id, QStringLiteral("V0"));
+    // The video's fresh row is in the table at once.
+    ASSERT_EQ(gVidDigit.VideoID.size(), 1u);
+    EXPECT_EQ(gVidDigit.VideoID[0].VideoFN, shortName(Films::kBusy));
+    EXPECT_EQ(gVidDigit.VideoID[0].Saved, 0);
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < 4; ++i)
+            click(v, {40.0 + 30 * i + f, 100.0 + 10 * i});
+        key(v, Qt::Key_Space);
+    }
+    data(v)->cmdSave->click();
+    closeSaving(v, Dialogs::Answer::Yes);
+
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VideoID.size(), 1u);
+    const VideoIDRec& row = r.VidDigit.VideoID[0];
+    EXPECT_EQ(row.SampleID, id);
+    EXPECT_EQ(row.VideoFN, shortName(Films::kBusy));
+    EXPECT_EQ(row.Saved, 1);
+    EXPECT_EQ(row.FrameCount, 75);
+    EXPECT_FLOAT_EQ(row.Duration, 3);
+    EXPECT_EQ(row.PointsUBound, 3);
+    ASSERT_EQ(r.VidDigit.VidCoords.size(), 4u);
+    ASSERT_EQ(r.VidDigit.VidAngles.size(), 4u);
+    const VidTrackRec& knee = r.VidDigit.VidCoords[2];
+    EXPECT_EQ(knee.SampleID, id);
+    EXPECT_EQ(knee.PointID, QStringLiteral("P3"));
+    EXPECT_EQ(knee.FrameCount, 75);
+    EXPECT_EQ(knee.LastFrame, 2);
+    ASSERT_EQ(knee.Points.size(), 76u);
+    EXPECT_FLOAT_EQ(knee.Points[2].X, 102);
+    EXPECT_FLOAT_EQ(knee.Points[2].Y, 120);
+    EXPECT_GT(r.VidDigit.VidAngles[1].Points[1].X, 0);
+    EXPECT_EQ(r.VidDigit.VidAngles[1].PointID, QStringLiteral("P2"));
+
+    // Read as the program reads it at start, "Play+ Body" shows the stored points.
+    gSess = SessionRec{};
+    ASSERT_TRUE(mTextIO::ReadSessionFile(sessionPath, gSess, QStringLiteral("Any")));
+    gSelSampleID.clear();
+    f1Video* again = start(Films::kBusy, 2);
+    EXPECT_EQ(again->DigitSampleID(), id);
+    EXPECT_EQ(gSelSampleID, id);
+    EXPECT_TRUE(again->DotShown(3));
+    EXPECT_EQ(again->DotPos(3), QPointF(130, 130));
+    again->cmdVidContr[f1Video::kNext]->click();
+    EXPECT_EQ(again->DotPos(2), QPointF(101, 120));
+    again->cmdVidContr[f1Video::kNext]->click();
+    again->cmdVidContr[f1Video::kNext]->click();
+    EXPECT_FALSE(again->DotShown(0));
+    // Nothing changed: closing asks nothing and the file keeps the tracks.
+    again->close();
+    QApplication::processEvents();
+    EXPECT_EQ(readBack().VidDigit.VidCoords.size(), 4u);
+
+    // "Dig. Body" starts the same video afresh.
+    f1Video* fresh = start(Films::kBusy, 1);
+    EXPECT_EQ(fresh->DigitSampleID(), id);
+    EXPECT_FALSE(fresh->DotShown(0));
+    EXPECT_EQ((*fresh->Coords())[0].LastFrame, 0);
+    fresh->close();
+}
+
+TEST_F(Digitising, OtherVideosRowsAndTracksStay)
+{
+    // A video digitised earlier, with its row and tracks.
+    const QString other = shortName(Films::kTenSeconds);
+    gVidDigit.VideoID = {{QStringLiteral("V0"), other, 0, 1, 250, 10, 3, 0, 0}};
+    std::vector<VidTrackRec> coords, angles;
+    DigitTables::EmptyTracks(QStringLiteral("V0"), 250, coords, angles);
+    coords[1].Points[7] = {33, 44};
+    coords[1].LastFrame = 7;
+    gVidDigit.VidCoords = coords;
+    gVidDigit.VidAngles = angles;
+    // The sample ID left by that digitising is not this video's.
+    gSelSampleID = QStringLiteral("V0");
+
+    f1Video* v = start(Films::kBusy, 2);
+    EXPECT_EQ(v->DigitSampleID(), QStringLiteral("V1"));
+    EXPECT_EQ(gSelSampleID, QStringLiteral("V1"));
+    ASSERT_EQ(gVidDigit.VideoID.size(), 2u);
+    EXPECT_EQ(gVidDigit.VideoID[0].VideoFN, other);
+    EXPECT_EQ(gVidDigit.VideoID[0].Saved, 1);
+    EXPECT_EQ(gVidDigit.VideoID[1].VideoFN, shortName(Films::kBusy));
+    EXPECT_FALSE(v->DotShown(1));
+    click(v, {5, 6});
+    data(v)->cmdSave->click();
+    closeSaving(v, Dialogs::Answer::Yes);
+
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VideoID.size(), 2u);
+    EXPECT_EQ(r.VidDigit.VideoID[0].SampleID, QStringLiteral("V0"));
+    EXPECT_EQ(r.VidDigit.VideoID[0].VideoFN, other);
+    EXPECT_EQ(r.VidDigit.VideoID[1].SampleID, QStringLiteral("V1"));
+    EXPECT_EQ(r.VidDigit.VideoID[1].Saved, 1);
+    ASSERT_EQ(r.VidDigit.VidCoords.size(), 8u);
+    EXPECT_EQ(r.VidDigit.VidCoords[1].SampleID, QStringLiteral("V0"));
+    EXPECT_FLOAT_EQ(r.VidDigit.VidCoords[1].Points[7].X, 33);
+    EXPECT_EQ(r.VidDigit.VidCoords[1].LastFrame, 7);
+    EXPECT_EQ(r.VidDigit.VidCoords[4].SampleID, QStringLiteral("V1"));
+    EXPECT_FLOAT_EQ(r.VidDigit.VidCoords[4].Points[0].X, 5);
+
+    // Starting the other video again finds its own ID and tracks.
+    f1Video* w = start(Films::kTenSeconds, 2);
+    EXPECT_EQ(w->DigitSampleID(), QStringLiteral("V0"));
+    EXPECT_EQ((*w->Coords())[1].LastFrame, 7);
+    w->close();
+}
+
+TEST_F(Digitising, SaveDataAsksBeforeRewritingASavedRow)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    fVidDigit* w = data(v);
+    ASSERT_NE(w, nullptr);
+    w->cmdSave->click();
+    ASSERT_EQ(gVidDigit.VideoID.size(), 1u);
+    EXPECT_EQ(gVidDigit.VideoID[0].Saved, 1);
+    EXPECT_EQ(readBack().VidDigit.VideoID[0].Saved, 1);
+
+    // Once saved, a second save asks; Cancel keeps the row, says so and still writes the file.
+    gVidDigit.VideoID[0].Duration = 99;
+    TestEnv::WriteFile(sessionPath, "Main\r\nEnd\r\nEOF\r\n");
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Cancel));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    w->cmdSave->click();
+    const auto& h = Dialogs::History();
+    ASSERT_GE(h.size(), 2u);
+    const Dialogs::Shown& ask = h[h.size() - 2];
+    EXPECT_EQ(ask.text, QStringLiteral("Would you like to  rewrite/append the video data?"));
+    EXPECT_EQ(ask.title, QStringLiteral("Video data for the sample V0 and video file ") + shortName(Films::kBusy)
+                             + QStringLiteral(" already exists!"));
+    EXPECT_EQ(ask.buttons, Dialogs::Buttons::OKCancel);
+    EXPECT_EQ(h.back().text, QStringLiteral("Video ID data was not saved!"));
+    EXPECT_EQ(h.back().title, QStringLiteral("Warning!"));
+    EXPECT_FLOAT_EQ(gVidDigit.VideoID[0].Duration, 99);
+    EXPECT_FLOAT_EQ(readBack().VidDigit.VideoID[0].Duration, 99);
+
+    // OK rewrites it.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    w->cmdSave->click();
+    EXPECT_FLOAT_EQ(gVidDigit.VideoID[0].Duration, 3);
+    EXPECT_EQ(gVidDigit.VideoID.size(), 1u);
+    v->close();
+}
+
+TEST_F(Digitising, WithoutASessionNothingIsWritten)
+{
+    gCurrentFile.clear();
+    mGlobData::SetCurrentFile(QString());
+    f1Video* v = start(Films::kBusy, 1);
+    click(v, {30, 30});
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    data(v)->cmdSave->click();
+    EXPECT_TRUE(Dialogs::History().back().text.contains(QStringLiteral("The video data were not saved.")));
+    // The tracks still reach the session record.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->close();
+    QApplication::processEvents();
+    EXPECT_EQ(Dialogs::Pending(), 0);
+    EXPECT_TRUE(Dialogs::History().back().text.contains(QStringLiteral("The digitised points were not saved.")));
+    ASSERT_EQ(gVidDigit.VidCoords.size(), 4u);
+    EXPECT_FLOAT_EQ(gVidDigit.VidCoords[0].Points[0].X, 30);
+}
+
+TEST_F(Digitising, PointsPlacedAfterDigitisingEndedAreNotLost)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    click(v, {70, 80});
+    // Closing the data window ends digitising; the video window still asks when it closes.
+    data(v)->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(v->IsInDigit);
+    // Clicks no longer place anything.
+    click(v, {10, 10});
+    closeSaving(v, Dialogs::Answer::Yes);
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VidCoords.size(), 4u);
+    EXPECT_FLOAT_EQ(r.VidDigit.VidCoords[0].Points[0].X, 70);
+    EXPECT_EQ(r.VidDigit.VidCoords[1].Points[0].X, 0);
+}
+
+TEST_F(Digitising, BodyPointsNeedAPointsTable)
+{
+    gVidDots.clear();
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    f1Video* v = start(Films::kBusy, 1);
+    EXPECT_FALSE(v->IsInDigit);
+    EXPECT_EQ(v->mVidDigit, nullptr);
+    EXPECT_TRUE(Dialogs::History().back().text.startsWith(QStringLiteral("There are no points to digitise.")));
+    // The angle mode needs none.
+    v->cmdDigIt_Click(0);
+    EXPECT_TRUE(v->IsInDigit);
+    v->close();
+}
+
+TEST_F(Digitising, AStillPictureIsDigitisedFromAnthropometry)
+{
+    EXPECT_FALSE(frmMain::UnbuiltCommands().contains(QStringLiteral("mnuCalibrAnthro")));
+    EXPECT_TRUE(main->mnuCalibrAnthro->isEnabled());
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kStill)));
+    main->mnuCalibrAnthro->trigger();
+    QApplication::processEvents();
+    const Dialogs::Shown& asked = Dialogs::History().front();
+    EXPECT_EQ(asked.title, QStringLiteral("JPG File to Open"));
+    EXPECT_EQ(asked.filter, QStringLiteral("All Files (*.jpg)"));
+    f1Video* v = lastVideo();
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->IsInDigit);
+    EXPECT_EQ(v->mDigMode, 2);
+    ASSERT_NE(data(v), nullptr);
+    EXPECT_EQ(v->mFrameN, 0);
+    click(v, {40, 30});
+    click(v, {10, 50});
+    // A still is one frame: a step shows it again with its points.
+    key(v, Qt::Key_Space);
+    EXPECT_EQ(gStepN, 0);
+    EXPECT_TRUE(v->DotShown(0));
+    EXPECT_EQ(v->DotPos(1), QPointF(10, 50));
+    EXPECT_FALSE(v->DotShown(2));
+    data(v)->cmdSave->click();
+    closeSaving(v, Dialogs::Answer::Yes);
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VideoID.size(), 1u);
+    EXPECT_EQ(r.VidDigit.VideoID[0].VideoFN, QStringLiteral("still"));
+    EXPECT_EQ(r.VidDigit.VideoID[0].FrameCount, 0);
+    EXPECT_EQ(r.VidDigit.VidCoords[0].FrameCount, 0);
+    EXPECT_FLOAT_EQ(r.VidDigit.VidCoords[0].Points[0].X, 40);
+
+    // Cancelled, the command opens nothing.
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+    main->mnuCalibrAnthro->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(Digitising, DigitiseVideoAsksTheFileThenTheSample)
+{
+    EXPECT_FALSE(frmMain::UnbuiltCommands().contains(QStringLiteral("mnuVidDigit")));
+    EXPECT_TRUE(main->mnuVidDigit->isEnabled());
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kShort)));
+    bool chooser = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<dSamples*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        chooser = true;
+        dlg->CancelButton->click();
+    });
+    main->mnuVidDigit->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(chooser);
+    EXPECT_EQ(Dialogs::History().front().title, QStringLiteral("Video File to Open"));
+    EXPECT_EQ(Dialogs::History().front().filter, QStringLiteral("All Files (*.wmv)"));
+    f1Video* v = lastVideo();
+    // Digitising body points on the stored data, whatever was chosen.
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->IsInDigit);
+    EXPECT_EQ(gSelSampleID, QStringLiteral("V0"));
+    v->close();
+
+    // A file that does not open opens no window.
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kNoFilm)));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<dSamples*>(QApplication::activeModalWidget()))
+            dlg->CancelButton->click();
+    });
+    main->mnuVidDigit->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + Films::Path(Films::kNoFilm));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(Digitising, TheDataWindowSitsBesideTheVideoAndKeepsItsPlace)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    fVidDigit* w = data(v);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(frame(w)->x(), frame(v)->geometry().right() + 1);
+    EXPECT_EQ(frame(w)->y(), frame(v)->y());
+    EXPECT_TRUE(WindowFit::Problems(w).isEmpty()) << WindowFit::Problems(w).join(u'\n').toStdString();
+    frame(w)->move(40, 300);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(v->IsInDigit);
+    EXPECT_TRUE(Settings::HasSetting(QStringLiteral("VidDigit"), QStringLiteral("Left")));
+
+    v->cmdDigIt_Click(0);
+    QApplication::processEvents();
+    fVidDigit* angle = data(v);
+    ASSERT_NE(angle, nullptr);
+    EXPECT_EQ(frame(angle)->pos(), QPoint(40, 300));
+    EXPECT_TRUE(WindowFit::Problems(angle).isEmpty()) << WindowFit::Problems(angle).join(u'\n').toStdString();
+    v->close();
+}
+
+TEST_F(Digitising, Screenshot)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    // A rower side on: shoulder, hip, knee, ankle.
+    for (const QPointF& p : {QPointF(120, 50), QPointF(100, 140), QPointF(190, 110), QPointF(230, 190)})
+        click(v, p);
+    QApplication::processEvents();
+    if (!Films::Screenshot(main.get(), QStringLiteral("digitising")))
+        GTEST_SKIP() << "KESTANE_SCREENSHOTS not set";
+    v->optSize[2]->click();
+    QApplication::processEvents();
+    Films::Screenshot(frame(v), QStringLiteral("digitising_200"));
+    Films::Screenshot(frame(data(v)), QStringLiteral("fVidDigit_body"));
+    closeSaving(v, Dialogs::Answer::No);
+
+    f1Video* a = start(Films::kBusy, 0);
+    for (const QPointF& p : {QPointF(60, 60), QPointF(160, 160), QPointF(260, 80)})
+        click(a, p);
+    QApplication::processEvents();
+    Films::Screenshot(frame(a), QStringLiteral("digitising_angle"));
+    Films::Screenshot(frame(data(a)), QStringLiteral("fVidDigit_angle"));
+    a->close();
+}
+
+} // namespace
