@@ -55,12 +55,20 @@ void SeekTimeRow(double t)
 
 double CubicFitValue(const std::vector<double>& x, const std::vector<double>& y, double xq)
 {
+    double value = 0;
+    CubicFit(x, y, xq, value);
+    return value;
+}
+
+bool CubicFit(const std::vector<double>& x, const std::vector<double>& y, double xq, double& value)
+{
     std::vector<double> coef(5, 0.0);
     int16_t order = 3;
     double se = 0;
     if (!mReg1::FitOrthoPoly(4, x, y, order, se, coef))
-        return 0;
-    return coef[4] * xq * xq * xq + coef[3] * xq * xq + coef[2] * xq + coef[1];
+        return false;
+    value = coef[4] * xq * xq * xq + coef[3] * xq * xq + coef[2] * xq + coef[1];
+    return true;
 }
 
 double ArrayMinMax(const std::vector<double>& v, const QString& kind)

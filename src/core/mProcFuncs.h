@@ -36,6 +36,8 @@ void SeekTimeRow(double t);
 // Value at xq of the cubic through the points (x(i), y(i)), i = 1..4; 0 when
 // no cubic fits them (two equal x values).
 double CubicFitValue(const std::vector<double>& x, const std::vector<double>& y, double xq);
+// The same, telling a fit that fails (false, value untouched) from a value of 0.
+bool CubicFit(const std::vector<double>& x, const std::vector<double>& y, double xq, double& value);
 
 // "MIN" or "MAX" (exact case) of v(0..), starting from 2147483647 or
 // -2147483647 as the result before the first element; any other kind gives 0.

@@ -47,10 +47,28 @@ void Push(std::array<double, 6>& w, double value)
     std::copy(v.begin(), v.end(), w.begin());
 }
 
-double Cubic(const std::array<double, 6>& x, const std::array<double, 6>& y, double xq)
+// False when no cubic goes through the points (two share their x value).
+bool Cubic(const std::array<double, 6>& x, const std::array<double, 6>& y, double xq, double& value)
 {
-    return mProcFuncs::CubicFitValue(std::vector<double>(x.begin(), x.end()), std::vector<double>(y.begin(), y.end()),
-                                     xq);
+    return mProcFuncs::CubicFit(std::vector<double>(x.begin(), x.end()), std::vector<double>(y.begin(), y.end()), xq,
+                                value);
+}
+
+// The time at which a velocity window crosses zero: the cubic through
+// (velocity, mid time) of slots 1 to 4 at velocity 0. A sensor that moves in
+// whole raw steps gives equal velocities, or velocities equal but for their
+// last bits, and no usable cubic: a time outside the four mid times is no
+// time of the event. False then, the time left as it was.
+bool ZeroTime(const std::array<double, 6>& v, const std::array<double, 6>& midT, double& t)
+{
+    double at = 0;
+    if (!Cubic(v, midT, 0, at))
+        return false;
+    const auto [lo, hi] = std::minmax({midT[1], midT[2], midT[3], midT[4]});
+    if (!(at >= lo && at <= hi))
+        return false;
+    t = at;
+    return true;
 }
 
 // A channel the sample and the channel table both hold; any other number would
@@ -191,10 +209,16 @@ void CatchFactors::CheckFactors()
     static constexpr std::array<int, 5> kFall{2, 2, 1, -1, -2};
     static constexpr std::array<int, 5> kFinish{2, 1, -2, -2, -2};
 
+    // An event whose time no cubic gives ends the measuring of this sample
+    // there, as any failure inside it does: its time and position are not
+    // taken (they would be far off, and so the travels and factors after them).
+    // Nothing found at this sample starts a stroke.
+    NewStroke = false;
+
     // Seat catch.
     if (Matches(SeatV, kRise)) {
-        SeatCatchT = Cubic(SeatV, MidT, 0);
-        SeatAtCatch = Cubic(T, SeatP, SeatCatchT);
+        if (!ZeroTime(SeatV, MidT, SeatCatchT) || !Cubic(T, SeatP, SeatCatchT, SeatAtCatch))
+            return;
         SeatCaught = true;
         SeatCatchPending = true;
     }
@@ -202,8 +226,8 @@ void CatchFactors::CheckFactors()
     // Handle catch; a stroke event in key mode 2.
     const bool handleCatch = Matches(HandleV, kRise);
     if (handleCatch) {
-        HandleCatchT = Cubic(HandleV, MidT, 0);
-        HandleAtCatch = Cubic(T, HandleP, HandleCatchT);
+        if (!ZeroTime(HandleV, MidT, HandleCatchT) || !Cubic(T, HandleP, HandleCatchT, HandleAtCatch))
+            return;
         HandleCatchPending = true;
         TrunkPending = false;
         FinishPending = false;
@@ -226,16 +250,19 @@ void CatchFactors::CheckFactors()
 
     // Trunk reversal.
     if (Matches(TrunkV, kFall)) {
-        TrunkRevT = Cubic(TrunkV, MidT, 0);
+        if (!ZeroTime(TrunkV, MidT, TrunkRevT))
+            return;
         TrunkPending = true;
     }
 
     // Handle finish; a stroke event in key mode 3.
     const bool handleFinish = Matches(HandleV, kFinish);
     if (handleFinish) {
-        HandleFinishT = Cubic(HandleV, MidT, 0);
+        if (!ZeroTime(HandleV, MidT, HandleFinishT))
+            return;
         FinishPending = true;
-        HandleAtFinish = Cubic(T, HandleP, HandleFinishT);
+        if (!Cubic(T, HandleP, HandleFinishT, HandleAtFinish))
+            return;
     }
     if (gKeyMode == 3) {
         NewStroke = handleFinish;

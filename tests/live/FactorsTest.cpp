@@ -333,6 +333,45 @@ TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
     }
 }
 
+// A sensor that moves in whole raw steps gives equal velocities (equal but for
+// their last bits once calibrated): no cubic goes through them, and the event
+// is not taken rather than timed and placed far off.
+TEST_F(Factors, SeatCatchWithoutACubicIsNotTaken)
+{
+    gSess.Calibr[6].Q1 = 0.001; // millimetres
+    struct Case {
+        std::vector<double> raw;
+        bool caught;
+    };
+    const Case cases[] = {
+        {{50, 46, 44, 42, 44, 48}, false}, // velocities -0.1, -0.05, -0.05, 0.05, 0.1
+        {{40, 28, 20, 14, 14, 16, 22}, true},  // -0.2, -0.15, 0, 0.05, 0.15
+    };
+    for (const Case& c : cases) {
+        CatchFactors g;
+        g.Open(200, 10, 200, 10, 200, 10);
+        mComFast::gRawRow.fill(0);
+        double t = 1.0;
+        for (double r : c.raw) {
+            mComFast::gRawRow[0] = t;
+            mComFast::gRawRow[6] = r;
+            g.CheckFactors();
+            t += 0.04;
+        }
+        SCOPED_TRACE(c.raw[1]);
+        EXPECT_EQ(g.SeatCatchPending, c.caught);
+        EXPECT_EQ(g.SeatCaught, c.caught);
+        if (c.caught) {
+            EXPECT_GE(g.SeatCatchT, g.MidT[3] - 1e-9);
+            EXPECT_LE(g.SeatCatchT, g.MidT[4] + 1e-9);
+            EXPECT_NEAR(g.SeatAtCatch, 0.014, 0.002);
+        } else {
+            EXPECT_EQ(g.SeatCatchT, 0);
+            EXPECT_EQ(g.SeatAtCatch, 0);
+        }
+    }
+}
+
 // The factor tables feed one still sample (no events) with the catch or finish times already pending.
 TEST_F(Factors, CatchFactorTable)
 {
