@@ -134,10 +134,11 @@ TEST_F(DataViewWindow, LoadModesCaptionTheViewAndFillItsOwnData)
     EXPECT_EQ(raw->mDataPos[0], 1);
     for (int s : {1, 100, samples - 1})
         EXPECT_EQ(uint8_t(bytes[raw->mDataPos[std::size_t(s)] - 1]) & 0x80, 0x80) << s;
-    // Visible rows 1 to 6 and 15 are the lanes, in table order.
-    EXPECT_EQ(raw->mVisCount, 7);
+    // Visible rows 1 to 7 and 15 are the lanes, in table order.
+    EXPECT_EQ(raw->mVisCount, 8);
     EXPECT_EQ(raw->mVisChan[1], 1);
-    EXPECT_EQ(raw->mVisChan[7], 15);
+    EXPECT_EQ(raw->mVisChan[7], 7);
+    EXPECT_EQ(raw->mVisChan[8], 15);
 
     // Loading starts without a stroke selection.
     gSelStartT = 1.5;
@@ -630,7 +631,7 @@ TEST_F(DataViewWindow, ExportAsksWithoutASelectionAndKeepsTheWholeSampleSelected
     EXPECT_EQ(Dialogs::History()[2].filter, QStringLiteral("All Files (*.txt)"));
     EXPECT_EQ(v->mSelStop, v->mData.LastSample());
     const QStringList lines = QString::fromUtf8(TestEnv::ReadFile(out)).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines[0], QStringLiteral("N\tT\tA1\tA2\tH1\tH2\tAb\tS1\tAy\tAz\tRr\tRy\tHd\tSat\tLat\tLon\tVs\tDs\t"));
+    EXPECT_EQ(lines[0], QStringLiteral("N\tT\tA1\tA2\tH1\tH2\tAb\tS1\tT1\tAz\tRr\tRy\tHd\tSat\tLat\tLon\tVs\tDs\t"));
     EXPECT_EQ(lines.size(), v->mData.LastSample() + 1 + 2);
 }
 

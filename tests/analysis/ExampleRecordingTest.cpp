@@ -5,10 +5,14 @@
 #include "analysis/mProcess.h"
 #include "app/mMain.h"
 #include "core/mGlobData.h"
+#include "live/mTargets.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
 #include "support/ExampleRecording.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -32,11 +36,11 @@ TEST(ExampleRecording, CommittedFilesAreWhatTheGeneratorMakes)
     }
     const QString fresh = TestEnv::ScratchFolder() + QStringLiteral("/fresh");
     ASSERT_TRUE(ExampleRecording::Write(fresh));
-    for (const char* suffix : {".txt", "_000.zqr"}) {
-        SCOPED_TRACE(suffix);
-        const QByteArray made = TestEnv::ReadFile(file(fresh, suffix));
+    for (const QString& name : {file(QString(), ".txt"), file(QString(), "_000.zqr"), QStringLiteral("/Targets.ini")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray made = TestEnv::ReadFile(fresh + name);
         ASSERT_FALSE(made.isEmpty());
-        EXPECT_TRUE(made == TestEnv::ReadFile(file(committedFolder(), suffix)))
+        EXPECT_TRUE(made == TestEnv::ReadFile(committedFolder() + name))
             << "run the test with KESTANE_WRITE_EXAMPLES=1 to rewrite examples/";
     }
 }
@@ -53,6 +57,15 @@ TEST(ExampleRecording, ReadsBackAsASingleScullerRowingFortyStrokes)
     EXPECT_EQ(gKeyMode, 2);
     ASSERT_EQ(gSess.Crew.size(), 2u);
     EXPECT_EQ(gSess.View1.size(), 4u);
+
+    // Its target file, copied to the program folder, has the row of the session's category.
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/Targets.ini"), ProgramFolder::File(QStringLiteral("Targets.ini"))));
+    Settings::SaveInt(QStringLiteral("Models"), QStringLiteral("gIsTargVals"), 1);
+    mTargets::InitTargets();
+    EXPECT_EQ(gIsTargVals, 1);
+    EXPECT_EQ(mTargets::gCurTarget.GroupName, QStringLiteral("Men heavyweight scullers"));
+    EXPECT_EQ(mTargets::gCurTarget.Values.size(), 7u);
+    EXPECT_EQ(mTargets::gCurTarget.Value(0), -60);
 
     // The scan finds a stroke at every catch after the first.
     ASSERT_TRUE(mZQR::ScanRawStrokes(file(folder, "_000.zqr")));

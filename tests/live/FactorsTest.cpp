@@ -1,8 +1,11 @@
 #include "acquisition/mComFast.h"
 #include "core/mGlobData.h"
+#include "live/LivePanelFixture.h"
 #include "live/mFactors.h"
 #include "live/mTargets.h"
+#include "platform/NumText.h"
 #include "platform/VbColor.h"
+#include "support/ExampleRecording.h"
 #include "support/TestEnv.h"
 
 #include <cmath>
@@ -614,6 +617,50 @@ TEST_F(Factors, KeyModeChoosesTheStrokeEvent)
         for (size_t k = 0; k < events.size(); ++k)
             EXPECT_NEAR(events[k], c.eventTimes[k], 0.07) << k;
     }
+}
+
+// The example recording (seat and trunk in tenths of a millimetre, at 25
+// samples a second) through the catch-training panel's measuring with its defaults:
+// every counted stroke shows the seat travel and stroke length it was rowed
+// with, and the factors land where the example puts them.
+TEST(CatchFactorsOfTheExample, EveryStrokeShowsWhatWasRowed)
+{
+    LivePanel::UseExampleSession();
+    using namespace mTargets;
+    gSeatChan = 6, gTrunkChan = 7, gRSFmode = 0, gRSFval0 = 0.2, gRSFval1 = 0.3;
+    gCFLow = -40, gCFHigh = 0, gCFmarg = 2, gCFslope = 0.6;
+    gRSFLow = 80, gRSFHigh = 100, gRSFmarg = 2;
+    gFFLow = -80, gFFHigh = 0, gFFmarg = 2, gFFslope = -0.6;
+    CatchFactors f;
+    f.Open(200, 10, 200, 10, 200, 10);
+    int strokes = 0, catches = 0, styles = 0;
+    LivePanel::PlayPackets(ExampleRecording::RawLog(ExampleRecording::kStrokes), [&] {
+        const int catchesBefore = f.CatchCount;
+        f.CheckFactors();
+        // Every catch the seat gives lies on the seat's travel.
+        EXPECT_GT(f.SeatAtCatch, -0.01);
+        EXPECT_LT(f.SeatAtCatch, 0.61);
+        if (f.CatchCount > catchesBefore) {
+            ++catches;
+            EXPECT_GT(f.CatchFactor, -45);
+            EXPECT_LT(f.CatchFactor, -10);
+        }
+        if (f.StyleNew) {
+            ++styles;
+            EXPECT_GT(f.StyleFactor, 85);
+            EXPECT_LT(f.StyleFactor, 100);
+        }
+        if (!f.NewStroke || f.StrokeCount == strokes)
+            return;
+        strokes = f.StrokeCount;
+        EXPECT_NEAR(NumText::Val(f.Shown.SeatTravel), 0.6, 0.011) << strokes;
+        EXPECT_NEAR(NumText::Val(f.Shown.StrokeLength), 1.46, 0.011) << strokes;
+        EXPECT_GT(f.FinishFactor, -60);
+        EXPECT_LT(f.FinishFactor, -10);
+    });
+    EXPECT_EQ(strokes, ExampleRecording::kStrokes - 2);
+    EXPECT_GE(catches, 37);
+    EXPECT_GE(styles, 37);
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(RowerPanelTest, OpensWithItsGraphsSettingsAndChannels)
     // The seat channel is the first "S" row: S1 is channel 6.
     EXPECT_EQ(gSeatChan, 6);
     EXPECT_FALSE(p.mSeatBad);
-    EXPECT_EQ(p.mSeatQ1, 1);
+    EXPECT_EQ(p.mSeatQ1, 0.0001);
     // The panel's own defaults where the store has no key; a stored value wins.
     EXPECT_EQ(gCFLow, -35);
     EXPECT_EQ(gCFHigh, -15);
@@ -186,6 +186,9 @@ TEST_F(RowerPanelTest, APlayModeOfTenOrMoreDrawsNoStrokeRedraw)
 
 TEST_F(RowerPanelTest, TargetCurveDrawnWhenBothSwitchesAreOn)
 {
+    // A force graph whose x range is the target row's angles.
+    gSess.View1[0].MinXPar = -70;
+    gSess.View1[0].MaxXPar = 50;
     mTargets::gCurTarget.Values = {-60, 32, 95, 4.9, 700};
     mTargets::gTargCurves = {{QStringLiteral("A"), 4, {0, 0.25, 0.5, 0.75, 1}},
                              {QStringLiteral("F"), 4, {0, 0.8, 1, 0.6, 0}}};

@@ -1,7 +1,9 @@
 #include "support/ExampleRecording.h"
 
 #include "core/mGlobData.h"
+#include "core/TextLines.h"
 #include "core/mTextIO.h"
+#include "platform/NumText.h"
 #include "support/UnitSimulator.h"
 
 #include <QDir>
@@ -23,7 +25,15 @@ constexpr int64_t kStartMs = 600000;    // the unit's clock when the recording b
 constexpr double kAngleGain = 0.02, kAngleZero = -90; // degrees
 constexpr double kForceGain = 0.1;                    // newtons
 constexpr double kAccGain = 0.001;                    // m/s2, offset-coded
+constexpr double kMetreGain = 0.0001;                 // seat and trunk, m, offset-coded tenths of a millimetre
 constexpr double kSpeedGain = 0.001;                  // m/s
+constexpr double kLever = 0.88;                       // inboard of the angle channels, m
+// The live graphs draw an oar angle as the handle's arc on its lever (metres):
+// their ranges of angle are those arcs, about -72 to +46 degrees. The report
+// keeps the angle itself on its x axis, in degrees.
+constexpr double kArcMin = -1.1, kArcMax = 0.7;
+// The seat turns at the catch a little before the handle.
+constexpr double kSeatLead = 0.02;
 
 // One stroke of the crew's rhythm: its length in samples (a whole number, so
 // every catch falls on a sample) and its drive time.
@@ -32,6 +42,7 @@ struct Stroke {
     double Drive = 1.0;
     double PeakForce = 520;
     double Speed = 3.6; // mean boat speed
+    double TrunkTurn = 0.96; // the trunk stops opening a little before the handle's finish
 };
 
 Stroke strokeOf(int k)
@@ -56,6 +67,7 @@ Stroke strokeOf(int k)
     s.Drive = 1.05 - 0.012 * (rate - 20);
     s.PeakForce = 480 + 9 * (rate - 20) + 6 * wobble[(k + 3) % 7];
     s.Speed = 3.5 + 0.06 * (rate - 20);
+    s.TrunkTurn = s.Drive - 0.04 + 0.01 * wobble[(k + 5) % 7];
     return s;
 }
 
@@ -72,9 +84,32 @@ double rawAcceleration(double t, const Stroke& s)
 }
 
 struct Sample {
-    double AngleP = 0, AngleS = 0, ForceP = 0, ForceS = 0, Acc = 0, Seat = 0;
+    double AngleP = 0, AngleS = 0, ForceP = 0, ForceS = 0, Acc = 0, Seat = 0, Trunk = 0;
     double Speed = 0;
 };
+
+// Seat position (m) at time t of the stroke: forward at the catch, the legs
+// done at about 60 % of the drive, back forward over the recovery.
+double seatAt(double t, const Stroke& s)
+{
+    const double period = s.Samples * kDT;
+    if (t >= period)
+        t -= period;
+    if (t < s.Drive)
+        return 0.6 * (1 - std::cos(kPi * std::min(1.0, t / s.Drive * 1.5))) / 2;
+    const double v = (t - s.Drive) / (period - s.Drive);
+    return 0.6 - 0.6 * (1 - std::cos(kPi * v)) / 2;
+}
+
+// Trunk position (m): leant forward at the catch, open at its turn near the finish.
+double trunkAt(double t, const Stroke& s)
+{
+    const double period = s.Samples * kDT;
+    if (t < s.TrunkTurn)
+        return -0.25 + 0.5 * (1 - std::cos(kPi * t / s.TrunkTurn)) / 2;
+    const double v = (t - s.TrunkTurn) / (period - s.TrunkTurn);
+    return 0.25 - 0.5 * (1 - std::cos(kPi * v)) / 2;
+}
 
 Sample sampleAt(double t, const Stroke& s, double accMean)
 {
@@ -93,11 +128,9 @@ Sample sampleAt(double t, const Stroke& s, double accMean)
         const double u = t / s.Drive;
         o.ForceP = s.PeakForce * std::pow(std::sin(kPi * u), 1.5);
         o.ForceS = 0.96 * o.ForceP;
-        o.Seat = 600 * (1 - std::cos(kPi * std::min(1.0, u * 1.3))) / 2;
-    } else {
-        const double v = (t - s.Drive) / (period - s.Drive);
-        o.Seat = 600 - 600 * (1 - std::cos(kPi * v)) / 2;
     }
+    o.Seat = seatAt(t + kSeatLead, s);
+    o.Trunk = trunkAt(t, s);
     o.Acc = rawAcceleration(t, s) - accMean;
     return o;
 }
@@ -168,9 +201,11 @@ SessionRec Session()
         int visible;
     };
     // Elements 1 to 16 of a master packet: oar angles and handle forces of
-    // both oars, boat acceleration and seat position, rotation and vertical
-    // acceleration, then the GPS block (heading, satellites, position, speed,
+    // both oars, boat acceleration, seat and trunk positions, vertical
+    // acceleration and rotation, then the GPS block (heading, satellites, position, speed,
     // distance). Elements 5 to 10 arrive offset-coded: their zero is 8192.
+    // Seat and trunk are channels 6 and 7, where the catch-training panel
+    // looks for them by default.
     const double z = -8192;
     const Chan chans[16] = {
         {"A1", 1, 3, 1, kAngleZero, kAngleGain, -70, 50, 1},
@@ -178,8 +213,8 @@ SessionRec Session()
         {"H1", 1, 3, 0, 0, kForceGain, 0, 800, 1},
         {"H2", 1, 4, 0, 0, kForceGain, 0, 800, 1},
         {"Ab", 0, 0, 0, z * kAccGain, kAccGain, -6, 6, 1},
-        {"S1", 1, 0, 0, z, 1, -50, 700, 1},
-        {"Ay", 0, 0, 0, z * kAccGain, kAccGain, -3, 3, 0},
+        {"S1", 1, 0, 0, z * kMetreGain, kMetreGain, -0.05, 0.7, 1},
+        {"T1", 1, 0, 0, z * kMetreGain, kMetreGain, -0.4, 0.4, 1},
         {"Az", 0, 0, 0, z * kAccGain, kAccGain, -3, 3, 0},
         {"Rr", 0, 0, 0, z * 0.1, 0.1, -50, 50, 0},
         {"Ry", 0, 0, 0, z * 0.1, 0.1, -50, 50, 0},
@@ -198,7 +233,7 @@ SessionRec Session()
         ch.Seat = int16_t(chans[i].seat);
         ch.Side = int16_t(chans[i].side);
         ch.Mode = int16_t(chans[i].mode);
-        ch.Lever = chans[i].mode == 1 ? 0.88 : 0;
+        ch.Lever = chans[i].mode == 1 ? kLever : 0;
         ch.Q0 = chans[i].q0;
         ch.Q1 = chans[i].q1;
         ch.Min = chans[i].min;
@@ -210,7 +245,7 @@ SessionRec Session()
 
     BoatRec b;
     b.Seat = 1;
-    b.OarInboard = 0.88f;
+    b.OarInboard = float(kLever);
     b.OarLength = 2.89f;
     b.BladeLength = 0.47f;
     b.BladeArea = 800;
@@ -246,8 +281,8 @@ SessionRec Session()
         return v;
     };
     r.View1 = {
-        view(1, "Force", 1, -70, 50, 0, 800, 0, 0, 50, 50, "A1,H1", 1),
-        view(1, "Angle", 0, 0, 80, -70, 50, 50, 0, 100, 50, "A1,A1", 2),
+        view(1, "Force", 1, kArcMin, kArcMax, 0, 800, 0, 0, 50, 50, "A1,H1", 1),
+        view(1, "Angle", 0, 0, 80, kArcMin, kArcMax, 50, 0, 100, 50, "A1,A1", 2),
         view(0, "Speed", 0, 0, 80, 0, 7, 0, 50, 50, 100, "A1,Vs", 3),
         view(0, "Accel", 0, 0, 80, -6, 6, 50, 50, 100, 100, "A1,Ab", 4),
     };
@@ -311,8 +346,8 @@ QByteArray row(Enough enough)
             m.Chans[3] = toRaw(o.ForceP / kForceGain);
             m.Chans[4] = toRaw(o.ForceS / kForceGain);
             m.Chans[5] = UnitSimulator::OffsetCoded(toRaw(o.Acc / kAccGain));
-            m.Chans[6] = UnitSimulator::OffsetCoded(toRaw(o.Seat));
-            m.Chans[7] = UnitSimulator::OffsetCoded(toRaw(300 * std::sin(2 * kPi * i / s.Samples)));
+            m.Chans[6] = UnitSimulator::OffsetCoded(toRaw(o.Seat / kMetreGain));
+            m.Chans[7] = UnitSimulator::OffsetCoded(toRaw(o.Trunk / kMetreGain));
             m.Chans[8] = UnitSimulator::OffsetCoded(toRaw(-400 * std::sin(4 * kPi * i / s.Samples)));
             m.Chans[9] = UnitSimulator::OffsetCoded(toRaw(40 * std::sin(2 * kPi * i / s.Samples + 1)));
             m.Chans[10] = UnitSimulator::OffsetCoded(toRaw(25 * std::cos(2 * kPi * i / s.Samples)));
@@ -340,6 +375,20 @@ QByteArray RawLogOfPackets(int packets)
     return row([packets](int, int64_t n) { return n >= packets; });
 }
 
+QStringList Targets()
+{
+    // Oar values in the coach's panel's column order: catch, finish and total
+    // angle (degrees), average and maximum force (N), work (J) and power (W),
+    // both sculls of the seat added up.
+    const double values[] = {-60, 35, 95, 560, 950, 1100, 330};
+    QString header = QStringLiteral("Col0\tGroup\tGender\tCategory\tBoats\tAge\t");
+    header += QStringLiteral("Catch\tFinish\tTotal\tAvForce\tMaxForce\tWork\tPower");
+    QString row = QStringLiteral("1\tMen heavyweight scullers\tM\tH\t1x2x4x\tA\t");
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        row += (i > 0 ? QStringLiteral("\t") : QString()) + NumText::Format(values[i], QStringLiteral("0.00"));
+    return {QStringLiteral("Targets"), header, row, QStringLiteral("End")};
+}
+
 bool Write(const QString& folder)
 {
     QDir().mkpath(folder);
@@ -350,7 +399,7 @@ bool Write(const QString& folder)
     if (!log.open(QIODevice::WriteOnly))
         return false;
     log.write(RawLog(kStrokes));
-    return log.commit();
+    return log.commit() && TextLines::WriteAtomic(folder + QStringLiteral("/Targets.ini"), Targets());
 }
 
 } // namespace ExampleRecording

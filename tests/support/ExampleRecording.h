@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace ExampleRecording {
 
@@ -24,7 +25,13 @@ QByteArray RawLog(int strokes);
 // Framed packets of a log of exactly `packets` packets, rowed as RawLog.
 QByteArray RawLogOfPackets(int packets);
 
-// Writes <folder>/Single_Scull.txt and <folder>/Single_Scull_000.zqr; false when a file cannot be written.
+// Lines of a target file ("Targets.ini") with one row for the example's crew
+// category (men, heavyweight, single scull, age group A): targets close to
+// what the example rows, so that the coach's panel colours them.
+QStringList Targets();
+
+// Writes <folder>/Single_Scull.txt, <folder>/Single_Scull_000.zqr and
+// <folder>/Targets.ini; false when a file cannot be written.
 bool Write(const QString& folder);
 
 } // namespace ExampleRecording
