@@ -61,10 +61,29 @@ void setFactorColour(QLabel* l, uint32_t colour)
         setColour(l, colour);
 }
 
+// A label takes its designed size where its text fits its place, on its one
+// line or its two; one that does not (a substitute font, a longer language, a
+// value of more digits) takes a smaller size rather than being cut.
+void fitText(QLabel* l)
+{
+    const double designed = l->property("designedPoints").toDouble();
+    const auto fits = [l](const QFont& f) {
+        return TextFit::Fits(f, l->text(), l->contentsRect(), l->alignment(), l->wordWrap());
+    };
+    QFont f = l->font();
+    f.setPointSizeF(designed > 0 ? designed : f.pointSizeF());
+    while (f.pointSizeF() > 8 && !fits(f))
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    if (f != l->font())
+        l->setFont(f);
+}
+
 void setText(QLabel* l, const QString& text)
 {
-    if (l->text() != text)
-        l->setText(text);
+    if (l->text() == text)
+        return;
+    l->setText(text);
+    fitText(l);
 }
 
 struct Caption {
@@ -307,25 +326,10 @@ void fData01Catch::InitLabels()
         return;
     for (const Caption& c : captions) {
         (this->*c.label)->setText(QString::fromUtf8(gLanguage == 0 ? c.english : c.russian));
-        fitCaption(this->*c.label);
+        fitText(this->*c.label);
     }
 }
 
-void fData01Catch::fitCaption(QLabel* l)
-{
-    // A caption takes its designed size where it fits its place, on its one
-    // line or its two; one that does not (a substitute font, a longer language)
-    // takes a smaller size.
-    const double designed = l->property("designedPoints").toDouble();
-    const auto fits = [l](const QFont& f) {
-        return TextFit::Fits(f, l->text(), l->contentsRect(), l->alignment(), l->wordWrap());
-    };
-    QFont f = l->font();
-    f.setPointSizeF(designed > 0 ? designed : f.pointSizeF());
-    while (f.pointSizeF() > 8 && !fits(f))
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    l->setFont(f);
-}
 
 // ---------------------------------------------------------------------------
 // Per sample

@@ -117,7 +117,6 @@ private:
     // The graph area placed again, the graphs' scales and the target curve.
     void Form_Resize();
     void placeGraphArea();
-    void fitCaption(QLabel* l);
     void placeMark(CatchShape* mark, double leftTwips);
     void placeTwips(QWidget* w, const CatchLayout::Rect& r);
     int px(double twips) const;

@@ -18,6 +18,7 @@
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
 #include "platform/Settings.h"
+#include "platform/TextFit.h"
 #include "platform/VbColor.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
@@ -285,6 +286,30 @@ TEST_F(CatchPanelTest, ElapsedTimeAndStyleFactorLimits)
             EXPECT_DOUBLE_EQ(p->RSFmarkLeft(), f.StyleBar.MarkLeftReversed(s.value));
         }
     }
+}
+
+// Values of more digits than the labels were drawn for (a style factor above
+// 100, a finish factor of -200 and more) take a smaller size rather than
+// losing their first and last digits; short ones keep the designed size.
+TEST_F(CatchPanelTest, LongValuesTakeASmallerSizeRatherThanBeingCut)
+{
+    auto p = Open();
+    p->show();
+    mFactors::CatchFactors& f = p->Factors();
+    f.StrokeCount = 1;
+    f.StyleFactor = 149.9;
+    f.StyleNew = true;
+    f.Shown.FF = {QStringLiteral("-281"), QStringLiteral("-281.4")};
+    f.Shown.MaxSeatVel = QStringLiteral("175.00");
+    f.Shown.Rate[0] = QStringLiteral("20.0");
+    mComFast::gRawRow[0] = 1;
+    p->DrawData();
+    for (const QLabel* l : {p->lbRSF[0], p->lbRSF[1], p->lbFF[0], p->lbFF[1], p->lbMaxSeatVel, p->lbRate[0]}) {
+        SCOPED_TRACE(l->objectName().toStdString() + " " + l->text().toStdString());
+        EXPECT_TRUE(TextFit::Fits(l->font(), l->text(), l->contentsRect(), l->alignment(), l->wordWrap()));
+    }
+    EXPECT_LT(p->lbRSF[0]->font().pointSizeF(), 36);
+    EXPECT_EQ(p->lbRate[0]->font().pointSizeF(), 24);
 }
 
 TEST_F(CatchPanelTest, TargetCurveOnTheGraphAreaOnlyWithBothSwitches)
