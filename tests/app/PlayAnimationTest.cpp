@@ -59,9 +59,10 @@ protected:
                 v->close();
             }
         ASSERT_EQ(UBound(gSess.Desc), 1);
-        // The figure above the force graph: boat acceleration, seat (also for the
-        // shoulder: the example has no trunk channel), oar angle, and a channel
-        // near 0 for the vertical angle; millimetres to scale in x and y.
+        // The figure above the force graph: boat acceleration, seat and trunk
+        // (metres, as the catch-training panel reads them: they hardly move a
+        // figure drawn in millimetres), oar angle, and a channel near 0 for the
+        // vertical angle; millimetres to scale in x and y.
         ViewRec fig;
         fig.Seat = 1;
         fig.ID = QStringLiteral("Rower");
@@ -73,7 +74,7 @@ protected:
         fig.MaxYPar = 1000;
         fig.X2 = 100;
         fig.Y2 = 58;
-        fig.Arguments = QStringLiteral("Ab,S1,S1,A1,Ay");
+        fig.Arguments = QStringLiteral("Ab,S1,T1,A1,Az");
         // The example's graphs go below it.
         for (ViewRec& r : gSess.View4) {
             r.Y1 = 60 + r.Y1 * 0.4f;
