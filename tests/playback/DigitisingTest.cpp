@@ -551,6 +551,46 @@ TEST_F(Digitising, PointsPlacedAfterDigitisingEndedAreNotLost)
     EXPECT_EQ(r.VidDigit.VidCoords[1].Points[0].X, 0);
 }
 
+TEST_F(Digitising, AnotherFilmEndsDigitisingAndKeepsTheFirstFilmsPoints)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    click(v, {70, 80});
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kShort)));
+    v->cmdChangeFile->click();
+    EXPECT_EQ(v->mShortFN, shortName(Films::kShort));
+    EXPECT_FALSE(v->IsInDigit);
+    // The points belong to the first film and are saved as its own.
+    closeSaving(v, Dialogs::Answer::Yes);
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VideoID.size(), 1u);
+    EXPECT_EQ(r.VidDigit.VideoID[0].VideoFN, shortName(Films::kBusy));
+    ASSERT_EQ(r.VidDigit.VidCoords.size(), 4u);
+    EXPECT_EQ(r.VidDigit.VidCoords[0].FrameCount, 75);
+    EXPECT_FLOAT_EQ(r.VidDigit.VidCoords[0].Points[0].X, 70);
+}
+
+TEST_F(Digitising, ThePointsTableChangedUnderwayBreaksNothing)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    click(v, {10, 10});
+    // The table editor's OK leaves fewer points, unlinked.
+    gVidDots.resize(2);
+    for (VidDotRec& d : gVidDots)
+        d.StartSegs.clear(), d.EndSegs.clear();
+    gVidSegs.clear();
+    for (int i = 0; i < 5; ++i)
+        click(v, {20.0 + 10 * i, 30});
+    key(v, Qt::Key_Space);
+    key(v, Qt::Key_Backspace);
+    EXPECT_EQ(v->DotPos(1), QPointF(60, 30));
+    EXPECT_FALSE(v->DotShown(2));
+    // More points than when digitising started: the new ones wait for the next start.
+    gVidDots.resize(6);
+    click(v, {90, 90});
+    key(v, Qt::Key_Space);
+    closeSaving(v, Dialogs::Answer::No);
+}
+
 TEST_F(Digitising, BodyPointsNeedAPointsTable)
 {
     gVidDots.clear();
@@ -688,6 +728,20 @@ TEST_F(Digitising, Screenshot)
     Films::Screenshot(frame(a), QStringLiteral("digitising_angle"));
     Films::Screenshot(frame(data(a)), QStringLiteral("fVidDigit_angle"));
     a->close();
+
+    // A long points table scrolls inside its frame.
+    gVidDots.resize(18);
+    for (size_t i = 4; i < gVidDots.size(); ++i) {
+        gVidDots[i].PointID = QStringLiteral("Q%1").arg(i);
+        gVidDots[i].PointName = QStringLiteral("Point number %1").arg(i);
+    }
+    f1Video* many = start(Films::kStill, 1);
+    for (int i = 0; i < 18; ++i)
+        click(many, QPointF(4 + 4 * i, 5 + 3 * i));
+    QApplication::processEvents();
+    EXPECT_TRUE(WindowFit::Problems(data(many)).isEmpty()) << WindowFit::Problems(data(many)).join(u'\n').toStdString();
+    Films::Screenshot(frame(data(many)), QStringLiteral("fVidDigit_many"));
+    closeSaving(many, Dialogs::Answer::No);
 }
 
 } // namespace
