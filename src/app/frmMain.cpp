@@ -1244,6 +1244,8 @@ void frmMain::mnuVidPlay_Click()
     if (!mPlayViews::IsOpen(panel))
         panel = NewPlayControl();
     panel->AddVideo(video);
+    // The panel that steps them all stays in sight.
+    panel->parentWidget()->raise();
 }
 void frmMain::mnuVidDigit_Click()
 {

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -271,6 +273,16 @@ void f1Video::showEvent(QShowEvent* e)
     // The place is the one kept; the size is the picture's.
     PanelPlace::RestoreOwnSize(this, QString::fromLatin1(kSection));
     fitFrameToPicture();
+    // A film larger than the client area opens fitted into it.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (QMdiArea* area = sub ? sub->mdiArea() : nullptr) {
+        const QSize room = area->viewport()->size();
+        if (sub->width() > room.width() || sub->height() > room.height()) {
+            sub->resize(sub->size().boundedTo(room));
+            sub->move(std::clamp(sub->x(), 0, room.width() - sub->width()),
+                      std::clamp(sub->y(), 0, room.height() - sub->height()));
+        }
+    }
     layoutChildren();
 }
 
@@ -292,6 +304,13 @@ void f1Video::seek(double seconds)
     stopPlaying();
     mPos = seconds;
     picVideoWindow->SetPicture(mFile.FrameAt(seconds));
+}
+
+void f1Video::showVideo()
+{
+    // The pointer is hidden over a film that shows; digitising sets its own.
+    picVideoWindow->setCursor(Qt::BlankCursor);
+    mRunning = true;
 }
 
 void f1Video::DoStep(int Step)
@@ -327,7 +346,7 @@ void f1Video::DoStep(int Step)
     if (IsInDigit)
         ShowDigitFrame();
     else
-        mRunning = true;
+        showVideo();
 }
 
 void f1Video::GoCurTime()
@@ -340,7 +359,7 @@ void f1Video::GoCurTime()
     if (IsInDigit)
         ShowDigitFrame();
     else
-        mRunning = true;
+        showVideo();
     showElapsed(NumText::Format(gCurTime, QStringLiteral("0.000")), gStepN);
 }
 
@@ -382,6 +401,8 @@ void f1Video::Slider1_Change()
     seek(gCurTime);
     if (IsInDigit)
         ShowDigitFrame();
+    else
+        showVideo();
     mRunning = true;
 }
 
@@ -416,7 +437,7 @@ void f1Video::DoAction(int Index)
         mPlayClock.start();
         const double frameMs = mFile.FrameTime() * 1000 / (mRate > 0 ? mRate : 1);
         mPlayTimer->start(std::max(5, int(std::lround(frameMs / 2))));
-        mRunning = true;
+        showVideo();
         break;
     }
     case kPause:
@@ -488,7 +509,7 @@ void f1Video::cmdChangeFile_Click()
     gCurTime = at;
     CheckEnd(gCurTime);
     seek(gCurTime);
-    mRunning = true;
+    showVideo();
     SetMPos();
 }
 

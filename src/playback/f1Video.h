@@ -188,6 +188,8 @@ private:
     // playing by itself stops there.
     void seek(double seconds);
     void stopPlaying();
+    // The film shows (not digitising): the pointer hidden over it.
+    void showVideo();
     void playTick();
     // Shows the time in the elapsed box, the slider's tip and, for a frame,
     // the slider's position (the clock is not touched).

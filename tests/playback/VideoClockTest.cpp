@@ -8,12 +8,14 @@
 #include "playback/f1Control.h"
 #include "playback/f1Video.h"
 #include "playback/f2Video.h"
+#include "playback/fData04play.h"
 #include "support/TestEnv.h"
 
-#include "FakeViews.h"
+#include "PlayerFixture.h"
 #include "VideoFixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,9 @@ class VideoClockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        PlayerFixture::MakeSession();
+        gSess.View4 = {PlayerFixture::Row("Force", 0, "A1,H1", 0, 0, 1)};
+        gSelSample = 1;
         main = std::make_unique<frmMain>();
         main->resize(1200, 900);
         main->show();
@@ -44,7 +49,6 @@ protected:
     }
 
     std::unique_ptr<frmMain> main;
-    QStringList log;
 };
 
 TEST_F(VideoClockTest, ThePanelStepsEveryVideoWindowAndThenThePlayerOnOneCounter)
@@ -52,7 +56,9 @@ TEST_F(VideoClockTest, ThePanelStepsEveryVideoWindowAndThenThePlayerOnOneCounter
     auto* movie = open<f2Video>(Films::kTenSeconds);
     auto* first = open<f1Video>(Films::kTenSeconds);
     auto* second = open<f1Video>(Films::kShort);
-    auto* player = new FakePlayer(QStringLiteral("player"), &log);
+    // The typical stroke over 10 s of five strokes: 2 s a stroke.
+    auto* player = new fData04play;
+    ASSERT_TRUE(player->InitData(fData04play::kTypical, QString(), 10.0, 5, 0));
     main->AddChild(player);
     auto* panel = new f1Control;
     main->AddChild(panel);
@@ -69,7 +75,7 @@ TEST_F(VideoClockTest, ThePanelStepsEveryVideoWindowAndThenThePlayerOnOneCounter
         EXPECT_EQ(Shown(first->picVideoWindow->Picture()), n);
         EXPECT_EQ(Shown(movie->VideoBox->Picture()), n);
         EXPECT_EQ(Shown(second->picVideoWindow->Picture()), n);
-        EXPECT_DOUBLE_EQ(player->seen.back().time, n * 0.04 + 0.001);
+        EXPECT_DOUBLE_EQ(player->mCycleTime, n * 0.04 + 0.001);
     }
 
     // Frame 20 is past the short film's end (0.80 s): it goes back to its
@@ -80,7 +86,7 @@ TEST_F(VideoClockTest, ThePanelStepsEveryVideoWindowAndThenThePlayerOnOneCounter
     EXPECT_EQ(Shown(first->picVideoWindow->Picture()), 20);
     EXPECT_EQ(Shown(movie->VideoBox->Picture()), 20);
     EXPECT_EQ(Shown(second->picVideoWindow->Picture()), 0);
-    EXPECT_DOUBLE_EQ(player->seen.back().time, 0.0);
+    EXPECT_DOUBLE_EQ(player->mCycleTime, 0.0);
 
     // Prev from the start: the first window takes its end (counter 250); the
     // plain window finds that past its end and starts again (counter 1), and
@@ -90,7 +96,7 @@ TEST_F(VideoClockTest, ThePanelStepsEveryVideoWindowAndThenThePlayerOnOneCounter
     EXPECT_EQ(Shown(movie->VideoBox->Picture()), 0);
     EXPECT_EQ(gStepN, 1);
     EXPECT_EQ(Shown(second->picVideoWindow->Picture()), 1);
-    EXPECT_DOUBLE_EQ(player->seen.back().time, 0.041);
+    EXPECT_DOUBLE_EQ(player->mCycleTime, 0.041);
 
     // "Next" three times from the start.
     panel->cmdVidContr[f1Control::kToStart]->click();
@@ -100,7 +106,8 @@ TEST_F(VideoClockTest, ThePanelStepsEveryVideoWindowAndThenThePlayerOnOneCounter
     for (const QImage& p : {first->picVideoWindow->Picture(), movie->VideoBox->Picture(),
                             second->picVideoWindow->Picture()})
         EXPECT_EQ(Shown(p), 3);
-    EXPECT_DOUBLE_EQ(player->seen.back().time, 3 * 0.04 + 0.001);
+    EXPECT_DOUBLE_EQ(player->mCycleTime, 3 * 0.04 + 0.001);
+    EXPECT_EQ(player->txtCycle[1]->text(), QStringLiteral("6%"));
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST_F(VideoCommandsTest, TheVideoCommandsAreEnabled)
 TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
 {
     for (int i = 0; i < 5; ++i)
-        video(Films::Path(Films::kShort));
+        video(Films::Path(i % 2 ? Films::kShort : Films::kBusy));
     const Dialogs::Shown& asked = Dialogs::History().front();
     EXPECT_EQ(asked.kind, Dialogs::Kind::FileOpen);
     EXPECT_EQ(asked.title, QStringLiteral("Video File to Open"));
@@ -124,10 +124,11 @@ TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
 
     const QList<f1Video*> videos = windows<f1Video>();
     ASSERT_EQ(videos.size(), 5);
-    const QSize size = frame(videos[0])->size();
-    const QPoint places[4] = {{0, 0}, {size.width(), 0}, {0, size.height()}, {size.width(), size.height()}};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(frame(videos[i])->pos(), places[i]) << i;
+    // Each by its own width and height.
+    for (int i = 0; i < 4; ++i) {
+        const QSize size = frame(videos[i])->size();
+        EXPECT_EQ(frame(videos[i])->pos(), QPoint(i % 2 * size.width(), i / 2 * size.height())) << i;
+    }
 
     // Only the first command made a control panel, and it steps them all.
     const QList<f1Control*> panels = windows<f1Control>();
@@ -139,6 +140,8 @@ TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
     panels[0]->cmdVidContr[f1Control::kNext]->click();
     for (f1Video* v : videos)
         EXPECT_EQ(Shown(v->picVideoWindow->Picture()), 7);
+    QApplication::processEvents();
+    Films::Screenshot(main.get(), QStringLiteral("VideoTwoByTwo"));
 
     // With that panel closed the next video window gets a new one; the closed
     // window no longer counts for the place.

@@ -23,6 +23,7 @@ enum Kind {
     kThirty,      // 45 frames at 30 a second, 120 x 68, MPEG-4 in MP4: 1.50 s
     kShort,       // 20 frames at 25 a second, 64 x 48, MPEG-4 in MP4: 0.80 s
     kBusy,        // 75 frames at 25 a second, 320 x 240, H.264 (else MPEG-4) with a moving texture
+    kLarge,       // 5 frames at 25 a second, 1280 x 720, MPEG-4 in MP4
     kStill,       // a 80 x 60 PNG picture
     kNoFilm,      // text named like a film
 };
@@ -35,7 +36,7 @@ inline std::unique_ptr<QTemporaryDir>& Folder()
 
 inline QString Path(Kind kind)
 {
-    static const char* const names[] = {"ten_seconds.avi", "thirty.mp4", "short.mp4", "busy.mp4", "still.png",
+    static const char* const names[] = {"ten_seconds.avi", "thirty.mp4", "short.mp4", "busy.mp4", "large.mp4", "still.png",
                                         "no_film.avi"};
     auto& dir = Folder();
     if (!dir)
@@ -57,6 +58,9 @@ inline QString Path(Kind kind)
     case kBusy:
         s.codec = TestVideo::HasEncoder(TestVideo::Codec::H264) ? TestVideo::Codec::H264 : TestVideo::Codec::Mpeg4;
         s.width = 320, s.height = 240, s.frames = 75, s.busy = true;
+        break;
+    case kLarge:
+        s.width = 1280, s.height = 720, s.frames = 5;
         break;
     case kStill: {
         QImage still(80, 60, QImage::Format_RGB32);

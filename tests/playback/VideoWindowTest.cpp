@@ -97,6 +97,8 @@ TEST_F(VideoWindowTest, OpeningTakesTheFilmsLengthFrameTimeAndFirstFrame)
         EXPECT_EQ(v->txtElapsed->text(), QStringLiteral("0.00"));
         EXPECT_EQ(shown(v), 0);
         EXPECT_EQ(v->mStartPos, 0.0);
+        // The pointer is hidden over the film.
+        EXPECT_EQ(v->picVideoWindow->cursor().shape(), Qt::BlankCursor);
         v->close();
     }
 }
@@ -374,6 +376,17 @@ TEST_F(VideoWindowTest, AResizedWindowFitsThePictureWithItsShapeWhileLocked)
     sub->resize(QSize(300, 304 + strip) + margins);
     QApplication::processEvents();
     EXPECT_EQ(v->width(), 500);
+}
+
+TEST_F(VideoWindowTest, AFilmLargerThanTheClientAreaOpensFittedIntoIt)
+{
+    f1Video* v = open(Films::kLarge);
+    const QRect area(QPoint(0, 0), main->mdiArea->viewport()->size());
+    EXPECT_TRUE(area.contains(frame(v)->geometry())) << frame(v)->geometry().width();
+    const QSize picture = v->picVideoWindow->size();
+    EXPECT_LT(picture.width(), 1280);
+    EXPECT_NEAR(picture.height() * 16.0 / 9, picture.width(), 2);
+    EXPECT_EQ(Shown(v->picVideoWindow->Picture()), 0);
 }
 
 TEST_F(VideoWindowTest, TheWindowKeepsItsPlace)
