@@ -105,23 +105,36 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
     status->addWidget(cmdNext);
     status->addWidget(cmdLast);
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(2);
-    page->addWidget(picButtons);
-    page->addWidget(grdDataGrid, 1);
-    page->addWidget(picStatBox);
-
-    // The rowers' database list and its two buttons lie over the grid's upper
-    // left corner, hidden until the database is asked for.
+    // The rowers' database list and its two buttons stand at the grid's upper
+    // left, hidden until the database is asked for. The grid gives way to them
+    // rather than lying under them: nothing hides them again, and the cells
+    // they covered (the first rows' seat, side and name) would be out of reach.
     DBList = new QListWidget(this);
     DBList->setObjectName(QStringLiteral("DBList"));
+    DBList->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("M")) * 16);
     cmdFromDB = navButton(this, "cmdFromDB", "<<");
     cmdToDB = navButton(this, "cmdToDB", ">>");
     for (QWidget* w : {static_cast<QWidget*>(DBList), static_cast<QWidget*>(cmdFromDB),
                        static_cast<QWidget*>(cmdToDB)})
         w->hide();
+    auto* database = new QVBoxLayout;
+    database->setSpacing(0);
+    database->addWidget(cmdFromDB);
+    database->addWidget(cmdToDB);
+    database->addStretch(1);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(2);
+    middle->addWidget(DBList);
+    middle->addLayout(database);
+    middle->addWidget(grdDataGrid, 1);
     connectDatabase();
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(2);
+    page->addWidget(picButtons);
+    page->addLayout(middle, 1);
+    page->addWidget(picStatBox);
 
     connect(cmdOK, &QPushButton::clicked, this, &fDataGrid::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &fDataGrid::cmdCancel_Click);
@@ -237,23 +250,6 @@ void fDataGrid::SaveGridLayout()
                                        toTwips(g.height(), dy)});
     }
     grdDataGrid->SaveColumnLayout(kSection, mGridID);
-}
-
-void fDataGrid::placeDBList()
-{
-    const QPoint at = grdDataGrid->geometry().topLeft();
-    const int w = fontMetrics().horizontalAdvance(QStringLiteral("M")) * 16;
-    const int h = std::max(grdDataGrid->height() / 2, fontMetrics().lineSpacing() * 6);
-    DBList->setGeometry(at.x(), at.y(), w, h);
-    const int side = cmdFromDB->sizeHint().height();
-    cmdFromDB->setGeometry(at.x() + w, at.y(), side, side);
-    cmdToDB->setGeometry(at.x() + w, at.y() + side, side, side);
-}
-
-void fDataGrid::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    placeDBList();
 }
 
 bool fDataGrid::eventFilter(QObject* watched, QEvent* e)

@@ -118,7 +118,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     // The window's keys, seen before the grid and its cell editor: true when
@@ -127,7 +126,6 @@ private:
     // Shows a row command's failure.
     static void tell(const QString& failure);
     void bindCopy();
-    void placeDBList();
     void connectDatabase();
     // The other session file the user picks, read into a record of its own; false when none was picked.
     bool readOtherFile(SessionRec& other);

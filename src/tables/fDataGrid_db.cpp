@@ -52,12 +52,9 @@ void fDataGrid::cmdDataBase_Click()
 {
     if (mGridID == u"Crew")
         ReadCrewDB();
-    placeDBList();
     for (QWidget* w : {static_cast<QWidget*>(DBList), static_cast<QWidget*>(cmdFromDB),
-                       static_cast<QWidget*>(cmdToDB)}) {
+                       static_cast<QWidget*>(cmdToDB)})
         w->show();
-        w->raise();
-    }
 }
 
 void fDataGrid::cmdFromDB_Click()

@@ -119,6 +119,17 @@ TEST_F(TableEditorDBTest, DataBaseListsTheRowersAndFromDatabaseCopiesOneIntoTheC
     EXPECT_TRUE(w->cmdFromDB->isVisible());
     EXPECT_TRUE(w->cmdToDB->isVisible());
     EXPECT_EQ(listed(w), QStringList({"Anna Rower", "Bea Stroke"}));
+    // They stand at the grid's left, never over it: the first rows' seat, side and name stay in reach.
+    QApplication::processEvents();
+    const QRect grid = w->grdDataGrid->geometry();
+    for (const QWidget* part : {static_cast<const QWidget*>(w->DBList), static_cast<const QWidget*>(w->cmdFromDB),
+                                static_cast<const QWidget*>(w->cmdToDB)}) {
+        EXPECT_FALSE(part->geometry().intersects(grid)) << part->objectName().toStdString();
+        EXPECT_LT(part->geometry().right(), grid.left()) << part->objectName().toStdString();
+    }
+    EXPECT_EQ(w->DBList->geometry().top(), grid.top());
+    EXPECT_GT(w->DBList->width(), 0);
+    EXPECT_GT(grid.width(), w->DBList->width());
 
     // Nothing chosen in the list: nothing happens.
     w->grdDataGrid->SetPosition(1);
