@@ -110,11 +110,16 @@ void fDataGrid::ImportData()
 
 void fDataGrid::ReadIDs()
 {
-    // What is being typed belongs to the copy the coefficients go into.
-    if (!grdDataGrid->CommitEdit())
-        return;
     SessionRec other;
-    if (!readOtherFile(other) || mGridID != u"Calibr")
+    if (mGridID != u"Calibr") {
+        // No coefficients to take here: as after Read... in a table that takes nothing, the copy
+        // starts again from the session's own table.
+        if (readOtherFile(other))
+            LoadCopy(gSess);
+        return;
+    }
+    // What is being typed belongs to the copy the coefficients go into.
+    if (!grdDataGrid->CommitEdit() || !readOtherFile(other))
         return;
     const int sensor = mRecSet->FieldIndex(QStringLiteral("Sensor ID"));
     const int param = mRecSet->FieldIndex(QStringLiteral("ParamID"));

@@ -366,6 +366,29 @@ TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
     QApplication::processEvents();
     EXPECT_EQ(gSess.View1.size(), 3u);
 
+    // A file that cannot be read is reported, and the import goes on as from a file without the table.
+    const struct {
+        const char* kind;
+        int rows;
+    } missingCases[] = {{"View1", 1}, {"Crew", 0}};
+    for (const auto& [kind, rows] : missingCases) {
+        SCOPED_TRACE(kind);
+        Dialogs::SetScripted(true);
+        w = open(QLatin1String(kind));
+        ASSERT_NE(w, nullptr);
+        const QString missing = TestEnv::ScratchFolder() + QStringLiteral("/Missing.txt");
+        pickFile(missing);
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        w->cmdRead->click();
+        ASSERT_EQ(Dialogs::History().size(), 2u);
+        EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("Can't open file: ") + missing);
+        EXPECT_EQ(w->mRecSet->RecordCount(), rows);
+        w->cmdCancel->click();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(gSess.View1.size(), 3u);
+    EXPECT_EQ(gSess.Crew.size(), 3u);
+
     // The video points take nothing: the copy starts again from the session's own points.
     w = open(QStringLiteral("Dots"));
     ASSERT_NE(w, nullptr);
@@ -407,15 +430,22 @@ TEST_F(TableEditorDBTest, ReadIDsTakesTheCoefficientsOfTheSameSensorsIntoTheCopy
     EXPECT_DOUBLE_EQ(gSess.Calibr[2].Q0, -12.3456);
     EXPECT_EQ(TestEnv::ReadFile(file), session);
 
-    // In another table the file is asked for and nothing changes.
+    // In another table the file is asked for and the copy starts again from the session's table:
+    // edits not confirmed are lost, a cancelled dialog keeps them.
     w = open(QStringLiteral("Crew"));
     ASSERT_NE(w, nullptr);
     const auto rows = w->mRecSet->GetRows();
     Dialogs::SetScripted(true);
+    type(w, 0, "Club", QStringLiteral("Typed"));
+    pickFile(QString());
+    w->cmdAppend->click();
+    EXPECT_EQ(cell(w, 0, "Club"), QStringLiteral("Typed"));
     pickFile(other);
     w->cmdAppend->click();
-    EXPECT_EQ(Dialogs::History().size(), 1u);
-    EXPECT_EQ(w->mRecSet->GetRows(), rows);
+    EXPECT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(cell(w, 0, "Club"), QStringLiteral("Club A"));
+    EXPECT_TRUE(w->mRecSet->GetRows() == rows);
+    EXPECT_EQ(gSess.Crew[1].Club, QStringLiteral("Club A"));
 }
 
 TEST_F(TableEditorDBTest, Picture)
