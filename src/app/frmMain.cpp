@@ -628,6 +628,16 @@ void frmMain::CloseDForms()
     }
 }
 
+bool frmMain::HasDForms() const
+{
+    for (QMdiSubWindow* s : mdiArea->subWindowList()) {
+        const DataForm* f = AsDataForm(s);
+        if (f && f->Tag == u"D")
+            return true;
+    }
+    return false;
+}
+
 void frmMain::DrawDataForms()
 {
     const QList<QMdiSubWindow*> list = mdiArea->subWindowList(QMdiArea::CreationOrder);
@@ -1356,11 +1366,12 @@ void frmMain::cmdToolBar_Click(int Index)
             gReplayOn = false;
         } else {
             // The caption and state follow only a replay that really runs: a
-            // paused replay resumes; with none open a player is asked for, and a
-            // cancelled file dialog changes nothing.
-            if (!mBinIO::ReplayFileOpen()) {
+            // paused replay resumes while a window shows it; with none open, or
+            // none left to show it (the rowing toggle closed them), a player is
+            // asked for, and a cancelled file dialog changes nothing.
+            if (!mBinIO::ReplayFileOpen() || !HasDForms()) {
                 mnuPlayRawRower_Click();
-                if (!mBinIO::ReplayFileOpen())
+                if (!mBinIO::ReplayFileOpen() || !HasDForms())
                     break;
                 mRawPlayerOpen = true;
             }

@@ -54,6 +54,8 @@ public:
                        const QString& LPath) override;
     void CloseDForms() override;
     void DrawDataForms() override;
+    // Whether a window tagged "D" is open to take the samples.
+    bool HasDForms() const;
     // The per-sample dispatch after a packet decoded: DrawData on every window
     // tagged "D", then the acquisition text of live reception or of the replay
     // in status panel 2.

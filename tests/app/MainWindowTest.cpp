@@ -368,8 +368,9 @@ TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
 {
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
     TestEnv::WriteFile(log, QByteArray(100, '\x01'));
-    // A replay that runs: a press pauses it, the next resumes it without asking for a file.
+    // A replay that runs into a panel: a press pauses it, the next resumes it without asking for a file.
     mBinIO::OpenLogForReplay(log);
+    addForm("D", "panel");
     struct Step {
         bool playing;
         const char* caption;
@@ -386,13 +387,26 @@ TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
     }
     EXPECT_TRUE(Dialogs::History().empty());
 
+    // Paused, then the rowing toggle closes the panels: the replay left open has no
+    // window to show it, so the next press asks for a player rather than resuming it.
+    main->cmdToolBar_Click(5);
+    ASSERT_FALSE(gReplayOn);
+    gIsRowing = true;
+    main->cmdToolBar_Click(4);
+    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
+    main->cmdToolBar_Click(5);
+    EXPECT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
+
     // The replay has ended: a press that starts none (its file dialog cancelled) changes nothing.
     mBinIO::CloseLogFiles();
     Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
     main->cmdToolBar_Click(5);
     EXPECT_FALSE(gReplayOn);
     EXPECT_FALSE(main->RawPlayerOpen());
-    EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Stop Playing"));
+    EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
     EXPECT_TRUE(openTitles().isEmpty());
 
     // A file chosen: the player opens on it and its replay runs.
