@@ -13,7 +13,7 @@ namespace AnimFigure {
 namespace {
 
 constexpr double kDeg = 0.017453292519943278;
-// The session keeps segment lengths, levers and integrated displacements in metres.
+// The boat's set-up and height are held in millimetres.
 constexpr double kMm = 1000;
 
 int px(double v) { return int(NumText::RoundHalfEven(v)); }
@@ -23,21 +23,21 @@ int px(double v) { return int(NumText::RoundHalfEven(v)); }
 Body Lengths(const CrewRec& crew, const BoatRec& boat, const SessInfoRec& sess, double leverH, double leverV)
 {
     Body b;
-    b.Shank = crew.Shank * kMm;
-    b.Thigh = crew.Thigh * kMm;
-    b.Trunk = crew.Trunk * kMm;
-    b.ForeArm = crew.ForeArm * kMm;
+    b.Shank = crew.Shank;
+    b.Thigh = crew.Thigh;
+    b.Trunk = crew.Trunk;
+    b.ForeArm = crew.ForeArm;
     b.Inboard = boat.OarInboard;
     b.OarLength = boat.OarLength;
-    b.XFootToes = boat.XFootToes;
-    b.YFootToes = boat.YFootToes;
-    b.YSeat = boat.YSeat;
-    b.GateHeight = boat.GateHeightR;
-    b.FootSize = boat.FootSize;
+    b.XFootToes = boat.XFootToes / kMm;
+    b.YFootToes = boat.YFootToes / kMm;
+    b.YSeat = boat.YSeat / kMm;
+    b.GateHeight = boat.GateHeightR / kMm;
+    b.FootSize = boat.FootSize / kMm;
     b.FootAngle = boat.FootAngle;
-    b.BoatHeight = sess.BoatHeight;
-    b.LeverH = leverH * kMm;
-    b.LeverV = leverV * kMm;
+    b.BoatHeight = sess.BoatHeight / kMm;
+    b.LeverH = leverH;
+    b.LeverV = leverV;
     return b;
 }
 
@@ -104,8 +104,6 @@ void BoatMotion(const std::vector<double>& accel, double dt, std::vector<double>
 {
     cData04play::GetIntegral(accel, vel, dt);
     cData04play::GetIntegral(vel, pos, dt);
-    for (double& x : pos)
-        x *= kMm;
 }
 
 std::optional<double> RowerAcceleration(const std::array<double, 5>& a, const std::array<double, 5>& b,

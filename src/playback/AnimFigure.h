@@ -3,14 +3,14 @@
 // panel (cData04play) hands in its scales, the crew and boat rows of its seat
 // and the played sample's curves, and draws the points that come back.
 //
-// The figure is a side view in millimetres: the boat's set-up ("X Foot Toes
-// (mm)", "Y Seat (mm)", "Gate Height R(mm)" ...) and the seat and shoulder
-// travel curves are millimetres, while the session keeps the crew's segment
-// lengths and the channels' levers in metres and integrates the boat's
-// acceleration into metres. Lengths() is the one place that brings them all
-// to millimetres; everything after it works in those units and the panel's
-// pixel scales. x grows towards the bow (the rower faces the stern, left), y
-// grows downward on the surface.
+// The figure is a side view in metres, the units the session keeps most of
+// its lengths in: the crew's segments, the oar, the channels' levers, the
+// seat and trunk positions (as the catch-training panel reads them) and the
+// boat's displacement integrated from its acceleration. Only the boat's
+// set-up ("X Foot Toes (mm)", "Y Seat (mm)", "Gate Height R(mm)", "Foot Size
+// (mm)" ...) and the boat's height from the water are held in millimetres;
+// Lengths() is the one place that brings them to metres. x grows towards the
+// bow (the rower faces the stern, left), y grows downward on the surface.
 #pragma once
 
 #include "core/SessionTypes.h"
@@ -22,14 +22,13 @@
 
 namespace AnimFigure {
 
-// The panel's pixels per millimetre and the pixels of the value 0.
+// The panel's pixels per metre and the pixels of the value 0.
 struct Scale {
     double XScale = 0, YScale = 0;
     double X0 = 0, Y0 = 0;
 };
 
-// The crew and boat lengths of one seat, in millimetres (the oar in metres:
-// only its inboard-to-outboard ratio is used); angles in degrees.
+// The crew and boat lengths of one seat, in metres; angles in degrees.
 struct Body {
     double Shank = 0, Thigh = 0, Trunk = 0, ForeArm = 0;
     double Inboard = 0, OarLength = 0;
@@ -41,17 +40,17 @@ struct Body {
     double LeverH = 0, LeverV = 0;
 };
 
-// The figure's lengths from the session's tables: the crew's segments and
-// the levers (metres) in millimetres, the boat's set-up and height as stored.
+// The figure's lengths from the session's tables: the boat's set-up and its
+// height from the water (millimetres) in metres, the rest as stored.
 Body Lengths(const CrewRec& crew, const BoatRec& boat, const SessInfoRec& sess, double leverH, double leverV);
 
 // What stays the same over the stroke.
 struct Stroke {
     double FootDX = 0, FootDY = 0;   // heel from toes, pixels
     double Outboard = 0;             // oar length less inboard, metres
-    double HandleBase = 0;           // handle height with the blade level, mm
+    double HandleBase = 0;           // handle height at vertical angle 0 (blade at the water), m
     double HeadR = 0;                // head radius, pixels
-    double SeatOffset = 0;           // hip from heel at the seat's furthest travel, less that travel, mm
+    double SeatOffset = 0;           // hip from heel at the seat's furthest travel, less that travel, m
     double ShoulderOffset = 0;       // the same for the shoulder
 };
 // seatMax and shoulderMax: the largest values of the seat and shoulder travel curves.
@@ -60,8 +59,8 @@ Stroke Constants(const Body& body, const Scale& s, double seatMax, double should
 // One frame's points: 0 toes, 1 heel, 2 knee, 3 hip, 4 shoulder, 5 elbow,
 // 6 handle, 7 gate, 8 blade end, 9 centre of the head.
 using Points = std::array<QPoint, 10>;
-// seat and shoulder travel (mm), horizontal and vertical oar angle (degrees)
-// and the boat's displacement (mm) at the frame.
+// seat and shoulder travel (m), horizontal and vertical oar angle (degrees)
+// and the boat's displacement (m) at the frame.
 Points Frame(const Body& body, const Stroke& k, const Scale& s, double seat, double shoulder, double angleH,
              double angleV, double boatPos);
 
@@ -70,7 +69,7 @@ Points Frame(const Body& body, const Stroke& k, const Scale& s, double seat, dou
 // leaves nothing of it.
 std::vector<QPoint> Ring(QPoint centre, double radius);
 
-// The boat's velocity (m/s) and displacement (mm) over one cyclic stroke of
+// The boat's velocity (m/s) and displacement (m) over one cyclic stroke of
 // points dt seconds apart, from its acceleration in m/s2: integrated twice,
 // each time drift-free (its mean over the stroke 0).
 void BoatMotion(const std::vector<double>& accel, double dt, std::vector<double>& vel, std::vector<double>& pos);

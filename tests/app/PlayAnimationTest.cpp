@@ -3,7 +3,7 @@
 // the panel steps the player on the clock's own frame time, so the figure
 // moves without any video. A player that cannot be set up stops the command
 // with no panel. Fed from the example recording processed as a user does it
-// (Read, Proc All) with a figure row added to its play view. With
+// (Read, Proc All); its play view draws the rower above its graphs. With
 // KESTANE_SCREENSHOTS set, a picture of the animation is saved there.
 #include "analysis/dSamples.h"
 #include "analysis/fData02view.h"
@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineF>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -59,28 +62,6 @@ protected:
                 v->close();
             }
         ASSERT_EQ(UBound(gSess.Desc), 1);
-        // The figure above the force graph: boat acceleration, seat and trunk
-        // (metres, as the catch-training panel reads them: they hardly move a
-        // figure drawn in millimetres), oar angle, and a channel near 0 for the
-        // vertical angle; millimetres to scale in x and y.
-        ViewRec fig;
-        fig.Seat = 1;
-        fig.ID = QStringLiteral("Rower");
-        fig.Oper = 11;
-        fig.Color = 2;
-        fig.MinXPar = -2400;
-        fig.MaxXPar = 2400;
-        fig.MinYPar = -400;
-        fig.MaxYPar = 1000;
-        fig.X2 = 100;
-        fig.Y2 = 58;
-        fig.Arguments = QStringLiteral("Ab,S1,T1,A1,Az");
-        // The example's graphs go below it.
-        for (ViewRec& r : gSess.View4) {
-            r.Y1 = 60 + r.Y1 * 0.4f;
-            r.Y2 = 60 + r.Y2 * 0.4f;
-        }
-        gSess.View4.insert(gSess.View4.begin(), fig);
     }
 
     // Runs the command; the chooser, once it shows, takes row `row` (from 0) or is cancelled (-1).
@@ -168,9 +149,31 @@ TEST_F(PlayAnimation, TheExampleMovesWithoutAVideo)
     EXPECT_EQ(cg.left(), 0);
     EXPECT_EQ(cg.bottom() + 1, client.height());
 
-    cData04play& fig = *player->mViews[0];
+    // The example's own figure row: boat acceleration, seat (also for the
+    // shoulders), oar angle, and a channel near 0 for the vertical angle.
+    ASSERT_EQ(player->mViews.size(), gSess.View4.size());
+    ASSERT_EQ(gSess.View4.back().Oper, 11);
+    EXPECT_EQ(gSess.View4.back().Arguments, "Ab,S1,S1,A1,Az");
+    cData04play& fig = *player->mViews.back();
     ASSERT_TRUE(fig.mFilled);
     ASSERT_EQ(fig.cFigs.size(), 51u);
+    // The rower stays in one piece inside its box: the knee joins a shank and
+    // a thigh of the crew's lengths, and the hip travels with the seat (in
+    // metres, as the catch-training panel reads it) by more than half a metre.
+    const double shank = fig.cCrew.Shank * fig.cXScale, thigh = fig.cCrew.Thigh * fig.cXScale;
+    ASSERT_GT(shank, 50);
+    const QRect box(QPoint(0, int(fig.cTop)), QPoint(int(fig.cRight), int(fig.cBottom)));
+    int hipMin = INT_MAX, hipMax = INT_MIN;
+    for (size_t i = 0; i < fig.cFigs.size(); ++i) {
+        const std::vector<QPoint>& p = fig.cFigs[i];
+        EXPECT_NEAR(QLineF(p[1], p[2]).length(), shank, 2) << i;
+        EXPECT_NEAR(QLineF(p[2], p[3]).length(), thigh, 2) << i;
+        for (int j = 0; j < 10; ++j)
+            EXPECT_TRUE(box.contains(p[size_t(j)])) << i << " point " << j;
+        hipMin = std::min(hipMin, p[3].x() - p[1].x());
+        hipMax = std::max(hipMax, p[3].x() - p[1].x());
+    }
+    EXPECT_GT(hipMax - hipMin, 0.5 * fig.cXScale);
 
     // Play: the panel's timer moves the clock a frame of 0.04 s a tick and the figure with it.
     EXPECT_EQ(panel->Timer1->interval(), 40);

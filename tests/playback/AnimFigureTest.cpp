@@ -1,5 +1,5 @@
 // The rower-and-boat figure's arithmetic without a window: one frame's ten
-// points worked out by hand, the crew's metres in millimetres, the blade
+// points worked out by hand, the boat's millimetres in metres, the blade
 // opposite the handle, a shoulder that travels past the trunk, the boat's
 // displacement, and the acceleration of the rower's mass. A realistic sculler
 // through a whole stroke is drawn; KESTANE_SCREENSHOTS names a folder for it.
@@ -20,47 +20,47 @@ namespace {
 using AnimFigure::Body;
 using AnimFigure::Scale;
 
-// Round figures: 0.2 px a millimetre, the value 0 at (300, 200).
+// Round figures: 200 px a metre, the value 0 at (300, 200).
 Body roundBody()
 {
     Body b;
-    b.Shank = b.Thigh = 500;
-    b.Trunk = 600;
-    b.ForeArm = 350;
+    b.Shank = b.Thigh = 0.5;
+    b.Trunk = 0.6;
+    b.ForeArm = 0.35;
     b.Inboard = 0.88;
     b.OarLength = 2.88;
-    b.XFootToes = -500;
+    b.XFootToes = -0.5;
     b.YFootToes = 0;
-    b.YSeat = 100;
-    b.GateHeight = 200;
-    b.FootSize = 250;
+    b.YSeat = 0.1;
+    b.GateHeight = 0.2;
+    b.FootSize = 0.25;
     b.FootAngle = 0;
-    b.BoatHeight = 100;
-    b.LeverH = b.LeverV = 880;
+    b.BoatHeight = 0.1;
+    b.LeverH = b.LeverV = 0.88;
     return b;
 }
-const Scale kRound{0.2, 0.2, 300, 200};
+const Scale kRound{200, 200, 300, 200};
 
 TEST(AnimFigure, OneFramesTenPoints)
 {
     const Body body = roundBody();
-    const auto k = AnimFigure::Constants(body, kRound, 700, 1000);
+    const auto k = AnimFigure::Constants(body, kRound, 0.7, 1.0);
     EXPECT_DOUBLE_EQ(k.FootDX, 0);
     EXPECT_DOUBLE_EQ(k.FootDY, 50);
     EXPECT_DOUBLE_EQ(k.Outboard, 2.0);
-    EXPECT_NEAR(k.HandleBase, 100 * 0.44 + 200, 1e-9);
+    EXPECT_NEAR(k.HandleBase, 0.1 * 0.44 + 0.2, 1e-9);
     EXPECT_NEAR(k.HeadR, 18, 1e-9);
-    EXPECT_DOUBLE_EQ(k.SeatOffset, 300);
-    EXPECT_DOUBLE_EQ(k.ShoulderOffset, 300);
+    EXPECT_NEAR(k.SeatOffset, 0.3, 1e-12);
+    EXPECT_NEAR(k.ShoulderOffset, 0.3, 1e-12);
 
-    // Seat 400 mm, shoulder 640 mm, oar at 30 degrees and level, boat 10 mm on.
-    const auto p = AnimFigure::Frame(body, k, kRound, 400, 640, 30, 0, 10);
+    // Seat 0.4 m, shoulder 0.64 m, oar at 30 degrees and level, boat 10 mm on.
+    const auto p = AnimFigure::Frame(body, k, kRound, 0.4, 0.64, 30, 0, 0.01);
     EXPECT_EQ(p[0], QPoint(202, 200)); // toes: -500 mm from the boat's 302
     EXPECT_EQ(p[1], QPoint(202, 250)); // heel: the foot hangs straight down
-    EXPECT_EQ(p[3], QPoint(342, 180)); // hip: (300 + 400) mm on from the heel, on the seat
+    EXPECT_EQ(p[3], QPoint(342, 180)); // hip: (0.3 + 0.4) m on from the heel, on the seat
     EXPECT_EQ(p[2], QPoint(244, 159)); // knee: 100 px from heel and hip, above them
     EXPECT_EQ(p[4], QPoint(390, 70));  // shoulder: 48 px on, the trunk's 120 px long
-    EXPECT_EQ(p[6], QPoint(390, 151)); // handle: sin 30 x 880 mm on from the pin, 244 mm up
+    EXPECT_EQ(p[6], QPoint(390, 151)); // handle: sin 30 x 0.88 m on from the pin, 0.244 m up
     EXPECT_EQ(p[5], QPoint(455, 124)); // elbow: a third of the way up, the forearm's 70 px away
     EXPECT_EQ(p[7], QPoint(302, 160)); // gate: the pin, 200 mm up
     EXPECT_EQ(p[8], QPoint(102, 180)); // blade end: 2 / 0.88 times the handle's offset, the other way
@@ -74,9 +74,9 @@ TEST(AnimFigure, OneFramesTenPoints)
 TEST(AnimFigure, TheBladeLiesOppositeTheHandleThroughTheGate)
 {
     const Body body = roundBody();
-    const auto k = AnimFigure::Constants(body, kRound, 700, 1000);
+    const auto k = AnimFigure::Constants(body, kRound, 0.7, 1.0);
     for (double angle : {-60.0, -20.0, 0.0, 35.0}) {
-        const auto p = AnimFigure::Frame(body, k, kRound, 300, 500, angle, 4, 0);
+        const auto p = AnimFigure::Frame(body, k, kRound, 0.3, 0.5, angle, 4, 0);
         // No displacement: the gate stands at the value 0.
         EXPECT_EQ(p[7].x(), 300) << angle;
         const QPointF handle = p[6] - p[7], blade = p[8] - p[7];
@@ -84,8 +84,8 @@ TEST(AnimFigure, TheBladeLiesOppositeTheHandleThroughTheGate)
         EXPECT_NEAR(blade.y(), -handle.y() * 2 / 0.88, 1.5) << angle;
     }
     // The boat's displacement carries the stretcher, the gate, the oar and the handle.
-    const auto still = AnimFigure::Frame(body, k, kRound, 300, 500, 10, 0, 0);
-    const auto moved = AnimFigure::Frame(body, k, kRound, 300, 500, 10, 0, 50);
+    const auto still = AnimFigure::Frame(body, k, kRound, 0.3, 0.5, 10, 0, 0);
+    const auto moved = AnimFigure::Frame(body, k, kRound, 0.3, 0.5, 10, 0, 0.05);
     for (int i : {0, 1, 3, 6, 7, 8})
         EXPECT_EQ(moved[size_t(i)].x() - still[size_t(i)].x(), 10) << i;
 }
@@ -93,14 +93,14 @@ TEST(AnimFigure, TheBladeLiesOppositeTheHandleThroughTheGate)
 TEST(AnimFigure, AShoulderFurtherThanTheTrunkStillStandsAboveTheHip)
 {
     const Body body = roundBody();
-    const auto k = AnimFigure::Constants(body, kRound, 700, 1000);
-    // 1540 mm of shoulder travel puts the shoulder 228 px from the hip; the trunk is 120.
-    const auto p = AnimFigure::Frame(body, k, kRound, 400, 1540, 0, 0, 0);
+    const auto k = AnimFigure::Constants(body, kRound, 0.7, 1.0);
+    // 1.54 m of shoulder travel puts the shoulder 228 px from the hip; the trunk is 120.
+    const auto p = AnimFigure::Frame(body, k, kRound, 0.4, 1.54, 0, 0, 0);
     EXPECT_EQ(p[4].x() - p[3].x(), 228);
     EXPECT_EQ(p[4].y(), 180 - int(std::lround(std::sqrt(228.0 * 228 - 120 * 120))));
 }
 
-TEST(AnimFigure, TheSessionsMetresBecomeMillimetres)
+TEST(AnimFigure, TheBoatsMillimetresBecomeMetres)
 {
     CrewRec crew;
     crew.Shank = 0.46f;
@@ -119,21 +119,23 @@ TEST(AnimFigure, TheSessionsMetresBecomeMillimetres)
     SessInfoRec sess;
     sess.BoatHeight = 300;
     const Body b = AnimFigure::Lengths(crew, boat, sess, 0.88, 0.9);
-    EXPECT_NEAR(b.Shank, 460, 1e-3);
-    EXPECT_NEAR(b.Thigh, 480, 1e-3);
-    EXPECT_NEAR(b.Trunk, 620, 1e-3);
-    EXPECT_NEAR(b.ForeArm, 290, 1e-3);
-    EXPECT_NEAR(b.LeverH, 880, 1e-9);
-    EXPECT_NEAR(b.LeverV, 900, 1e-9);
+    // The crew, the oar and the levers stay in metres.
+    EXPECT_NEAR(b.Shank, 0.46, 1e-6);
+    EXPECT_NEAR(b.Thigh, 0.48, 1e-6);
+    EXPECT_NEAR(b.Trunk, 0.62, 1e-6);
+    EXPECT_NEAR(b.ForeArm, 0.29, 1e-6);
+    EXPECT_NEAR(b.LeverH, 0.88, 1e-9);
+    EXPECT_NEAR(b.LeverV, 0.9, 1e-9);
     EXPECT_NEAR(b.Inboard, 0.88, 1e-6);
     EXPECT_NEAR(b.OarLength, 2.89, 1e-6);
-    EXPECT_EQ(b.XFootToes, -250);
-    EXPECT_EQ(b.YFootToes, 20);
-    EXPECT_EQ(b.YSeat, 5);
-    EXPECT_EQ(b.GateHeight, 150);
-    EXPECT_EQ(b.FootSize, 260);
+    // The boat's set-up and its height from the water, in millimetres, become metres.
+    EXPECT_NEAR(b.XFootToes, -0.25, 1e-9);
+    EXPECT_NEAR(b.YFootToes, 0.02, 1e-9);
+    EXPECT_NEAR(b.YSeat, 0.005, 1e-9);
+    EXPECT_NEAR(b.GateHeight, 0.15, 1e-9);
+    EXPECT_NEAR(b.FootSize, 0.26, 1e-9);
     EXPECT_EQ(b.FootAngle, 42);
-    EXPECT_EQ(b.BoatHeight, 300);
+    EXPECT_NEAR(b.BoatHeight, 0.3, 1e-9);
 }
 
 TEST(AnimFigure, TheBoatsDisplacementFromItsAcceleration)
@@ -152,8 +154,8 @@ TEST(AnimFigure, TheBoatsDisplacementFromItsAcceleration)
         peak = std::max(peak, std::fabs(pos[size_t(i)]));
         mean += pos[size_t(i)] / n;
     }
-    EXPECT_NEAR(peak, 2 / (w * w) * 1000, 10); // millimetres
-    EXPECT_NEAR(mean, 0, 5);
+    EXPECT_NEAR(peak, 2 / (w * w), 0.01); // metres
+    EXPECT_NEAR(mean, 0, 0.005);
     EXPECT_NEAR(vel[25] - vel[0], 2 * 2 / w, 0.1); // m/s: the velocity swings by 2A/w
 }
 
@@ -200,8 +202,8 @@ StrokeCurves scullersStroke()
         // 0 at the catch, 1 at the finish.
         const double u = f < 0.4 ? (1 - std::cos(std::numbers::pi * f / 0.4)) / 2
                                  : (1 + std::cos(std::numbers::pi * (f - 0.4) / 0.6)) / 2;
-        c.seat.push_back(700 * u);
-        c.shoulder.push_back(1150 * u);
+        c.seat.push_back(0.7 * u);
+        c.shoulder.push_back(1.15 * u);
         c.angleH.push_back(-60 + 100 * u);
         c.angleV.push_back(f < 0.4 ? 0 : 4 * std::sin(std::numbers::pi * (f - 0.4) / 0.6));
         c.boat.push_back(3 * std::sin(2 * std::numbers::pi * f));
@@ -236,9 +238,9 @@ TEST(AnimFigure, ARealisticScullerStaysInOnePiece)
     const StrokeCurves c = scullersStroke();
     std::vector<double> vel, pos;
     AnimFigure::BoatMotion(c.boat, 1.5 / 50, vel, pos);
-    const Scale s{0.2, 0.2, 360, 330};
-    const auto k = AnimFigure::Constants(body, s, 700, 1150);
-    const double arm = (0.33 + 0.35) * 1000 * s.XScale;
+    const Scale s{200, 200, 360, 330};
+    const auto k = AnimFigure::Constants(body, s, 0.7, 1.15);
+    const double arm = (0.33 + 0.35) * s.XScale;
     for (int i = 0; i <= 50; ++i) {
         const auto p = AnimFigure::Frame(body, k, s, c.seat[size_t(i)], c.shoulder[size_t(i)],
                                          c.angleH[size_t(i)], c.angleV[size_t(i)], pos[size_t(i)]);
@@ -271,12 +273,12 @@ TEST(AnimFigure, PictureOfAStroke)
     pic.BackColor = RGB(255, 255, 255);
     pic.DrawWidth = 2;
     pic.Cls();
-    // Catch, mid-drive, finish, mid-recovery; one quarter each, 0.25 px a millimetre.
+    // Catch, mid-drive, finish, mid-recovery; one quarter each, 250 px a metre.
     const int frames[] = {0, 10, 20, 35};
     for (int n = 0; n < 4; ++n) {
         const int i = frames[n];
-        const Scale s{0.25, 0.25, 500.0 * (n % 2) + 230, 320.0 * (n / 2) + 240};
-        const auto k = AnimFigure::Constants(body, s, 700, 1150);
+        const Scale s{250, 250, 500.0 * (n % 2) + 230, 320.0 * (n / 2) + 240};
+        const auto k = AnimFigure::Constants(body, s, 0.7, 1.15);
         const auto p = AnimFigure::Frame(body, k, s, c.seat[size_t(i)], c.shoulder[size_t(i)], c.angleH[size_t(i)],
                                          c.angleV[size_t(i)], pos[size_t(i)]);
         pic.Line(s.X0 - 220, s.Y0, s.X0 + 260, s.Y0, RGB(170, 170, 170)); // the seat's level

@@ -72,8 +72,8 @@ protected:
         for (int i = 0; i <= 50; ++i) {
             const double u = (1 - std::cos(2 * std::numbers::pi * i / 50)) / 2;
             accel.push_back(3 * std::sin(2 * std::numbers::pi * i / 50));
-            seat.push_back(700 * u);
-            shoulder.push_back(1150 * u);
+            seat.push_back(0.7 * u);
+            shoulder.push_back(1.15 * u);
             angle.push_back(-60 + 100 * u);
             vert.push_back(i > 20 ? 4 : 0);
         }
@@ -85,10 +85,10 @@ protected:
         row.ID = QStringLiteral("Rower");
         row.Oper = 11;
         row.Color = 2;
-        row.MinXPar = -2000;
-        row.MaxXPar = 2000;
-        row.MinYPar = -400;
-        row.MaxYPar = 1200;
+        row.MinXPar = -2;
+        row.MaxXPar = 2;
+        row.MinYPar = -0.4f;
+        row.MaxYPar = 1.2f;
         row.X2 = row.Y2 = 100;
         row.Arguments = QStringLiteral("Ab,S1,T1,A1,Av");
         gSess.View4 = {row};
@@ -116,11 +116,11 @@ TEST_F(AnimationPanel, FillsAFigureForEveryPointOfTheStroke)
 {
     bind();
     ASSERT_EQ(panel.cFigs.size(), 51u);
-    // The box: 88 to 880 px over 4000 mm, 400 px over 1600 mm.
-    EXPECT_DOUBLE_EQ(panel.cXScale, 792.0 / 4000);
-    EXPECT_DOUBLE_EQ(panel.cYScale, 0.25);
+    // The box: 88 to 880 px over 4 m, 400 px over 1.6 m.
+    EXPECT_DOUBLE_EQ(panel.cXScale, 792.0 / 4);
+    EXPECT_NEAR(panel.cYScale, 250, 1e-4);
     EXPECT_DOUBLE_EQ(panel.cMarkR, 2);
-    EXPECT_NEAR(panel.cHeadR, (792.0 / 4000 + 0.25) / 2 * 600 * 0.15, 1e-4);
+    EXPECT_NEAR(panel.cHeadR, (792.0 / 4 + 250) / 2 * 0.6 * 0.15, 1e-3);
     ASSERT_EQ(panel.cBoatPos.size(), 51u);
     ASSERT_EQ(panel.cBoatVel.size(), 51u);
 
@@ -129,7 +129,7 @@ TEST_F(AnimationPanel, FillsAFigureForEveryPointOfTheStroke)
     AnimFigure::BoatMotion(curves[0], 60.0 / 30 / 50, vel, pos);
     const AnimFigure::Body body = AnimFigure::Lengths(gSess.Crew[1], gSess.Boat[1], gSess.Sess, 0.88, 0.88);
     const AnimFigure::Scale s{panel.cXScale, panel.cYScale, panel.cX0, panel.cY0};
-    const auto k = AnimFigure::Constants(body, s, 700, 1150);
+    const auto k = AnimFigure::Constants(body, s, 0.7, 1.15);
     for (int i : {0, 13, 25, 50}) {
         const auto p = AnimFigure::Frame(body, k, s, curves[1][size_t(i)], curves[2][size_t(i)], curves[3][size_t(i)],
                                          curves[4][size_t(i)], pos[size_t(i)]);

@@ -294,13 +294,18 @@ SessionRec Session()
     r.View3[0].Functions = QStringLiteral("MaxY,MinX,MaxX");
     r.View3[1].Functions = QStringLiteral("MinY,MaxY,DelY");
     // The player: handle force, handle travel (the oar angle as arc length) and
-    // the boat speed's swing about its mean, one above the other.
+    // the boat speed's swing about its mean, one above the other, under the
+    // rower in the boat. The figure's box holds 4.8 m by 1.4 m, metres to
+    // scale; with no sensor of the shoulders' travel they follow the seat, and
+    // the vertical acceleration, near 0, stands in for the vertical oar angle.
     r.View4 = {
-        view(1, "Force", 0, 0, 50, 0, 800, 0, 0, 100, 33, "A1,H1", 1),
-        view(1, "Handle", 0, 0, 50, -1.2, 1, 0, 33, 100, 66, "A1,A1", 2),
-        view(0, "Speed", 0, 0, 50, -1, 1, 0, 66, 100, 100, "A1,Vs", 3),
+        view(1, "Force", 0, 0, 50, 0, 800, 0, 58, 100, 72, "A1,H1", 1),
+        view(1, "Handle", 0, 0, 50, -1.2, 1, 0, 72, 100, 86, "A1,A1", 2),
+        view(0, "Speed", 0, 0, 50, -1, 1, 0, 86, 100, 100, "A1,Vs", 3),
+        view(1, "Rower", 0, -2.4, 2.4, -0.4, 1, 0, 0, 100, 58, "Ab,S1,S1,A1,Az", 8),
     };
     r.View4[2].AverMode = 1;
+    r.View4[3].Oper = 11;
     mGlobData::RenameSession(name + QStringLiteral(".txt"), r);
     return r;
 }
