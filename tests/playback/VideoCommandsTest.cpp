@@ -181,6 +181,8 @@ TEST_F(VideoCommandsTest, MpegVideoTakesTwoThirdsOfTheClientAreaWithoutAPanel)
               QRect(0, 0, int(std::lround(0.66 * client().width())), client().height()));
     EXPECT_EQ(videos[0]->mFrameN, 250);
     EXPECT_TRUE(windows<f1Control>().isEmpty());
+    QApplication::processEvents();
+    Films::Screenshot(main.get(), QStringLiteral("MpegVideo"));
 
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kStill)));
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
