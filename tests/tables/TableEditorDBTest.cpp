@@ -398,6 +398,69 @@ TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
     EXPECT_EQ(column(w, "Point Name"), QStringList({"Hip", "Knee", "Ankle"}));
 }
 
+TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
+{
+    const QString other = otherFile([](SessionRec& s) {
+        s.Boat.resize(std::max<std::size_t>(s.Boat.size(), 2));
+        s.Boat[1].Comment = QStringLiteral("Other boat");
+        s.View3.resize(std::max<std::size_t>(s.View3.size(), 1));
+        s.View3[0].ID = QStringLiteral("OTH3");
+        s.View4.resize(std::max<std::size_t>(s.View4.size(), 1));
+        s.View4[0].ID = QStringLiteral("OTH4");
+        s.Desc.resize(std::max<std::size_t>(s.Desc.size(), 2));
+        s.Desc[1].SampleID = QStringLiteral("OTH1");
+        s.VidSegs.resize(std::max<std::size_t>(s.VidSegs.size(), 1));
+        s.VidSegs[0].SegmentID = QStringLiteral("OTH");
+    });
+    const QByteArray session = TestEnv::ReadFile(file);
+    const SessionRec before = gSess;
+    // The fifth display table is never in a file: it comes in as one empty row. The video
+    // segments take nothing: the copy is the session's own.
+    const struct {
+        const char* kind;
+        const char* caption;
+        const char* first;
+    } cases[] = {{"Boat", "Comment", "Other boat"}, {"View3", "ID", "OTH3"}, {"View4", "ID", "OTH4"},
+                 {"View5", "ID", ""},               {"Desc", "Sample ID", "OTH1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        fDataGrid* w = open(QLatin1String(c.kind));
+        ASSERT_NE(w, nullptr);
+        pickFile(other);
+        w->cmdRead->click();
+        ASSERT_GT(w->mRecSet->RecordCount(), 0);
+        EXPECT_EQ(cell(w, 0, c.caption), QLatin1String(c.first));
+        if (QLatin1String(c.kind) == u"View5") {
+            EXPECT_EQ(w->mRecSet->RecordCount(), 1);
+        }
+        w->cmdCancel->click();
+        QApplication::processEvents();
+    }
+    fDataGrid* w = open(QStringLiteral("Segs"));
+    ASSERT_NE(w, nullptr);
+    const auto rows = w->mRecSet->GetRows();
+    pickFile(other);
+    w->cmdRead->click();
+    EXPECT_TRUE(w->mRecSet->GetRows() == rows);
+    w->cmdCancel->click();
+    QApplication::processEvents();
+
+    // Cancel left the session and its file as they were.
+    EXPECT_EQ(TestEnv::ReadFile(file), session);
+    ASSERT_EQ(gSess.Boat.size(), before.Boat.size());
+    ASSERT_EQ(gSess.Desc.size(), before.Desc.size());
+    ASSERT_EQ(gSess.View3.size(), before.View3.size());
+    ASSERT_GE(gSess.Boat.size(), 2u);
+    ASSERT_GE(gSess.Desc.size(), 2u);
+    ASSERT_GE(gSess.View3.size(), 1u);
+    EXPECT_EQ(gSess.Boat[1].Comment, before.Boat[1].Comment);
+    EXPECT_EQ(gSess.Desc[1].SampleID, QStringLiteral("S01"));
+    EXPECT_EQ(gSess.View3[0].ID, QStringLiteral("A1"));
+    // Only the file dialogs were shown.
+    for (const auto& shown : Dialogs::History())
+        EXPECT_EQ(shown.kind, Dialogs::Kind::FileOpen) << shown.text.toStdString();
+}
+
 TEST_F(TableEditorDBTest, ReadIDsTakesTheCoefficientsOfTheSameSensorsIntoTheCopy)
 {
     // Three rows of the sensor HF-77 in the other file: H, A and H again; the last H wins.
