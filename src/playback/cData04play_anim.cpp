@@ -47,6 +47,9 @@ void cData04play::FillAnimArr()
     if (!isTypical())
         return;
     cFigs.clear();
+    // No frame stands on the picture at the new scale yet, so the first move
+    // erases nothing (a frame of the old scale would cut into the panels drawn before).
+    cPts.clear();
     CreateBoatPosArr();
     const std::vector<double>& seat = curveOf(cArgCols, 1);
     const std::vector<double>& shoulder = curveOf(cArgCols, 2);

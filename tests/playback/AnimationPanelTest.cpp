@@ -179,6 +179,48 @@ TEST_F(AnimationPanel, DrawsTheFigureAndErasesItAtTheNextMove)
     EXPECT_GT(near(panel.cPts[9], headR + 2), 2 * headR);
 }
 
+TEST_F(AnimationPanel, ANewScaleErasesNoFigureOfTheOldOne)
+{
+    // What other panels drew (a red field) before the figure's turn; the
+    // figure's own label cell at the top left is painted over at every move.
+    QRect label;
+    const auto redLeft = [&] {
+        const QImage img = pic.Image();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += !label.contains(x, y) && img.pixelColor(x, y) == QColor(255, 0, 0);
+        return n;
+    };
+    const auto paintRed = [this] {
+        pic.Line(0, 0, pic.ScaleWidth(), pic.ScaleHeight(), 0x0000FF, PictureBox::BoxFilled);
+    };
+    bind();
+    panel.DrawDataArr(0.5);
+    label = QRect(0, 0, int(pic.TextWidth(panel.cLabel)) + 3, int(pic.TextHeight(panel.cLabel)) + 2);
+    // The first frame: no figure was drawn before it, so nothing is erased.
+    cData04play fresh;
+    fresh.Parent = &pic;
+    fresh.InitViewID(cData04play::kTypical, 0, QStringLiteral("S01"), 0);
+    paintRed();
+    const int whole = redLeft();
+    fresh.SetScales();
+    fresh.DrawDataArr(0.5);
+    const int drawn = whole - redLeft();
+    EXPECT_GT(drawn, 0);
+    paintRed();
+    fresh.DrawDataArr(0.5);
+    EXPECT_EQ(whole - redLeft(), drawn) << "the same frame covers the same pixels at every move";
+    // A new scale (the player resized: its picture cleared, the panels drawn
+    // again in turn): the figure of the old scale is not erased over what the
+    // panels before it drew.
+    fresh.DrawDataArr(0.0);
+    paintRed();
+    fresh.SetScales();
+    fresh.DrawDataArr(0.5);
+    EXPECT_EQ(whole - redLeft(), drawn);
+}
+
 TEST_F(AnimationPanel, EveryOperAboveNineIsTheSameSideView)
 {
     bind();
