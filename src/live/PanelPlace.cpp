@@ -1,6 +1,7 @@
 #include "live/PanelPlace.h"
 
 #include "core/SettingsKeys.h"
+#include "platform/FramePlace.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,6 +44,7 @@ void restore(QWidget* window, const QString& section, const QString& prefix, boo
         sub->setGeometry(toPixels(p.Left, tx), toPixels(p.Top, ty), w, h);
     else
         sub->move(toPixels(p.Left, tx), toPixels(p.Top, ty));
+    FramePlace::Track(sub);
 }
 
 } // namespace
@@ -59,7 +61,10 @@ void Save(const QWidget* window, const QString& section, const QString& prefix)
     auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!sub)
         return;
-    const QRect g = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
+    const QRect g = FramePlace::Normal(sub);
+    // A frame never seen as a normal window has no place of its own to keep.
+    if (g.isEmpty())
+        return;
     const double tx = twipsPerPixel(window, true), ty = twipsPerPixel(window, false);
     SettingsKeys::SaveWindowPlace(section, prefix,
                                   {float(g.left() * tx), float(g.top() * ty), float(g.width() * tx),

@@ -5,6 +5,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "platform/Dialogs.h"
+#include "platform/FramePlace.h"
 #include "platform/NumBox.h"
 #include "platform/NumText.h"
 #include "tables/DialogKeys.h"
@@ -352,16 +353,18 @@ void fAthleteInp::showEvent(QShowEvent* event)
     const auto p = SettingsKeys::ReadWindowPlace(QString::fromLatin1(kSection), QString(), kDefaultPlace);
     const double dx = logicalDpiX(), dy = logicalDpiY();
     sub->setGeometry(toPixels(p.Left, dx), toPixels(p.Top, dy), toPixels(p.Width, dx), toPixels(p.Height, dy));
+    FramePlace::Track(sub);
 }
 
 void fAthleteInp::closeEvent(QCloseEvent* event)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && mPlaced) {
-        const QRect g = sub->isMaximized() || sub->isMinimized() ? sub->normalGeometry() : sub->geometry();
+        const QRect g = FramePlace::Normal(sub);
         const double dx = logicalDpiX(), dy = logicalDpiY();
-        SettingsKeys::SaveWindowPlace(QString::fromLatin1(kSection), QString(),
-                                      {toTwips(g.left(), dx), toTwips(g.top(), dy), toTwips(g.width(), dx),
-                                       toTwips(g.height(), dy)});
+        if (!g.isEmpty())
+            SettingsKeys::SaveWindowPlace(QString::fromLatin1(kSection), QString(),
+                                          {toTwips(g.left(), dx), toTwips(g.top(), dy), toTwips(g.width(), dx),
+                                           toTwips(g.height(), dy)});
     }
     event->accept();
 }

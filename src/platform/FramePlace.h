@@ -1,0 +1,21 @@
+// The place and size a child window's frame has as a normal window, for the
+// windows that store where they stand. Qt keeps no normal geometry for a
+// child widget (it is empty for anything that is not a top-level window), so
+// a frame that is maximised or minimised when its window saves would store
+// place 0 and size 0. A watcher on the frame keeps instead the last geometry
+// it had while neither maximised nor minimised.
+#pragma once
+
+#include <QRect>
+
+class QMdiSubWindow;
+
+namespace FramePlace {
+
+// Starts watching the frame (once; later calls do nothing).
+void Track(QMdiSubWindow* frame);
+// The frame's place and size as a normal window: its geometry while normal,
+// else the last one watched; an empty rectangle when neither is known.
+QRect Normal(const QMdiSubWindow* frame);
+
+} // namespace FramePlace
