@@ -43,6 +43,7 @@ public:
         if (records->SetTyped(index.row(), index.column(), e->text(), &why))
             return;
         mRefused = true;
+        mRefocus = true;
         mTelling = true;
         Dialogs::MsgBox(why);
         mTelling = false;
@@ -60,6 +61,9 @@ public:
     }
 
     mutable bool mRefused = false;
+    // The message took the keyboard from the cell (or the user had left it for
+    // another control): the grid takes it back once the editor is closed.
+    mutable bool mRefocus = false;
 
 private:
     DataGrid* mGrid;
@@ -281,6 +285,15 @@ bool DataGrid::CommitEdit()
     const bool taken = !mDelegate->mRefused;
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return taken;
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    if (mDelegate->mRefocus) {
+        mDelegate->mRefocus = false;
+        setFocus();
+    }
 }
 
 void DataGrid::DropEdit()

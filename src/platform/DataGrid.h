@@ -99,6 +99,7 @@ protected:
     bool viewportEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void beep();

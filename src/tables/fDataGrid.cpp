@@ -7,6 +7,7 @@
 #include "core/mTextIO.h"
 #include "platform/DataGrid.h"
 #include "platform/Dialogs.h"
+#include "platform/FramePlace.h"
 #include "platform/RecordSet.h"
 #include "tables/mGridTables.h"
 
@@ -154,6 +155,9 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
             DescDblClick(index.row());
     });
     grdDataGrid->KeyPreview = [this](QKeyEvent* e, bool act) { return previewKey(e, act); };
+    // The window's keys work from its buttons too (a button would move the focus on Up and Down).
+    for (QPushButton* b : {cmdOK, cmdCancel, cmdAdd, cmdDelete, cmdRead, cmdAppend, cmdCopyPrev, cmdDataBase})
+        b->installEventFilter(this);
     // A double-click on a sample opens its report, so there it does not start typing.
     if (mGridID == u"Desc")
         grdDataGrid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
@@ -166,6 +170,8 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
     mColCount = int16_t(grdDataGrid->ColCount());
     LoadGridLayout();
     mDBChanged = false;
+    // The editor opens ready for the grid's keys.
+    grdDataGrid->setFocus();
 }
 
 fDataGrid::~fDataGrid() = default;
@@ -234,8 +240,7 @@ void fDataGrid::LoadGridLayout()
             sub->setGeometry(toPixels(p.Left, dx), toPixels(p.Top, dy), w, h);
         else
             sub->move(toPixels(p.Left, dx), toPixels(p.Top, dy));
-        mNormal = sub->geometry();
-        sub->installEventFilter(this);
+        FramePlace::Track(sub);
     }
     grdDataGrid->LoadColumnLayout(kSection, mGridID);
 }
@@ -243,22 +248,26 @@ void fDataGrid::LoadGridLayout()
 void fDataGrid::SaveGridLayout()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        const QRect g = sub->isMaximized() || sub->isMinimized() ? mNormal : sub->geometry();
+        const QRect g = FramePlace::Normal(sub);
         const double dx = logicalDpiX(), dy = logicalDpiY();
-        SettingsKeys::SaveWindowPlace(kSection, mGridID + u'_',
-                                      {toTwips(g.left(), dx), toTwips(g.top(), dy), toTwips(g.width(), dx),
-                                       toTwips(g.height(), dy)});
+        if (!g.isEmpty())
+            SettingsKeys::SaveWindowPlace(kSection, mGridID + u'_',
+                                          {toTwips(g.left(), dx), toTwips(g.top(), dy), toTwips(g.width(), dx),
+                                           toTwips(g.height(), dy)});
     }
     grdDataGrid->SaveColumnLayout(kSection, mGridID);
 }
 
 bool fDataGrid::eventFilter(QObject* watched, QEvent* e)
 {
-    // The frame's place and size while neither maximised nor minimised: what OK saves.
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (watched == sub && (e->type() == QEvent::Move || e->type() == QEvent::Resize)
-        && !(sub->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        mNormal = sub->geometry();
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+        && qobject_cast<QPushButton*>(watched)) {
+        const bool press = e->type() == QEvent::KeyPress;
+        if (previewKey(static_cast<QKeyEvent*>(e), press)) {
+            e->accept();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, e);
 }
 

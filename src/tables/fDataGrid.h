@@ -16,7 +16,6 @@
 
 #include "core/SessionTypes.h"
 
-#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -129,7 +128,4 @@ private:
     void connectDatabase();
     // The other session file the user picks, read into a record of its own; false when none was picked.
     bool readOtherFile(SessionRec& other);
-
-    // The frame's last place and size as a normal window.
-    QRect mNormal;
 };

@@ -19,6 +19,8 @@
 #include "tables/mGridTables.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -790,4 +792,52 @@ TEST_F(TableEditorTest, ACopyFilledFromAnotherRecordReachesTheSessionOnlyByOk)
     EXPECT_EQ(gSess.Boat[3].Seat, 13);
     EXPECT_EQ(gSess.Boat[3].Source, gSessionName);
     EXPECT_EQ(ReadBack(file).Boat.size(), 4u);
+}
+
+
+TEST_F(TableEditorTest, TheKeyboardStaysWithTheGrid)
+{
+    main->activateWindow();
+    fiveViews();
+    fDataGrid* w = open(QStringLiteral("View1"));
+    DataGrid* g = w->grdDataGrid;
+    // The editor opens ready for the keys of the grid, not on its OK button.
+    EXPECT_EQ(QApplication::focusWidget(), g);
+
+    // A button clicked keeps the focus, yet the rows' keys still move between rows.
+    for (QPushButton* b : {w->cmdCopyPrev, w->cmdCancel}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        g->SetPosition(2);
+        b->setFocus();
+        key(b, Qt::Key_Down);
+        EXPECT_EQ(g->CurrentRow(), 3);
+        key(b, Qt::Key_Up, Qt::ControlModifier);
+        EXPECT_EQ(g->CurrentRow(), 0);
+        key(b, Qt::Key_PageDown);
+        EXPECT_EQ(g->CurrentRow(), 1);
+    }
+
+    // A refused value's message box takes the focus while it is shown; once
+    // it is answered the focus is back in the grid (not on a main-window button).
+    Dialogs::SetUnexpectedHandler([this](const Dialogs::Shown&, const QString&) {
+        QDialog box;
+        QTimer::singleShot(0, &box, [&box] { box.accept(); });
+        box.exec();
+        main->activateWindow();
+        QApplication::processEvents();
+    });
+    type(w, 1, column(w, "Seat"), QStringLiteral("x"));
+    QApplication::processEvents();
+    EXPECT_EQ(shownMessages(), QStringList{"\"x\" is not a number. The column \"Seat\" takes whole numbers."});
+    EXPECT_EQ(cell(w, 1, "Seat"), QStringLiteral("1"));
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    // The same when the cell is left for a button whose click the message then swallows.
+    g->edit(g->model()->index(1, column(w, "Seat")));
+    qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()))->setText(QStringLiteral("y"));
+    w->cmdAdd->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    EXPECT_EQ(shownMessages().size(), 2);
 }
