@@ -1,6 +1,6 @@
 // The sample chooser: what it lists, which row and seat it hands back, and
 // that cancelling or accepting without a choice leaves the row unchosen.
-// With KESTANE_SHOT_DIR set, a picture of the dialog is saved there.
+// With KESTANE_SCREENSHOTS set, a picture of the dialog is saved there.
 #include "analysis/dSamples.h"
 #include "core/mGlobData.h"
 
@@ -278,7 +278,7 @@ TEST(SampleChooser, Picture)
     QApplication::processEvents();
     const QPixmap shot = dlg.grab();
     EXPECT_FALSE(shot.isNull());
-    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("dSamples.png"))));
     }

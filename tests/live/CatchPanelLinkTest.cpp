@@ -2,7 +2,7 @@
 // strokes into the main window's serial port (a pseudo-terminal) or its TCP
 // socket after Sample > Catch Training, or the same packets come back from a
 // raw log through Play > Catch. Each way the panel counts the same strokes and
-// shows the same factors. With KESTANE_SHOT_DIR set, pictures of the panel are
+// shows the same factors. With KESTANE_SCREENSHOTS set, pictures of the panel are
 // saved there (English over the serial link, Russian over TCP, the replay).
 #include "live/CatchRower.h"
 
@@ -55,7 +55,7 @@ Shown Read(const fData01Catch& p)
 
 void Shot(QWidget* w, const QString& name)
 {
-    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(QString::fromLocal8Bit(dir));

@@ -2,7 +2,7 @@
 // channel, work and impulse of the handle force), its catch timing, the panel
 // per sample and per timer tick, its keys, the damp and monitor logs, closing
 // with and without a recording, and the panel fed end to end through its own
-// serial port (a pseudo-terminal) by the unit simulator. With KESTANE_SHOT_DIR
+// serial port (a pseudo-terminal) by the unit simulator. With KESTANE_SCREENSHOTS
 // set, a picture of the panel is saved there.
 #include "live/CatchRower.h"
 #include "live/LivePanelFixture.h"
@@ -77,7 +77,7 @@ void Sample(double t, double key, double force = 0, double seat = 0)
 
 void Shot(QWidget* w, const char* name)
 {
-    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(QString::fromLocal8Bit(dir));

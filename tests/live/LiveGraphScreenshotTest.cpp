@@ -1,7 +1,7 @@
 // A panel's worth of live graphs driven by a synthetic rowing signal through
 // their per-sample entry, as a live panel drives them: a ring of points,
 // stroke detection when the oar angle falls through -10 degrees in the
-// recovery, the surface cleared and the frames redrawn at every stroke. With KESTANE_SHOT_DIR set the surfaces
+// recovery, the surface cleared and the frames redrawn at every stroke. With KESTANE_SCREENSHOTS set the surfaces
 // are saved there as PNG files to look at.
 #include "live/LiveGraphFixture.h"
 
@@ -154,7 +154,7 @@ void PanelSession()
 
 void Save(const PictureBox& pb, const char* name)
 {
-    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(QString::fromLocal8Bit(dir));

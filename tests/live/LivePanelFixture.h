@@ -71,10 +71,10 @@ inline int PlayPackets(const QByteArray& log, const std::function<void()>& perSa
     return n;
 }
 
-// Saves a picture when KESTANE_SHOT_DIR names a folder.
+// Saves a picture when KESTANE_SCREENSHOTS names a folder.
 inline void Shot(const QImage& image, const QString& name)
 {
-    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(QString::fromLocal8Bit(dir));

@@ -2,7 +2,7 @@
 // example single scull over a pseudo-terminal or a loopback TCP connection
 // into the main window's receive handlers, or a raw log is replayed through
 // the replay timer; the panels detect the strokes, and the replay's status
-// text shows their count and rate. With KESTANE_SHOT_DIR set the panels are
+// text shows their count and rate. With KESTANE_SCREENSHOTS set the panels are
 // saved there as pictures.
 #include "live/LivePanelFixture.h"
 

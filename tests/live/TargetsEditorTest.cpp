@@ -2,7 +2,7 @@
 // and buttons: the columns the header row names, Add Row and Delete Row, OK's
 // rewrite with its backup (none when there was no file), Cancel and closing,
 // values the grid refuses, and the saved place and column widths. With
-// KESTANE_SHOT_DIR set, a picture of the window is saved there.
+// KESTANE_SCREENSHOTS set, a picture of the window is saved there.
 #include "live/fTargets.h"
 
 #include "app/frmMain.h"
@@ -447,7 +447,7 @@ TEST_F(TargetsEditorTest, Picture)
     EXPECT_LT(w->DataGrid1->geometry().right(), w->cmdOK->geometry().left());
     const QPixmap shot = w->parentWidget()->grab();
     EXPECT_FALSE(shot.isNull());
-    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("fTargets.png"))));
     }

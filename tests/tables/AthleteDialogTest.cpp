@@ -1,7 +1,7 @@
 // The athlete dialog, opened from SetUp > Athlete Data and filled through its
 // controls: what it loads, the file it names and writes in the chosen folder,
 // the counter kept in the settings store, the user's No, refused input, a
-// failed write, and the window's saved place. With KESTANE_SHOT_DIR set, a
+// failed write, and the window's saved place. With KESTANE_SCREENSHOTS set, a
 // picture of the dialog is saved there.
 #include "tables/fAthleteInp.h"
 

@@ -1,7 +1,7 @@
 // The corrections window, opened from View > Correct Vars and driven through
 // its boxes and buttons: each command's rows, points and result text, the
 // refused factor, renames of channels the table lacks, and Save's backup and
-// rewrite. With KESTANE_SHOT_DIR set, a picture of the window is saved there.
+// rewrite. With KESTANE_SCREENSHOTS set, a picture of the window is saved there.
 #include "tables/fSwap.h"
 
 #include "tables/TablesFixture.h"

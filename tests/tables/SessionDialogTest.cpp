@@ -1,7 +1,7 @@
 // The session dialog in its three modes, opened from the main window's
 // commands and filled through its controls: the session name and the file it
 // names, what each mode writes and keeps, refused input, the user's No, a
-// failed write, Browse and the keys. With KESTANE_SHOT_DIR set, pictures of
+// failed write, Browse and the keys. With KESTANE_SCREENSHOTS set, pictures of
 // the dialog are saved there.
 #include "tables/fSession.h"
 

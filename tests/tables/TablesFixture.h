@@ -60,13 +60,13 @@ std::vector<T*> Children(const frmMain& main)
     return out;
 }
 
-// Saves a picture of the window when KESTANE_SHOT_DIR names a folder.
+// Saves a picture of the window when KESTANE_SCREENSHOTS names a folder.
 inline void SavePicture(QWidget* w, const QString& file)
 {
     QApplication::processEvents();
     const QPixmap shot = w->grab();
     EXPECT_FALSE(shot.isNull());
-    const QByteArray dir = qgetenv("KESTANE_SHOT_DIR");
+    const QByteArray dir = qgetenv("KESTANE_SCREENSHOTS");
     if (!dir.isEmpty()) {
         EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(file)));
     }
