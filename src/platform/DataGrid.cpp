@@ -292,7 +292,10 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     QTableView::closeEditor(editor, hint);
     if (mDelegate->mRefocus) {
         mDelegate->mRefocus = false;
-        setFocus();
+        // Once the event under way is done: a click that left the cell for a
+        // button reaches the button after the message, and the button, losing
+        // the focus, lets go of a press whose release went to the message.
+        QMetaObject::invokeMethod(this, [this] { setFocus(); }, Qt::QueuedConnection);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/NumText.h"
 #include "platform/RecordSet.h"
 #include "platform/Settings.h"
+#include "support/FileSizeLimit.h"
 #include "tables/TablesFixture.h"
 #include "tables/fSession.h"
 #include "tables/mGridTables.h"
@@ -835,9 +836,58 @@ TEST_F(TableEditorTest, TheKeyboardStaysWithTheGrid)
     // The same when the cell is left for a button whose click the message then swallows.
     g->edit(g->model()->index(1, column(w, "Seat")));
     qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()))->setText(QStringLiteral("y"));
-    w->cmdAdd->setFocus();
+    // As a click does: the focus moves to the button, then the button takes the press.
+    w->cmdAdd->setFocus(Qt::MouseFocusReason);
+    const QPoint at = w->cmdAdd->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->cmdAdd->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w->cmdAdd, &press);
     QApplication::processEvents();
     EXPECT_FALSE(g->IsEditing());
     EXPECT_EQ(QApplication::focusWidget(), g);
     EXPECT_EQ(shownMessages().size(), 2);
+    // The button whose release went to the message is not left pressed, and added no row.
+    EXPECT_FALSE(w->cmdAdd->isDown());
+    EXPECT_EQ(w->mRecSet->RecordCount(), 5);
+}
+
+TEST_F(TableEditorTest, OkOnAFullDiskSaysSoAndLeavesTheFileAsItWas)
+{
+    // The backup cannot be written: nothing is rewritten (nor, on that disk, the layout).
+    const QByteArray old = TestEnv::ReadFile(file);
+    fDataGrid* w = open(QStringLiteral("Boat"));
+    type(w, 0, column(w, "Comment"), QStringLiteral("longer comment than before"));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    {
+        FileSizeLimit full(64);
+        w->cmdOK->click();
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(shownMessages().size(), 2);
+    EXPECT_EQ(shownMessages()[0], QStringLiteral("Can't open file: ") + mGlobFunc::BackupPath(file));
+    EXPECT_EQ(shownMessages()[1], QStringLiteral("Can't open file: ") + Settings::StorePath());
+    EXPECT_EQ(TestEnv::ReadFile(file), old);
+    EXPECT_FALSE(QFile::exists(mGlobFunc::BackupPath(file)));
+    // The window still closes; the session in memory holds the edit, written with the next rewrite.
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    EXPECT_EQ(gSess.Boat[1].Comment, QStringLiteral("longer comment than before"));
+
+    // The backup is made but the longer file cannot be: the old one stays whole.
+    open(QStringLiteral("Boat"))->cmdOK->click();
+    const QByteArray written = TestEnv::ReadFile(file);
+    Dialogs::SetScripted(true);
+    w = open(QStringLiteral("Boat"));
+    type(w, 0, column(w, "Comment"), QStringLiteral("a still longer comment, too"));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    {
+        FileSizeLimit full(uint64_t(written.size()));
+        w->cmdOK->click();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("Can't open file: ") + file});
+    EXPECT_EQ(TestEnv::ReadFile(file), written);
+    EXPECT_EQ(TestEnv::ReadFile(mGlobFunc::BackupPath(file)), written);
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
 }
