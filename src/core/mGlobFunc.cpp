@@ -114,10 +114,20 @@ void WaitSeconds(double seconds)
         run(seconds);
         return;
     }
+    // Sleeps between events rather than polling: a wait of seconds (a
+    // Bluetooth scan) must not keep a core busy for its whole length.
+    constexpr double kLongestNap = 0.02;
     const int32_t t0 = Ticks::Now();
+    double waited = 0;
     do {
-        Ticks::ProcessEvents();
-    } while (!(TicksToSeconds(t0, Ticks::Now()) > seconds));
+        double nap = seconds - waited;
+        if (!(nap < kLongestNap))
+            nap = kLongestNap;
+        if (!(nap > 0))
+            nap = 0;
+        Ticks::WaitForEvents(int(std::ceil(nap * 1000)) + 1);
+        waited = TicksToSeconds(t0, Ticks::Now());
+    } while (!(waited > seconds));
 }
 
 double SafeDiv(double a, double b)

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 
 namespace Ticks {
@@ -19,6 +21,19 @@ void ProcessEvents()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitForEvents(int maxMs)
+{
+    if (!QCoreApplication::instance())
+        return;
+    // The timer only wakes the event loop; the loop also wakes for any event
+    // (a packet on the port, a click) and handles it at once.
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    wake.start(std::max(maxMs, 0));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace Ticks

@@ -9,5 +9,8 @@ namespace Ticks {
 int32_t Now();
 // Lets pending user-interface events (and timers, port and socket events) run once.
 void ProcessEvents();
+// Lets pending events run; when none is pending, sleeps until one comes or
+// at most `maxMs` milliseconds pass, so a wait spins no core.
+void WaitForEvents(int maxMs);
 
 } // namespace Ticks
