@@ -102,6 +102,23 @@ std::array<ScaleTick, 10> CheckScaleTicks(const CheckLayout& l)
     return ticks;
 }
 
+std::array<bool, 10> CheckScaleLabelsShown(const CheckLayout& l, const std::array<ScaleTick, 10>& ticks,
+                                           const std::array<int, 10>& widths, int gap)
+{
+    std::array<bool, 10> shown{};
+    std::optional<int> end; // right edge of the last label written
+    for (size_t k = 0; k < ticks.size(); ++k) {
+        const int x = ticks[k].X;
+        const int right = x + widths[k];
+        // The first label always stands: the scale's origin tells what the ticks count from.
+        if (k > 0 && ((end && x < *end + gap) || right > l.Width))
+            continue;
+        shown[k] = true;
+        end = right;
+    }
+    return shown;
+}
+
 // ---- scrolling traces ----
 
 TrackLayout TrackChansLayout(int width, int height, int channels)

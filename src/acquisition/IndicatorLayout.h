@@ -78,6 +78,12 @@ struct ScaleTick {
 };
 // Ten ticks at tenths of the raw span: 0, 1638, 3276 ... 14745.
 std::array<ScaleTick, 10> CheckScaleTicks(const CheckLayout& l);
+// Which tick labels to write, each starting at its tick and `widths[k]` pixels
+// wide: from the left, a label that would run into the one written before it
+// (less than `gap` pixels apart) or past the window's right edge is left out,
+// so a narrow window shows fewer numbers rather than a smear of digits.
+std::array<bool, 10> CheckScaleLabelsShown(const CheckLayout& l, const std::array<ScaleTick, 10>& ticks,
+                                           const std::array<int, 10>& widths, int gap);
 
 // ---- scrolling traces (fTrackChans) ----
 

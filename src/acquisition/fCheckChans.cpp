@@ -12,6 +12,8 @@
 #include <QResizeEvent>
 #include <QSerialPort>
 
+#include <cmath>
+
 using namespace IndicatorLayout;
 
 fCheckChans::fCheckChans(QWidget* parent) : PictureBox(parent)
@@ -61,9 +63,15 @@ void fCheckChans::DrawGrid()
     }
 
     // The scale keeps the colour of the last band.
-    for (const ScaleTick& t : CheckScaleTicks(l)) {
-        Line(t.X, top, t.X, bottom);
-        Print(QString::number(t.Value));
+    const auto ticks = CheckScaleTicks(l);
+    std::array<int, 10> widths{};
+    for (size_t k = 0; k < ticks.size(); ++k)
+        widths[k] = int(std::ceil(TextWidth(QString::number(ticks[k].Value))));
+    const auto labelled = CheckScaleLabelsShown(l, ticks, widths, int(std::ceil(TextWidth(QStringLiteral(" ")))));
+    for (size_t k = 0; k < ticks.size(); ++k) {
+        Line(ticks[k].X, top, ticks[k].X, bottom);
+        if (labelled[k])
+            Print(QString::number(ticks[k].Value));
     }
     mGrid = Image().copy();
 }

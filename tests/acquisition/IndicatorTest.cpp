@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -144,6 +146,31 @@ TEST(IndicatorLayout, ScaleTicksAtTenthsOfTheRawSpan)
         EXPECT_EQ(ticks[size_t(k)].Value, values[k]);
         EXPECT_EQ(ticks[size_t(k)].X, 528 * k / 10 + 36 - 1);
     }
+}
+
+TEST(IndicatorLayout, ScaleLabelsThatWouldRunIntoEachOtherAreLeftOut)
+{
+    // Five-digit labels 30 pixels wide, "0" 7, three pixels apart at least.
+    std::array<int, 10> widths;
+    widths.fill(30);
+    widths[0] = 7;
+    auto shown = [&](int width) {
+        const CheckLayout l = CheckChansLayout(width, 400, 4);
+        const auto flags = CheckScaleLabelsShown(l, CheckScaleTicks(l), widths, 3);
+        std::vector<int> values;
+        for (size_t k = 0; k < flags.size(); ++k)
+            if (flags[k])
+                values.push_back(CheckScaleTicks(l)[k].Value);
+        return values;
+    };
+    // Wide enough: every label (ticks 52 pixels apart).
+    EXPECT_EQ(shown(600), (std::vector<int>{0, 1638, 3276, 4915, 6553, 8192, 9830, 11468, 13107, 14745}));
+    // Ticks 17 or 18 pixels apart: every other label.
+    EXPECT_EQ(shown(200), (std::vector<int>{0, 1638, 4915, 8192, 11468, 14745}));
+    // The last label would run past the right edge (its tick at 161 of 190).
+    EXPECT_EQ(shown(190), (std::vector<int>{0, 1638, 4915, 8192, 11468}));
+    // Too narrow for more than the origin.
+    EXPECT_EQ(shown(20), (std::vector<int>{0}));
 }
 
 TEST(IndicatorLayout, TraceColumnsAndHeights)
@@ -824,4 +851,40 @@ TEST_F(IndicatorWindowTest, Screenshots)
     }
     QApplication::processEvents();
     EXPECT_TRUE(main.grab().save(dir + QStringLiteral("/IndicatorsInMain.png")));
+}
+
+TEST_F(IndicatorWindowTest, CheckChansScaleLabelsStayApartInANarrowWindow)
+{
+    // As narrow as it opens beside the calibration window: its scale numbers
+    // must not print over each other.
+    auto win = Open<fCheckChans>(200, 400);
+    const CheckLayout& l = win->Layout();
+    const auto ticks = CheckScaleTicks(l);
+    const int textTop = l.Height - l.TopMargin + 2;
+    auto inkIn = [&](int x0, int x1) {
+        for (int x = std::max(x0, 0); x <= x1 && x < l.Width; ++x)
+            for (int y = textTop; y < l.Height; ++y)
+                if (PixelAt(*win, x, y) != kWhite)
+                    return true;
+        return false;
+    };
+    std::array<int, 10> widths{};
+    for (size_t k = 0; k < ticks.size(); ++k)
+        widths[k] = int(std::ceil(win->TextWidth(QString::number(ticks[k].Value))));
+    // Labels a blank apart, as the window spaces them.
+    const auto shown =
+        CheckScaleLabelsShown(l, ticks, widths, int(std::ceil(win->TextWidth(QStringLiteral(" ")))));
+    const auto count = std::count(shown.begin(), shown.end(), true);
+    EXPECT_GE(count, 3);
+    EXPECT_LT(count, 10) << "ten labels do not fit in 200 pixels";
+    for (size_t k = 0; k < ticks.size(); ++k) {
+        if (!shown[k])
+            continue;
+        const int x = ticks[k].X;
+        EXPECT_TRUE(inkIn(x, x + widths[k])) << "label " << ticks[k].Value << " is written";
+        // Nothing written just before it: the label before it ended in time.
+        if (k > 0) {
+            EXPECT_FALSE(inkIn(x - 2, x - 1)) << "a label runs into " << ticks[k].Value;
+        }
+    }
 }
