@@ -133,8 +133,9 @@ public:
     void cmdDigIt_Click(int Index);
     // Stores the points of the frame shown when they changed since.
     void SaveFrame();
-    // Copies this film's tracks to the session's tables and rewrites the session file.
-    void SaveRower();
+    // Copies this film's tracks to the session's tables and rewrites the
+    // session file; without a session it says so, ending with `unsaved`.
+    void SaveRower(const QString& unsaved = QStringLiteral("The digitised points were not saved."));
     // Points placed or stored that the session's tables do not hold yet.
     bool DigitDataChanged() const;
     // The data window closed: steps show the film again.

@@ -9,9 +9,9 @@
 // it is not drawn, and the next click places the first point not shown.
 // Stepping to another frame stores the points of the frame shown, all of them
 // (a point not placed there keeps where it stood last), into this film's
-// tracks; closing the window or "Save data?" copies the tracks into the
-// session's tables (under the film's sample ID, other films' tracks left
-// alone) and rewrites the session file.
+// tracks; "Save Data", or closing the window answering "Save data?", copies
+// the tracks into the session's tables (under the film's sample ID, other
+// films' tracks left alone) and rewrites the session file.
 #include "playback/f1Video.h"
 
 #include "core/MainFormLink.h"
@@ -206,14 +206,14 @@ void f1Video::SaveFrame()
     d.dataChanged = true;
 }
 
-void f1Video::SaveRower()
+void f1Video::SaveRower(const QString& unsaved)
 {
     if (!mDigit)
         return;
     SaveFrame();
     Digitising& d = *mDigit;
     DigitTables::StoreTracks(d.sampleID, d.coords, d.angles);
-    if (!mGlobData::RequireSession(QStringLiteral("The digitised points were not saved.")))
+    if (!mGlobData::RequireSession(unsaved))
         return;
     if (mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any")))
         d.dataChanged = false;

@@ -231,10 +231,18 @@ bool fVidDigit::SaveVidID() { return DigitTables::StoreVideoRow(mSampleID, mVidF
 
 void fVidDigit::cmdSave_Click()
 {
-    if (!SaveVidID())
+    const bool stored = SaveVidID();
+    if (!stored)
         Dialogs::MsgBox(QStringLiteral("Video ID data was not saved!"), Dialogs::Buttons::OKCancel,
                         QStringLiteral("Warning!"));
-    if (mGlobData::RequireSession(QStringLiteral("The video data were not saved.")))
+    // A row marked saved takes the body points digitised so far into the file
+    // with it, the frame shown included.
+    const QString unsaved = QStringLiteral("The video data were not saved.");
+    if (stored && mMode == 2 && mVideo && mVideo->mVidDigit == this) {
+        mVideo->SaveRower(unsaved);
+        return;
+    }
+    if (mGlobData::RequireSession(unsaved))
         mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
 }
 

@@ -135,6 +135,14 @@ protected:
         EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Save data?"));
         EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning"));
     }
+    // Closes the video window, which has nothing unsaved to ask about.
+    static void closeSaved(f1Video* v)
+    {
+        const size_t shown = Dialogs::History().size();
+        v->close();
+        QApplication::processEvents();
+        EXPECT_EQ(Dialogs::History().size(), shown);
+    }
     // The video window a command opened last.
     f1Video* lastVideo() const
     {
@@ -381,7 +389,7 @@ TEST_F(Digitising, RowsAndTracksGoThroughTheSessionFileAndComeBack)
         key(v, Qt::Key_Space);
     }
     data(v)->cmdSave->click();
-    closeSaving(v, Dialogs::Answer::Yes);
+    closeSaved(v);
 
     const SessionRec r = readBack();
     ASSERT_EQ(r.VidDigit.VideoID.size(), 1u);
@@ -456,7 +464,7 @@ TEST_F(Digitising, OtherVideosRowsAndTracksStay)
     EXPECT_FALSE(v->DotShown(1));
     click(v, {5, 6});
     data(v)->cmdSave->click();
-    closeSaving(v, Dialogs::Answer::Yes);
+    closeSaved(v);
 
     const SessionRec r = readBack();
     ASSERT_EQ(r.VidDigit.VideoID.size(), 2u);
@@ -512,6 +520,38 @@ TEST_F(Digitising, SaveDataAsksBeforeRewritingASavedRow)
     EXPECT_FLOAT_EQ(gVidDigit.VideoID[0].Duration, 3);
     EXPECT_EQ(gVidDigit.VideoID.size(), 1u);
     v->close();
+}
+
+TEST_F(Digitising, SaveDataWritesThePointsWithTheRow)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    for (int i = 0; i < 4; ++i)
+        click(v, {40.0 + 30 * i, 100.0 + 10 * i});
+    key(v, Qt::Key_Space);
+    // Points on the frame shown, not stored by a step yet.
+    click(v, {45, 105});
+    click(v, {75, 115});
+    data(v)->cmdSave->click();
+
+    // The file marks the row saved and holds the points it was saved with.
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VideoID.size(), 1u);
+    EXPECT_EQ(r.VidDigit.VideoID[0].Saved, 1);
+    ASSERT_EQ(r.VidDigit.VidCoords.size(), 4u);
+    const VidTrackRec& hip = r.VidDigit.VidCoords[1];
+    EXPECT_EQ(hip.LastFrame, 1);
+    EXPECT_FLOAT_EQ(hip.Points[0].X, 70);
+    EXPECT_FLOAT_EQ(hip.Points[0].Y, 110);
+    EXPECT_FLOAT_EQ(hip.Points[1].X, 75);
+    EXPECT_FLOAT_EQ(hip.Points[1].Y, 115);
+    EXPECT_GT(r.VidDigit.VidAngles[1].Points[1].X, 0);
+    EXPECT_FALSE(v->DigitDataChanged());
+
+    // A point moved after the save is asked about again.
+    click(v, {100, 125});
+    EXPECT_TRUE(v->DigitDataChanged());
+    closeSaving(v, Dialogs::Answer::Yes);
+    EXPECT_FLOAT_EQ(readBack().VidDigit.VidCoords[2].Points[1].X, 100);
 }
 
 TEST_F(Digitising, WithoutASessionNothingIsWritten)
@@ -630,7 +670,7 @@ TEST_F(Digitising, AStillPictureIsDigitisedFromAnthropometry)
     EXPECT_EQ(v->DotPos(1), QPointF(10, 50));
     EXPECT_FALSE(v->DotShown(2));
     data(v)->cmdSave->click();
-    closeSaving(v, Dialogs::Answer::Yes);
+    closeSaved(v);
     const SessionRec r = readBack();
     ASSERT_EQ(r.VidDigit.VideoID.size(), 1u);
     EXPECT_EQ(r.VidDigit.VideoID[0].VideoFN, QStringLiteral("still"));
