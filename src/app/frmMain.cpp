@@ -820,19 +820,27 @@ void frmMain::setToolBarButton(int Index, const QString& caption, uint32_t backC
 // ---------------------------------------------------------------------------
 // Closing
 
-void frmMain::closeEvent(QCloseEvent* event)
+bool frmMain::closeChildren()
 {
-    // Child windows close first, each running its own closing steps; one that
-    // refuses keeps the program running. A panel that ends a recording as it
-    // closes opens no data view on the way out: the log is on disk.
+    // A panel that ends a recording as it closes opens no data view on the
+    // way out: the log is on disk.
     mUnloading = true;
     mdiArea->closeAllSubWindows();
     for (QMdiSubWindow* s : mdiArea->subWindowList()) {
         if (!s->isHidden()) {
             mUnloading = false;
-            event->ignore();
-            return;
+            return false;
         }
+    }
+    return true;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // Child windows close first; one that refuses keeps the program running.
+    if (!closeChildren()) {
+        event->ignore();
+        return;
     }
     emit Unloading();
     event->accept();
@@ -857,6 +865,11 @@ void frmMain::mnuFileOpen_Click()
     // Only a session data file may become current: a save would write a
     // session over any other file.
     if (!mTextIO::CheckSessionFile(path))
+        return;
+    // The child windows close while the loaded session is still the current
+    // one: what they save on the way out (digitised points, the oars' force
+    // offsets of a recording) goes to its own file, never over the chosen one.
+    if (!closeChildren())
         return;
     // The file is not read here: the shut-down stores it as the current file
     // and the next start loads it.

@@ -255,6 +255,9 @@ private:
     void disableUnbuiltCommands();
     void fillWindowList();
     void setToolBarButton(int Index, const QString& caption, uint32_t backColor);
+    // Closes every child window, each running its own closing steps; false
+    // when one refuses (the others are closed).
+    bool closeChildren();
     double dpiX() const;
     double dpiY() const;
 

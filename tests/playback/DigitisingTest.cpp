@@ -554,6 +554,29 @@ TEST_F(Digitising, SaveDataWritesThePointsWithTheRow)
     EXPECT_FLOAT_EQ(readBack().VidDigit.VidCoords[2].Points[1].X, 100);
 }
 
+TEST_F(Digitising, OpeningAnotherSessionSavesThePointsInTheirOwn)
+{
+    const QByteArray other = "Main\r\nEnd\r\nEOF\r\n";
+    const QString chosen = TestEnv::ScratchFolder() + QStringLiteral("/other.txt");
+    TestEnv::WriteFile(chosen, other);
+    f1Video* v = start(Films::kBusy, 1);
+    click(v, {70, 80});
+
+    // File > Open: the video window asks as it closes, while its session is still current.
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, chosen));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+    main->mnuFileOpen->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Dialogs::Pending(), 0);
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Save data?"));
+    EXPECT_TRUE(main->isHidden());
+    EXPECT_EQ(gCurrentFile, chosen);
+    EXPECT_EQ(TestEnv::ReadFile(chosen), other);
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VidCoords.size(), 4u);
+    EXPECT_FLOAT_EQ(r.VidDigit.VidCoords[0].Points[0].X, 70);
+}
+
 TEST_F(Digitising, WithoutASessionNothingIsWritten)
 {
     gCurrentFile.clear();
