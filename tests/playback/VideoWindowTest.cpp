@@ -277,6 +277,18 @@ TEST_F(VideoWindowTest, AFileThatDoesNotOpenChangesNothing)
         v->cmdVidContr[f1Video::kPrev]->click();
     }
     EXPECT_EQ(Dialogs::History().size(), 4u);
+
+    // Through "File...", cancelled or refused, the clock another window moved stays too.
+    gCurTime = 2.5;
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+    v->cmdChangeFile->click();
+    EXPECT_DOUBLE_EQ(gCurTime, 2.5);
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(Films::kNoFilm)));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->cmdChangeFile->click();
+    EXPECT_EQ(Dialogs::Pending(), 0);
+    EXPECT_DOUBLE_EQ(gCurTime, 2.5);
+    EXPECT_EQ(v->mFileName, Films::Path(Films::kTenSeconds));
 }
 
 TEST_F(VideoWindowTest, FileChangesTheFilmWhereTheOldOneStood)
