@@ -4,9 +4,9 @@
 // X, Y and angle on the frame shown. "&Save Data" marks the video's row in
 // the session's video table saved and rewrites the session file, the body
 // points digitised so far with it. Closing it ends digitising on its video
-// window (the points drawn stay until the next step). Its place is kept under
-// the settings section "VidDigit"; its size follows the mode: small for the
-// angle mode, with the points' rows for body points.
+// window, whose picture then shows the film without marks. Its place is kept
+// under the settings section "VidDigit"; its size follows the mode: small for
+// the angle mode, with the points' rows for body points.
 #pragma once
 
 #include <QPointer>
