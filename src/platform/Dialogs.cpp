@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QDebug>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -134,7 +135,7 @@ QString qtFilter(const QString& filter)
 QString runFileDialog(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, const QString& title,
                       const QString& filter, const QString& startPath)
 {
-    QFileDialog dlg(parentWindow(), titleOrApp(title), startPath);
+    QFileDialog dlg(parentWindow(), titleOrApp(title), StartFolder(startPath));
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setOption(QFileDialog::HideNameFilterDetails, true);
     dlg.setAcceptMode(accept);
@@ -149,6 +150,12 @@ QString runFileDialog(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode
 }
 
 } // namespace
+
+QString StartFolder(const QString& startPath)
+{
+    // Given anything but a folder, the chooser would show the text as a file name.
+    return !startPath.isEmpty() && QFileInfo(startPath).isDir() ? startPath : QString();
+}
 
 bool FilterMatches(const QString& filter, const QString& fileName)
 {

@@ -81,5 +81,8 @@ void SetUnexpectedHandler(std::function<void(const Shown&, const QString& why)> 
 
 // Name of the files a filter lets through, as the file chooser applies it; exposed for tests.
 bool FilterMatches(const QString& filter, const QString& fileName);
+// The folder a file chooser opens in: startPath when it names a folder, else
+// none, so the platform chooses and the file name box stays empty; exposed for tests.
+QString StartFolder(const QString& startPath);
 
 } // namespace Dialogs

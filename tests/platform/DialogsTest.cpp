@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
@@ -69,4 +72,21 @@ TEST(FileFilters, ExtensionsMatchWithoutRegardToCase)
     for (const auto& c : cases)
         EXPECT_EQ(FilterMatches(QString::fromLatin1(c.filter), QString::fromLatin1(c.name)), c.want)
             << c.filter << " / " << c.name;
+}
+
+TEST(FileChooser, OpensInTheFolderGivenAndOnlyInAFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(StartFolder(dir.path()), dir.path());
+    EXPECT_EQ(StartFolder(dir.path() + u'/'), dir.path() + u'/');
+    // A name that is no folder (Typical Data + Video passes "Video") would show up
+    // as the file name: the platform chooses the folder instead.
+    EXPECT_TRUE(StartFolder(dir.filePath(QStringLiteral("Video"))).isEmpty());
+    const QString file = dir.filePath(QStringLiteral("S1.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(StartFolder(file).isEmpty());
+    EXPECT_TRUE(StartFolder(QString()).isEmpty());
 }
