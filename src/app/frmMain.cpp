@@ -1242,6 +1242,10 @@ void frmMain::PlayVideoWithData()
     videoSub->resize(videoSub->width(), mdiArea->viewport()->height() - panelSub->height());
     panel->AddVideo(video);
     panel->SetDatForm(player);
+    // The film in front of the player, which may fill the client area (it
+    // opens where the last player was closed), and the panel in front of both.
+    videoSub->raise();
+    panelSub->raise();
 }
 
 void frmMain::mnuVidPlay_Click()

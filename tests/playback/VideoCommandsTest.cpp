@@ -243,6 +243,33 @@ TEST_F(VideoCommandsTest, TypicalDataAndVideoPlaysTheSampleOverTheFilmsStrokes)
     }
 }
 
+TEST_F(VideoCommandsTest, TypicalDataAndVideoShowsTheFilmInFrontOfAPlayerThatFillsTheClientArea)
+{
+    TestEnv::OpenSession(QStringLiteral("typical"));
+    // Play > Normalised fills the client area with its player, and the next
+    // player opens where that one was closed.
+    choose(0);
+    main->mnuPlayTypical->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(windows<fData04play>().size(), 1);
+    frame(windows<fData04play>()[0])->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(windows<fData04play>().isEmpty());
+
+    typicalAndVideo(0, Films::Path(Films::kTenSeconds), QStringLiteral("4"));
+    ASSERT_EQ(windows<f2Video>().size(), 1);
+    ASSERT_EQ(windows<fData04play>().size(), 1);
+    ASSERT_EQ(windows<f1Control>().size(), 1);
+    QMdiSubWindow* video = frame(windows<f2Video>()[0]);
+    QMdiSubWindow* player = frame(windows<fData04play>()[0]);
+    QMdiSubWindow* panel = frame(windows<f1Control>()[0]);
+    ASSERT_TRUE(player->geometry().contains(video->geometry().center())) << "the player lies over the film";
+    // Bottom first: the film in front of the player, the panel in front of both.
+    const QList<QMdiSubWindow*> stack = main->mdiArea->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_LT(stack.indexOf(player), stack.indexOf(video));
+    EXPECT_LT(stack.indexOf(video), stack.indexOf(panel));
+}
+
 TEST_F(VideoCommandsTest, TypicalDataAndVideoCreatesNothingWithoutAllItNeeds)
 {
     struct Case {
