@@ -29,6 +29,7 @@
 #include "core/mVidDigit.h"
 #include "analysis/dSamples.h"
 #include "platform/Dialogs.h"
+#include "platform/FramePlace.h"
 #include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
@@ -1085,13 +1086,7 @@ bool frmMain::AddChildWindow(QWidget* window)
 {
     QMdiSubWindow* sub = AddChild(window);
     // Wholly inside the client area, however far the cascade has gone.
-    const QRect area = mdiArea->viewport()->rect();
-    QRect g(sub->geometry().topLeft(), sub->geometry().size().boundedTo(area.size()));
-    if (g.right() > area.right())
-        g.moveRight(area.right());
-    if (g.bottom() > area.bottom())
-        g.moveBottom(area.bottom());
-    sub->setGeometry(g.intersected(area));
+    sub->setGeometry(FramePlace::Inside(sub->geometry(), mdiArea->viewport()->rect()));
     return true;
 }
 

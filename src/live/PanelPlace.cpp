@@ -40,10 +40,13 @@ void restore(QWidget* window, const QString& section, const QString& prefix, boo
     const auto p = SettingsKeys::ReadWindowPlace(section, prefix, defaults);
     const int w = toPixels(p.Width, tx), h = toPixels(p.Height, ty);
     // A stored size of nothing would leave no window to find: it keeps the frame's size.
-    if (w > 0 && h > 0)
-        sub->setGeometry(toPixels(p.Left, tx), toPixels(p.Top, ty), w, h);
-    else
-        sub->move(toPixels(p.Left, tx), toPixels(p.Top, ty));
+    QRect place(toPixels(p.Left, tx), toPixels(p.Top, ty), w, h);
+    if (w <= 0 || h <= 0)
+        place.setSize(sub->size());
+    // Within the client area as it is now, however large the main window was then.
+    if (const QMdiArea* area = sub->mdiArea())
+        place = FramePlace::Inside(place, area->viewport()->rect());
+    sub->setGeometry(place);
     FramePlace::Track(sub);
 }
 

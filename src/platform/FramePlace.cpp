@@ -56,4 +56,20 @@ QRect Normal(const QMdiSubWindow* frame)
     return w ? w->Normal : QRect();
 }
 
+QRect Inside(QRect frame, const QRect& area)
+{
+    if (area.isEmpty())
+        return frame;
+    frame.setSize(frame.size().boundedTo(area.size()));
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    return frame;
+}
+
 } // namespace FramePlace

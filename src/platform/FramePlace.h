@@ -17,5 +17,10 @@ void Track(QMdiSubWindow* frame);
 // The frame's place and size as a normal window: its geometry while normal,
 // else the last one watched; an empty rectangle when neither is known.
 QRect Normal(const QMdiSubWindow* frame);
+// The frame's rectangle moved, and cut down where it is larger, so that it
+// lies wholly inside the area (a place stored under a larger main window, or
+// far down a cascade, must not open the window partly out of reach); an
+// empty area leaves it as it is.
+QRect Inside(QRect frame, const QRect& area);
 
 } // namespace FramePlace

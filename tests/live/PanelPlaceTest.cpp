@@ -65,3 +65,39 @@ TEST(PanelPlace, AMaximisedOrMinimisedFrameSavesItsPlaceAsANormalWindow)
         EXPECT_EQ(stored(panel, section, QStringLiteral("_")), c.place);
     }
 }
+
+TEST(PanelPlace, AStoredPlaceReachingOutOfTheClientAreaOpensInsideIt)
+{
+    // Places stored under a larger main window (or as the lower half of a tiling).
+    struct Case {
+        const char* what;
+        QRect stored, opened;
+    } cases[] = {
+        {"inside", {30, 20, 400, 300}, {30, 20, 400, 300}},
+        {"lower half of a taller area", {0, 500, 1000, 500}, {0, 200, 900, 500}},
+        {"right of a wider area", {800, 100, 300, 200}, {600, 100, 300, 200}},
+        {"larger than the area", {-50, -40, 2000, 1500}, {0, 0, 900, 700}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMdiArea area;
+        area.setFrameShape(QFrame::NoFrame);
+        area.resize(900, 700);
+        area.show();
+        QApplication::processEvents();
+        auto* panel = new QWidget;
+        QMdiSubWindow* sub = area.addSubWindow(panel);
+        sub->show();
+        const QString section = QStringLiteral("FitTest");
+        const double tx = 1440.0 / panel->logicalDpiX(), ty = 1440.0 / panel->logicalDpiY();
+        Settings::SaveSingle(section, QStringLiteral("Left"), float(c.stored.left() * tx));
+        Settings::SaveSingle(section, QStringLiteral("Top"), float(c.stored.top() * ty));
+        Settings::SaveSingle(section, QStringLiteral("Width"), float(c.stored.width() * tx));
+        Settings::SaveSingle(section, QStringLiteral("Height"), float(c.stored.height() * ty));
+        const QSize client = area.viewport()->size();
+        PanelPlace::Restore(panel, section);
+        // The expected rectangles are for a 900 x 700 client area.
+        ASSERT_EQ(client, QSize(900, 700));
+        EXPECT_EQ(sub->geometry(), c.opened);
+    }
+}
