@@ -44,6 +44,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -61,6 +62,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -769,12 +772,26 @@ void frmMain::GetWindowTwips(double& left, double& top, double& width, double& h
 
 void frmMain::SetWindowTwips(double left, double top, double width, double height)
 {
-    move(MdiLayout::TwipsToPixels(left, dpiX()), MdiLayout::TwipsToPixels(top, dpiY()));
+    QRect place(MdiLayout::TwipsToPixels(left, dpiX()), MdiLayout::TwipsToPixels(top, dpiY()), this->width(),
+                this->height());
     // An empty size would leave no window to see; such a size keeps the current one.
     const int w = MdiLayout::TwipsToPixels(width, dpiX());
     const int h = MdiLayout::TwipsToPixels(height, dpiY());
     if (w > 0 && h > 0)
-        resize(w, h);
+        place.setSize(QSize(w, h));
+    // A place stored on a screen that is no longer there (a second monitor, a
+    // larger desktop) would open the window out of sight: when too little of
+    // its top edge, where it is grabbed, lies on the desktop, it comes inside.
+    QRect desktop;
+    for (const QScreen* s : QGuiApplication::screens())
+        desktop |= s->availableGeometry();
+    constexpr int kGrip = 100, kTitle = 30;
+    const QRect grip = QRect(place.topLeft(), QSize(place.width(), kTitle)).intersected(desktop);
+    if (!desktop.isEmpty() && grip.width() < std::min(kGrip, place.width()))
+        place = FramePlace::Inside(place, desktop);
+    move(place.topLeft());
+    if (w > 0 && h > 0)
+        resize(place.size());
 }
 
 // ---------------------------------------------------------------------------

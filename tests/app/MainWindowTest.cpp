@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -884,6 +885,31 @@ TEST_F(MainWindowTest, GeometryInTwipsRoundTrips)
     main->SetWindowTwips(0, 0, 0, 0);
     EXPECT_EQ(main->size(), before);
     EXPECT_EQ(main->pos(), QPoint(0, 0));
+}
+
+TEST_F(MainWindowTest, AStoredPlaceOffTheDesktopOpensTheWindowOnIt)
+{
+    // Stored on a second monitor that is gone, or far beyond this desktop.
+    QRect desktop;
+    for (const QScreen* s : QGuiApplication::screens())
+        desktop |= s->availableGeometry();
+    ASSERT_FALSE(desktop.isEmpty());
+    const double dx = main->screen()->logicalDotsPerInchX(), dy = main->screen()->logicalDotsPerInchY();
+    auto twipsX = [&](int px) { return MdiLayout::PixelsToTwips(px, dx); };
+    auto twipsY = [&](int px) { return MdiLayout::PixelsToTwips(px, dy); };
+    const QSize size(desktop.width() / 2, desktop.height() / 2);
+    for (const QPoint far : {QPoint(desktop.right() + 500, desktop.top() + 10),
+                             QPoint(desktop.left() + 10, desktop.bottom() + 300),
+                             QPoint(desktop.left() - 3 * size.width(), desktop.top() - 2 * size.height())}) {
+        SCOPED_TRACE(testing::Message() << "stored at " << far.x() << ", " << far.y());
+        main->SetWindowTwips(twipsX(far.x()), twipsY(far.y()), twipsX(size.width()), twipsY(size.height()));
+        EXPECT_TRUE(desktop.contains(QRect(main->pos(), main->size()))) << main->pos().x() << ", " << main->pos().y();
+        EXPECT_EQ(main->size(), size);
+    }
+    // Partly beyond the edge, its top in reach: where it was stored.
+    const QPoint partly(desktop.right() - size.width() / 2, desktop.top() + 20);
+    main->SetWindowTwips(twipsX(partly.x()), twipsY(partly.y()), twipsX(size.width()), twipsY(size.height()));
+    EXPECT_EQ(main->pos(), partly);
 }
 
 TEST_F(MainWindowTest, AChildWindowThatClosesItselfLeavesNoEmptyFrame)
