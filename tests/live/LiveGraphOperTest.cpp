@@ -132,7 +132,7 @@ TEST(LiveGraphOper, OperandsBeyondEntry16AreNotRead)
     QString args = QStringLiteral("X");
     SetChannels({Chan(1, "X")});
     for (int ch = 2; ch <= 18; ++ch) {
-        gSess.Calibr.push_back(Chan(ch, ("C" + std::to_string(ch)).c_str()));
+        gSess.Calibr.push_back(Chan(ch, QStringLiteral("C%1").arg(ch).toStdString().c_str()));
         args += QStringLiteral(",C%1").arg(ch);
         mComFast::gRawRow[std::size_t(ch)] = 1;
     }
