@@ -471,6 +471,12 @@ void fADCsetup::Form_Load()
                                        "indicator), then open the set-up again.")
                             .arg(gCOMport),
                         Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Exclamation);
+    else if (gConnection == 1)
+        // Every button would otherwise do nothing, without a word.
+        Dialogs::MsgBox(QStringLiteral("The set-up talks to the unit over a serial port, and the data link is set "
+                                       "to \"Wi-Fi TCP/IP\".\n\nConnect the unit's USB cable, choose \"USB-COM\" on "
+                                       "the tool bar, then open the set-up again."),
+                        Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Exclamation);
 }
 
 void fADCsetup::Form_Unload()

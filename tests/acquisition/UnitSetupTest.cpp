@@ -480,10 +480,14 @@ TEST_F(UnitSetupTest, WithTheTcpLinkChosenTheMainWindowsLinkIsLeftAlone)
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
     Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), tcp.Port());
-    // Not connected: the set-up does not connect it.
+    // Not connected: the set-up does not connect it, and says why it cannot reach the unit.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     dlg = std::make_unique<fADCsetup>();
     EXPECT_FALSE(dlg->MSComm1->isOpen());
     EXPECT_EQ(main.tcpServer->state(), QAbstractSocket::UnconnectedState);
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_TRUE(Dialogs::History()[0].text.contains(QStringLiteral("\"USB-COM\"")));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Quorvel Setup"));
     dlg.reset();
 
     // Running with the packets of one slave: the set-up neither opens a port nor re-sizes it.
@@ -492,12 +496,13 @@ TEST_F(UnitSetupTest, WithTheTcpLinkChosenTheMainWindowsLinkIsLeftAlone)
     ASSERT_TRUE(tcp.WaitForClient());
     const int16_t packetLen = mComFast::gPacketLen;
     gSess.Main.Slaves = 2;
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     dlg = std::make_unique<fADCsetup>();
     EXPECT_FALSE(dlg->MSComm1->isOpen());
     EXPECT_EQ(mComFast::gPacketLen, packetLen);
     EXPECT_EQ(main.tcpServer->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(unit.Take(), QByteArray());
-    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_EQ(Dialogs::History().size(), 2u);
 }
 
 TEST_F(UnitSetupTest, APortTheMainWindowHoldsIsNeitherReplacedNorSaved)
