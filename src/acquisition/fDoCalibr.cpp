@@ -274,6 +274,20 @@ bool fDoCalibr::PortOpen()
     return port && port->isOpen();
 }
 
+void fDoCalibr::putPointByHand()
+{
+    if (PortOpen()) {
+        PutDataPoint();
+        return;
+    }
+    // Points are taken from the serial link only: say so rather than seem to ignore the key.
+    Dialogs::MsgBox(QStringLiteral("No point was put: points are taken only while the unit's samples come in "
+                                   "over the serial port (\"USB-COM\"), not over \"Wi-Fi TCP/IP\", from a "
+                                   "replayed log or after \"Stop Data\".\n\nChoose \"USB-COM\" on the tool bar "
+                                   "and open the calibration again with Calibrate > Do Calibration."),
+                    Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Exclamation);
+}
+
 ChannelRec* fDoCalibr::channelRow()
 {
     if (fChan < 0 || size_t(fChan) >= gSess.Calibr.size())
@@ -331,7 +345,7 @@ void fDoCalibr::cmdArr_Click(int Index)
     switch (Index) {
     case 0: StartData(); break;
     case 1: StopData(); break;
-    case 2: PutDataPoint(); break;
+    case 2: putPointByHand(); break;
     case 3: {
         // The channel table and the automatic ".xcl" name both belong to the
         // session, and the Sensor ID names the file: one that is no plain name saves nothing.
@@ -422,8 +436,8 @@ bool fDoCalibr::Form_KeyPress(int KeyAscii)
     case 32:
         if (gAutoCalibr)
             AutoPut = !AutoPut;
-        else if (PortOpen())
-            PutDataPoint();
+        else
+            putPointByHand();
         return true;
     case 13:
         if (PortOpen())

@@ -160,6 +160,8 @@ private:
     void Form_Unload();
     // The main window's serial port is open.
     static bool PortOpen();
+    // "Put Point" and Space in manual mode: a point, or why none can be put.
+    void putPointByHand();
     // Row fChan of the channel table, or null when the table has no such row.
     ChannelRec* channelRow();
     // Row fChan for an operation that needs it: shows a message and gives null

@@ -367,9 +367,18 @@ TEST_F(CalibrWindowTest, NothingIsPutWhileTheSerialPortIsClosed)
     w->TBoxArr[1]->setText(QStringLiteral("10"));
     Sample({{2, 1000}});
     EXPECT_EQ(Text(w->TBoxArr[2]), QStringLiteral("1000"));
+    // Both say why nothing was put (over TCP the user would otherwise wait for points in vain).
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
     Key(w->TBoxArr[1], Qt::Key_Space, QStringLiteral(" "));
     w->cmdArr[2]->click();
     EXPECT_EQ(w->fPntCnt, 0);
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    for (const Dialogs::Shown& shown : Dialogs::History()) {
+        EXPECT_TRUE(shown.text.startsWith(QStringLiteral("No point was put: ")));
+        EXPECT_TRUE(shown.text.contains(QStringLiteral("\"USB-COM\"")));
+    }
+    EXPECT_EQ(Text(w->TBoxArr[1]), QStringLiteral("10"));
     // Enter starts data again instead of putting.
     w->Tag.clear();
     Key(w->TBoxArr[1], Qt::Key_Return);
