@@ -454,3 +454,34 @@ TEST_F(TargetsEditorTest, Picture)
 }
 
 } // namespace
+
+TEST_F(TargetsEditorTest, OpenedOverAMaximisedWindowItOpensMaximisedWithItsPlaceKeptForRestore)
+{
+    // A place kept from an earlier editor.
+    fTargets* w = openOnFile();
+    ASSERT_NE(w, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->setGeometry(20, 30, 600, 300);
+    QApplication::processEvents();
+    w->cmdOK->click();
+    QApplication::processEvents();
+
+    // Another window fills the client area, as a maximised data view does.
+    QMdiSubWindow* other = main->mdiArea->addSubWindow(new QWidget);
+    other->showMaximized();
+    QApplication::processEvents();
+
+    // The editor takes the client area as the one before did, its title bar in the main
+    // window's menu bar, rather than a frameless window at its old place and size.
+    w = open();
+    ASSERT_NE(w, nullptr);
+    frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isMaximized());
+    EXPECT_EQ(frame->geometry(), main->mdiArea->viewport()->rect());
+    // Restored, it stands where it was kept.
+    frame->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->geometry(), QRect(20, 30, 600, 300));
+}
