@@ -56,9 +56,7 @@ bool StartLog()
     if (!mGlobData::RequireSession(QStringLiteral("No recording was started.")))
         return false;
     // A new recording never leaves the previous one open behind it.
-    if (logFile().isOpen())
-        logFile().close();
-    gLogOn = false;
+    CloseLog();
 
     const int16_t counter = gSess.Main.SampleCount;
     gSampleTitle = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
@@ -91,14 +89,23 @@ bool StartLog()
         return false;
     }
     gLogOn = true;
+    // Started from a live panel as well as from the tool bar: the tool bar shows it runs.
+    if (gMainForm)
+        gMainForm->RecordingStarted();
     return true;
 }
 
 void CloseLog()
 {
-    if (logFile().isOpen())
+    const bool recording = logFile().isOpen();
+    if (recording)
         logFile().close();
     gLogOn = false;
+    // However it ended (a live panel opening or closing, the end of a replay), the
+    // command that starts and stops a recording shows that none runs: else its next
+    // press would start another recording when the user means to stop.
+    if (recording && gMainForm)
+        gMainForm->RecordingStopped();
 }
 
 void CloseLogFiles()

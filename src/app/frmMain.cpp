@@ -1423,6 +1423,11 @@ void frmMain::cmdToolBar_Click(int Index)
     }
 }
 
+void frmMain::RecordingStarted()
+{
+    setToolBarButton(6, QStringLiteral("Stop Log"), kPressedColor);
+}
+
 void frmMain::RecordingStopped()
 {
     setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);

@@ -94,6 +94,7 @@ public:
     void SetWindowTwips(double left, double top, double width, double height) override;
 
     // The Log Data button goes back to "Start Log".
+    void RecordingStarted() override;
     void RecordingStopped() override;
 
     QSerialPort* SerialPort() override { return MSComm1; }

@@ -69,8 +69,10 @@ public:
     {
         (void)left, (void)top, (void)width, (void)height;
     }
-    // The recording stopped by itself (the disk took no more packets): the
-    // command that starts and stops one shows that none runs.
+    // A recording started or stopped, whichever window or event did it (the
+    // disk taking no more packets, a live panel): the command that starts and
+    // stops one shows whether one runs.
+    virtual void RecordingStarted() {}
     virtual void RecordingStopped() {}
     // The telemetry link controls: serial port, TCP socket, replay timer.
     virtual QSerialPort* SerialPort() { return nullptr; }

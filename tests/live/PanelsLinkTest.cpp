@@ -214,3 +214,47 @@ TEST_F(PanelsLinkTest, RowersPanelCommandCaptionsTheSample)
     main->cmdToolBar_Click(3);
     EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
 }
+
+// The tool bar's Log Data button shows whether a recording runs, whichever
+// window starts or ends it: else, after a panel ended the recording, the
+// button would still offer to stop, and its press would start another one.
+TEST_F(PanelsLinkTest, LogButtonFollowsTheRecordingsThePanelsStartAndEnd)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    QPushButton* log = main->cmdToolBar[6];
+    const auto idle = [&] { return log->text() == QStringLiteral("Start Log") && !gLogOn; };
+    const auto recording = [&] { return log->text() == QStringLiteral("Stop Log") && gLogOn; };
+
+    // Started on the tool bar, ended by the rower's panel opening (its log closed whole)...
+    log->click();
+    ASSERT_TRUE(recording());
+    main->mnuSampleRower_Click();
+    EXPECT_TRUE(idle());
+    // ... and by the rower's panel closing on one started again.
+    log->click();
+    ASSERT_TRUE(recording());
+    Panel<fData01real>()->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(LivePanel::DataViews(*main).size(), 1);
+
+    // Started and ended on the coach's panel.
+    main->mnuSampleCoach_Click();
+    fData01Coach* coach = Panel<fData01Coach>();
+    ASSERT_NE(coach, nullptr);
+    coach->cmdStart->click();
+    EXPECT_TRUE(recording());
+    coach->cmdStart->click();
+    EXPECT_TRUE(idle());
+    coach->cmdStart->click();
+    ASSERT_TRUE(recording());
+    coach->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(idle());
+
+    // The press after all that starts a recording, as its caption said it would.
+    const int16_t counter = gSess.Main.SampleCount;
+    log->click();
+    EXPECT_TRUE(recording());
+    EXPECT_EQ(gSess.Main.SampleCount, counter + 1);
+}
