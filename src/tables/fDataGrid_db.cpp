@@ -8,6 +8,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "platform/DataGrid.h"
+#include "platform/Dialogs.h"
 #include "platform/RecordSet.h"
 #include "tables/mGridTables.h"
 #include "tables/mRowersDB.h"
@@ -63,9 +64,13 @@ void fDataGrid::cmdFromDB_Click()
         return;
     const int p = DBList->currentRow();
     const int row = grdDataGrid->CurrentRow();
-    if (p < 0 || !DBList->currentItem() || !DBList->currentItem()->isSelected() || row < 0
-        || std::size_t(p) + 1 >= mCrewDB.size())
+    if (p < 0 || !DBList->currentItem() || !DBList->currentItem()->isSelected() || std::size_t(p) + 1 >= mCrewDB.size())
         return;
+    // A crew without rows (a new session's) has nowhere to put the rower.
+    if (row < 0) {
+        Dialogs::MsgBox(QStringLiteral("No row is current: add or choose the row for the rower first."));
+        return;
+    }
     // The rower replaces the whole row, whatever was being typed into it.
     grdDataGrid->DropEdit();
     mGridTables::PutCrewRow(*mRecSet, row, mCrewDB[std::size_t(p) + 1]);

@@ -160,6 +160,30 @@ TEST_F(TableEditorDBTest, DataBaseListsTheRowersAndFromDatabaseCopiesOneIntoTheC
     EXPECT_EQ(TestEnv::ReadFile(dbPath), kDB);
 }
 
+TEST_F(TableEditorDBTest, FromDatabaseIntoAnEmptyCrewSaysToAddARowFirst)
+{
+    // A new session has no crew yet: the rower has no row to go into.
+    TestEnv::WriteFile(dbPath, kDB);
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    while (w->mRecSet->RecordCount() > 0)
+        w->cmdDelete->click();
+    w->cmdDataBase->click();
+    w->DBList->setCurrentRow(1);
+    const std::size_t before = Dialogs::History().size();
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdFromDB->click();
+    ASSERT_EQ(Dialogs::History().size(), before + 1);
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("No row is current: add or choose the row for the rower first."));
+    EXPECT_EQ(w->mRecSet->RecordCount(), 0);
+
+    // Add Row gives the row; the rower then fills it.
+    w->cmdAdd->click();
+    w->cmdFromDB->click();
+    EXPECT_EQ(column(w, "Name"), QStringList({"Bea Stroke"}));
+    EXPECT_EQ(Dialogs::History().size(), before + 1);
+}
+
 TEST_F(TableEditorDBTest, ToDatabaseMergesAndTheCrewEditorsOKWritesIt)
 {
     TestEnv::WriteFile(dbPath, kDB);
