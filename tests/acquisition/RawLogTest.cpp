@@ -438,6 +438,24 @@ TEST_F(ReplayTest, LogButtonShowsWhetherARecordingRuns)
     EXPECT_FALSE(gLogOn);
     EXPECT_EQ(b->text(), QStringLiteral("Start Log"));
     EXPECT_EQ(main->ToolBarBackColor(6), 0xFFC0C0u);
+
+    // A recording that other windows start and end shows on the button too: Log
+    // Channels starts one, closing its indicator windows ends it, and the next
+    // press starts a recording rather than "stopping" one that no longer runs.
+    main->mnuCalibrLog->trigger();
+    ASSERT_TRUE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Stop Log"));
+    EXPECT_EQ(main->ToolBarBackColor(6), 0x8080FFu);
+    main->CloseDForms();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Start Log"));
+    EXPECT_EQ(main->ToolBarBackColor(6), 0xFFC0C0u);
+    b->click();
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Stop Log"));
+    b->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(b->text(), QStringLiteral("Start Log"));
 }
 
 } // namespace
