@@ -92,7 +92,11 @@ f1Control::View f1Control::viewOf(cPlayView* v)
     return r;
 }
 
-void f1Control::SetDatForm(cPlayView* player) { mDatForm = viewOf(player); }
+void f1Control::SetDatForm(cPlayView* player)
+{
+    mDatForm = viewOf(player);
+    mPlayed = {gSelSample, gVideoFN, gVideoStrN};
+}
 
 cPlayView* f1Control::DatForm() const { return mDatForm.Open(); }
 
@@ -213,16 +217,18 @@ void f1Control::SpeedUp()
 
 void f1Control::BaundAndSave()
 {
-    // No video played: there is nothing to bind, and a binding stored before stays.
-    if (gVideoFN.isEmpty())
-        return;
     if (!mGlobData::RequireSession(QStringLiteral("The video was not bound to the sample.")))
         return;
-    if (gSelSample < 1 || gSelSample >= int(gSess.Desc.size()))
+    // No film played with a sample here: there is nothing to bind, and a binding
+    // stored before stays. The film last played elsewhere (still in gVideoFN)
+    // belongs to its own sample, not to this panel's.
+    if (!mDatForm.view || mVideos.empty() || mPlayed.VideoFN.isEmpty())
         return;
-    SampleRec& row = gSess.Desc[size_t(gSelSample)];
-    row.VideoFN = gVideoFN;
-    row.VideoStrN = NumText::ToInt16(gVideoStrN);
+    if (mPlayed.Sample < 1 || mPlayed.Sample >= int(gSess.Desc.size()))
+        return;
+    SampleRec& row = gSess.Desc[size_t(mPlayed.Sample)];
+    row.VideoFN = mPlayed.VideoFN;
+    row.VideoStrN = NumText::ToInt16(mPlayed.VideoStrN);
     mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
 }
 

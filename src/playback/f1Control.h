@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
@@ -42,8 +43,11 @@ public:
     // The timer's interval from the frame step and the speed box.
     void SetFormsSpeed();
     // Stores the played video ("Video FN", the whole path) and its stroke count
-    // ("Video Str N") in the played sample's descriptor row (gSelSample) and
-    // rewrites the session file. Nothing without an open session or a played sample.
+    // ("Video Str N") in the played sample's descriptor row and rewrites the
+    // session file. The sample and film are those of the play command that set
+    // the panel up (gSelSample, gVideoFN, gVideoStrN when it was given its data
+    // player), whatever later commands chose. Nothing without an open session,
+    // or on a panel that plays no film with a sample (the animation alone, the videos alone).
     void BaundAndSave();
     // One step down or up the speed table (frame-time multiples 0 to 10, from 5).
     void SpeedDown();
@@ -89,6 +93,12 @@ private:
 
     View mDatForm;
     std::vector<View> mVideos;
+    // The sample and the film the play command set this panel up with.
+    struct Played {
+        int32_t Sample = -1;
+        QString VideoFN;
+        int32_t VideoStrN = 0;
+    } mPlayed;
     double mSpeed = 1;
     int32_t mSpeedN = 5;
     std::array<double, 11> mSpeedTab{};

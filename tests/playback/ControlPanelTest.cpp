@@ -343,6 +343,7 @@ TEST_F(BoundAndSaveTest, StoresTheVideoAndItsStrokesWithThePlayedSample)
     gVideoFN = QDir(TestEnv::ScratchFolder()).filePath(QStringLiteral("clips/race start.webm"));
     gVideoStrN = 4;
     FakePlayer* p = player();
+    panel->AddVideo(video(QStringLiteral("film")));
     panel->SetDatForm(p);
     click(f1Control::kBoundSave);
     EXPECT_EQ(p->seen.size(), 1u); // and the time is shown as it stands
@@ -385,6 +386,46 @@ TEST_F(BoundAndSaveTest, SavesNothingWithoutASessionASampleOrAVideo)
     EXPECT_EQ(TestEnv::ReadFile(path), before);
     EXPECT_EQ(gSess.Desc[3].VideoFN, QStringLiteral("kept.avi"));
     EXPECT_EQ(Dialogs::History().size(), 1u);
+}
+
+// A panel binds what its play command set it up with: its own sample and film,
+// whatever later commands chose, and nothing when it plays no film with a sample.
+TEST_F(BoundAndSaveTest, BindsOnlyTheFilmAndSampleThePanelPlays)
+{
+    const QString path = TestEnv::OpenSession(QStringLiteral("Bound"));
+    // Typical Data + Video: sample 2 over a film of four strokes.
+    gSelSample = 2;
+    gVideoFN = QStringLiteral("/films/two.mp4");
+    gVideoStrN = 4;
+    panel->AddVideo(video(QStringLiteral("film")));
+    panel->SetDatForm(player());
+    const QByteArray before = TestEnv::ReadFile(path);
+
+    // Then Play > Animation of sample 1: a player alone, the last film still in gVideoFN.
+    gSelSample = 1;
+    f1Control* animation = open(new f1Control);
+    animation->SetDatForm(player(QStringLiteral("animation")));
+    animation->BaundAndSave();
+    // And Play > Video: videos alone.
+    f1Control* videos = open(new f1Control);
+    videos->AddVideo(video(QStringLiteral("alone")));
+    videos->BaundAndSave();
+    EXPECT_EQ(TestEnv::ReadFile(path), before);
+    EXPECT_EQ(gSess.Desc[1].VideoFN, QString());
+
+    // Another film played with sample 3 moves the globals on; the first panel still binds its own.
+    gSelSample = 3;
+    gVideoFN = QStringLiteral("/films/three.mp4");
+    gVideoStrN = 5;
+    panel->BaundAndSave();
+    const SessionRec r = reread();
+    ASSERT_EQ(r.Desc.size(), 4u);
+    EXPECT_EQ(r.Desc[2].VideoFN, QStringLiteral("/films/two.mp4"));
+    EXPECT_EQ(r.Desc[2].VideoStrN, 4);
+    EXPECT_EQ(r.Desc[1].VideoFN, QString());
+    EXPECT_EQ(r.Desc[3].VideoFN, QStringLiteral("kept.avi"));
+    EXPECT_EQ(r.Desc[3].VideoStrN, 6);
+    EXPECT_TRUE(Dialogs::History().empty());
 }
 
 // ---------------------------------------------------------------- place
