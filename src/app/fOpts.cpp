@@ -616,6 +616,7 @@ void fOpts::Form_Load()
     selectOption(opMode, mode >= 60 && mode <= 65 ? 0 : mode == 66 ? 1 : mode == 67 ? 2 : mode == 68 ? 3 : -1);
     txtSlavesNum->setText(fmt(m.Slaves, "0"));
     txtPage1[6]->setText(fmt(m.SampleCount, "0"));
+    mShownSampleCount = txtPage1[6]->text();
     txtPage1[4]->setText(m.KeyChanID);
     txtPage1[5]->setText(fmt(m.Threshold, "0.000"));
     lbInfo1[0]->setText(fmt(m.ChanCount, "0"));
@@ -793,7 +794,12 @@ bool fOpts::SaveMain()
         m.Slaves = whole(txtSlavesNum);
         m.KeyChanID = txtPage1[4]->text();
         m.Threshold = single(txtPage1[5]);
-        m.SampleCount = whole(txtPage1[6]);
+        // Set back to the number shown, the next recording would replace the log
+        // just recorded (in in-boat mode without a question).
+        if (txtPage1[6]->text() != mShownSampleCount)
+            m.SampleCount = whole(txtPage1[6]);
+        txtPage1[6]->setText(fmt(m.SampleCount, "0"));
+        mShownSampleCount = txtPage1[6]->text();
         m.SamplePeriod = gDT;
         gKeyChan = mGlobData::FindChannel(gSess.Calibr, m.KeyChanID);
         // The live panels convert the key channel with these: they follow it.

@@ -139,6 +139,9 @@ private:
     void buildLanguageTab();
     // False, after a message naming the box, when a box holds a value its global cannot take.
     bool checkBoxes();
+    // "Samples Count" as last shown: a box left so keeps the session's counter,
+    // which a recording started meanwhile has moved on.
+    QString mShownSampleCount;
     void setLineWidthBorder(int Index, bool on);
 
     uint32_t mDlgColor = 0;

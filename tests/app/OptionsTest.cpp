@@ -1,3 +1,4 @@
+#include "acquisition/mBinIO.h"
 #include "app/fOpts.h"
 #include "app/frmMain.h"
 #include "core/SettingsKeys.h"
@@ -373,6 +374,27 @@ TEST_F(OptionsTest, ApplyRewritesTheHeaderAndRefreshesTheLabels)
     EXPECT_EQ(back.KeyChanID, "G1");
     EXPECT_EQ(back.Threshold, 2.5f);
     EXPECT_EQ(back.SamplePeriod, 0.01);
+}
+
+TEST_F(OptionsTest, ARecordingStartedWhileTheDialogIsOpenKeepsItsSampleCounter)
+{
+    open();
+    EXPECT_EQ(text("txtPage1_6"), "4");
+    // Log Data while the dialog stays open: log 004 is recorded and the counter moves on.
+    ASSERT_TRUE(mBinIO::StartLog());
+    mBinIO::CloseLogFiles();
+    ASSERT_EQ(gSess.Main.SampleCount, 5);
+    // Apply for another setting must not set it back: the next log would replace 004.
+    type("txtPage1_5", "3");
+    click("cmdApply");
+    EXPECT_EQ(gSess.Main.SampleCount, 5);
+    EXPECT_EQ(text("txtPage1_6"), "5");
+    EXPECT_EQ(readBack().Main.SampleCount, 5);
+    // A number the user types is taken as before.
+    type("txtPage1_6", "9");
+    click("cmdApply");
+    EXPECT_EQ(gSess.Main.SampleCount, 9);
+    EXPECT_EQ(readBack().Main.SampleCount, 9);
 }
 
 TEST_F(OptionsTest, ApplyRefreshesTheKeyChannelsCoefficients)
