@@ -1087,7 +1087,7 @@ void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& com
     view->txtComments->setText(comment);
     QMdiSubWindow* sub = AddChild(view);
     // A view of a sample wants the room of the client area.
-    sub->setGeometry(QRect(QPoint(0, 0), mdiArea->viewport()->size()));
+    FramePlace::Place(sub, QRect(QPoint(0, 0), mdiArea->viewport()->size()));
 }
 
 f1Control* frmMain::NewPlayControl()
@@ -1095,7 +1095,9 @@ f1Control* frmMain::NewPlayControl()
     auto* panel = new f1Control;
     gPlayControl = panel;
     QMdiSubWindow* sub = AddChild(panel);
-    sub->move(0, mdiArea->viewport()->height() - sub->height());
+    FramePlace::Track(sub);
+    const int bottom = mdiArea->viewport()->height();
+    FramePlace::Place(sub, [bottom](const QRect& g) { return QRect(QPoint(0, bottom - g.height()), g.size()); });
     return panel;
 }
 
@@ -1103,7 +1105,8 @@ bool frmMain::AddChildWindow(QWidget* window)
 {
     QMdiSubWindow* sub = AddChild(window);
     // Wholly inside the client area, however far the cascade has gone.
-    sub->setGeometry(FramePlace::Inside(sub->geometry(), mdiArea->viewport()->rect()));
+    const QRect area = mdiArea->viewport()->rect();
+    FramePlace::Place(sub, [&area](const QRect& g) { return FramePlace::Inside(g, area); });
     return true;
 }
 
@@ -1194,7 +1197,7 @@ void frmMain::mnuPlayTypical_Click()
         return;
     player->setWindowTitle(QStringLiteral("Playing Typical Data"));
     QMdiSubWindow* sub = AddChild(player);
-    sub->setGeometry(QRect(QPoint(0, 0), mdiArea->viewport()->size()));
+    FramePlace::Place(sub, QRect(QPoint(0, 0), mdiArea->viewport()->size()));
 }
 void frmMain::mnuPlayNorm_Click()
 {
@@ -1278,7 +1281,9 @@ void frmMain::mnuVidPlay_Click()
     QMdiSubWindow* sub = AddChild(video);
     // The first four fill a two-by-two grid.
     if (n < 4)
-        sub->move(n % 2 * sub->width(), n / 2 * sub->height());
+        FramePlace::Place(sub, [n](const QRect& g) {
+            return QRect(QPoint(n % 2 * g.width(), n / 2 * g.height()), g.size());
+        });
     auto* panel = qobject_cast<f1Control*>(gPlayControl.data());
     if (!mPlayViews::IsOpen(panel))
         panel = NewPlayControl();
@@ -1312,7 +1317,8 @@ void frmMain::mnuPlayAnim_Click()
     player->setWindowTitle(QStringLiteral("Data Animation"));
     QMdiSubWindow* sub = AddChild(player);
     const QSize client = mdiArea->viewport()->size();
-    sub->setGeometry(0, 0, client.width(), client.height() - panel->parentWidget()->height());
+    const int panelHeight = FramePlace::Normal(qobject_cast<QMdiSubWindow*>(panel->parentWidget())).height();
+    FramePlace::Place(sub, QRect(0, 0, client.width(), client.height() - panelHeight));
 }
 void frmMain::mnuPlayMPEG_Click()
 {
@@ -1327,7 +1333,7 @@ void frmMain::mnuPlayMPEG_Click()
     }
     QMdiSubWindow* sub = AddChild(video);
     const QSize client = mdiArea->viewport()->size();
-    sub->setGeometry(0, 0, int(NumText::RoundHalfEven(0.66 * client.width())), client.height());
+    FramePlace::Place(sub, QRect(0, 0, int(NumText::RoundHalfEven(0.66 * client.width())), client.height()));
 }
 
 // ---------------------------------------------------------------------------

@@ -46,16 +46,8 @@ void restore(QWidget* window, const QString& section, const QString& prefix, boo
     // Within the client area as it is now, however large the main window was then.
     if (const QMdiArea* area = sub->mdiArea())
         place = FramePlace::Inside(place, area->viewport()->rect());
-    // A frame opened maximised (over a maximised window) given a place would
-    // keep the maximised state without its title bar and fill nothing: the
-    // place becomes its normal one, and it stays maximised as the others are.
-    const bool maximised = sub->isMaximized();
-    if (maximised)
-        sub->showNormal();
-    sub->setGeometry(place);
     FramePlace::Track(sub);
-    if (maximised)
-        sub->showMaximized();
+    FramePlace::Place(sub, place);
 }
 
 } // namespace

@@ -72,4 +72,21 @@ QRect Inside(QRect frame, const QRect& area)
     return frame;
 }
 
+void Place(QMdiSubWindow* frame, const std::function<QRect(const QRect& normal)>& where)
+{
+    if (!frame)
+        return;
+    const bool maximised = frame->isMaximized();
+    if (maximised)
+        frame->showNormal();
+    frame->setGeometry(where(frame->geometry()));
+    if (maximised)
+        frame->showMaximized();
+}
+
+void Place(QMdiSubWindow* frame, const QRect& place)
+{
+    Place(frame, [&place](const QRect&) { return place; });
+}
+
 } // namespace FramePlace

@@ -352,8 +352,9 @@ void fAthleteInp::showEvent(QShowEvent* event)
         return;
     const auto p = SettingsKeys::ReadWindowPlace(QString::fromLatin1(kSection), QString(), kDefaultPlace);
     const double dx = logicalDpiX(), dy = logicalDpiY();
-    sub->setGeometry(toPixels(p.Left, dx), toPixels(p.Top, dy), toPixels(p.Width, dx), toPixels(p.Height, dy));
     FramePlace::Track(sub);
+    FramePlace::Place(sub, QRect(toPixels(p.Left, dx), toPixels(p.Top, dy), toPixels(p.Width, dx),
+                                 toPixels(p.Height, dy)));
 }
 
 void fAthleteInp::closeEvent(QCloseEvent* event)

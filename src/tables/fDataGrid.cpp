@@ -236,11 +236,9 @@ void fDataGrid::LoadGridLayout()
         const auto p = SettingsKeys::ReadWindowPlace(kSection, mGridID + u'_', defaults);
         const int w = toPixels(p.Width, dx), h = toPixels(p.Height, dy);
         // A stored size of nothing would leave no window to find: it keeps the frame's size.
-        if (w > 0 && h > 0)
-            sub->setGeometry(toPixels(p.Left, dx), toPixels(p.Top, dy), w, h);
-        else
-            sub->move(toPixels(p.Left, dx), toPixels(p.Top, dy));
         FramePlace::Track(sub);
+        FramePlace::Place(sub, QRect(QPoint(toPixels(p.Left, dx), toPixels(p.Top, dy)),
+                                     w > 0 && h > 0 ? QSize(w, h) : sub->size()));
     }
     grdDataGrid->LoadColumnLayout(kSection, mGridID);
 }
