@@ -129,7 +129,8 @@ void OpenLogForReplay(const QString& path)
         return;
     }
 
-    // Live serial data stops while a log is replayed; the TCP socket stays connected.
+    // Live serial data stops while a log is replayed; the TCP socket stays
+    // connected, its packets set aside until the replay ends.
     if (gMainForm) {
         if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen())
             port->close();

@@ -1468,6 +1468,14 @@ void frmMain::MSComm1_OnComm()
 void frmMain::tcpServer_DataArrival()
 {
     PacketFramer& framer = mComFast::gTcpFramer;
+    // While a log is replayed (or paused) the unit's packets are set aside, as
+    // live serial data stop with the port: mixed in, they would garble the
+    // replayed strokes and a recording made beside the replay.
+    if (mBinIO::ReplayFileOpen()) {
+        tcpServer->readAll();
+        framer.Clear();
+        return;
+    }
     framer.Feed(tcpServer->readAll());
     // Catch up while more than a packet length waits (more than, not at
     // least: the last packet waits for the next event), then draw once.

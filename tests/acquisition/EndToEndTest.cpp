@@ -176,4 +176,54 @@ TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
     EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
 }
 
+// While a log is replayed the unit's TCP packets are set aside, as live serial
+// data stop with the port: mixed in, they garbled the replayed samples (and a
+// recording made beside the replay). The link stays up and, once the replay
+// ends, its packets are taken again.
+TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    main->opConnection_Click(1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(unit.WaitForClient());
+    // Counts the arrivals once the main window has handled them.
+    int arrivals = 0;
+    QObject::connect(main->tcpServer, &QTcpSocket::readyRead, [&] { ++arrivals; });
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    const auto liveAt = [](int i) {
+        MasterSample s = Sample(i);
+        s.TimeMs = 900000 + 40 * i;
+        return UnitSimulator::MasterPacket(s);
+    };
+
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replayed.zqr");
+    TestEnv::WriteFile(log, stream);
+    mBinIO::OpenLogForReplay(log);
+    main->Timer1->stop(); // ticks by hand, the unit sending between them
+    for (int i = 0; i < kPackets; ++i) {
+        const int before = arrivals;
+        ASSERT_TRUE(unit.Send(liveAt(i) + filler));
+        ASSERT_TRUE(WaitFor([&] { return arrivals > before; })) << i;
+        main->Timer1_Timer();
+    }
+    // Past the end: one tick finds it, the next ends the replay.
+    main->Timer1_Timer();
+    main->Timer1_Timer();
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    ExpectSamplesMatch(live);
+
+    // The end of the replay closed the data windows: a new one takes the live samples.
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
+    auto* again = new CountingForm;
+    again->OnDraw = [this] { live.push_back(mComFast::gRawRow); };
+    main->AddChild(again);
+    ASSERT_TRUE(unit.Send(liveAt(kPackets) + filler));
+    ASSERT_TRUE(WaitFor([&] { return live.size() > size_t(kPackets); }));
+    EXPECT_EQ(live.size(), size_t(kPackets) + 1);
+    EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * kPackets);
+}
+
 } // namespace
