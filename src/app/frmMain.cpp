@@ -1208,7 +1208,8 @@ void frmMain::mnuPlayNorm_Click()
     if (gVideoFN.isEmpty())
         return;
     gVideoStrN = mVidDigit::AskVideoStrokeCount(2);
-    if (gVideoStrN == 0) {
+    // A film shows a whole number of strokes, at least one.
+    if (gVideoStrN <= 0) {
         Dialogs::MsgBox(QStringLiteral("Can not play without known Number of Strokes in the Video File"),
                         Dialogs::Buttons::OK, QStringLiteral("Warning"));
         return;

@@ -286,6 +286,9 @@ TEST_F(VideoCommandsTest, TypicalDataAndVideoCreatesNothingWithoutAllItNeeds)
         {"a stroke count that is no number", 0, Films::Path(Films::kShort), "abc",
          "Can not play without known Number of Strokes in the Video File"},
         {"no stroke count", 0, Films::Path(Films::kShort), "", "Can not play without known Number of Strokes in the Video File"},
+        // A negative count played the stroke backwards in time (a negative time within the stroke).
+        {"a negative stroke count", 0, Films::Path(Films::kShort), "-2",
+         "Can not play without known Number of Strokes in the Video File"},
         {"a file that is no film", 0, noFilm, "2", "Can't open file: "},
     };
     for (const Case& c : cases) {
