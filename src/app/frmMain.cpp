@@ -1511,6 +1511,8 @@ void frmMain::Timer1_Timer()
     if (mBinIO::ReplayPastEnd()) {
         mBinIO::CloseLogFiles();
         CloseDForms();
+        // Nothing plays now: the replay button offers a new replay.
+        setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
         return;
     }
     Packet packet;

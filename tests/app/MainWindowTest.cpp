@@ -420,6 +420,32 @@ TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
     mBinIO::CloseLogFiles();
 }
 
+// A replay that runs to its end closes its windows; the button then offers a new
+// one rather than still offering to stop what no longer plays.
+TEST_F(MainWindowTest, ReplayToggleOffersANewReplayOnceOneHasEnded)
+{
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
+    TestEnv::WriteFile(log, QByteArray(100, '\x01'));
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+    main->cmdToolBar_Click(5);
+    ASSERT_TRUE(gReplayOn);
+    ASSERT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Stop Playing"));
+    main->Timer1->stop(); // ticks by hand
+    for (int i = 0; i < 3 && mBinIO::ReplayFileOpen(); ++i)
+        main->Timer1_Timer();
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    EXPECT_TRUE(openTitles().isEmpty());
+    EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
+    EXPECT_EQ(main->ToolBarBackColor(5), 0xFFC0C0u);
+
+    // Its next press asks for a file; cancelled, the button stays as it is.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
+    main->cmdToolBar_Click(5);
+    EXPECT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
+}
+
 // ---------------------------------------------------------------------------
 // File menu
 
