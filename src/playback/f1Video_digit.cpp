@@ -318,7 +318,9 @@ void f1Video::SetDot(float X, float Y, int Step)
     fVidDigit* w = dataWindow(mVidDigit);
     std::optional<double> own;
     for (size_t j = 0; j < n; ++j) {
-        const std::optional<double> a = bodyAngle(d.dots, d.segs, j);
+        // A point not placed on this frame measures no angle: its mark lies at
+        // the corner, which would give it 90 degrees.
+        const std::optional<double> a = d.dots[j].shown ? bodyAngle(d.dots, d.segs, j) : std::nullopt;
         d.dots[j].angle = a ? float(*a) : 0.0f;
         gVidDots[j].Angle = d.dots[j].angle;
         if (j == k)

@@ -262,6 +262,31 @@ TEST_F(Digitising, AnglePointsShowTheAngleBetweenTheirSegments)
     closeSaving(v, Dialogs::Answer::No);
 }
 
+// An angle point not yet placed on the frame shows and stores no angle: it
+// showed and stored 90 degrees, measured from its mark hidden at the corner.
+TEST_F(Digitising, AnglePointsNotPlacedMeasureNoAngle)
+{
+    f1Video* v = start(Films::kBusy, 1);
+    fVidDigit* w = data(v);
+    ASSERT_NE(w, nullptr);
+    click(v, {20, 30}); // the shoulder alone
+    EXPECT_TRUE(w->lbA[1]->text().isEmpty());
+    EXPECT_TRUE(w->lbA[2]->text().isEmpty());
+    key(v, Qt::Key_Space);
+    const auto& angles = *v->Angles();
+    EXPECT_FLOAT_EQ(angles[1].Points[0].X, 0);
+    EXPECT_FLOAT_EQ(angles[2].Points[0].X, 0);
+
+    // On the next frame, placed between the shoulder and the knee, the hip measures.
+    click(v, {20, 30});
+    click(v, {20, 20});
+    click(v, {30, 20});
+    EXPECT_EQ(w->lbA[1]->text(), QStringLiteral("90"));
+    key(v, Qt::Key_Space);
+    EXPECT_NEAR(angles[1].Points[1].X, 90, 1e-4);
+    closeSaving(v, Dialogs::Answer::No);
+}
+
 TEST_F(Digitising, DraggingMovesAShownMarkAndHiddenMarksAreNotHit)
 {
     f1Video* v = start(Films::kBusy, 1);
