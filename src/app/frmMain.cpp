@@ -1397,7 +1397,8 @@ void frmMain::cmdToolBar_Click(int Index)
         }
         break;
     case 5: // replay toggle: pauses and resumes the one player opened per rowing state
-        if (gReplayOn) {
+        // Only a replay that runs pauses: Space in a live panel raises the flag with none.
+        if (gReplayOn && mBinIO::ReplayFileOpen()) {
             setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
             gReplayOn = false;
         } else {

@@ -420,9 +420,10 @@ TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
     mBinIO::CloseLogFiles();
 }
 
-// A replay that runs to its end closes its windows; the button then offers a new
-// one rather than still offering to stop what no longer plays.
-TEST_F(MainWindowTest, ReplayToggleOffersANewReplayOnceOneHasEnded)
+// With no replay running the button offers a new one rather than offering to
+// stop, or pausing, what does not play: after a replay that ran to its end (its
+// windows closed), and after Space in a live panel.
+TEST_F(MainWindowTest, ReplayToggleAsksForAReplayWhenNoneRuns)
 {
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
     TestEnv::WriteFile(log, QByteArray(100, '\x01'));
@@ -443,6 +444,14 @@ TEST_F(MainWindowTest, ReplayToggleOffersANewReplayOnceOneHasEnded)
     main->cmdToolBar_Click(5);
     EXPECT_EQ(Dialogs::History().size(), 2u);
     EXPECT_FALSE(gReplayOn);
+    EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
+
+    // Space in a live panel raises the replay flag with no replay: the press
+    // still asks for a file rather than pausing nothing.
+    gReplayOn = true;
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
+    main->cmdToolBar_Click(5);
+    EXPECT_EQ(Dialogs::History().size(), 3u);
     EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
 }
 
