@@ -2,6 +2,7 @@
 
 #include "acquisition/PacketFramer.h"
 #include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -42,6 +43,7 @@ Replay& replay()
 void closeReplay()
 {
     Replay& r = replay();
+    mComFast::gTcpHeld = false;
     r.File.close();
     r.Framer.Clear();
     r.PastEnd = false;
@@ -135,6 +137,7 @@ void OpenLogForReplay(const QString& path)
         if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen())
             port->close();
     }
+    mComFast::gTcpHeld = true;
     mComFast::ClearRawRow();
     if (gMainForm) {
         if (QTimer* t = gMainForm->ReplayTimer())

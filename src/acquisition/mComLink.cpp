@@ -118,7 +118,9 @@ bool openTcp()
         gTcpFramer.Clear();
         socket->connectToHost(host, quint16(gTCPport));
     }
-    // The link in use, also when the serial port was named there before.
+    // The link in use, also when the serial port was named there before. A
+    // command that opens it wants its data, a replay left paused or not.
+    gTcpHeld = false;
     SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint);
     applyMode(LinkByMode(gSess.Main, gZQRbauds));
     return finishOpening();

@@ -32,6 +32,10 @@ inline QString gTcpEndpoint;
 inline PacketFramer gSerialFramer;
 inline PacketFramer gTcpFramer;
 
+// A replay holds the unit's TCP packets back (they are set aside), as it closes
+// the serial port: from its start until it ends or a command opens the link again.
+inline bool gTcpHeld = false;
+
 // Port settings, channel count and packet length of a system mode.
 struct ModeLink {
     bool Known = false;       // false: a mode outside the table, which changes nothing

@@ -1473,7 +1473,7 @@ void frmMain::tcpServer_DataArrival()
     // While a log is replayed (or paused) the unit's packets are set aside, as
     // live serial data stop with the port: mixed in, they would garble the
     // replayed strokes and a recording made beside the replay.
-    if (mBinIO::ReplayFileOpen()) {
+    if (mComFast::gTcpHeld) {
         tcpServer->readAll();
         framer.Clear();
         return;

@@ -224,6 +224,22 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
     ASSERT_TRUE(WaitFor([&] { return live.size() > size_t(kPackets); }));
     EXPECT_EQ(live.size(), size_t(kPackets) + 1);
     EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * kPackets);
+
+    // A paused replay holds them back too, until a command opens the link for
+    // live data again (as it would reopen a serial port the replay closed).
+    mBinIO::OpenLogForReplay(log);
+    main->Timer1->stop();
+    gReplayOn = false;
+    const size_t seen = live.size();
+    const int before = arrivals;
+    ASSERT_TRUE(unit.Send(liveAt(kPackets + 1) + filler));
+    ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
+    EXPECT_EQ(live.size(), seen);
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(unit.Send(liveAt(kPackets + 2) + filler));
+    ASSERT_TRUE(WaitFor([&] { return live.size() > seen; }));
+    EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * (kPackets + 2));
+    mBinIO::CloseLogFiles();
 }
 
 } // namespace
