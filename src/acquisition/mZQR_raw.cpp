@@ -194,7 +194,9 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
         }
         const qint64 pos = log.Position();
         if (len > 0) {
-            const qint64 p = (pos - first) * 100 / len;
+            // A range shorter than its packet (one stroke mark, a few bytes) is
+            // read whole in one packet: that is all of it, not 2550 %.
+            const qint64 p = std::min<qint64>((pos - first) * 100 / len, 100);
             if (p > shown) {
                 showProgress(NumText::Format(static_cast<long long>(p), QStringLiteral("0")) + u'%', p);
                 shown = p;
@@ -343,7 +345,8 @@ bool ScanRawStrokes(const QString& path)
         }
         posBefore = log.Position();
         if (hundredth > 0) {
-            const qint64 p = posBefore / hundredth;
+            // The hundredth is rounded: a short log would pass 100 %.
+            const qint64 p = std::min<qint64>(posBefore / hundredth, 100);
             if (p > shown) {
                 const double minutes = std::floor(t / 60);
                 const double seconds = std::floor(t - minutes * 60);

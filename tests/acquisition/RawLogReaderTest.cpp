@@ -290,6 +290,19 @@ TEST_F(RawReader, ProgressGoesToStatusPanelThree)
     EXPECT_EQ(main.progress, (std::vector<int>{25, 50, 75, 100}));
 }
 
+TEST_F(RawReader, ARangeShorterThanItsPacketShowsAHundredPercent)
+{
+    // Get Data on a single stroke mark asks for a few bytes around its packet.
+    FakeMain main;
+    gMainForm = &main;
+    const QString path = log(numberedLog(4));
+    int32_t first = kFrame, end = kFrame + 6;
+    ASSERT_TRUE(mZQR::ReadRawRange(path, first, end));
+    gMainForm = nullptr;
+    EXPECT_EQ(main.panel3, (std::vector<QString>{QStringLiteral("100%")}));
+    EXPECT_EQ(main.progress, (std::vector<int>{100}));
+}
+
 TEST_F(RawReader, ALogThatCannotBeOpenedChangesNothing)
 {
     gData.Redim(1, 1);
@@ -564,6 +577,14 @@ TEST_F(StrokeScan, ProgressShowsPercentAndTheUnitTime)
     const std::vector<QString> expected{QStringLiteral("20%  1m 15s"), QStringLiteral("39%  1m 15s"),
                                         QStringLiteral("59%  1m 15s"), QStringLiteral("78%  1m 15s")};
     EXPECT_EQ(main.panel3, expected);
+
+    // 117 bytes: a hundredth of 1 (1.17 rounded) would read 118 % at the end.
+    main.panel3.clear();
+    gMainForm = &main;
+    ASSERT_TRUE(mZQR::ScanRawStrokes(log(b.left(3 * kFrame), "three.zqr")));
+    gMainForm = nullptr;
+    EXPECT_EQ(main.panel3, (std::vector<QString>{QStringLiteral("40%  1m 15s"), QStringLiteral("79%  1m 15s"),
+                                                 QStringLiteral("100%  1m 15s")}));
 }
 
 TEST_F(StrokeScan, ALogThatCannotBeOpenedChangesNothing)
