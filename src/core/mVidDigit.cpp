@@ -135,7 +135,9 @@ void ReadVideoIDSection(LineReader& in, std::vector<VideoIDRec>& videoID)
         return;
     QStringView line = in.Next();
     size_t k = 0;
-    while (!IsEndLine(line) && !in.AtEnd()) {
+    // Only the bare line "End" closes the section: a row whose sample ID is "End"
+    // still carries its TABs and must not end the table before the rows after it.
+    while (line != u"End" && !in.AtEnd()) {
         const std::vector<QStringView> f = SplitFields(line);
         // Only fields that a TAB ends are taken; a line without one still counts as a row.
         const size_t ended = f.size() - 1;

@@ -32,23 +32,26 @@ QStringList written(const LineWriter& out)
 
 TEST(VidDigit, VideoRowsReadBackAsWritten)
 {
-    std::vector<VideoIDRec> rows(3);
+    std::vector<VideoIDRec> rows(4);
     rows[0] = {QStringLiteral("T"), QStringLiteral("clip"), 0, 1, 250, 10.5f, 4, 0, 0};
-    rows[1] = {QStringLiteral("S01"), QStringLiteral("race"), 0, 0, 1250, 50.25f, 0, 0, 0};
-    rows[2] = {QStringLiteral("V3"), QString(), 0, 1, 0, 0, 12, 0, 0};
+    // A sample named "End" is a row like any other; the row after it is kept too.
+    rows[1] = {QStringLiteral("End"), QStringLiteral("start"), 0, 1, 75, 3, 2, 0, 0};
+    rows[2] = {QStringLiteral("S01"), QStringLiteral("race"), 0, 0, 1250, 50.25f, 0, 0, 0};
+    rows[3] = {QStringLiteral("V3"), QString(), 0, 1, 0, 0, 12, 0, 0};
     LineWriter out;
     WriteVideoIDSection(out, rows);
     const QStringList l = written(out);
-    ASSERT_EQ(l.size(), 5);
+    ASSERT_EQ(l.size(), 6);
     EXPECT_EQ(l[0], QStringLiteral("VideoID"));
-    EXPECT_EQ(l[2], QStringLiteral("S01\trace\t0\t0\t1250\t50.25\t0\t0\t0\t"));
-    EXPECT_EQ(l[4], QStringLiteral("End"));
+    EXPECT_EQ(l[2], QStringLiteral("End\tstart\t0\t1\t75\t3.00\t2\t0\t0\t"));
+    EXPECT_EQ(l[3], QStringLiteral("S01\trace\t0\t0\t1250\t50.25\t0\t0\t0\t"));
+    EXPECT_EQ(l[5], QStringLiteral("End"));
 
     std::vector<VideoIDRec> back(7); // a longer table is cut to the rows read
     LineReader in = section(l.mid(1) + QStringList{QStringLiteral("after")});
     ReadVideoIDSection(in, back);
-    ASSERT_EQ(back.size(), 3u);
-    for (size_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(back.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(back[k].SampleID, rows[k].SampleID) << k;
         EXPECT_EQ(back[k].VideoFN, rows[k].VideoFN) << k;
         EXPECT_EQ(back[k].Saved, rows[k].Saved) << k;
