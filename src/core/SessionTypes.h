@@ -273,7 +273,7 @@ struct SessionRec {
     std::vector<VidSegRec> VidSegs;   // 0-based
 };
 
-// Upper bound of a table as the original's UBound gives it; -1 for a table never created.
+// Upper bound of a 1-based table (element 0 unused); -1 for a table never created.
 template <typename T>
 inline int UBound(const std::vector<T>& v)
 {

@@ -16,7 +16,7 @@ namespace Dialogs {
 
 enum class Buttons { OK, OKCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class Icon { None, Critical, Question, Exclamation, Information };
-// Values as the original's message box returns them.
+// The classic message-box return codes, which callers compare against.
 enum class Answer { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 enum class Kind { Message, Input, FileOpen, FileSave, Folder, Color };

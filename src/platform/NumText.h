@@ -46,7 +46,7 @@ bool ReadBool(const QString& text, bool def);
 // Booleans in data files: "-1" and "0".
 inline QString BoolFileText(bool b) { return b ? QStringLiteral("-1") : QStringLiteral("0"); }
 
-// The date a never-set date field holds (day 0 of the original's calendar).
+// The date a never-set date field holds (day 0 of the stored files' calendar, 30/12/1899).
 QDate ZeroDate();
 // Patterns built of dd, mm, yy, yyyy and literal characters ("dd/mm/yy", "yyyy_mm_dd").
 // An invalid date formats as ZeroDate().

@@ -169,7 +169,8 @@ void PictureBox::Circle(double x, double y, double radius, int64_t color)
     p.setPen(QPen(colorOf(color), DrawWidth <= 1 ? 1 : DrawWidth));
     if (FillStyle == 0)
         p.setBrush(ToQColor(FillColor));
-    // The radius is measured along the x axis of the scale, as the original does.
+    // The radius is measured along the x axis of the scale; the circle is
+    // round in pixels whatever the y scale.
     const double rx = std::fabs(radius * mImage.width() / (mScaleWidth == 0 ? 1 : mScaleWidth));
     p.drawEllipse(QPointF(PixelX(x), PixelY(y)), rx, rx);
     CurrentX = x;

@@ -266,7 +266,7 @@ bool readNumber(const QString& section, const QString& key, double& out)
         out = d;
         return true;
     }
-    // "True"/"False" convert to -1/0 as the original's numeric conversion does.
+    // "True"/"False" convert to -1/0 as the stored files' truth values read.
     if (t.compare(u"True", Qt::CaseInsensitive) == 0) {
         out = -1;
         return true;

@@ -23,7 +23,7 @@ bool SaveSetting(const QString& section, const QString& key, const QString& valu
 bool DeleteSetting(const QString& section, const QString& key);
 bool HasSetting(const QString& section, const QString& key);
 
-// Typed readers: the stored text converted as the original does; a missing key gives the default.
+// Typed readers: the stored text converted leniently (as files written by hand expect); a missing key gives the default.
 // Whole numbers round halves to even; a text that does not convert gives the default.
 int16_t GetInt(const QString& section, const QString& key, int16_t def);
 int32_t GetLong(const QString& section, const QString& key, int32_t def);

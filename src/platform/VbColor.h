@@ -1,4 +1,4 @@
-// Colours are kept as the original's 24-bit numbers, blue * 65536 + green * 256 + red,
+// Colours are kept as the stored files' 24-bit numbers, blue * 65536 + green * 256 + red,
 // and converted only when drawn.
 #pragma once
 
