@@ -193,7 +193,7 @@ void cData04play::DrawScales(double unused)
 // ---------------------------------------------------------------------------
 // Drawing and moving
 
-void cData04play::DrawData(bool IsDraw)
+void cData04play::DrawData(bool IsDraw, double Frac)
 {
     (void)IsDraw;
     if (!cHasArgs)
@@ -201,7 +201,7 @@ void cData04play::DrawData(bool IsDraw)
     if (cPlayMode == 2 || cPlayMode == kPrimary)
         mLastPlayRow = mProcFuncs::gPlayRow;
     else if (isTypical())
-        DrawDataArr(0);
+        DrawDataArr(Frac);
 }
 
 void cData04play::drawShape(uint32_t color)

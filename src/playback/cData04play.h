@@ -93,8 +93,9 @@ public:
     void FillArr();
     // Grey zero line and cursor line.
     void DrawScales(double unused = 0);
-    // Redraw without a move: typical data shows the stroke at its start.
-    void DrawData(bool IsDraw);
+    // Redraw without a move: typical data shows the stroke at Frac, the
+    // player's place in it.
+    void DrawData(bool IsDraw, double Frac = 0);
     // Per frame: erase, move by Shift (samples for primary data, the cycle
     // fraction for typical data), draw.
     void DrawDataArr(double Shift);

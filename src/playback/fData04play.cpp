@@ -245,7 +245,11 @@ void fData04play::SetDrawScale()
 
 void fData04play::DrawData()
 {
-    forEachPanel([](cData04play& v) { v.DrawData(true); });
+    // Packets of a live link, a resize or the slider redraw typical data where
+    // the play clock put it: at the stroke's start, a stroke played while the
+    // unit sends would snap back 25 times a second and never be seen to move.
+    const double frac = mCycleFrac;
+    forEachPanel([frac](cData04play& v) { v.DrawData(true, frac); });
     if (mDType == kPrimary && gData.IsCreated() && gData.LastSample() >= 0) {
         const int row = std::clamp(mProcFuncs::gPlayRow, 0, gData.LastSample());
         mCycleTime = gData(0, row);

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PictureBox.h"
 #include "platform/VbColor.h"
+#include "playback/cData04play.h"
 #include "playback/fData04play.h"
 #include "support/ExampleRecording.h"
 #include "support/TestEnv.h"
@@ -151,6 +152,37 @@ TEST_F(PlayNormalised, ChooserDecidesWhatPlays)
     still->GoCurTime();
     EXPECT_EQ(still->txtCycle[1]->text(), "0%");
     EXPECT_DOUBLE_EQ(still->mViews[0]->mCurVal, still->mViews[0]->cVals[50]);
+}
+
+// Packets of a live link reach every data window; a unit left sending after its
+// panel closed must not pull the played stroke back to its start.
+TEST_F(PlayNormalised, LivePacketsLeaveTheStrokeWhereTheClockPutIt)
+{
+    smallSession();
+    show();
+    play(0);
+    ASSERT_EQ(players().size(), 1);
+    fData04play* p = players()[0];
+    cData04play& graph = *p->mViews[0];
+    // Half-way through the 2.5 s stroke: the triangle's top.
+    gCurTime = 1.25;
+    p->GoCurTime();
+    const double atClock = graph.mCurVal;
+    const QString label = graph.cLabel;
+    EXPECT_GT(atClock, 400);
+    const QImage picture = p->picData->Image();
+
+    for (int packet = 0; packet < 3; ++packet)
+        main->DispatchSample(false);
+    EXPECT_DOUBLE_EQ(graph.mCurVal, atClock);
+    EXPECT_EQ(graph.cLabel.toStdString(), label.toStdString());
+    EXPECT_EQ(p->txtCycle[1]->text(), "50%");
+    EXPECT_EQ(p->picData->Image(), picture);
+
+    // A resize draws it there too.
+    p->parentWidget()->resize(p->parentWidget()->size() - QSize(40, 30));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(graph.mCurVal, atClock);
 }
 
 TEST_F(PlayNormalised, SessionWithoutPlayViewRows)

@@ -264,14 +264,17 @@ TEST_F(DataPlayerTest, StepButtonsTimerAndSlider)
     p->cmdPlay[1]->click();
     EXPECT_FALSE(p->Timer1->isActive());
 
-    // The slider: the cycle box shows its fraction, the panels the stroke start.
+    // The slider: the cycle box shows its fraction, the panels the stroke there.
     gCurTime = 1.1;
     p->GoCurTime();
     mProcFuncs::gPlayRow = 7;
     p->Slider1->setValue(3);
     EXPECT_EQ(mProcFuncs::gPlayRow, 0);
     EXPECT_EQ(p->txtCycle[1]->text(), "30%");
-    EXPECT_DOUBLE_EQ(p->mViews[0]->mCurVal, p->mViews[0]->cVals[50]);
+    const double atSlider = p->mViews[0]->mCurVal;
+    EXPECT_NE(atSlider, p->mViews[0]->cVals[50]);
+    p->mViews[0]->DrawDataArr(0.3);
+    EXPECT_DOUBLE_EQ(p->mViews[0]->mCurVal, atSlider);
     EXPECT_DOUBLE_EQ(gCurTime, 1.1);
 }
 
@@ -324,12 +327,13 @@ TEST_F(DataPlayerTest, ClosesWithTheDataWindowsAndKeepsItsPlace)
         QMdiSubWindow* sub = main.AddChild(p);
         sub->setGeometry(30, 40, 700, 450);
         QApplication::processEvents();
-        // Redrawn with every sample the main window hands out.
+        // Redrawn with every sample the main window hands out, where the clock put it.
         gCurTime = 1;
         p->GoCurTime();
+        const double atClock = p->mViews[0]->mCurVal;
         main.DrawDataForms();
         EXPECT_EQ(p->txtCycle[1]->text(), "50%");
-        EXPECT_DOUBLE_EQ(p->mViews[0]->mCurVal, p->mViews[0]->cVals[50]);
+        EXPECT_DOUBLE_EQ(p->mViews[0]->mCurVal, atClock);
         const QPointer<fData04play> guard(p);
         main.CloseDForms();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
