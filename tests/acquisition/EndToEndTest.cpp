@@ -87,6 +87,17 @@ protected:
         }
     }
 
+    // The main window's link set to TCP and connected to the unit.
+    void ConnectTcp(UnitLink::TcpUnit& unit)
+    {
+        ASSERT_TRUE(unit.IsListening());
+        main->opConnection_Click(1);
+        Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+        Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+        ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+        ASSERT_TRUE(unit.WaitForClient());
+    }
+
     // Replays the recorded log through the timer until the data windows close.
     std::vector<Row> Replay()
     {
@@ -147,12 +158,7 @@ TEST_F(EndToEndTest, SerialLinkRecordsAndReplaysTheSameSamples)
 TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
 {
     UnitLink::TcpUnit unit;
-    ASSERT_TRUE(unit.IsListening());
-    main->opConnection_Click(1);
-    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
-    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
-    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
-    ASSERT_TRUE(unit.WaitForClient());
+    ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
     EXPECT_EQ(mComFast::gPacketLen, 87);
     ASSERT_TRUE(mBinIO::StartLog());
 
@@ -183,12 +189,7 @@ TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
 TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
 {
     UnitLink::TcpUnit unit;
-    ASSERT_TRUE(unit.IsListening());
-    main->opConnection_Click(1);
-    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
-    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
-    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
-    ASSERT_TRUE(unit.WaitForClient());
+    ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
     // Counts the arrivals once the main window has handled them.
     int arrivals = 0;
     QObject::connect(main->tcpServer, &QTcpSocket::readyRead, [&] { ++arrivals; });

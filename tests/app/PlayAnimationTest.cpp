@@ -5,7 +5,6 @@
 // with no panel. Fed from the example recording processed as a user does it
 // (Read, Proc All); its play view draws the rower above its graphs. With
 // KESTANE_SCREENSHOTS set, a picture of the animation is saved there.
-#include "analysis/dSamples.h"
 #include "analysis/fData02view.h"
 #include "app/frmMain.h"
 #include "app/mMain.h"
@@ -16,6 +15,7 @@
 #include "playback/f1Control.h"
 #include "playback/fData04play.h"
 #include "support/ExampleRecording.h"
+#include "support/ChooserAnswer.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -68,17 +68,7 @@ protected:
     void animate(int row)
     {
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<dSamples*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            seen = true;
-            if (row < 0) {
-                dlg->CancelButton->click();
-                return;
-            }
-            dlg->lstTests->setCurrentRow(row);
-            dlg->OKButton->click();
-        });
+        ChooserAnswer::Queue(row, &seen);
         main->mnuPlayAnim->trigger();
         EXPECT_TRUE(seen) << "the sample chooser was not shown";
         QApplication::processEvents();

@@ -4,7 +4,6 @@
 // sessions for a cancelled choice, a sample without a rate and a session
 // without play view rows. With KESTANE_SCREENSHOTS set, a picture of the
 // player is saved there.
-#include "analysis/dSamples.h"
 #include "analysis/fData02view.h"
 #include "app/frmMain.h"
 #include "app/mMain.h"
@@ -17,6 +16,7 @@
 #include "playback/cData04play.h"
 #include "playback/fData04play.h"
 #include "support/ExampleRecording.h"
+#include "support/ChooserAnswer.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -27,7 +27,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,17 +49,7 @@ protected:
     void play(int row)
     {
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<dSamples*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            seen = true;
-            if (row < 0) {
-                dlg->CancelButton->click();
-                return;
-            }
-            dlg->lstTests->setCurrentRow(row);
-            dlg->OKButton->click();
-        });
+        ChooserAnswer::Queue(row, &seen);
         main->mnuPlayTypical->trigger();
         EXPECT_TRUE(seen) << "the sample chooser was not shown";
         QApplication::processEvents();

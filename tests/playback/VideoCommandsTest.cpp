@@ -5,7 +5,6 @@
 // stroke over a plain video window's strokes, both on a new control panel.
 // Files that do not open, a cancelled choice and a stroke count of 0 create
 // nothing. With KESTANE_SCREENSHOTS set, pictures of the main window playing.
-#include "analysis/dSamples.h"
 #include "app/frmMain.h"
 #include "core/PlayClock.h"
 #include "core/mGlobData.h"
@@ -16,6 +15,7 @@
 #include "playback/f1Video.h"
 #include "playback/f2Video.h"
 #include "playback/fData04play.h"
+#include "support/ChooserAnswer.h"
 #include "support/TestEnv.h"
 
 #include "PlayerFixture.h"
@@ -28,7 +28,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,19 +72,7 @@ protected:
     QSize client() const { return main->mdiArea->viewport()->size(); }
 
     // The sample chooser, once it shows, takes row `row` (from 0) or is cancelled (-1).
-    void choose(int row)
-    {
-        QTimer::singleShot(0, [row] {
-            auto* dlg = qobject_cast<dSamples*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            if (row < 0) {
-                dlg->CancelButton->click();
-                return;
-            }
-            dlg->lstTests->setCurrentRow(row);
-            dlg->OKButton->click();
-        });
-    }
+    void choose(int row) { ChooserAnswer::Queue(row); }
     void video(const QString& path)
     {
         Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, path));
