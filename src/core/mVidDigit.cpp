@@ -165,19 +165,23 @@ void ReadVidTrackSection(LineReader& in, std::vector<VidTrackRec>& tracks)
         t.SampleID = f[0].toString();
         if (f.size() > 1)
             t.PointID = f[1].toString();
+        const QStringView axis = f.size() > 7 ? f[7] : QStringView();
+        const bool values = axis == u"X" || axis == u"Y";
+        // A frame count beyond anything the line could hold would claim unbounded memory,
+        // and every later save would write that many frames: a line of values is taken as
+        // the values it holds, any other line leaves the count as it was.
+        int32_t count = t.FrameCount;
         if (f.size() > 2)
-            TakeInt32(f[2], t.FrameCount);
+            TakeInt32(f[2], count);
+        if (qsizetype(count) >= line.size())
+            count = values ? int32_t(f.size() > 8 ? f.size() - 9 : 0) : t.FrameCount;
+        t.FrameCount = count;
         if (f.size() > 3)
             TakeInt32(f[3], t.LastFrame);
-        const QStringView axis = f.size() > 7 ? f[7] : QStringView();
         const auto value = [&](int32_t k, float& v) {
             if (size_t(k) + 8 < f.size())
                 TakeSingle(f[size_t(k) + 8], v);
         };
-        // A frame count beyond anything the line could hold is taken as the values it holds,
-        // so a damaged line cannot claim unbounded memory.
-        if ((axis == u"X" || axis == u"Y") && qsizetype(t.FrameCount) >= line.size())
-            t.FrameCount = int32_t(f.size() > 8 ? f.size() - 9 : 0);
         if (axis == u"X") {
             if (t.FrameCount >= 0) {
                 t.Points.assign(size_t(t.FrameCount) + 1, VidPoint{});

@@ -4,6 +4,7 @@
 #include "core/mVidDigit.h"
 #include "support/TestEnv.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,37 @@ TEST(VidDigit, TrackLineCannotClaimMoreFramesThanItHolds)
     EXPECT_FLOAT_EQ(tracks[0].Points[1].Y, 4);
     // A negative count sizes nothing.
     EXPECT_TRUE(tracks[1].Points.empty());
+}
+
+TEST(VidDigit, ATrackLineOfNeitherAxisCannotMakeLaterSavesHuge)
+{
+    // Short lines whose frame counts run to millions: without its "X" or "Y" a line still
+    // sets the track's count, which every later save would write out in zeros.
+    gSess.Main.SysMode = 61;
+    const QString p = TestEnv::ScratchFolder() + QStringLiteral("/huge.txt");
+    TestEnv::WriteFile(p, "VidCoords\r\n"
+                          "S\tP1\t5000000\t0\t\t\t\tZ\t\r\n"
+                          "S\tP2\t1\t0\t\t\t\tX\t7\t8\t\r\n"
+                          "S\tP2\t5000000\t3\t\t\t\t\r\n"
+                          "End\r\n"
+                          "VidAngles\r\n"
+                          "S\tP1\t4000000\t0\r\n"
+                          "End\r\nEOF\r\n");
+    ASSERT_TRUE(mTextIO::ReadSessionFile(p, gSess, QStringLiteral("Any")));
+    ASSERT_EQ(gVidDigit.VidCoords.size(), 1u);
+    EXPECT_EQ(gVidDigit.VidCoords[0].PointID, QStringLiteral("P2"));
+    EXPECT_EQ(gVidDigit.VidCoords[0].FrameCount, 1) << "the X line's count stays";
+    EXPECT_EQ(gVidDigit.VidCoords[0].LastFrame, 3);
+    ASSERT_EQ(gVidDigit.VidCoords[0].Points.size(), 2u) << "the values the X line gave stay";
+    EXPECT_FLOAT_EQ(gVidDigit.VidCoords[0].Points[1].X, 8);
+    ASSERT_EQ(gVidDigit.VidAngles.size(), 1u);
+    EXPECT_EQ(gVidDigit.VidAngles[0].FrameCount, 0);
+
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(mTextIO::WriteSessionFile(p, gSess, QStringLiteral("Any")));
+        EXPECT_LT(QFileInfo(p).size(), 2000);
+        ASSERT_TRUE(mTextIO::ReadSessionFile(p, gSess, QStringLiteral("Any")));
+    }
 }
 
 TEST(VidDigit, SessionFileCarriesTheVideoTables)
