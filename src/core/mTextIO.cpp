@@ -540,14 +540,15 @@ void ReadSessSection(LineReader& in, SessionRec& rec)
         case 7: s.Category = v.toString(); break;
         case 8: s.AgeGroup = v.toString(); break;
         default:
-            if (old) {
+            if (old && k <= 11) {
                 switch (k) {
                 case 9: TakeSingle(v, inboard); break;
                 case 10: TakeSingle(v, oarLength); break;
                 case 11: TakeSingle(v, bladeLength); break;
                 }
             } else {
-                switch (k) {
+                // The old layout carries the session's own fields behind its oar values.
+                switch (old ? k - 3 : k) {
                 case 9: s.SessNum = v.toString(); break;
                 case 10: TakeSingle(v, s.AirTemp); break;
                 case 11: TakeSingle(v, s.WaterTemp); break;
@@ -596,7 +597,19 @@ void WriteSessSection(LineWriter& out, const SessionRec& rec)
     out.Text(s.BoatType);
     out.Text(s.Category);
     out.Text(s.AgeGroup);
-    if (mode >= 2) {
+    // A session of no system mode yet (one made before its unit's mode was chosen) is
+    // written in the old layout, whose line ends with the three oar values: the fields
+    // the session dialog took follow them, so they survive a restart. Readers of the
+    // old layout pass over them, and a line that holds none of them stays as it was.
+    const bool info = !s.SessNum.isEmpty() || s.AirTemp != 0 || s.WaterTemp != 0 || s.TestDistance != 0
+                      || !s.BoatMake.isEmpty() || s.BoatMass != 0 || s.BoatHeight != 0 || s.BoatLength != 0
+                      || s.Spare1 != 0 || s.Spare2 != 0 || !s.Comment.isEmpty();
+    if (mode >= 0 && mode < 2) {
+        out.Field(NumText::Format(gSessInboard, QStringLiteral("0.00")));
+        out.Field(NumText::Format(gSessOarLength, QStringLiteral("0.00")));
+        out.Field(NumText::Format(gSessBladeLength, QStringLiteral("0.00")));
+    }
+    if (mode >= 2 || (mode >= 0 && info)) {
         out.Text(s.SessNum);
         out.Field(NumText::Format(s.AirTemp, QStringLiteral("0.0")));
         out.Field(NumText::Format(s.WaterTemp, QStringLiteral("0.0")));
@@ -608,10 +621,6 @@ void WriteSessSection(LineWriter& out, const SessionRec& rec)
         out.Field(NumText::Format(s.Spare1, QStringLiteral("0")));
         out.Field(NumText::Format(s.Spare2, QStringLiteral("0")));
         out.Text(s.Comment);
-    } else if (mode >= 0) {
-        out.Field(NumText::Format(gSessInboard, QStringLiteral("0.00")));
-        out.Field(NumText::Format(gSessOarLength, QStringLiteral("0.00")));
-        out.Field(NumText::Format(gSessBladeLength, QStringLiteral("0.00")));
     }
     out.EndLine();
     out.Line(QStringLiteral("End"));

@@ -402,22 +402,80 @@ TEST(SessionFile, SystemModeChoosesTheSessLayoutWhenWriting)
     rec.Sess.SessNum = QStringLiteral("9");
     gSessInboard = 0.9f;
     const QString p = scratch(QStringLiteral("w.txt"));
+    // The old layout's line ends with the oar values, unless the session holds its own
+    // fields (number, conditions, boat, comment): they follow, so none is lost.
     struct Case {
         int16_t mode;
+        bool info;
         int fields;
         const char* field9;
-    } cases[] = {{61, 19, "9"}, {2, 19, "9"}, {1, 11, "0.90"}, {0, 11, "0.90"}, {-1, 8, nullptr}};
+        const char* field12;
+    } cases[] = {{61, true, 19, "9", "0.000"}, {2, true, 19, "9", "0.000"}, {1, true, 22, "0.90", "9"},
+                 {0, true, 22, "0.90", "9"},   {0, false, 11, "0.90", nullptr}, {1, false, 11, "0.90", nullptr},
+                 {-1, true, 8, nullptr, nullptr}};
     for (const auto& c : cases) {
         rec.Main.SysMode = c.mode;
+        rec.Sess.SessNum = c.info ? QStringLiteral("9") : QString();
         ASSERT_TRUE(WriteSessionFile(p, rec, QStringLiteral("Any")));
         const QStringList f = sectionRow(p, QStringLiteral("Sess"), 0);
         EXPECT_EQ(f.size(), c.fields + 1) << c.mode;
         if (c.field9) {
             EXPECT_EQ(f.value(8), QString::fromLatin1(c.field9)) << c.mode;
         }
+        if (c.field12) {
+            EXPECT_EQ(f.value(11), QString::fromLatin1(c.field12)) << c.mode;
+        }
         // "Main" only when the mode is not 0.
         EXPECT_EQ(linesOf(p).contains(QStringLiteral("Main")), c.mode != 0) << c.mode;
         EXPECT_EQ(linesOf(p).last(), QStringLiteral("EOF"));
+    }
+}
+
+TEST(SessionFile, SessionOfNoSystemModeKeepsItsOwnFieldsAndItsOarValues)
+{
+    SessionRec rec;
+    SessInfoRec& s = rec.Sess;
+    s.SessName = QStringLiteral("First");
+    s.SessDate = QDate(2018, 3, 22);
+    s.SessNum = QStringLiteral("3");
+    s.AirTemp = 21.5f;
+    s.WaterTemp = -1.5f;
+    s.TestDistance = 2000;
+    s.BoatMake = QStringLiteral("Filippi");
+    s.BoatMass = 14.25f;
+    s.BoatHeight = 120;
+    s.BoatLength = 8.2f;
+    s.Comment = QStringLiteral("first outing");
+    gSessInboard = 0.88f;
+    gSessOarLength = 2.89f;
+    gSessBladeLength = 0.5f;
+    const QString p = scratch(QStringLiteral("first.txt"));
+    for (const int16_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        rec.Main.SysMode = mode;
+        ASSERT_TRUE(WriteSessionFile(p, rec, QStringLiteral("Any")));
+        gSessInboard = gSessOarLength = gSessBladeLength = 0;
+        gSess = SessionRec{};
+        ASSERT_TRUE(ReadSessionFile(p, gSess, QStringLiteral("Any")));
+        const SessInfoRec& b = gSess.Sess;
+        EXPECT_EQ(gSess.Main.SysMode, mode);
+        EXPECT_EQ(b.SessNum, s.SessNum);
+        EXPECT_EQ(b.AirTemp, s.AirTemp);
+        EXPECT_EQ(b.WaterTemp, s.WaterTemp);
+        EXPECT_EQ(b.TestDistance, s.TestDistance);
+        EXPECT_EQ(b.BoatMake, s.BoatMake);
+        EXPECT_EQ(b.BoatMass, s.BoatMass);
+        EXPECT_EQ(b.BoatHeight, s.BoatHeight);
+        EXPECT_FLOAT_EQ(b.BoatLength, s.BoatLength);
+        EXPECT_EQ(b.Comment, s.Comment);
+        EXPECT_FLOAT_EQ(gSessInboard, 0.88f);
+        EXPECT_FLOAT_EQ(gSessOarLength, 2.89f);
+        EXPECT_FLOAT_EQ(gSessBladeLength, 0.5f);
+        // Written again, the line is the same.
+        const QString again = scratch(QStringLiteral("again.txt"));
+        ASSERT_TRUE(WriteSessionFile(again, gSess, QStringLiteral("Any")));
+        EXPECT_EQ(sectionRow(again, QStringLiteral("Sess"), 0), sectionRow(p, QStringLiteral("Sess"), 0));
+        EXPECT_EQ(sectionRow(p, QStringLiteral("Sess"), 0).size(), 23);
     }
 }
 

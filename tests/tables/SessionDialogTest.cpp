@@ -251,6 +251,49 @@ TEST_F(SessionDialogTest, NewBlankFileFromFileNew)
     EXPECT_TRUE(Dialogs::History().empty());
 }
 
+TEST_F(SessionDialogTest, AFirstSessionOfNoSystemModeKeepsEveryFieldItTook)
+{
+    // A first run: no session open, so no system mode either.
+    ASSERT_TRUE(gCurrentFile.isEmpty());
+    ASSERT_EQ(gSess.Main.SysMode, 0);
+    QPointer<fSession> d = open(main->mnuFileNew);
+    ASSERT_TRUE(d);
+    fillIdentity(d);
+    d->txtPlace->setText("Lake Bled");
+    const char* pars[] = {"21.5", "16.5", "2000", "Filippi", "14.250", "120", "8.2"};
+    for (size_t k = 0; k < 7; ++k)
+        d->txtPars[k]->setText(QString::fromUtf8(pars[k]));
+    d->txtComment->setText("first outing");
+    d->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(d.isNull());
+    const QString file = base + "/" + kName + "/" + kName + ".txt";
+    ASSERT_EQ(gCurrentFile, file);
+
+    // After a restart SetUp > Session shows what was typed.
+    gSess = SessionRec{};
+    ASSERT_TRUE(mTextIO::ReadSessionFile(file, gSess, QStringLiteral("Any")));
+    EXPECT_EQ(gSess.Main.SysMode, 0) << "the system mode is still the user's to choose";
+    QPointer<fSession> e = open(main->mnuSetSession);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->txtSessNum->text(), QStringLiteral("3"));
+    EXPECT_EQ(e->txtPlace->text(), QStringLiteral("Lake Bled"));
+    const char* shown[] = {"21.5", "16.5", "2000", "Filippi", "14.250", "120", "8.2"};
+    for (size_t k = 0; k < 7; ++k)
+        EXPECT_EQ(e->txtPars[k]->text(), QString::fromUtf8(shown[k])) << k;
+    EXPECT_EQ(e->txtComment->text(), QStringLiteral("first outing"));
+
+    // SetUp > Session rewrites it with them too.
+    e->txtComment->setText("second thoughts");
+    e->cmdOK->click();
+    QApplication::processEvents();
+    const SessionRec back = ReadBack(file);
+    EXPECT_EQ(back.Sess.SessNum, QStringLiteral("3"));
+    EXPECT_EQ(back.Sess.BoatMake, QStringLiteral("Filippi"));
+    EXPECT_EQ(back.Sess.Comment, QStringLiteral("second thoughts"));
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
 TEST_F(SessionDialogTest, AnExistingSessionIsRewrittenOnlyOnYesAndKeptAsBak)
 {
     const QString oldFile = OpenFixtureSession();
