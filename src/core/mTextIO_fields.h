@@ -71,7 +71,7 @@ inline QString WithoutQuotes(QStringView f)
 
 // Stores the field text into the row. False when a number does not fit its
 // field (the field is then left as it was); a text that is not a date leaves
-// the date as it was and counts as read.
+// the date as it was and counts as read, an empty one is no date.
 template <class R>
 bool ReadCol(const Col<R>& c, R& row, QStringView f)
 {
@@ -91,7 +91,11 @@ bool ReadCol(const Col<R>& c, R& row, QStringView f)
                 TakeDouble(f, row.*m);
                 return true;
             } else {
-                TakeDate(f, row.*m);
+                // An empty field is a date never set, as the writer puts it.
+                if (f.trimmed().isEmpty())
+                    row.*m = NumText::ZeroDate();
+                else
+                    TakeDate(f, row.*m);
                 return true;
             }
         },
@@ -108,7 +112,9 @@ void WriteCol(const Col<R>& c, const R& row, LineWriter& out)
             if constexpr (std::is_same_v<M, QString>) {
                 out.Text(v);
             } else if constexpr (std::is_same_v<M, QDate>) {
-                out.Field(NumText::FormatDate(v, QStringLiteral("dd/mm/yy")));
+                // A date never set stays empty: written "30/12/99", it would read back as 1999.
+                out.Field(v.isValid() && v != NumText::ZeroDate() ? NumText::FormatDate(v, QStringLiteral("dd/mm/yy"))
+                                                                   : QString());
             } else {
                 switch (c.fmt) {
                 case Fmt::Auto:

@@ -143,8 +143,13 @@ void fAthleteInp::Form_Load()
     Text1[kName]->setText(rower.Name);
     Text1[kID]->setText(rower.RowerID);
     Text1[kClub]->setText(rower.Club);
-    mBirthText = NumText::FormatDate(rower.BirthDate, QStringLiteral("dd/mm/yy"));
-    mStartText = NumText::FormatDate(rower.RowingStartDate, QStringLiteral("dd/mm/yy"));
+    // A date never set shows empty, as in the crew editor: "30/12/99" would read as 1999.
+    auto shown = [](const QDate& d) {
+        return d.isValid() && d != NumText::ZeroDate() ? NumText::FormatDate(d, QStringLiteral("dd/mm/yy"))
+                                                       : QString();
+    };
+    mBirthText = shown(rower.BirthDate);
+    mStartText = shown(rower.RowingStartDate);
     Text1[kBirth]->setText(mBirthText);
     Text1[kStart]->setText(mStartText);
     Text1[kHeight]->setText(NumText::Format(rower.Height, QStringLiteral("000.0")));

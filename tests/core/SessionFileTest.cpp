@@ -3,6 +3,7 @@
 #include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
+#include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "core/mVidDigit.h"
 #include "support/TestEnv.h"
@@ -990,6 +991,49 @@ TEST(SessionFile, RowOnTheFilesLastLineIsNotStored)
 }
 
 // ---- crew, channel and boat rows ----
+
+TEST(SessionFile, ACrewDateNeverSetStaysEmptyAndStoredDatesKeepTheirMeaning)
+{
+    SessionRec rec;
+    rec.Main.SysMode = 61;
+    rec.Crew.resize(3);
+    rec.Crew[1].BirthDate = QDate(1995, 7, 5);
+    rec.Crew[2].RowingStartDate = QDate(2014, 4, 15); // its birth date was never set
+    const QString p = scratch(QStringLiteral("dates.txt"));
+    ASSERT_TRUE(WriteSessionFile(p, rec, QStringLiteral("Any")));
+    EXPECT_EQ(sectionRow(p, QStringLiteral("Crew"), 0).value(10), QStringLiteral("05/07/95"));
+    EXPECT_EQ(sectionRow(p, QStringLiteral("Crew"), 0).value(11), QString());
+    EXPECT_EQ(sectionRow(p, QStringLiteral("Crew"), 1).value(10), QString());
+    SessionRec back;
+    ASSERT_TRUE(ReadSessionFile(p, back, QStringLiteral("Any")));
+    ASSERT_EQ(back.Crew.size(), 3u);
+    EXPECT_EQ(back.Crew[1].BirthDate, QDate(1995, 7, 5));
+    EXPECT_EQ(back.Crew[1].RowingStartDate, NumText::ZeroDate());
+    EXPECT_EQ(back.Crew[2].BirthDate, NumText::ZeroDate());
+    EXPECT_EQ(back.Crew[2].RowingStartDate, QDate(2014, 4, 15));
+    ASSERT_TRUE(WriteSessionFile(p, back, QStringLiteral("Any")));
+    EXPECT_EQ(sectionRow(p, QStringLiteral("Crew"), 1).value(10), QString());
+
+    // Read over rows that held dates: an empty field is no date, a stored one means what it
+    // always did (30/12/99 included), and a field that is no date leaves the row's date.
+    struct Case {
+        const char* field;
+        QDate want;
+    } cases[] = {{"", NumText::ZeroDate()},   {" ", NumText::ZeroDate()},    {"30/12/99", QDate(1999, 12, 30)},
+                 {"01/02/29", QDate(2029, 2, 1)}, {"01/02/30", QDate(1930, 2, 1)}, {"abc", QDate(2001, 11, 17)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        SessionRec other;
+        other.Crew.resize(2);
+        other.Crew[1].BirthDate = QDate(2001, 11, 17);
+        const QString f = makeFile(QStringLiteral("d.txt"), {QStringLiteral("Crew"),
+                                                             row({"1", "1", "A", "R1", "1.8", "80", "", "", "M", "H",
+                                                                  QString::fromLatin1(c.field)}),
+                                                             QStringLiteral("End"), QStringLiteral("EOF")});
+        ASSERT_TRUE(ReadSessionFile(f, other, QStringLiteral("Any")));
+        EXPECT_EQ(other.Crew[1].BirthDate, c.want);
+    }
+}
 
 TEST(SessionFile, CrewRowWithoutItsLastTabStillCarriesTheWeight)
 {

@@ -305,6 +305,13 @@ TEST_F(AthleteDialogTest, ASessionWithoutCrewGetsItsAthleteAsRowOne)
     const SessionRec back = ReadBack(gCurrentFile);
     ASSERT_EQ(back.Crew.size(), 2u);
     EXPECT_EQ(back.Crew[1].RowerID, QStringLiteral("Z9"));
+    // The birth date left empty stays empty in the file, and in the dialog the next time.
+    EXPECT_EQ(back.Crew[1].BirthDate, NumText::ZeroDate());
+    EXPECT_EQ(back.Crew[1].RowingStartDate, QDate(2008, 9, 1));
+    gSess = back;
+    QPointer<fAthleteInp> again = open();
+    EXPECT_EQ(again->Text1[kBirth]->text(), QString());
+    EXPECT_EQ(again->Text1[kStart]->text(), QStringLiteral("01/09/08"));
 }
 
 TEST_F(AthleteDialogTest, OpensWhereItWasClosed)

@@ -8,6 +8,7 @@
 #include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
+#include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
 
@@ -143,12 +144,15 @@ TEST(RowersDB, WritesOnlyAfterAMergeAndBacksUpOnlyAnExistingFile)
     EXPECT_EQ(back[2].BirthDate, QDate(1999, 3, 4));
     EXPECT_FLOAT_EQ(back[2].Foot, 0.25f);
 
-    // The next keeps the old file as the backup.
+    // The next keeps the old file as the backup; a rower's date never set stays so.
     db.push_back(rower("Cleo", 1.6f));
+    db.back().BirthDate = NumText::ZeroDate();
     ASSERT_TRUE(WriteCrewDB(db, true));
     EXPECT_EQ(TestEnv::ReadFile(bak), first);
     ASSERT_TRUE(ReadCrewDB(back));
     EXPECT_EQ(Names(back), QStringList({"Anna", "Bea", "Cleo"}));
+    EXPECT_EQ(back[3].BirthDate, NumText::ZeroDate());
+    EXPECT_EQ(back[2].BirthDate, QDate(1999, 3, 4));
     EXPECT_TRUE(Dialogs::History().empty());
 
     // A path that cannot be written says so and leaves the file as it was.

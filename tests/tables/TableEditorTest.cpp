@@ -291,6 +291,25 @@ TEST_F(TableEditorTest, TextsArePaddedLengthsShownInMillimetresAndTheBoxShowsBot
     EXPECT_EQ(gSess.View3.size(), 1u);
 }
 
+TEST_F(TableEditorTest, ADateEmptiedInTheCrewStaysEmptyThroughOkAndARestart)
+{
+    fDataGrid* w = command(main->mnuSetCrew);
+    ASSERT_EQ(cell(w, 1, "Birth Date"), QStringLiteral("17/11/2001"));
+    type(w, 1, column(w, "Birth Date"), QString());
+    w->cmdOK->click();
+    EXPECT_EQ(gSess.Crew[2].BirthDate, NumText::ZeroDate());
+
+    gSess = ReadBack(file);
+    EXPECT_EQ(gSess.Crew[2].BirthDate, NumText::ZeroDate());
+    EXPECT_EQ(gSess.Crew[2].RowingStartDate, QDate(2014, 4, 15));
+    w = command(main->mnuSetCrew);
+    EXPECT_EQ(cell(w, 1, "Birth Date"), QString());
+    EXPECT_EQ(cell(w, 1, "Rowing Start Date"), QStringLiteral("15/04/2014"));
+    // Saved again unchanged, it is still empty.
+    w->cmdOK->click();
+    EXPECT_EQ(ReadBack(file).Crew[2].BirthDate, NumText::ZeroDate());
+}
+
 TEST_F(TableEditorTest, DeletingEverySampleKeepsTheSampleCounterAndTheCurves)
 {
     const int16_t counter = gSess.Main.SampleCount;
