@@ -51,6 +51,13 @@ QString rangeText(const RecordSet::Field& f)
     return NumText::ShortText(f.Min) + QStringLiteral(" to ") + NumText::ShortText(f.Max);
 }
 
+QString outOfRangeText(const QString& typed, const RecordSet::Field& f)
+{
+    return typed.trimmed() + QStringLiteral(" is out of range. The column ") + quoted(f.Name)
+           + (isWhole(f.FieldType) ? QStringLiteral(" takes whole numbers from ") : QStringLiteral(" takes numbers from "))
+           + rangeText(f) + u'.';
+}
+
 // A number as typed: blanks around it, a sign, digits with at most one point, an exponent; nothing else.
 bool parseNumber(const QString& text, double& v)
 {
@@ -66,6 +73,15 @@ bool parseNumber(const QString& text, double& v)
 } // namespace
 
 RecordSet::RecordSet(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString RecordSet::OutOfRangeText(const QString& typed, const QString& column, Type type)
+{
+    Field f;
+    f.Name = column;
+    f.FieldType = type;
+    typeRange(type, f.Min, f.Max);
+    return outOfRangeText(typed, f);
+}
 
 void RecordSet::AppendField(const QString& name, Type type, int width)
 {
@@ -231,10 +247,7 @@ bool RecordSet::SetTyped(int row, int col, const QString& typed, QString* refusa
             inRange = whole >= qlonglong(f.Min) && (f.Max >= 9.2e18 || whole <= qlonglong(f.Max));
         }
         if (!inRange)
-            return refuse(typed.trimmed() + QStringLiteral(" is out of range. ") + column
-                          + (isWhole(f.FieldType) ? QStringLiteral(" takes whole numbers from ")
-                                                  : QStringLiteral(" takes numbers from "))
-                          + rangeText(f) + u'.');
+            return refuse(outOfRangeText(typed, f));
         if (isWhole(f.FieldType))
             v = whole;
         else

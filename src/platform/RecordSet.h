@@ -33,6 +33,10 @@ public:
 
     explicit RecordSet(QObject* parent = nullptr);
 
+    // The refusal of a typed number beyond what a field of the type holds, worded as
+    // a cell's: the boxes of other windows that store into such fields say the same.
+    static QString OutOfRangeText(const QString& typed, const QString& column, Type type);
+
     // Columns, appended in order before any row is added. A number column
     // takes its type's whole range until SetRange narrows it to the record
     // field it stands for.

@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -243,6 +244,13 @@ fAthleteInp::Outcome fAthleteInp::createFile()
     CrewRec& rower = rec.Crew[1];
 
     const int32_t counter = NumText::ValInt32(Text1[kCounter]->text());
+    std::array<double, 9> nums{};
+    for (const Box k : {kHeight, kWeight}) {
+        const auto v = mSessFiles::BoxNumber(Text1[k]->text(), QString::fromUtf8(kCaptions[k]));
+        if (!v)
+            return Outcome::Refused;
+        nums[k] = *v;
+    }
     const auto date = NumText::ParseDate(Text1[kDate]->text());
     if (!date) {
         mSessFiles::Refuse(mSessFiles::NotADateText(QStringLiteral("date"), Text1[kDate]->text()));
@@ -282,8 +290,8 @@ fAthleteInp::Outcome fAthleteInp::createFile()
     rower.Name = Text1[kName]->text();
     rower.RowerID = rowerID;
     rower.Club = Text1[kClub]->text();
-    rower.Height = float(NumText::Val(Text1[kHeight]->text()));
-    rower.Weight = float(NumText::Val(Text1[kWeight]->text()));
+    rower.Height = float(nums[kHeight]);
+    rower.Weight = float(nums[kWeight]);
     OptionButtons::StoreCode(opGender, kSexCodes, rower.Sex);
     OptionButtons::StoreCode(opWeght, kWeightCodes, rower.WeightGroup);
     rec.Sess.SessDate = *date;

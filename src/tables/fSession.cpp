@@ -199,20 +199,28 @@ bool fSession::SaveSession(SessInfoRec& s) const
         s.SessDate = *date;
         s.SessNum = txtSessNum->text();
     }
+    std::array<float, 7> nums{};
+    for (size_t k = 0; k < txtPars.size(); ++k) {
+        if (k == 3) // "Boat Make" is a text
+            continue;
+        const auto v = mSessFiles::BoxNumber(txtPars[k]->text(), QString::fromUtf8(kParCaptions[k]));
+        if (!v)
+            return false;
+        nums[k] = float(*v);
+    }
     s.Place = txtPlace->text();
     s.Coach = txtCoach->text();
     OptionButtons::StoreCode(optSex, kSexCodes, s.Gender);
     OptionButtons::StoreCode(optWeight, kWeightCodes, s.Category);
     OptionButtons::StoreCode(optBoatType, kBoatCodes, s.BoatType);
     OptionButtons::StoreCode(optAge, kAgeCodes, s.AgeGroup);
-    auto num = [this](int k) { return float(NumText::Val(txtPars[size_t(k)]->text())); };
-    s.AirTemp = num(0);
-    s.WaterTemp = num(1);
-    s.TestDistance = num(2);
+    s.AirTemp = nums[0];
+    s.WaterTemp = nums[1];
+    s.TestDistance = nums[2];
     s.BoatMake = txtPars[3]->text();
-    s.BoatMass = num(4);
-    s.BoatHeight = num(5);
-    s.BoatLength = num(6);
+    s.BoatMass = nums[4];
+    s.BoatHeight = nums[5];
+    s.BoatLength = nums[6];
     s.Comment = txtComment->text();
     s.SessName = mSessFiles::SessionName(s.SessDate, s.SessNum, s.Gender, s.Category, s.BoatType);
     return true;

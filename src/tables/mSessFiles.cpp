@@ -6,6 +6,10 @@
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
+#include "platform/RecordSet.h"
+
+#include <cfloat>
+#include <cmath>
 
 namespace mSessFiles {
 
@@ -55,6 +59,17 @@ QString NotADateText(const QString& what, const QString& text)
 void Refuse(const QString& text)
 {
     Dialogs::MsgBox(text, Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+}
+
+std::optional<double> BoxNumber(const QString& text, const QString& caption)
+{
+    // Beyond its range a Single would be infinity in memory and 0 in the file.
+    const double v = NumText::Val(text);
+    if (!(std::fabs(v) <= double(FLT_MAX))) {
+        Refuse(RecordSet::OutOfRangeText(text, caption, RecordSet::Type::Single));
+        return std::nullopt;
+    }
+    return v;
 }
 
 QString JoinPath(const QString& folder, const QString& name)

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace mSessFiles {
 
@@ -28,6 +29,9 @@ QString NotUsableText(const QString& what, const QString& text);
 QString NotADateText(const QString& what, const QString& text);
 // Shows a refusal under the title the dialogs warn with.
 void Refuse(const QString& text);
+// A number box read leniently for a Single field. Beyond a Single's range it is refused,
+// as the table editor refuses a cell, naming the box's caption: nullopt after the message.
+std::optional<double> BoxNumber(const QString& text, const QString& caption);
 
 // A folder and a file name joined with one separator.
 QString JoinPath(const QString& folder, const QString& name);

@@ -258,6 +258,10 @@ TEST_F(AthleteDialogTest, RefusedInputAndAFailedWriteKeepTheDialogOpenAndChangeN
         {kDate, "today", "The date \"today\" is not a date: type it as day/month/year"},
         {kBirth, "1995", "The birth date \"1995\" is not a date"},
         {kStart, "32/01/08", "The rowing start date \"32/01/08\" is not a date"},
+        // Numbers beyond what their field holds, refused as the crew editor refuses them.
+        {kHeight, "1e39", "1e39 is out of range. The column \"Height (sm)\" takes numbers from -3.402823E+38 to "
+                          "3.402823E+38."},
+        {kWeight, " -1e39 ", "-1e39 is out of range. The column \"Weight (kg)\" takes numbers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -56,6 +56,18 @@ protected:
         d->optBoatType[0]->click();
     }
 
+    // OK on input the dialog must refuse: the warning comes, the dialog stays open.
+    static void expectRefused(fSession* d, const QString& message)
+    {
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        d->cmdOK->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(Dialogs::History().empty());
+        EXPECT_TRUE(Dialogs::History().back().text.startsWith(message)) << Dialogs::History().back().text.toStdString();
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+        EXPECT_TRUE(d->isVisible());
+    }
+
     std::unique_ptr<frmMain> main;
     QString base;
 };
@@ -366,6 +378,48 @@ TEST_F(SessionDialogTest, InputThatCannotNameAFileIsRefusedAndTheDialogStaysOpen
     }
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(QDir(TestEnv::ScratchFolder() + "/up").exists());
+}
+
+TEST_F(SessionDialogTest, NumbersBeyondASinglesRangeAreRefusedNamingTheirBox)
+{
+    const QString oldFile = OpenFixtureSession();
+    const QByteArray oldBytes = TestEnv::ReadFile(oldFile);
+    const SessInfoRec before = gSess.Sess;
+    QPointer<fSession> d = open(main->mnuFileNew);
+    fillIdentity(d);
+
+    // Beyond a Single's range a number would be infinity in memory and 0 in the file.
+    const char* captions[] = {"Air Temperature", "Water Temperature", "Test Distance (m)", nullptr,
+                              "Boat Mass (kg)", "Boat Height from water (mm)", "Boat Length (m)"};
+    for (size_t k = 0; k < 7; ++k) {
+        if (!captions[k])
+            continue;
+        SCOPED_TRACE(captions[k]);
+        for (QLineEdit* box : d->txtPars)
+            box->setText("1");
+        d->txtPars[k]->setText(k % 2 ? " -1e39" : "1e39");
+        expectRefused(d, QString::fromLatin1(k % 2 ? "-1e39" : "1e39") + " is out of range. The column \""
+                             + QString::fromLatin1(captions[k])
+                             + "\" takes numbers from -3.402823E+38 to 3.402823E+38.");
+        EXPECT_EQ(gCurrentFile, oldFile);
+    }
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // SetUp > Session refuses them too and leaves the file as it was.
+    QPointer<fSession> e = open(main->mnuSetSession);
+    e->txtPars[4]->setText("3.5e38");
+    expectRefused(e, "3.5e38 is out of range. The column \"Boat Mass (kg)\"");
+    EXPECT_EQ(TestEnv::ReadFile(oldFile), oldBytes);
+    EXPECT_EQ(gSess.Sess.BoatMass, before.BoatMass);
+    EXPECT_EQ(gSess.Sess.SessName, before.SessName);
+
+    // The largest a Single holds is taken.
+    d->txtPars[6]->setText("8.2");
+    d->txtPars[0]->setText("3.4e38");
+    d->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(d.isNull());
+    EXPECT_FLOAT_EQ(ReadBack(base + "/" + kName + "/" + kName + ".txt").Sess.AirTemp, 3.4e38f);
 }
 
 TEST_F(SessionDialogTest, SaveAsKeepsTheSetUpDropsTheSamplesAndCopiesTheReferenceTables)
