@@ -12,6 +12,7 @@
 #include "tables/OptionButtons.h"
 #include "tables/mSessFiles.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -249,6 +250,13 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
     const QString base = DirLtxt->text().trimmed();
     if (base.isEmpty()) {
         mSessFiles::Refuse(QStringLiteral("The base data folder is empty: choose one with Browse."));
+        return ApplyResult::Refused;
+    }
+    // Relative, it would be taken from wherever the program was started, and the current
+    // file named by it would not be found after a start from anywhere else.
+    if (QDir::isRelativePath(base)) {
+        mSessFiles::Refuse(QStringLiteral("The base data folder \"") + base
+                           + QStringLiteral("\" is not a full path: type it from \"/\" or choose one with Browse."));
         return ApplyResult::Refused;
     }
 

@@ -422,6 +422,38 @@ TEST_F(SessionDialogTest, NumbersBeyondASinglesRangeAreRefusedNamingTheirBox)
     EXPECT_FLOAT_EQ(ReadBack(base + "/" + kName + "/" + kName + ".txt").Sess.AirTemp, 3.4e38f);
 }
 
+TEST_F(SessionDialogTest, ARelativeBaseFolderIsRefusedBeforeAnyFolderIsMade)
+{
+    const QString oldFile = OpenFixtureSession();
+    QPointer<fSession> d = open(main->mnuFileNew);
+    fillIdentity(d);
+    // Wherever the program runs, a relative folder names nothing the next start would find.
+    const QString cwd = QDir::currentPath();
+    const QString run = TestEnv::ScratchFolder() + "/run/here";
+    QDir().mkpath(run);
+    ASSERT_TRUE(QDir::setCurrent(run));
+    for (const char* folder : {"../rel", "rel", "~/data"}) {
+        SCOPED_TRACE(folder);
+        d->DirLtxt->setText(QString::fromLatin1(folder));
+        expectRefused(d, "The base data folder \"" + QString::fromLatin1(folder)
+                             + "\" is not a full path: type it from \"/\" or choose one with Browse.");
+        EXPECT_EQ(gCurrentFile, oldFile);
+        EXPECT_EQ(gBaseFolder, base);
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(QDir(TestEnv::ScratchFolder() + "/run").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"here"});
+    EXPECT_EQ(QDir(run).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // A full path is taken as it stands.
+    d->DirLtxt->setText(base + "/../data");
+    d->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(d.isNull());
+    EXPECT_TRUE(QFile::exists(base + "/" + kName + "/" + kName + ".txt"));
+    EXPECT_TRUE(QDir::isAbsolutePath(gCurrentFile));
+}
+
 TEST_F(SessionDialogTest, SaveAsKeepsTheSetUpDropsTheSamplesAndCopiesTheReferenceTables)
 {
     const QString oldFile = OpenFixtureSession();
