@@ -354,6 +354,10 @@ bool fDataGrid::previewKey(QKeyEvent* e, bool act)
     const bool typing = grdDataGrid->IsEditing();
     switch (e->key()) {
     case Qt::Key_Escape:
+        // A cell being typed takes the first Esc, as in any grid: it drops what was typed and
+        // leaves the cell. Only with no cell open is Esc the window's Cancel.
+        if (typing)
+            return false;
         if (act)
             cmdCancel_Click();
         return true;

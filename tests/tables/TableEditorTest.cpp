@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -603,13 +604,16 @@ TEST_F(TableEditorTest, CancelEscAndTheCloseBoxLeaveTheSessionUntouched)
         {"Cancel", [](fDataGrid* w) { w->cmdCancel->click(); }},
         {"Esc in the grid", [](fDataGrid* w) { key(w->grdDataGrid, Qt::Key_Escape); }},
         {"Esc on a button", [](fDataGrid* w) { key(w->cmdAdd, Qt::Key_Escape); }},
-        {"Esc in a cell being typed",
+        {"Esc in a cell being typed, then Esc",
          [](fDataGrid* w) {
              DataGrid* g = w->grdDataGrid;
              g->edit(g->currentIndex());
              auto* e = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
              e->setText(QStringLiteral("77"));
+             QPointer<DataGrid> grid = g;
              key(e, Qt::Key_Escape);
+             if (grid)
+                 key(g, Qt::Key_Escape);
          }},
         {"close box", [](fDataGrid* w) { w->parentWidget()->close(); }},
     };
@@ -628,6 +632,40 @@ TEST_F(TableEditorTest, CancelEscAndTheCloseBoxLeaveTheSessionUntouched)
     EXPECT_EQ(TestEnv::ReadFile(file), old);
     EXPECT_FALSE(QFile::exists(mGlobFunc::BackupPath(file)));
     EXPECT_FALSE(Settings::HasSetting(QStringLiteral("DataGrid"), QStringLiteral("Crew_Top")));
+}
+
+TEST_F(TableEditorTest, EscInACellBeingTypedLeavesTheCellAndTheNextEscCancels)
+{
+    fDataGrid* w = command(main->mnuSetCrew);
+    ASSERT_NE(w, nullptr);
+    DataGrid* g = w->grdDataGrid;
+    w->cmdAdd->click();
+    ASSERT_EQ(w->mRecSet->RecordCount(), 3);
+    const int row = g->CurrentRow();
+    const int name = column(w, "Name");
+    const QString before = w->mRecSet->EditText(row, name);
+    g->SetCurrentCell(row, name);
+    g->edit(g->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Half typed"));
+    editor->setFocus();
+
+    // The first Esc drops what was typed and leaves the cell, as in any grid; the window and its copy stay.
+    QPointer<fDataGrid> window = w;
+    key(editor, Qt::Key_Escape);
+    ASSERT_TRUE(window) << "the first Esc closed the editor";
+    ASSERT_EQ(Children<fDataGrid>(*main).size(), 1u);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(w->mRecSet->RecordCount(), 3);
+    EXPECT_EQ(w->mRecSet->EditText(row, name), before);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+
+    // With no cell being typed Esc is Cancel.
+    key(g, Qt::Key_Escape);
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    EXPECT_EQ(gSess.Crew.size(), 3u);
+    EXPECT_TRUE(Dialogs::History().empty());
 }
 
 TEST_F(TableEditorTest, TwoEditorsOfOneTableTheLastOkWins)
