@@ -126,6 +126,8 @@ private:
     static void tell(const QString& failure);
     void bindCopy();
     void connectDatabase();
-    // The other session file the user picks, read into a record of its own; false when none was picked.
-    bool readOtherFile(SessionRec& other);
+    // The other session file the user picks, read into a record of its own; false when none was
+    // picked and, with needTable, when it could not be read or holds no table of this kind (the
+    // user was told).
+    bool readOtherFile(SessionRec& other, bool needTable);
 };

@@ -87,28 +87,41 @@ void fDataGrid::cmdToDB_Click()
 // ---------------------------------------------------------------------------
 // Imports
 
-bool fDataGrid::readOtherFile(SessionRec& other)
+bool fDataGrid::readOtherFile(SessionRec& other, bool needTable)
 {
     const QString path = gMainForm ? gMainForm->ExecComDlg(QStringLiteral("File to Load Data From"),
                                                            QStringLiteral("txt"), QStringLiteral("In"), QString())
                                    : QString();
     if (path.isEmpty())
         return false;
-    // A file that cannot be read has been reported; the import goes on with an empty record.
-    mRowersDB::ReadOtherSession(path, other);
-    return true;
+    QStringList sections;
+    // A file that cannot be read has been reported.
+    const bool read = mRowersDB::ReadOtherSession(path, other, &sections);
+    if (!needTable)
+        return true;
+    if (!read)
+        return false;
+    // A file without the table (a raw log, a target file) would leave an empty copy for OK to write.
+    // The kinds that take a table are named as their sections ("View5" is never in a file).
+    if (sections.contains(mGridID))
+        return true;
+    Dialogs::MsgBox(QStringLiteral("\"") + path + QStringLiteral("\" holds no table of this kind: it has no \"")
+                        + mGridID + QStringLiteral("\" section.\n\nThe grid was left as it was."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
 }
 
 void fDataGrid::ImportData()
 {
     SessionRec other;
-    if (!readOtherFile(other))
-        return;
     if (!mRowersDB::ImportsTable(mGridID)) {
         // Nothing to take: the copy starts again from the session's own table.
-        LoadCopy(gSess);
+        if (readOtherFile(other, false))
+            LoadCopy(gSess);
         return;
     }
+    if (!readOtherFile(other, true))
+        return;
     mRowersDB::PrepareImport(mGridID, other, mGlobFunc::GetFileName(gCurrentFile));
     LoadCopy(other);
 }
@@ -119,12 +132,12 @@ void fDataGrid::ReadIDs()
     if (mGridID != u"Calibr") {
         // No coefficients to take here: as after Read... in a table that takes nothing, the copy
         // starts again from the session's own table.
-        if (readOtherFile(other))
+        if (readOtherFile(other, false))
             LoadCopy(gSess);
         return;
     }
     // What is being typed belongs to the copy the coefficients go into.
-    if (!grdDataGrid->CommitEdit() || !readOtherFile(other))
+    if (!grdDataGrid->CommitEdit() || !readOtherFile(other, true))
         return;
     const int sensor = mRecSet->FieldIndex(QStringLiteral("Sensor ID"));
     const int param = mRecSet->FieldIndex(QStringLiteral("ParamID"));

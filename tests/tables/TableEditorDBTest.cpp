@@ -10,6 +10,7 @@
 #include "platform/DataGrid.h"
 #include "platform/RecordSet.h"
 #include "platform/Settings.h"
+#include "support/ExampleRecording.h"
 #include "tables/TablesFixture.h"
 #include "tables/mRowersDB.h"
 
@@ -378,23 +379,24 @@ TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
     EXPECT_EQ(gSess.Calibr[4].Chan, 4);
     EXPECT_EQ(gSess.Main.ChanCount, 4);
 
-    // A display table the other file lacks comes in as one empty row.
+    // A display table the other file lacks is not taken: the copy stays as it was.
     w = open(QStringLiteral("View1"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->mRecSet->RecordCount(), 3);
     pickFile(other);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
     w->cmdRead->click();
-    ASSERT_EQ(w->mRecSet->RecordCount(), 1);
-    EXPECT_EQ(cell(w, 0, "ID"), QString());
+    EXPECT_EQ(w->mRecSet->RecordCount(), 3);
+    EXPECT_EQ(cell(w, 0, "ID"), QStringLiteral("A1"));
     w->cmdCancel->click();
     QApplication::processEvents();
     EXPECT_EQ(gSess.View1.size(), 3u);
 
-    // A file that cannot be read is reported, and the import goes on as from a file without the table.
+    // A file that cannot be read is reported, and the copy stays as it was.
     const struct {
         const char* kind;
         int rows;
-    } missingCases[] = {{"View1", 1}, {"Crew", 0}};
+    } missingCases[] = {{"View1", 3}, {"Crew", 2}};
     for (const auto& [kind, rows] : missingCases) {
         SCOPED_TRACE(kind);
         Dialogs::SetScripted(true);
@@ -422,6 +424,84 @@ TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
     EXPECT_EQ(column(w, "Point Name"), QStringList({"Hip", "Knee", "Ankle"}));
 }
 
+TEST_F(TableEditorDBTest, ReadFromAFileWithoutTheTableSaysSoAndKeepsTheCopy)
+{
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/Regatta_001.zqr");
+    TestEnv::WriteFile(log, ExampleRecording::RawLog(2));
+    const QString targets = TestEnv::ScratchFolder() + QStringLiteral("/Targets.ini");
+    TestEnv::WriteFile(targets, ExampleRecording::Targets().join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    const QString session = otherFile([](SessionRec&) {});
+    const struct {
+        const char* kind;
+        QString path;
+        const char* section;
+        const char* column;
+    } cases[] = {{"Crew", log, "Crew", "Club"},
+                 {"Desc", targets, "Desc", "Comment"},
+                 {"Calibr", targets, "Calibr", "Sensor ID"},
+                 {"View1", log, "View1", "ID"},
+                 // The fifth display table lives in memory only: no file holds it.
+                 {"View5", session, "View5", "ID"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Dialogs::SetScripted(true);
+        fDataGrid* w = open(QLatin1String(c.kind));
+        ASSERT_NE(w, nullptr);
+        if (w->mRecSet->RecordCount() == 0)
+            w->cmdAdd->click();
+        type(w, 0, c.column, QStringLiteral("Typed"));
+        const auto rows = w->mRecSet->GetRows();
+        pickFile(c.path);
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        w->cmdRead->click();
+        ASSERT_EQ(Dialogs::History().size(), 2u);
+        EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("\"") + c.path
+                                                  + QStringLiteral("\" holds no table of this kind: it has no \"")
+                                                  + QLatin1String(c.section)
+                                                  + QStringLiteral("\" section.\n\nThe grid was left as it was."));
+        EXPECT_EQ(Dialogs::History()[1].title, QStringLiteral("Warning!"));
+        EXPECT_TRUE(w->mRecSet->GetRows() == rows);
+        // OK writes the copy as it was, the edit typed before included.
+        w->cmdOK->click();
+        QApplication::processEvents();
+        EXPECT_EQ(editors(), 0);
+    }
+    const SessionRec back = ReadBack(file);
+    EXPECT_EQ(back.Crew.size(), 3u);
+    EXPECT_EQ(back.Crew[1].Club, QStringLiteral("Typed"));
+    EXPECT_EQ(back.Desc.size(), 3u);
+    EXPECT_EQ(back.Desc[1].Comment, QStringLiteral("Typed"));
+    EXPECT_EQ(back.Calibr.size(), 4u);
+    EXPECT_EQ(back.Calibr[1].SensorID, QStringLiteral("Typed"));
+    EXPECT_EQ(back.View1.size(), 3u);
+    EXPECT_EQ(back.View1[0].ID, QStringLiteral("Typed"));
+    EXPECT_EQ(gSess.View5.size(), 1u);
+
+    // Read IDs says the same of a file without channels.
+    Dialogs::SetScripted(true);
+    fDataGrid* w = open(QStringLiteral("Calibr"));
+    const auto rows = w->mRecSet->GetRows();
+    pickFile(log);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdAppend->click();
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_TRUE(Dialogs::History()[1].text.contains(QStringLiteral("holds no table of this kind")));
+    EXPECT_TRUE(w->mRecSet->GetRows() == rows);
+    w->cmdCancel->click();
+    QApplication::processEvents();
+
+    // A file that holds the table empty is taken: the crew becomes empty.
+    const QString noCrew = otherFile([](SessionRec& s) { s.Crew.resize(1); });
+    ASSERT_TRUE(TestEnv::ReadFile(noCrew).contains("Crew\r\nEnd\r\n"));
+    Dialogs::SetScripted(true);
+    w = open(QStringLiteral("Crew"));
+    pickFile(noCrew);
+    w->cmdRead->click();
+    EXPECT_EQ(w->mRecSet->RecordCount(), 0);
+    for (const auto& shown : Dialogs::History())
+        EXPECT_EQ(shown.kind, Dialogs::Kind::FileOpen) << shown.text.toStdString();
+}
+
 TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
 {
     const QString other = otherFile([](SessionRec& s) {
@@ -445,7 +525,7 @@ TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
         const char* caption;
         const char* first;
     } cases[] = {{"Boat", "Comment", "Other boat"}, {"View3", "ID", "OTH3"}, {"View4", "ID", "OTH4"},
-                 {"View5", "ID", ""},               {"Desc", "Sample ID", "OTH1"}};
+                 {"Desc", "Sample ID", "OTH1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         fDataGrid* w = open(QLatin1String(c.kind));
@@ -454,9 +534,6 @@ TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
         w->cmdRead->click();
         ASSERT_GT(w->mRecSet->RecordCount(), 0);
         EXPECT_EQ(cell(w, 0, c.caption), QLatin1String(c.first));
-        if (QLatin1String(c.kind) == u"View5") {
-            EXPECT_EQ(w->mRecSet->RecordCount(), 1);
-        }
         w->cmdCancel->click();
         QApplication::processEvents();
     }
