@@ -143,6 +143,17 @@ void RecordSet::Reset()
     endResetModel();
 }
 
+void RecordSet::Assign(const RecordSet& from)
+{
+    if (&from == this)
+        return;
+    beginResetModel();
+    mFields = from.mFields;
+    mRows = from.mRows;
+    mMarked = -1;
+    endResetModel();
+}
+
 QVariant RecordSet::Value(int row, int col) const
 {
     if (row < 0 || row >= RecordCount() || col < 0 || col >= FieldCount())

@@ -53,6 +53,10 @@ public:
     void ClearRows();
     // Drops every row and every column.
     void Reset();
+    // Takes the columns and rows of another record set in one change, so that a
+    // grid shows and measures the new rows once rather than cell by cell: fill
+    // a record set nobody shows, then assign it.
+    void Assign(const RecordSet& from);
 
     // The held value: an invalid QVariant for an empty cell; texts as QString
     // (padded), whole numbers as qlonglong, Single and Double as double (a

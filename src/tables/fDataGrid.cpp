@@ -166,7 +166,7 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
     mRecSet = new RecordSet(this);
     InitFields();
     GetGlobals();
-    bindCopy();
+    grdDataGrid->SetRecordSet(mRecSet);
     mColCount = int16_t(grdDataGrid->ColCount());
     LoadGridLayout();
     mDBChanged = false;
@@ -189,25 +189,14 @@ void fDataGrid::SetGlobals()
     mGridTables::SetGlobals(mGridID, *mRecSet, gSess, gSessionName);
 }
 
-void fDataGrid::bindCopy()
-{
-    const std::vector<double> fractions = grdDataGrid->ColW;
-    const bool automatic = grdDataGrid->AutoWidths;
-    grdDataGrid->SetRecordSet(mRecSet);
-    // A copy rebuilt in an open window keeps the widths its columns had.
-    if (fractions.size() == grdDataGrid->ColW.size()) {
-        grdDataGrid->ColW = fractions;
-        grdDataGrid->AutoWidths = automatic;
-        grdDataGrid->ApplyColumnWidths();
-    }
-}
-
 void fDataGrid::LoadCopy(const SessionRec& from)
 {
     grdDataGrid->DropEdit();
-    InitFields();
-    mGridTables::GetGlobals(mGridID, from, *mRecSet);
-    bindCopy();
+    // Filled aside and taken whole: the grid measures its columns once, not for every cell.
+    RecordSet copy;
+    mGridTables::InitFields(mGridID, copy);
+    mGridTables::GetGlobals(mGridID, from, copy);
+    mRecSet->Assign(copy);
 }
 
 bool fDataGrid::SaveTables()

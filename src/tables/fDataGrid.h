@@ -124,7 +124,6 @@ private:
     bool previewKey(QKeyEvent* e, bool act);
     // Shows a row command's failure.
     static void tell(const QString& failure);
-    void bindCopy();
     void connectDatabase();
     // The other session file the user picks, read into a record of its own; false when none was
     // picked and, with needTable, when it could not be read or holds no table of this kind (the

@@ -139,18 +139,22 @@ void fDataGrid::ReadIDs()
     // What is being typed belongs to the copy the coefficients go into.
     if (!grdDataGrid->CommitEdit() || !readOtherFile(other, true))
         return;
-    const int sensor = mRecSet->FieldIndex(QStringLiteral("Sensor ID"));
-    const int param = mRecSet->FieldIndex(QStringLiteral("ParamID"));
-    const int q0 = mRecSet->FieldIndex(QStringLiteral("Q0"));
-    const int q1 = mRecSet->FieldIndex(QStringLiteral("Q1"));
-    for (int r = 0; r < mRecSet->RecordCount(); ++r) {
-        const ChannelRec* found = mRowersDB::FindSensor(other.Calibr, mRecSet->EditText(r, sensor).trimmed(),
-                                                        mRecSet->EditText(r, param).trimmed());
+    // The coefficients go into a copy of the copy, taken back whole: the grid measures its columns once.
+    RecordSet copy;
+    copy.Assign(*mRecSet);
+    const int sensor = copy.FieldIndex(QStringLiteral("Sensor ID"));
+    const int param = copy.FieldIndex(QStringLiteral("ParamID"));
+    const int q0 = copy.FieldIndex(QStringLiteral("Q0"));
+    const int q1 = copy.FieldIndex(QStringLiteral("Q1"));
+    for (int r = 0; r < copy.RecordCount(); ++r) {
+        const ChannelRec* found = mRowersDB::FindSensor(other.Calibr, copy.EditText(r, sensor).trimmed(),
+                                                        copy.EditText(r, param).trimmed());
         if (!found)
             continue;
-        mRecSet->SetValue(r, q0, found->Q0);
-        mRecSet->SetValue(r, q1, found->Q1);
+        copy.SetValue(r, q0, found->Q0);
+        copy.SetValue(r, q1, found->Q1);
     }
+    mRecSet->Assign(copy);
 }
 
 void fDataGrid::cmdRead_Click() { ImportData(); }

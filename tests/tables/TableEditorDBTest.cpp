@@ -14,12 +14,15 @@
 #include "tables/TablesFixture.h"
 #include "tables/mRowersDB.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace TablesFixture;
 using Dialogs::Answer;
@@ -610,6 +613,91 @@ TEST_F(TableEditorDBTest, ReadIDsTakesTheCoefficientsOfTheSameSensorsIntoTheCopy
     EXPECT_EQ(cell(w, 0, "Club"), QStringLiteral("Club A"));
     EXPECT_TRUE(w->mRecSet->GetRows() == rows);
     EXPECT_EQ(gSess.Crew[1].Club, QStringLiteral("Club A"));
+}
+
+TEST_F(TableEditorDBTest, OpeningAndReadingMeasureTheColumnsAFewTimesWhateverTheRows)
+{
+    // Measures of the columns taken by each step, with tables of n rows: each reads the column's
+    // cells, so measuring every column again for every cell set made a fill take the square of the rows.
+    struct Cost {
+        int open, read, readIDs, descCols, calibrCols;
+    };
+    auto cost = [this](int n) {
+        SCOPED_TRACE(n);
+        const QString other = otherFile([n](SessionRec& s) {
+            s.Desc.resize(std::size_t(n) + 1);
+            s.Calibr.resize(std::size_t(n) + 1);
+            for (int r = 1; r <= n; ++r) {
+                s.Desc[std::size_t(r)].SampleID = QStringLiteral("S%1").arg(r, 2, 10, QLatin1Char('0'));
+                s.Desc[std::size_t(r)].Comment = QStringLiteral("Sample %1").arg(r);
+                ChannelRec& c = s.Calibr[std::size_t(r)];
+                c.ParamID = QStringLiteral("G%1").arg(r);
+                c.SensorID = QStringLiteral("SN%1").arg(r);
+                c.Q0 = r;
+                c.Q1 = 1.0 / r;
+            }
+            s.Main.ChanCount = int16_t(n);
+        });
+        Cost c{};
+        gSess.Desc = ReadBack(other).Desc;
+        fDataGrid* w = open(QStringLiteral("Desc"));
+        c.open = w->grdDataGrid->Measures();
+        c.descCols = w->mRecSet->FieldCount();
+        pickFile(other);
+        w->cmdRead->click();
+        QApplication::processEvents();
+        EXPECT_EQ(w->mRecSet->RecordCount(), n);
+        c.read = w->grdDataGrid->Measures() - c.open;
+        w->cmdCancel->click();
+
+        gSess.Calibr = ReadBack(other).Calibr;
+        for (std::size_t r = 1; r < gSess.Calibr.size(); ++r)
+            gSess.Calibr[r].Q0 = gSess.Calibr[r].Q1 = 0;
+        w = open(QStringLiteral("Calibr"));
+        c.calibrCols = w->mRecSet->FieldCount();
+        const int before = w->grdDataGrid->Measures();
+        pickFile(other);
+        w->cmdAppend->click();
+        QApplication::processEvents();
+        EXPECT_EQ(cell(w, n - 1, "Q0"), QString::number(n));
+        c.readIDs = w->grdDataGrid->Measures() - before;
+        w->cmdCancel->click();
+        QApplication::processEvents();
+        return c;
+    };
+    const Cost few = cost(30), many = cost(120);
+    // Read... and Read IDs fill the copy, then measure each column once.
+    EXPECT_EQ(few.read, few.descCols);
+    EXPECT_EQ(many.read, many.descCols);
+    EXPECT_EQ(few.readIDs, few.calibrCols);
+    EXPECT_EQ(many.readIDs, many.calibrCols);
+    // Opening measures when the copy is bound and when it is shown, not for every size the window takes.
+    EXPECT_EQ(many.open, few.open);
+    EXPECT_LE(many.open, 3 * many.descCols);
+}
+
+TEST_F(TableEditorDBTest, ReadKeepsTheColumnWidths)
+{
+    const QString other = otherFile([](SessionRec& s) { s.Crew[1].Name = QStringLiteral("Imported Rower"); });
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    DataGrid* g = w->grdDataGrid;
+    // Widths that follow the columns' needs go on following them.
+    pickFile(other);
+    w->cmdRead->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(g->AutoWidths);
+    EXPECT_GE(g->columnWidth(2), g->ColumnNeed(2));
+    // Widths the user set stay as they were.
+    g->horizontalHeader()->resizeSection(2, 300);
+    const std::vector<double> fractions = g->ColW;
+    pickFile(other);
+    w->cmdRead->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(g->AutoWidths);
+    EXPECT_EQ(g->ColW, fractions);
+    EXPECT_EQ(g->columnWidth(2), int(std::floor(g->InnerWidth() * fractions[2] + 1e-6)));
+    EXPECT_EQ(g->CurrentRow(), 0);
 }
 
 TEST_F(TableEditorDBTest, Picture)
