@@ -68,6 +68,12 @@ public:
     // All rows as cells, from the first: [row][column].
     std::vector<Row> GetRows() const { return mRows; }
 
+    // A number the program may give a row to know it again (the table editor:
+    // the table row it was copied from). A row added or copied gets -1.
+    int Key(int row) const;
+    void SetKey(int row, int key);
+    std::vector<int> Keys() const { return mKeys; }
+
     // Takes what the user typed into a cell. False, the cell unchanged and
     // *refusal saying why (naming the column), when it does not fit. An empty
     // text empties a number or date cell and blanks a text cell; a text equal
@@ -96,6 +102,7 @@ private:
 
     std::vector<Field> mFields;
     std::vector<Row> mRows;
+    std::vector<int> mKeys; // one a row
     int mMarked = -1;
     QString mRefusal;
 };

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FramePlace.h"
 #include "platform/RecordSet.h"
+#include "tables/mGridMerge.h"
 #include "tables/mGridTables.h"
 
 #include <QCloseEvent>
@@ -181,12 +182,34 @@ fDataGrid::~fDataGrid() = default;
 
 void fDataGrid::InitFields() { mGridTables::InitFields(mGridID, *mRecSet); }
 
-void fDataGrid::GetGlobals() { mGridTables::GetGlobals(mGridID, gSess, *mRecSet); }
+void fDataGrid::GetGlobals()
+{
+    mGridTables::GetGlobals(mGridID, gSess, *mRecSet);
+    keepBase(*mRecSet);
+}
+
+void fDataGrid::keepBase(RecordSet& copy)
+{
+    mBase = copy.GetRows();
+    for (int r = 0; r < copy.RecordCount(); ++r)
+        copy.SetKey(r, r);
+}
 
 void fDataGrid::SetGlobals()
 {
     grdDataGrid->MoveFirst();
-    mGridTables::SetGlobals(mGridID, *mRecSet, gSess, gSessionName);
+    // Other windows may have changed the table since it was copied (a sample processed, a
+    // channel calibrated): only what was changed here goes back, over the table as it is now.
+    RecordSet now, merged;
+    mGridTables::InitFields(mGridID, now);
+    mGridTables::GetGlobals(mGridID, gSess, now);
+    mGridTables::InitFields(mGridID, merged);
+    for (const RecordSet::Row& row : mGridMerge::Merge(mBase, mRecSet->GetRows(), mRecSet->Keys(), now.GetRows())) {
+        const int r = merged.AddNew();
+        for (int c = 0; c < merged.FieldCount() && std::size_t(c) < row.size(); ++c)
+            merged.SetValue(r, c, row[std::size_t(c)]);
+    }
+    mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
 }
 
 void fDataGrid::LoadCopy(const SessionRec& from)
@@ -196,6 +219,9 @@ void fDataGrid::LoadCopy(const SessionRec& from)
     RecordSet copy;
     mGridTables::InitFields(mGridID, copy);
     mGridTables::GetGlobals(mGridID, from, copy);
+    // Rows of another file are all new to the session's table.
+    if (&from == &gSess)
+        keepBase(copy);
     mRecSet->Assign(copy);
 }
 
