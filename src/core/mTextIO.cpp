@@ -309,7 +309,7 @@ bool TakeDate(QStringView f, QDate& v)
 
 // ---- the file ----
 
-bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode)
+bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode, QStringList* sections)
 {
     LineReader in;
     if (!OpenTextFile(path, in))
@@ -361,8 +361,12 @@ bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode)
             mVidDigit::ReadVidTrackSection(in, rec.VidDigit.VidCoords);
         } else if (name == u"VidAngles") {
             mVidDigit::ReadVidTrackSection(in, rec.VidDigit.VidAngles);
+        } else {
+            // Anything else ("End" of the one-line sections, "EOF", rows of unknown sections) is passed over.
+            continue;
         }
-        // Anything else ("End" of the one-line sections, "EOF", rows of unknown sections) is passed over.
+        if (sections)
+            sections->append(name.toString());
     }
     // A "Desc" section after the curves may have changed a sample's count: each curve
     // holds as many values as its descriptor says, as the writer writes it.

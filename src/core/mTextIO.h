@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstdint>
 #include <vector>
@@ -96,7 +97,9 @@ inline ChannelTableHook gOnChannelTableRead = nullptr;
 // Reads the file into rec; mode "Non" leaves out the processed samples. False when
 // the file could not be opened (rec unchanged). Reading into a record other than
 // gSess leaves the current session, gKeyMode and the reference tables alone.
-bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode);
+// sections, when given, receives the name of every section the file holds
+// (an empty table is there; a table never written is not).
+bool ReadSessionFile(const QString& path, SessionRec& rec, const QString& mode, QStringList* sections = nullptr);
 // True when the file holds at least one of the sections ReadSessionFile knows;
 // false for any other file and for one that cannot be read. Shows nothing.
 bool IsSessionFile(const QString& path);

@@ -103,22 +103,46 @@ int DataGrid::ColCount() const { return mRecords ? mRecords->FieldCount() : 0; }
 
 void DataGrid::SetRecordSet(RecordSet* records)
 {
+    for (const QMetaObject::Connection& c : mFollow)
+        disconnect(c);
+    mFollow.clear();
     mApplyingWidths = true;
     mRecords = records;
     setModel(records);
     mApplyingWidths = false;
-    // Widths that follow the columns' needs follow new or longer values too.
-    auto follow = [this] {
-        if (AutoWidths)
+    mNeeds.clear();
+    if (records) {
+        // Widths that follow the columns' needs follow new or longer values too.
+        mFollow.push_back(connect(records, &QAbstractItemModel::dataChanged, this, [this] { cellsChanged(); }));
+        mFollow.push_back(connect(records, &QAbstractItemModel::rowsInserted, this, [this] { cellsChanged(); }));
+        mFollow.push_back(connect(records, &QAbstractItemModel::rowsRemoved, this, [this] { mNeeds.clear(); }));
+        // A record set refilled whole is measured once, after it was filled, and keeps its fractions.
+        mFollow.push_back(connect(records, &QAbstractItemModel::modelAboutToBeReset, this,
+                                  [this] { mApplyingWidths = true; }));
+        mFollow.push_back(connect(records, &QAbstractItemModel::modelReset, this, [this] {
+            mApplyingWidths = false;
+            const int n = ColCount();
+            if (ColW.size() != std::size_t(n)) {
+                ColW.assign(std::size_t(n), n > 0 ? 1.0 / n : 0.0);
+                AutoWidths = true;
+            }
+            mNeeds.clear();
             ApplyColumnWidths();
-    };
-    connect(records, &QAbstractItemModel::dataChanged, this, follow);
-    connect(records, &QAbstractItemModel::rowsInserted, this, follow);
+            SetPosition(mRecords->RecordCount() > 0 ? 0 : -1);
+        }));
+    }
     const int n = ColCount();
     ColW.assign(std::size_t(n), n > 0 ? 1.0 / n : 0.0);
     AutoWidths = true;
     ApplyColumnWidths();
     SetPosition(records && records->RecordCount() > 0 ? 0 : -1);
+}
+
+void DataGrid::cellsChanged()
+{
+    mNeeds.clear();
+    if (AutoWidths)
+        ApplyColumnWidths();
 }
 
 // ---------------------------------------------------------------------------
@@ -356,6 +380,7 @@ int wrappedLines(const QStringList& words, int width, const QFontMetrics& fm)
 
 int DataGrid::ColumnNeed(int col) const
 {
+    ++mMeasures;
     const QFontMetrics fm = horizontalHeader()->fontMetrics();
     const QStringList words = model()->headerData(col, Qt::Horizontal).toString().split(u' ', Qt::SkipEmptyParts);
     int caption = 0;
@@ -372,15 +397,20 @@ void DataGrid::ApplyColumnWidths()
     mApplyingWidths = true;
     const int inner = InnerWidth();
     if (AutoWidths && ColCount() > 0) {
-        std::vector<int> need(static_cast<std::size_t>(ColCount()));
+        // Measuring reads every cell: a new size of the grid only shares out the same needs anew.
+        if (mNeeds.size() != std::size_t(ColCount())) {
+            mNeeds.resize(std::size_t(ColCount()));
+            for (int i = 0; i < ColCount(); ++i)
+                mNeeds[std::size_t(i)] = ColumnNeed(i);
+        }
         double total = 0;
-        for (int i = 0; i < ColCount(); ++i)
-            total += need[std::size_t(i)] = ColumnNeed(i);
+        for (int need : mNeeds)
+            total += need;
         // Fractions of the whole need fill the grid; fractions of the grid's width scroll.
         const double room = std::min(total, double(std::max(inner, 1)));
-        ColW.resize(need.size());
-        for (std::size_t i = 0; i < need.size(); ++i)
-            ColW[i] = need[i] / room;
+        ColW.resize(mNeeds.size());
+        for (std::size_t i = 0; i < mNeeds.size(); ++i)
+            ColW[i] = mNeeds[i] / room;
     }
     for (int i = 0; i < ColCount() && std::size_t(i) < ColW.size(); ++i)
         setColumnWidth(i, int(std::floor(inner * ColW[std::size_t(i)] + 1e-6)));
@@ -402,8 +432,14 @@ void DataGrid::showEvent(QShowEvent* e)
 {
     QTableView::showEvent(e);
     // What a column needs is known for sure once the grid is shown in its own style and font.
-    if (AutoWidths)
-        ApplyColumnWidths();
+    cellsChanged();
+}
+
+void DataGrid::changeEvent(QEvent* e)
+{
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        mNeeds.clear();
 }
 
 bool DataGrid::viewportEvent(QEvent* e)

@@ -21,7 +21,8 @@ public:
     explicit DataGrid(QWidget* parent = nullptr);
 
     // Binds the grid to the record set (not owned), its first row current;
-    // the column fractions start equal.
+    // the column fractions start equal. A record set refilled whole while bound
+    // (RecordSet::Assign) keeps the fractions and has its first row made current.
     void SetRecordSet(RecordSet* records);
     RecordSet* Records() const { return mRecords; }
     int ColCount() const;
@@ -79,9 +80,13 @@ public:
     bool AutoWidths = true;
     // The width the columns share: the grid's viewport.
     int InnerWidth() const;
-    // The width column col needs to show its caption and cells whole.
+    // The width column col needs to show its caption and cells whole. It reads
+    // the column's cells (up to a thousand): Measures() counts the calls.
     int ColumnNeed(int col) const;
-    // Sets every column's width from its fraction.
+    int Measures() const { return mMeasures; }
+    // Sets every column's width from its fraction; following the columns'
+    // needs, it measures them only when the cells, the font or the style have
+    // changed since the last measure, not for a new size of the grid.
     void ApplyColumnWidths();
     // Fractions from section, keys prefix & "_ColW_" & the column as "00"
     // (default 1 / the column count; widths that follow the columns' needs
@@ -98,18 +103,25 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool viewportEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void beep();
     void userResizedColumn();
+    // The cells changed: the columns' needs are measured again, and widths that follow them applied.
+    void cellsChanged();
 
     RecordSet* mRecords = nullptr;
     class CellDelegate* mDelegate = nullptr;
     int mPos = -1;
     int mCol = 0;
     int mBeeps = 0;
+    mutable int mMeasures = 0;
+    // What each column needed when last measured; empty when the cells changed since.
+    std::vector<int> mNeeds;
+    std::vector<QMetaObject::Connection> mFollow;
     bool mApplyingWidths = false;
     bool mSettingPos = false;
 };

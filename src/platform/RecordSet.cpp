@@ -117,6 +117,7 @@ int RecordSet::AddNew()
     const int r = RecordCount();
     beginInsertRows(QModelIndex(), r, r);
     mRows.emplace_back(mFields.size());
+    mKeys.push_back(-1);
     endInsertRows();
     return r;
 }
@@ -128,6 +129,7 @@ void RecordSet::InsertCopy(int r)
     beginInsertRows(QModelIndex(), r + 1, r + 1);
     const Row copy = mRows[std::size_t(r)];
     mRows.insert(mRows.begin() + r + 1, copy);
+    mKeys.insert(mKeys.begin() + r + 1, -1);
     endInsertRows();
 }
 
@@ -137,6 +139,7 @@ void RecordSet::Delete(int row)
         return;
     beginRemoveRows(QModelIndex(), row, row);
     mRows.erase(mRows.begin() + row);
+    mKeys.erase(mKeys.begin() + row);
     if (mMarked >= RecordCount())
         mMarked = -1;
     endRemoveRows();
@@ -146,6 +149,7 @@ void RecordSet::ClearRows()
 {
     beginResetModel();
     mRows.clear();
+    mKeys.clear();
     mMarked = -1;
     endResetModel();
 }
@@ -154,9 +158,33 @@ void RecordSet::Reset()
 {
     beginResetModel();
     mRows.clear();
+    mKeys.clear();
     mFields.clear();
     mMarked = -1;
     endResetModel();
+}
+
+void RecordSet::Assign(const RecordSet& from)
+{
+    if (&from == this)
+        return;
+    beginResetModel();
+    mFields = from.mFields;
+    mRows = from.mRows;
+    mKeys = from.mKeys;
+    mMarked = -1;
+    endResetModel();
+}
+
+int RecordSet::Key(int row) const
+{
+    return row >= 0 && row < RecordCount() ? mKeys[std::size_t(row)] : -1;
+}
+
+void RecordSet::SetKey(int row, int key)
+{
+    if (row >= 0 && row < RecordCount())
+        mKeys[std::size_t(row)] = key;
 }
 
 QVariant RecordSet::Value(int row, int col) const

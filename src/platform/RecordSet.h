@@ -57,6 +57,10 @@ public:
     void ClearRows();
     // Drops every row and every column.
     void Reset();
+    // Takes the columns and rows of another record set in one change, so that a
+    // grid shows and measures the new rows once rather than cell by cell: fill
+    // a record set nobody shows, then assign it.
+    void Assign(const RecordSet& from);
 
     // The held value: an invalid QVariant for an empty cell; texts as QString
     // (padded), whole numbers as qlonglong, Single and Double as double (a
@@ -67,6 +71,12 @@ public:
     void SetValue(int row, int col, const QVariant& v);
     // All rows as cells, from the first: [row][column].
     std::vector<Row> GetRows() const { return mRows; }
+
+    // A number the program may give a row to know it again (the table editor:
+    // the table row it was copied from). A row added or copied gets -1.
+    int Key(int row) const;
+    void SetKey(int row, int key);
+    std::vector<int> Keys() const { return mKeys; }
 
     // Takes what the user typed into a cell. False, the cell unchanged and
     // *refusal saying why (naming the column), when it does not fit. An empty
@@ -96,6 +106,7 @@ private:
 
     std::vector<Field> mFields;
     std::vector<Row> mRows;
+    std::vector<int> mKeys; // one a row
     int mMarked = -1;
     QString mRefusal;
 };

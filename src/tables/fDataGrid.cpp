@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FramePlace.h"
 #include "platform/RecordSet.h"
+#include "tables/mGridMerge.h"
 #include "tables/mGridTables.h"
 
 #include <QCloseEvent>
@@ -166,7 +167,7 @@ fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
     mRecSet = new RecordSet(this);
     InitFields();
     GetGlobals();
-    bindCopy();
+    grdDataGrid->SetRecordSet(mRecSet);
     mColCount = int16_t(grdDataGrid->ColCount());
     LoadGridLayout();
     mDBChanged = false;
@@ -181,33 +182,47 @@ fDataGrid::~fDataGrid() = default;
 
 void fDataGrid::InitFields() { mGridTables::InitFields(mGridID, *mRecSet); }
 
-void fDataGrid::GetGlobals() { mGridTables::GetGlobals(mGridID, gSess, *mRecSet); }
+void fDataGrid::GetGlobals()
+{
+    mGridTables::GetGlobals(mGridID, gSess, *mRecSet);
+    keepBase(*mRecSet);
+}
+
+void fDataGrid::keepBase(RecordSet& copy)
+{
+    mBase = copy.GetRows();
+    for (int r = 0; r < copy.RecordCount(); ++r)
+        copy.SetKey(r, r);
+}
 
 void fDataGrid::SetGlobals()
 {
     grdDataGrid->MoveFirst();
-    mGridTables::SetGlobals(mGridID, *mRecSet, gSess, gSessionName);
-}
-
-void fDataGrid::bindCopy()
-{
-    const std::vector<double> fractions = grdDataGrid->ColW;
-    const bool automatic = grdDataGrid->AutoWidths;
-    grdDataGrid->SetRecordSet(mRecSet);
-    // A copy rebuilt in an open window keeps the widths its columns had.
-    if (fractions.size() == grdDataGrid->ColW.size()) {
-        grdDataGrid->ColW = fractions;
-        grdDataGrid->AutoWidths = automatic;
-        grdDataGrid->ApplyColumnWidths();
+    // Other windows may have changed the table since it was copied (a sample processed, a
+    // channel calibrated): only what was changed here goes back, over the table as it is now.
+    RecordSet now, merged;
+    mGridTables::InitFields(mGridID, now);
+    mGridTables::GetGlobals(mGridID, gSess, now);
+    mGridTables::InitFields(mGridID, merged);
+    for (const RecordSet::Row& row : mGridMerge::Merge(mBase, mRecSet->GetRows(), mRecSet->Keys(), now.GetRows())) {
+        const int r = merged.AddNew();
+        for (int c = 0; c < merged.FieldCount() && std::size_t(c) < row.size(); ++c)
+            merged.SetValue(r, c, row[std::size_t(c)]);
     }
+    mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
 }
 
 void fDataGrid::LoadCopy(const SessionRec& from)
 {
     grdDataGrid->DropEdit();
-    InitFields();
-    mGridTables::GetGlobals(mGridID, from, *mRecSet);
-    bindCopy();
+    // Filled aside and taken whole: the grid measures its columns once, not for every cell.
+    RecordSet copy;
+    mGridTables::InitFields(mGridID, copy);
+    mGridTables::GetGlobals(mGridID, from, copy);
+    // Rows of another file are all new to the session's table.
+    if (&from == &gSess)
+        keepBase(copy);
+    mRecSet->Assign(copy);
 }
 
 bool fDataGrid::SaveTables()
@@ -354,6 +369,10 @@ bool fDataGrid::previewKey(QKeyEvent* e, bool act)
     const bool typing = grdDataGrid->IsEditing();
     switch (e->key()) {
     case Qt::Key_Escape:
+        // A cell being typed takes the first Esc, as in any grid: it drops what was typed and
+        // leaves the cell. Only with no cell open is Esc the window's Cancel.
+        if (typing)
+            return false;
         if (act)
             cmdCancel_Click();
         return true;

@@ -4,8 +4,9 @@
 //
 // The window edits a copy: on opening it copies the session's table into a
 // record set (mRecSet) bound to the grid, and nothing reaches the session
-// until OK, which copies the record set back, backs up the session data file
-// and rewrites it whole; Cancel, Esc and the close box drop the copy. Row
+// until OK, which copies back what was changed in the record set (rows and
+// values other windows changed meanwhile stay), backs up the session data
+// file and rewrites it whole; Cancel, Esc and the close box drop the copy. Row
 // commands and navigation work on the copy alone, and what is typed into a
 // cell is taken only when it fits its column, otherwise refused with a
 // message naming the column. Anything that fills the copy from elsewhere (an
@@ -17,6 +18,7 @@
 #include "core/SessionTypes.h"
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdint>
@@ -41,13 +43,15 @@ public:
 
     // A new, empty copy with the kind's columns.
     void InitFields();
-    // The session's table into the copy.
+    // The session's table into the copy, each row keyed by its place in the table.
     void GetGlobals();
-    // The copy back into the session's table (the channel table also sets the
-    // header's channel count).
+    // What the copy changed back into the session's table (the channel table
+    // also sets the header's channel count): rows and values other windows
+    // changed meanwhile stay (tables/mGridMerge.h).
     void SetGlobals();
-    // The copy rebuilt from the same table of another session record and shown;
-    // the session itself is untouched until OK.
+    // The copy rebuilt from the same table of another session record (or of the
+    // session, taken again as it is now) and shown; the session itself is
+    // untouched until OK.
     void LoadCopy(const SessionRec& from);
     // OK's work: the copy back into the session, the session data file backed
     // up and rewritten. False when the file was not rewritten (the user was told why).
@@ -81,6 +85,8 @@ public:
 
     QString mGridID;
     RecordSet* mRecSet = nullptr;
+    // The session's table as the copy was taken from it.
+    std::vector<std::vector<QVariant>> mBase;
     int16_t mColCount = 0;
     // The rowers' database and whether it changed.
     std::vector<CrewRec> mCrewDB;
@@ -124,8 +130,11 @@ private:
     bool previewKey(QKeyEvent* e, bool act);
     // Shows a row command's failure.
     static void tell(const QString& failure);
-    void bindCopy();
+    // The copy, just taken from the session's table, becomes the base OK compares it with.
+    void keepBase(RecordSet& copy);
     void connectDatabase();
-    // The other session file the user picks, read into a record of its own; false when none was picked.
-    bool readOtherFile(SessionRec& other);
+    // The other session file the user picks, read into a record of its own; false when none was
+    // picked and, with needTable, when it could not be read or holds no table of this kind (the
+    // user was told).
+    bool readOtherFile(SessionRec& other, bool needTable);
 };

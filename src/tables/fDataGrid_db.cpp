@@ -87,28 +87,41 @@ void fDataGrid::cmdToDB_Click()
 // ---------------------------------------------------------------------------
 // Imports
 
-bool fDataGrid::readOtherFile(SessionRec& other)
+bool fDataGrid::readOtherFile(SessionRec& other, bool needTable)
 {
     const QString path = gMainForm ? gMainForm->ExecComDlg(QStringLiteral("File to Load Data From"),
                                                            QStringLiteral("txt"), QStringLiteral("In"), QString())
                                    : QString();
     if (path.isEmpty())
         return false;
-    // A file that cannot be read has been reported; the import goes on with an empty record.
-    mRowersDB::ReadOtherSession(path, other);
-    return true;
+    QStringList sections;
+    // A file that cannot be read has been reported.
+    const bool read = mRowersDB::ReadOtherSession(path, other, &sections);
+    if (!needTable)
+        return true;
+    if (!read)
+        return false;
+    // A file without the table (a raw log, a target file) would leave an empty copy for OK to write.
+    // The kinds that take a table are named as their sections ("View5" is never in a file).
+    if (sections.contains(mGridID))
+        return true;
+    Dialogs::MsgBox(QStringLiteral("\"") + path + QStringLiteral("\" holds no table of this kind: it has no \"")
+                        + mGridID + QStringLiteral("\" section.\n\nThe grid was left as it was."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
 }
 
 void fDataGrid::ImportData()
 {
     SessionRec other;
-    if (!readOtherFile(other))
-        return;
     if (!mRowersDB::ImportsTable(mGridID)) {
         // Nothing to take: the copy starts again from the session's own table.
-        LoadCopy(gSess);
+        if (readOtherFile(other, false))
+            LoadCopy(gSess);
         return;
     }
+    if (!readOtherFile(other, true))
+        return;
     mRowersDB::PrepareImport(mGridID, other, mGlobFunc::GetFileName(gCurrentFile));
     LoadCopy(other);
 }
@@ -119,25 +132,29 @@ void fDataGrid::ReadIDs()
     if (mGridID != u"Calibr") {
         // No coefficients to take here: as after Read... in a table that takes nothing, the copy
         // starts again from the session's own table.
-        if (readOtherFile(other))
+        if (readOtherFile(other, false))
             LoadCopy(gSess);
         return;
     }
     // What is being typed belongs to the copy the coefficients go into.
-    if (!grdDataGrid->CommitEdit() || !readOtherFile(other))
+    if (!grdDataGrid->CommitEdit() || !readOtherFile(other, true))
         return;
-    const int sensor = mRecSet->FieldIndex(QStringLiteral("Sensor ID"));
-    const int param = mRecSet->FieldIndex(QStringLiteral("ParamID"));
-    const int q0 = mRecSet->FieldIndex(QStringLiteral("Q0"));
-    const int q1 = mRecSet->FieldIndex(QStringLiteral("Q1"));
-    for (int r = 0; r < mRecSet->RecordCount(); ++r) {
-        const ChannelRec* found = mRowersDB::FindSensor(other.Calibr, mRecSet->EditText(r, sensor).trimmed(),
-                                                        mRecSet->EditText(r, param).trimmed());
+    // The coefficients go into a copy of the copy, taken back whole: the grid measures its columns once.
+    RecordSet copy;
+    copy.Assign(*mRecSet);
+    const int sensor = copy.FieldIndex(QStringLiteral("Sensor ID"));
+    const int param = copy.FieldIndex(QStringLiteral("ParamID"));
+    const int q0 = copy.FieldIndex(QStringLiteral("Q0"));
+    const int q1 = copy.FieldIndex(QStringLiteral("Q1"));
+    for (int r = 0; r < copy.RecordCount(); ++r) {
+        const ChannelRec* found = mRowersDB::FindSensor(other.Calibr, copy.EditText(r, sensor).trimmed(),
+                                                        copy.EditText(r, param).trimmed());
         if (!found)
             continue;
-        mRecSet->SetValue(r, q0, found->Q0);
-        mRecSet->SetValue(r, q1, found->Q1);
+        copy.SetValue(r, q0, found->Q0);
+        copy.SetValue(r, q1, found->Q1);
     }
+    mRecSet->Assign(copy);
 }
 
 void fDataGrid::cmdRead_Click() { ImportData(); }

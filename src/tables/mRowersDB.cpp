@@ -138,10 +138,12 @@ void ExportCrew(std::vector<CrewRec>& db, const std::vector<CrewRec>& crew)
     }
 }
 
-bool ReadOtherSession(const QString& path, SessionRec& other)
+bool ReadOtherSession(const QString& path, SessionRec& other, QStringList* sections)
 {
     other = SessionRec{};
-    if (mTextIO::ReadSessionFile(path, other, QStringLiteral("Any")))
+    if (sections)
+        sections->clear();
+    if (mTextIO::ReadSessionFile(path, other, QStringLiteral("Any"), sections))
         return true;
     other = SessionRec{};
     return false;

@@ -42,11 +42,12 @@ void ExportCrew(std::vector<CrewRec>& db, const std::vector<CrewRec>& crew);
 
 // Reads another session file whole into `other`, leaving the open session,
 // its video and reference tables alone. False (other left empty) when it
-// cannot be read; the reader has said so.
-bool ReadOtherSession(const QString& path, SessionRec& other);
+// cannot be read; the reader has said so. sections, when given, receives the
+// names of the sections the file holds.
+bool ReadOtherSession(const QString& path, SessionRec& other, QStringList* sections = nullptr);
 // Makes the table of kind gridID in `other` ready to stand for the open
 // session's: every row's source becomes `title` (the channel table's rows also
-// take their row number as channel number); a missing display table becomes
+// take their row number as channel number); a display table without rows becomes
 // one empty row 0. Other kinds are left as read.
 void PrepareImport(const QString& gridID, SessionRec& other, const QString& title);
 // Whether an import of this kind takes anything from the other file (the video

@@ -10,15 +10,19 @@
 #include "platform/DataGrid.h"
 #include "platform/RecordSet.h"
 #include "platform/Settings.h"
+#include "support/ExampleRecording.h"
 #include "tables/TablesFixture.h"
 #include "tables/mRowersDB.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <cmath>
 
 using namespace TablesFixture;
 using Dialogs::Answer;
@@ -378,23 +382,24 @@ TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
     EXPECT_EQ(gSess.Calibr[4].Chan, 4);
     EXPECT_EQ(gSess.Main.ChanCount, 4);
 
-    // A display table the other file lacks comes in as one empty row.
+    // A display table the other file lacks is not taken: the copy stays as it was.
     w = open(QStringLiteral("View1"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->mRecSet->RecordCount(), 3);
     pickFile(other);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
     w->cmdRead->click();
-    ASSERT_EQ(w->mRecSet->RecordCount(), 1);
-    EXPECT_EQ(cell(w, 0, "ID"), QString());
+    EXPECT_EQ(w->mRecSet->RecordCount(), 3);
+    EXPECT_EQ(cell(w, 0, "ID"), QStringLiteral("A1"));
     w->cmdCancel->click();
     QApplication::processEvents();
     EXPECT_EQ(gSess.View1.size(), 3u);
 
-    // A file that cannot be read is reported, and the import goes on as from a file without the table.
+    // A file that cannot be read is reported, and the copy stays as it was.
     const struct {
         const char* kind;
         int rows;
-    } missingCases[] = {{"View1", 1}, {"Crew", 0}};
+    } missingCases[] = {{"View1", 3}, {"Crew", 2}};
     for (const auto& [kind, rows] : missingCases) {
         SCOPED_TRACE(kind);
         Dialogs::SetScripted(true);
@@ -422,6 +427,84 @@ TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
     EXPECT_EQ(column(w, "Point Name"), QStringList({"Hip", "Knee", "Ankle"}));
 }
 
+TEST_F(TableEditorDBTest, ReadFromAFileWithoutTheTableSaysSoAndKeepsTheCopy)
+{
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/Regatta_001.zqr");
+    TestEnv::WriteFile(log, ExampleRecording::RawLog(2));
+    const QString targets = TestEnv::ScratchFolder() + QStringLiteral("/Targets.ini");
+    TestEnv::WriteFile(targets, ExampleRecording::Targets().join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
+    const QString session = otherFile([](SessionRec&) {});
+    const struct {
+        const char* kind;
+        QString path;
+        const char* section;
+        const char* column;
+    } cases[] = {{"Crew", log, "Crew", "Club"},
+                 {"Desc", targets, "Desc", "Comment"},
+                 {"Calibr", targets, "Calibr", "Sensor ID"},
+                 {"View1", log, "View1", "ID"},
+                 // The fifth display table lives in memory only: no file holds it.
+                 {"View5", session, "View5", "ID"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Dialogs::SetScripted(true);
+        fDataGrid* w = open(QLatin1String(c.kind));
+        ASSERT_NE(w, nullptr);
+        if (w->mRecSet->RecordCount() == 0)
+            w->cmdAdd->click();
+        type(w, 0, c.column, QStringLiteral("Typed"));
+        const auto rows = w->mRecSet->GetRows();
+        pickFile(c.path);
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        w->cmdRead->click();
+        ASSERT_EQ(Dialogs::History().size(), 2u);
+        EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("\"") + c.path
+                                                  + QStringLiteral("\" holds no table of this kind: it has no \"")
+                                                  + QLatin1String(c.section)
+                                                  + QStringLiteral("\" section.\n\nThe grid was left as it was."));
+        EXPECT_EQ(Dialogs::History()[1].title, QStringLiteral("Warning!"));
+        EXPECT_TRUE(w->mRecSet->GetRows() == rows);
+        // OK writes the copy as it was, the edit typed before included.
+        w->cmdOK->click();
+        QApplication::processEvents();
+        EXPECT_EQ(editors(), 0);
+    }
+    const SessionRec back = ReadBack(file);
+    EXPECT_EQ(back.Crew.size(), 3u);
+    EXPECT_EQ(back.Crew[1].Club, QStringLiteral("Typed"));
+    EXPECT_EQ(back.Desc.size(), 3u);
+    EXPECT_EQ(back.Desc[1].Comment, QStringLiteral("Typed"));
+    EXPECT_EQ(back.Calibr.size(), 4u);
+    EXPECT_EQ(back.Calibr[1].SensorID, QStringLiteral("Typed"));
+    EXPECT_EQ(back.View1.size(), 3u);
+    EXPECT_EQ(back.View1[0].ID, QStringLiteral("Typed"));
+    EXPECT_EQ(gSess.View5.size(), 1u);
+
+    // Read IDs says the same of a file without channels.
+    Dialogs::SetScripted(true);
+    fDataGrid* w = open(QStringLiteral("Calibr"));
+    const auto rows = w->mRecSet->GetRows();
+    pickFile(log);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdAppend->click();
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_TRUE(Dialogs::History()[1].text.contains(QStringLiteral("holds no table of this kind")));
+    EXPECT_TRUE(w->mRecSet->GetRows() == rows);
+    w->cmdCancel->click();
+    QApplication::processEvents();
+
+    // A file that holds the table empty is taken: the crew becomes empty.
+    const QString noCrew = otherFile([](SessionRec& s) { s.Crew.resize(1); });
+    ASSERT_TRUE(TestEnv::ReadFile(noCrew).contains("Crew\r\nEnd\r\n"));
+    Dialogs::SetScripted(true);
+    w = open(QStringLiteral("Crew"));
+    pickFile(noCrew);
+    w->cmdRead->click();
+    EXPECT_EQ(w->mRecSet->RecordCount(), 0);
+    for (const auto& shown : Dialogs::History())
+        EXPECT_EQ(shown.kind, Dialogs::Kind::FileOpen) << shown.text.toStdString();
+}
+
 TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
 {
     const QString other = otherFile([](SessionRec& s) {
@@ -445,7 +528,7 @@ TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
         const char* caption;
         const char* first;
     } cases[] = {{"Boat", "Comment", "Other boat"}, {"View3", "ID", "OTH3"}, {"View4", "ID", "OTH4"},
-                 {"View5", "ID", ""},               {"Desc", "Sample ID", "OTH1"}};
+                 {"Desc", "Sample ID", "OTH1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         fDataGrid* w = open(QLatin1String(c.kind));
@@ -454,9 +537,6 @@ TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
         w->cmdRead->click();
         ASSERT_GT(w->mRecSet->RecordCount(), 0);
         EXPECT_EQ(cell(w, 0, c.caption), QLatin1String(c.first));
-        if (QLatin1String(c.kind) == u"View5") {
-            EXPECT_EQ(w->mRecSet->RecordCount(), 1);
-        }
         w->cmdCancel->click();
         QApplication::processEvents();
     }
@@ -533,6 +613,91 @@ TEST_F(TableEditorDBTest, ReadIDsTakesTheCoefficientsOfTheSameSensorsIntoTheCopy
     EXPECT_EQ(cell(w, 0, "Club"), QStringLiteral("Club A"));
     EXPECT_TRUE(w->mRecSet->GetRows() == rows);
     EXPECT_EQ(gSess.Crew[1].Club, QStringLiteral("Club A"));
+}
+
+TEST_F(TableEditorDBTest, OpeningAndReadingMeasureTheColumnsAFewTimesWhateverTheRows)
+{
+    // Measures of the columns taken by each step, with tables of n rows: each reads the column's
+    // cells, so measuring every column again for every cell set made a fill take the square of the rows.
+    struct Cost {
+        int open, read, readIDs, descCols, calibrCols;
+    };
+    auto cost = [this](int n) {
+        SCOPED_TRACE(n);
+        const QString other = otherFile([n](SessionRec& s) {
+            s.Desc.resize(std::size_t(n) + 1);
+            s.Calibr.resize(std::size_t(n) + 1);
+            for (int r = 1; r <= n; ++r) {
+                s.Desc[std::size_t(r)].SampleID = QStringLiteral("S%1").arg(r, 2, 10, QLatin1Char('0'));
+                s.Desc[std::size_t(r)].Comment = QStringLiteral("Sample %1").arg(r);
+                ChannelRec& c = s.Calibr[std::size_t(r)];
+                c.ParamID = QStringLiteral("G%1").arg(r);
+                c.SensorID = QStringLiteral("SN%1").arg(r);
+                c.Q0 = r;
+                c.Q1 = 1.0 / r;
+            }
+            s.Main.ChanCount = int16_t(n);
+        });
+        Cost c{};
+        gSess.Desc = ReadBack(other).Desc;
+        fDataGrid* w = open(QStringLiteral("Desc"));
+        c.open = w->grdDataGrid->Measures();
+        c.descCols = w->mRecSet->FieldCount();
+        pickFile(other);
+        w->cmdRead->click();
+        QApplication::processEvents();
+        EXPECT_EQ(w->mRecSet->RecordCount(), n);
+        c.read = w->grdDataGrid->Measures() - c.open;
+        w->cmdCancel->click();
+
+        gSess.Calibr = ReadBack(other).Calibr;
+        for (std::size_t r = 1; r < gSess.Calibr.size(); ++r)
+            gSess.Calibr[r].Q0 = gSess.Calibr[r].Q1 = 0;
+        w = open(QStringLiteral("Calibr"));
+        c.calibrCols = w->mRecSet->FieldCount();
+        const int before = w->grdDataGrid->Measures();
+        pickFile(other);
+        w->cmdAppend->click();
+        QApplication::processEvents();
+        EXPECT_EQ(cell(w, n - 1, "Q0"), QString::number(n));
+        c.readIDs = w->grdDataGrid->Measures() - before;
+        w->cmdCancel->click();
+        QApplication::processEvents();
+        return c;
+    };
+    const Cost few = cost(30), many = cost(120);
+    // Read... and Read IDs fill the copy, then measure each column once.
+    EXPECT_EQ(few.read, few.descCols);
+    EXPECT_EQ(many.read, many.descCols);
+    EXPECT_EQ(few.readIDs, few.calibrCols);
+    EXPECT_EQ(many.readIDs, many.calibrCols);
+    // Opening measures when the copy is bound and when it is shown, not for every size the window takes.
+    EXPECT_EQ(many.open, few.open);
+    EXPECT_LE(many.open, 3 * many.descCols);
+}
+
+TEST_F(TableEditorDBTest, ReadKeepsTheColumnWidths)
+{
+    const QString other = otherFile([](SessionRec& s) { s.Crew[1].Name = QStringLiteral("Imported Rower"); });
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    ASSERT_NE(w, nullptr);
+    DataGrid* g = w->grdDataGrid;
+    // Widths that follow the columns' needs go on following them.
+    pickFile(other);
+    w->cmdRead->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(g->AutoWidths);
+    EXPECT_GE(g->columnWidth(2), g->ColumnNeed(2));
+    // Widths the user set stay as they were.
+    g->horizontalHeader()->resizeSection(2, 300);
+    const std::vector<double> fractions = g->ColW;
+    pickFile(other);
+    w->cmdRead->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(g->AutoWidths);
+    EXPECT_EQ(g->ColW, fractions);
+    EXPECT_EQ(g->columnWidth(2), int(std::floor(g->InnerWidth() * fractions[2] + 1e-6)));
+    EXPECT_EQ(g->CurrentRow(), 0);
 }
 
 TEST_F(TableEditorDBTest, Picture)

@@ -7,16 +7,20 @@
 // of the editor on every table kind are written there.
 #include "tables/fDataGrid.h"
 
+#include "analysis/fData02view.h"
 #include "analysis/fData03report.h"
+#include "app/mMain.h"
 #include "core/mGlobFunc.h"
 #include "core/mVidDigit.h"
 #include "platform/DataGrid.h"
 #include "platform/NumText.h"
 #include "platform/RecordSet.h"
 #include "platform/Settings.h"
+#include "support/ExampleRecording.h"
 #include "support/FileSizeLimit.h"
 #include "tables/TablesFixture.h"
 #include "tables/fSession.h"
+#include "tables/fSwap.h"
 #include "tables/mGridTables.h"
 
 #include <QAction>
@@ -26,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -622,13 +627,16 @@ TEST_F(TableEditorTest, CancelEscAndTheCloseBoxLeaveTheSessionUntouched)
         {"Cancel", [](fDataGrid* w) { w->cmdCancel->click(); }},
         {"Esc in the grid", [](fDataGrid* w) { key(w->grdDataGrid, Qt::Key_Escape); }},
         {"Esc on a button", [](fDataGrid* w) { key(w->cmdAdd, Qt::Key_Escape); }},
-        {"Esc in a cell being typed",
+        {"Esc in a cell being typed, then Esc",
          [](fDataGrid* w) {
              DataGrid* g = w->grdDataGrid;
              g->edit(g->currentIndex());
              auto* e = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
              e->setText(QStringLiteral("77"));
+             QPointer<DataGrid> grid = g;
              key(e, Qt::Key_Escape);
+             if (grid)
+                 key(g, Qt::Key_Escape);
          }},
         {"close box", [](fDataGrid* w) { w->parentWidget()->close(); }},
     };
@@ -649,6 +657,40 @@ TEST_F(TableEditorTest, CancelEscAndTheCloseBoxLeaveTheSessionUntouched)
     EXPECT_FALSE(Settings::HasSetting(QStringLiteral("DataGrid"), QStringLiteral("Crew_Top")));
 }
 
+TEST_F(TableEditorTest, EscInACellBeingTypedLeavesTheCellAndTheNextEscCancels)
+{
+    fDataGrid* w = command(main->mnuSetCrew);
+    ASSERT_NE(w, nullptr);
+    DataGrid* g = w->grdDataGrid;
+    w->cmdAdd->click();
+    ASSERT_EQ(w->mRecSet->RecordCount(), 3);
+    const int row = g->CurrentRow();
+    const int name = column(w, "Name");
+    const QString before = w->mRecSet->EditText(row, name);
+    g->SetCurrentCell(row, name);
+    g->edit(g->currentIndex());
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Half typed"));
+    editor->setFocus();
+
+    // The first Esc drops what was typed and leaves the cell, as in any grid; the window and its copy stay.
+    QPointer<fDataGrid> window = w;
+    key(editor, Qt::Key_Escape);
+    ASSERT_TRUE(window) << "the first Esc closed the editor";
+    ASSERT_EQ(Children<fDataGrid>(*main).size(), 1u);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(w->mRecSet->RecordCount(), 3);
+    EXPECT_EQ(w->mRecSet->EditText(row, name), before);
+    EXPECT_EQ(QApplication::focusWidget(), g);
+
+    // With no cell being typed Esc is Cancel.
+    key(g, Qt::Key_Escape);
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    EXPECT_EQ(gSess.Crew.size(), 3u);
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
 TEST_F(TableEditorTest, TwoEditorsOfOneTableTheLastOkWins)
 {
     fDataGrid* first = open(QStringLiteral("Calibr"));
@@ -665,6 +707,81 @@ TEST_F(TableEditorTest, TwoEditorsOfOneTableTheLastOkWins)
     const SessionRec back = ReadBack(file);
     EXPECT_EQ(back.Calibr[1].Q1, 1.5);
     EXPECT_EQ(back.Main.ChanCount, 3);
+}
+
+TEST_F(TableEditorTest, ATypicalEditorLeftOpenKeepsTheSamplesProcessedMeanwhile)
+{
+    const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
+    ASSERT_TRUE(ExampleRecording::Write(folder));
+    const QString session = folder + QStringLiteral("/Single_Scull.txt");
+    mGlobData::SetCurrentFile(session);
+    mMain::LoadCurrentFile();
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, folder + QStringLiteral("/Single_Scull_000.zqr")));
+    main->mnuViewZQR->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Children<fData02view>(*main).size(), 1u);
+    fData02view* view = Children<fData02view>(*main)[0];
+    auto process = [view](const char* comment) {
+        Dialogs::Queue(Dialogs::Type(QLatin1String(comment)));
+        view->CmdArr[12]->click();
+        QApplication::processEvents();
+    };
+    process("first");
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+
+    // View > Typical, a comment edited, and while the editor is open a second sample is processed.
+    fDataGrid* w = command(main->mnuViewTyp);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->mRecSet->RecordCount(), 1);
+    type(w, 0, column(w, "Comment"), QStringLiteral("edited"));
+    process("second");
+    ASSERT_EQ(UBound(gSess.Desc), 2);
+    const QString second = gSess.Desc[2].SampleID;
+    ASSERT_FALSE(second.isEmpty());
+
+    // OK writes the edit and keeps the new sample, its descriptor and its curves.
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    for (const SessionRec& rec : {gSess, ReadBack(session)}) {
+        ASSERT_EQ(UBound(rec.Desc), 2);
+        EXPECT_EQ(rec.Desc[1].Comment, QStringLiteral("edited"));
+        EXPECT_EQ(rec.Desc[2].SampleID, second);
+        EXPECT_EQ(rec.Desc[2].Comment, QStringLiteral("second"));
+        int curves = 0;
+        for (const ColumnRec& c : rec.DataCols)
+            curves += c.SampleID == second ? 1 : 0;
+        EXPECT_EQ(curves, 16);
+    }
+    for (const Dialogs::Shown& shown : Dialogs::History())
+        EXPECT_NE(shown.kind, Dialogs::Kind::Message) << shown.text.toStdString();
+}
+
+TEST_F(TableEditorTest, OkKeepsWhatAnotherWindowChangedInTheTableMeanwhile)
+{
+    // SetUp > Calibration, a coefficient typed; meanwhile View > Correct Vars renames a channel and saves.
+    fDataGrid* w = command(main->mnuSetCalibr);
+    ASSERT_NE(w, nullptr);
+    type(w, 0, column(w, "Q1"), QStringLiteral("1.5"));
+    main->mnuViewSwap->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Children<fSwap>(*main).size(), 1u);
+    fSwap* swap = Children<fSwap>(*main)[0];
+    swap->txtWhat->setText(QStringLiteral("G1"));
+    swap->txtWith->setText(QStringLiteral("G9"));
+    swap->cmdRename->click();
+    swap->cmdSave->click();
+    ASSERT_EQ(gSess.Calibr[3].ParamID, QStringLiteral("G9"));
+
+    // OK writes the coefficient and leaves the renamed channel as it is.
+    w->cmdOK->click();
+    QApplication::processEvents();
+    for (const SessionRec& rec : {gSess, ReadBack(file)}) {
+        ASSERT_EQ(rec.Calibr.size(), 4u);
+        EXPECT_EQ(rec.Calibr[1].Q1, 1.5);
+        EXPECT_EQ(rec.Calibr[3].ParamID, QStringLiteral("G9"));
+        EXPECT_EQ(rec.Main.ChanCount, 3);
+    }
 }
 
 TEST_F(TableEditorTest, TheFifthDisplayTableLivesInMemoryOnly)

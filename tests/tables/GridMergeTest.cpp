@@ -1,0 +1,84 @@
+// What the table editor's OK writes back when the session's table changed
+// while it was open: the editor's changes made to the table as it is now.
+// Rows are written as words of one-letter cells: "Sabc" is a row of the cells
+// S, a, b and c (the first letter names the row, the others are its values).
+#include "tables/mGridMerge.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+mGridMerge::Rows rows(const char* words)
+{
+    mGridMerge::Rows out;
+    for (const QString& w : QString::fromLatin1(words).split(u' ', Qt::SkipEmptyParts)) {
+        RecordSet::Row row;
+        for (QChar c : w)
+            row.emplace_back(QString(c));
+        out.push_back(row);
+    }
+    return out;
+}
+
+QString words(const mGridMerge::Rows& rs)
+{
+    QStringList out;
+    for (const RecordSet::Row& row : rs) {
+        QString w;
+        for (const QVariant& v : row)
+            w += v.toString();
+        out << w;
+    }
+    return out.join(u' ');
+}
+
+struct MergeCase {
+    const char* what;
+    const char* base;
+    const char* mine;
+    std::vector<int> keys; // the base row each row of mine came from; -1 for a row added in the editor
+    const char* now;
+    const char* expected;
+};
+
+const MergeCase kCases[] = {
+    {"nothing changed meanwhile: the editor's copy as it is", "Aabc Bdef Cghi", "AaXc AaXc Cghi", {0, -1, 2},
+     "Aabc Bdef Cghi", "AaXc AaXc Cghi"},
+    {"a sample processed meanwhile stays after the edited rows", "Aabc Bdef", "AaXc Bdef", {0, 1},
+     "Aabc Bdef Cghi", "AaXc Bdef Cghi"},
+    {"a row changed meanwhile keeps the values the editor left alone", "Aabc Bdef", "AaXc Bdef", {0, 1},
+     "AabY Bdef", "AaXY Bdef"},
+    {"a value both changed is the editor's", "Aabc", "AaXc", {0}, "AaZc", "AaXc"},
+    {"a row the editor deleted stays deleted, though changed meanwhile", "Aabc Bdef", "Bdef", {1}, "AabY Bdef",
+     "Bdef"},
+    {"a row deleted meanwhile stays deleted when the editor left it alone", "Aabc Bdef Cghi", "Aabc BdXf Cghi",
+     {0, 1, 2}, "Bdef Cghi", "BdXf Cghi"},
+    {"a row deleted meanwhile that the editor changed is the editor's", "Aabc Bdef Cghi", "AaXc Bdef Cghi",
+     {0, 1, 2}, "Bdef Cghi", "AaXc Bdef Cghi"},
+    {"a row inserted meanwhile shifts no change onto another row", "Aabc Bdef Cghi", "Aabc BdXf Cghi", {0, 1, 2},
+     "Aabc Aabc Bdef Cghi", "Aabc Aabc BdXf Cghi"},
+    {"a row changed and one added meanwhile are told apart", "Aabc Bdef", "Aabc BdeX", {0, 1},
+     "Aabc Bdeg Bdef", "Aabc Bdeg BdeX"},
+    {"a changed row is found again by most of its cells", "Aabc Bdef Cghi", "Aabc Bdef CgXi", {0, 1, 2},
+     "Bdef Cghj", "Bdef CgXj"},
+    {"a row copied in the editor after a row deleted meanwhile stays in its place", "Aabc Bdef Cghi",
+     "Aabc Bdef Bdef Cghi", {0, 1, -1, 2}, "Aabc Cghi", "Aabc Bdef Cghi"},
+    {"rows read from another file replace the old ones; rows added meanwhile stay", "Aabc Bdef", "Xxyz Yxyz",
+     {-1, -1}, "Aabc Bdef Cghi", "Xxyz Yxyz Cghi"},
+    {"every row deleted in the editor, one added meanwhile", "Aabc Bdef", "", {}, "Aabc Bdef Cghi", "Cghi"},
+    {"a row that kept too few of its cells is another row", "Aabc", "AabX", {0}, "Zqrs", "Zqrs AabX"},
+    {"an empty table gets the editor's rows and those added meanwhile", "", "Aabc", {-1}, "Bdef", "Aabc Bdef"},
+};
+
+} // namespace
+
+TEST(GridMerge, OkWritesTheEditorsChangesIntoTheTableAsItIsNow)
+{
+    for (const MergeCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(words(mGridMerge::Merge(rows(c.base), rows(c.mine), c.keys, rows(c.now))),
+                  QString::fromLatin1(c.expected));
+    }
+}
