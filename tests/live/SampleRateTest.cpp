@@ -1,13 +1,15 @@
 // The example's rowing from a unit sampling 25 and 100 times a second, into
 // the live panels a user opens on the unit: the rower's and coach's panels
-// over the serial link and the ergometer panel on its own port find the same
-// strokes at the same rates at either rate. A unit counting the oar angle in tenths of a degree stands still at
+// over the serial link, the catch-training panel over TCP and the ergometer
+// panel on its own port find the same strokes at the same rates at either
+// rate. A unit counting the oar angle in tenths of a degree stands still at
 // every turn for three samples or more at 100 Hz; the example's own count
 // (0.02 degree) for one or two.
 #include "live/LivePanelFixture.h"
 
 #include "acquisition/mComFast.h"
 #include "app/frmMain.h"
+#include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
 #include "live/fData01RP3.h"
 #include "live/fData01real.h"
@@ -130,6 +132,46 @@ TEST_F(SampleRateTest, RowersAndCoachsPanelsOverTheSerialLink)
             rest += 60 / (kStarts[k] - kStarts[k - 1]);
         EXPECT_GT(Number(coach->lbData[3]), (60 / (kDrive + 0.1) + rest) / 10 - 0.05);
         EXPECT_LT(Number(coach->lbData[3]), (60 / kDrive + rest) / 10 + 0.05);
+        main.reset();
+    }
+}
+
+// Sample > Catch Training over TCP, 24 s of rowing: the handle's catches at
+// 3.00 to 21.08 s are the stroke events of the example's key mode (the first,
+// at the log's first sample, has no fall before it), the first arming the
+// count; the seat turns 20 ms before the handle.
+TEST_F(SampleRateTest, CatchTrainingPanelOverTcp)
+{
+    for (const Unit& unit : kUnits) {
+        SCOPED_TRACE(testing::Message() << unit.Hz << " Hz, " << unit.AngleStep << " degree a count");
+        Start(unit);
+        UnitLink::TcpUnit tcp;
+        ASSERT_TRUE(tcp.IsListening());
+        main->opConnection_Click(1);
+        Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+        Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), tcp.Port());
+        main->mnuSampleCatch->trigger();
+        fData01Catch* panel = Panel<fData01Catch>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(tcp.WaitForClient());
+        // The TCP handler draws once per arrival: each packet goes with a packet
+        // length of bytes that hold no sync byte, so every sample is drawn.
+        const QByteArray filler(mComFast::gPacketLen, '\x05');
+        PacketFramer framer;
+        framer.Feed(Rowing(unit, 24));
+        Packet p;
+        while (framer.Next(p)) {
+            const int32_t before = mComFast::gPacketCount;
+            ASSERT_TRUE(tcp.Send(p.Framed + filler));
+            ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
+        }
+
+        EXPECT_EQ(panel->lbStrokeN->text(), QStringLiteral("006"));
+        // The rate runs from finish to finish.
+        EXPECT_NEAR(Number(panel->lbRate[0]), 60 / (kStarts[6] - kStarts[5]), 0.15);
+        EXPECT_NEAR(Number(panel->lbCatch[0]), -20, 10);
+        EXPECT_NEAR(Number(panel->lbStrokeLength), 1.46, 0.011);
+        EXPECT_NEAR(Number(panel->lbSeatTravel), 0.6, 0.011);
         main.reset();
     }
 }
