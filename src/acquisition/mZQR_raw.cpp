@@ -340,8 +340,12 @@ bool ScanRawStrokes(const QString& path)
                 }
                 gStrokeTab.push_back(r);
             }
-            p2 = p1;
-            p1 = key;
+            // A run of equal key values is one value, as for the live panels: a
+            // turn sampled alike two or more times (a fast unit) is one stroke.
+            if (key != p1) {
+                p2 = p1;
+                p1 = key;
+            }
         }
         posBefore = log.Position();
         if (hundredth > 0) {

@@ -135,7 +135,17 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
     const bool keyRow = rowExists(gKeyChan);
     // The last two samples of the matrix are never read.
     const int64_t end = std::min<int64_t>(int64_t(gData.LastSample()) - 2, last);
+    // In the peak modes a run of equal key values is one value (a fast unit
+    // samples a turn alike two or more times): the window takes a distinct
+    // value once, with the time of the last sample of its run, where the key
+    // value leaves it.
+    const bool peakMode = gKeyMode == 2 || gKeyMode == 3;
     while (keyRow && pos <= end) {
+        if (peakMode && sFilled > 0 && gData(gKeyChan, pos) == K[3]) {
+            T[3] = gData(0, pos);
+            ++pos;
+            continue;
+        }
         T[4] = gData(0, pos);
         K[4] = gData(gKeyChan, pos);
         bool found = false;

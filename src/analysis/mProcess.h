@@ -14,8 +14,9 @@
 
 namespace mProcess {
 
-// The last five samples read by the stroke scan, 0 the oldest, 4 the newest,
-// and the progress of a processing run.
+// The last five samples read by the stroke scan, 0 the oldest, 4 the newest
+// (in the peak key modes the last five distinct key values, each with the
+// time of the last sample of its run), and the progress of a processing run.
 struct CycleWindowRec {
     double Key[5] = {};
     double Time[5] = {};
@@ -42,7 +43,8 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // ---- stroke events and period statistics ----
 
 // Scans forward from pos (at least 2) for the next stroke event by gKeyMode and
-// the session's threshold; true with its time in t. pos ends past the samples
+// the session's threshold (a peak of equal values counts once, at its last
+// sample); true with its time in t. pos ends past the samples
 // read, so calling again with it finds the next event. The last two samples of
 // gData are never read. A call with another pos than the last one left starts
 // a new scan: no event is reported until four of its own samples precede the

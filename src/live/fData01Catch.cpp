@@ -237,9 +237,10 @@ void fData01Catch::buildControls()
 
 void fData01Catch::Form_Load()
 {
-    // 1. Play mode and sample period.
+    // 1. Play mode and the sample period of the session (a session without one keeps the link's).
     mPlayMode = 2;
-    gDTcur = double(gSess.Main.SamplePeriod);
+    if (gSess.Main.SamplePeriod > 0)
+        gDTcur = gSess.Main.SamplePeriod;
 
     // 2. The graph area.
     PB->BackColor = uint32_t(gRGBArr[0]);
@@ -293,7 +294,9 @@ void fData01Catch::InitMode(int16_t LMode, const QString& FN)
         }
         break;
     case 2:
-        gDT = gDTcur = double(gSess.Main.SamplePeriod);
+        // A session without a sample period keeps the period of the link's frequency.
+        if (gSess.Main.SamplePeriod > 0)
+            gDT = gDTcur = gSess.Main.SamplePeriod;
         break;
     case 4: mBinIO::ReadSampleFile(FN); break;
     default: break;

@@ -78,12 +78,17 @@ bool ErgStroke::CheckCycle()
         gWPS = 0;
     }
 
-    x3 = x2;
-    x2 = x1;
-    x1 = x0;
-    x0 = key;
+    // A run of equal key values is one value (a fast unit samples a turn alike
+    // two or more times); a value's time is that of the last sample of its run,
+    // where the key value leaves it.
+    if (key != x0) {
+        x3 = x2;
+        x2 = x1;
+        x1 = x0;
+        x0 = key;
+        t1 = t0;
+    }
     PrevForce = force;
-    t1 = t0;
     t0 = t;
     return stroke;
 }
@@ -99,18 +104,27 @@ bool ErgCatch::CheckCatch()
     const double vh = mGlobFunc::SafeDiv(h - PrevH, dt);
     const double vs = mGlobFunc::SafeDiv(s - PrevS, dt);
 
-    // The velocity turns from falling to rising: the zero lies across the last two steps.
-    if (vh > 0 && PrevVH < 0) {
-        HandleT = T2 + (dt + PrevDT) * (-PrevVH) / (vh - PrevVH);
+    // The velocity turns from falling to rising: the zero lies across the last
+    // two steps that moved, and across the standstill between them when the
+    // channel stood still there (steps of no velocity, which a fast unit gives
+    // at a turn).
+    if (vh > 0 && MovedVH < 0) {
+        HandleT = MovedHT + (t - MovedHT) * (-MovedVH) / (vh - MovedVH);
         HandleSet = true;
     }
-    if (vs > 0 && PrevVS < 0) {
-        SeatT = T2 + (dt + PrevDT) * (-PrevVS) / (vs - PrevVS);
+    if (vs > 0 && MovedVS < 0) {
+        SeatT = MovedST + (t - MovedST) * (-MovedVS) / (vs - MovedVS);
         SeatSet = true;
     }
+    if (vh != 0) {
+        MovedVH = vh;
+        MovedHT = PrevT;
+    }
+    if (vs != 0) {
+        MovedVS = vs;
+        MovedST = PrevT;
+    }
 
-    T2 = PrevT;
-    PrevDT = dt;
     PrevH = h;
     PrevS = s;
     PrevT = t;

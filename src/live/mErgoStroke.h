@@ -11,8 +11,9 @@
 
 namespace mErgoStroke {
 
-// Stroke detection. At a finish (a maximum of the key value one sample back,
-// rising before, falling after) it counts the stroke and sets gStrokeCount,
+// Stroke detection. At a finish (a maximum of the key value one value back,
+// rising before, falling after; a run of equal values counts as one value,
+// timed at its last sample) it counts the stroke and sets gStrokeCount,
 // gCycPeriod, the running total of periods in gCycPeriodSD, gStrokeRate, the
 // average rate in gStrokeRateSD, gDriveT, gStrLength, gRecovT, gPower, gMaxFT
 // (from the catch) and gAverForce, then starts gMaxForce, gImpulse and gWPS
@@ -20,7 +21,8 @@ namespace mErgoStroke {
 // gKeyCoef1), the handle force with gH1Coef0 and gH1Coef1; a session without
 // an "H1" channel rows with a force of 0.
 struct ErgStroke {
-    // Key values, newest first, and the times of the two newest.
+    // The last distinct key values, newest first (x0 that of the previous
+    // sample); the time of the previous sample and of the last sample of x1's run.
     double x0 = 0, x1 = 0, x2 = 0, x3 = 0;
     double t0 = 0, t1 = 0;
     double PrevForce = 0, MeanForce = 0;
@@ -36,7 +38,8 @@ struct ErgStroke {
 struct ErgCatch {
     double PrevH = 0, PrevS = 0, PrevT = 0;
     double PrevVH = 0, PrevVS = 0;
-    double PrevDT = 0, T2 = 0; // the previous time step; the time two samples back
+    // The velocity of the last step in which the channel moved, and the time that step began.
+    double MovedVH = 0, MovedHT = 0, MovedVS = 0, MovedST = 0;
     double HandleT = 0, SeatT = 0;
     bool HandleSet = false, SeatSet = false;
     double Factor = 0; // ms, the last one computed

@@ -54,23 +54,6 @@ bool Cubic(const std::array<double, 6>& x, const std::array<double, 6>& y, doubl
                                 value);
 }
 
-// The time at which a velocity window crosses zero: the cubic through
-// (velocity, mid time) of slots 1 to 4 at velocity 0. A sensor that moves in
-// whole raw steps gives equal velocities, or velocities equal but for their
-// last bits, and no usable cubic: a time outside the four mid times is no
-// time of the event. False then, the time left as it was.
-bool ZeroTime(const std::array<double, 6>& v, const std::array<double, 6>& midT, double& t)
-{
-    double at = 0;
-    if (!Cubic(v, midT, 0, at))
-        return false;
-    const auto [lo, hi] = std::minmax({midT[1], midT[2], midT[3], midT[4]});
-    if (!(at >= lo && at <= hi))
-        return false;
-    t = at;
-    return true;
-}
-
 // A channel the sample and the channel table both hold; any other number would
 // read outside them.
 bool ChannelUsable(int chan)
@@ -91,6 +74,42 @@ void CopyCalibration(int chan, double& q0, double& q1)
 }
 
 } // namespace
+
+bool Steps::Take(double startT, double endT, double endP, double v)
+{
+    if (v == 0)
+        return false;
+    Push(MidT, (startT + endT) / 2);
+    Push(V, v);
+    Push(StartT, startT);
+    Push(EndT, endT);
+    Push(EndP, endP);
+    return true;
+}
+
+double Steps::ZeroTime(int k) const
+{
+    const auto i = std::size_t(k);
+    if (StartT[i + 1] > EndT[i])
+        return (EndT[i] + StartT[i + 1]) / 2;
+    // A cubic time outside the four mid times is no time of the turn.
+    double at = 0;
+    const auto [lo, hi] = std::minmax({MidT[1], MidT[2], MidT[3], MidT[4]});
+    if (Cubic(V, MidT, 0, at) && at >= lo && at <= hi)
+        return at;
+    return MidT[i] + (MidT[i + 1] - MidT[i]) * mGlobFunc::SafeDiv(-V[i], V[i + 1] - V[i]);
+}
+
+bool Steps::PositionAt(double t, double& p) const
+{
+    for (std::size_t i = 1; i <= 4; ++i) {
+        if (t >= EndT[i] && t <= StartT[i + 1]) {
+            p = EndP[i];
+            return true;
+        }
+    }
+    return Cubic(EndT, EndP, t, p);
+}
 
 uint32_t FactorColour(double value, double low, double high)
 {
@@ -198,36 +217,43 @@ void CatchFactors::CheckFactors()
     if (sv > MaxSeatVel)
         MaxSeatVel = sv;
 
-    const double mid = (PrevT + CurT) / 2;
+    // The steps to this sample; a turn is looked for only when the channel moved.
+    const double stepStart = PrevT;
     PrevT = CurT;
-    Push(MidT, mid);
-    Push(HandleV, hv);
-    Push(SeatV, sv);
-    Push(TrunkV, tv);
+    const bool handleStep = HandleS.Take(stepStart, CurT, handle, hv);
+    const bool seatStep = SeatS.Take(stepStart, CurT, seat, sv);
+    const bool trunkStep = TrunkS.Take(stepStart, CurT, trunk, tv);
 
     static constexpr std::array<int, 5> kRise{-2, -2, -1, 1, 2};
     static constexpr std::array<int, 5> kFall{2, 2, 1, -1, -2};
     static constexpr std::array<int, 5> kFinish{2, 1, -2, -2, -2};
+    const bool seatCatch = seatStep && Matches(SeatS.V, kRise);
+    const bool handleCatch = handleStep && Matches(HandleS.V, kRise);
+    const bool trunkTurn = trunkStep && Matches(TrunkS.V, kFall);
+    const bool handleFinish = handleStep && Matches(HandleS.V, kFinish);
 
-    // An event whose time no cubic gives ends the measuring of this sample
-    // there, as any failure inside it does: its time and position are not
-    // taken (they would be far off, and so the travels and factors after them).
-    // Nothing found at this sample starts a stroke.
+    // An event whose position no cubic gives ends the measuring of this sample
+    // there, as any failure inside it does: its position is not taken (it
+    // would be far off, and so the travels and factors after it). Nothing
+    // found at this sample starts a stroke.
     NewStroke = false;
 
-    // Seat catch.
-    if (Matches(SeatV, kRise)) {
-        if (!ZeroTime(SeatV, MidT, SeatCatchT) || !Cubic(T, SeatP, SeatCatchT, SeatAtCatch))
+    // Seat catch; the sign change lies between slots 3 and 4.
+    if (seatCatch) {
+        const double at = SeatS.ZeroTime(3);
+        if (!SeatS.PositionAt(at, SeatAtCatch))
             return;
+        SeatCatchT = at;
         SeatCaught = true;
         SeatCatchPending = true;
     }
 
     // Handle catch; a stroke event in key mode 2.
-    const bool handleCatch = Matches(HandleV, kRise);
     if (handleCatch) {
-        if (!ZeroTime(HandleV, MidT, HandleCatchT) || !Cubic(T, HandleP, HandleCatchT, HandleAtCatch))
+        const double at = HandleS.ZeroTime(3);
+        if (!HandleS.PositionAt(at, HandleAtCatch))
             return;
+        HandleCatchT = at;
         HandleCatchPending = true;
         TrunkPending = false;
         FinishPending = false;
@@ -249,19 +275,16 @@ void CatchFactors::CheckFactors()
     }
 
     // Trunk reversal.
-    if (Matches(TrunkV, kFall)) {
-        if (!ZeroTime(TrunkV, MidT, TrunkRevT))
-            return;
+    if (trunkTurn) {
+        TrunkRevT = TrunkS.ZeroTime(3);
         TrunkPending = true;
     }
 
-    // Handle finish; a stroke event in key mode 3.
-    const bool handleFinish = Matches(HandleV, kFinish);
+    // Handle finish, the sign change between slots 2 and 3; a stroke event in key mode 3.
     if (handleFinish) {
-        if (!ZeroTime(HandleV, MidT, HandleFinishT))
-            return;
+        HandleFinishT = HandleS.ZeroTime(2);
         FinishPending = true;
-        if (!Cubic(T, HandleP, HandleFinishT, HandleAtFinish))
+        if (!HandleS.PositionAt(HandleFinishT, HandleAtFinish))
             return;
     }
     if (gKeyMode == 3) {

@@ -1,7 +1,8 @@
 // Catch, finish and rowing style factors of the catch-training panel: handle,
 // seat and trunk positions from the current sample, their velocities over one
 // sample, the catch, finish and trunk-reversal events found by sign changes of
-// the velocities (timed by a cubic through the last four points), the stroke
+// the velocities of the steps in which they moved (timed by a cubic through the
+// last four, or a straight line where none goes through them), the stroke
 // events of the session's key mode, the per-stroke values and their averages,
 // and the rate-dependent zones of the factor bars. No widgets: the panel reads
 // the label texts, colours and mark positions from Display.
@@ -49,6 +50,30 @@ struct Display {
     bool CFmarkSet = false, FFmarkSet = false;
 };
 
+// The steps in which one channel moved, slots 1 to 5 used, slot 5 the newest:
+// each step's mid time, velocity, first and last sample time and the position
+// it ends at. A step that left the channel where it was is none of them: a
+// sensor counting whole raw steps stands still at a turn for a sample or more,
+// and near it between its counts (the more often, the faster the unit
+// samples), and a turn must still be one sign change of the velocity.
+struct Steps {
+    std::array<double, 6> MidT{}, V{}, StartT{}, EndT{}, EndP{};
+
+    // Takes the step to this sample; false when the channel did not move.
+    bool Take(double startT, double endT, double endP, double v);
+    // The time at which the velocity crosses zero, between slots k and k + 1
+    // where the pattern puts the sign change: the middle of a standstill
+    // between them; else the cubic through (velocity, mid time) of slots 1 to
+    // 4 at velocity 0 when it gives a time among those mid times, else the
+    // straight line between slots k and k + 1 (velocities equal but for their
+    // last bits give no cubic).
+    double ZeroTime(int k) const;
+    // The position at time t: where the channel stood when t lies between two
+    // of the steps, else the cubic through (last sample time, position) of
+    // slots 1 to 4; false when no cubic goes through them.
+    bool PositionAt(double t, double& p) const;
+};
+
 // Measurement state of one panel; lives as long as the panel.
 struct CatchFactors {
     // Calibration copies and channel flags, set by Open.
@@ -56,9 +81,10 @@ struct CatchFactors {
     double ThresholdLevel = 0;
     bool KeyMissing = false, SeatMissing = false, TrunkMissing = false;
 
-    // Windows, slots 1 to 5 used, slot 5 newest.
+    // Windows of the last samples, slots 1 to 5 used, slot 5 newest.
     std::array<double, 6> T{}, HandleP{}, SeatP{}, TrunkP{};
-    std::array<double, 6> MidT{}, HandleV{}, SeatV{}, TrunkV{};
+    // The channels' steps, where their turns are found.
+    Steps HandleS, SeatS, TrunkS;
 
     double CurT = 0, PrevT = 0;
     double SeatCatchT = 0, HandleCatchT = 0, TrunkRevT = 0, HandleFinishT = 0;

@@ -91,8 +91,14 @@ bool RowerStroke::CheckCycle()
         }
         mLastStrokeT = now;
     }
-    mKeyPrev2 = mKeyPrev;
-    mKeyPrev = y;
+    // A run of equal key values is one value: a fast unit samples a turn of
+    // the key channel two or more times alike, and the turn must still count
+    // once. The stroke is then taken at the first sample leaving the run, as
+    // it is at the sample after a one-sample turn.
+    if (y != mKeyPrev) {
+        mKeyPrev2 = mKeyPrev;
+        mKeyPrev = y;
+    }
     return stroke;
 }
 
@@ -118,10 +124,14 @@ bool CoachStroke::CheckCycle()
         mAvgRate = mGlobFunc::SafeDiv(mRateSum, mStrokes);
         mLastStrokeElapsed = mElapsed;
     }
-    k4 = k3;
-    k3 = k2;
-    k2 = k1;
-    k1 = y;
+    // A run of equal key values is one value (a top sampled alike two or more
+    // times, or a flat step on either side of it).
+    if (y != k1) {
+        k4 = k3;
+        k3 = k2;
+        k2 = k1;
+        k1 = y;
+    }
     return stroke;
 }
 

@@ -2,7 +2,7 @@
 // so tests call it directly: the ring of point indexes the graphs share, the
 // rower's panel's stroke detection on the key channel by the key mode with the
 // shared stroke counters it keeps, the coach's panel's own detector (a maximum
-// of the key value two samples back) with its rates, the colour of a value
+// of the key value two values back) with its rates, the colour of a value
 // against its target, the coach's own copy of the target row, and the target
 // force-angle curve in surface pixels.
 #pragma once
@@ -23,7 +23,8 @@ void RestartRing(int32_t& cur, int32_t& next);
 
 // Stroke detection of the rower's panel. Open takes the key channel's linear
 // calibration and the session's threshold; CheckCycle reads the key channel
-// of the current sample (gRawRow), detects a stroke by gKeyMode and, on a
+// of the current sample (gRawRow), detects a stroke by gKeyMode (in the peak
+// modes a run of equal key values is one value) and, on a
 // stroke, updates gStrokeCount, gCycPeriod, gCycPeriodSD, gStrokeRate and
 // gStrokeRateSD (or only restarts them while gFirstStroke is set).
 struct RowerStroke {
@@ -31,7 +32,8 @@ struct RowerStroke {
     double mKeyQ1 = 0, mKeyQ0 = 0;
     int16_t mKeyChan = 0;
     bool mKeyBad = true;
-    // Key value of the previous sample and of the one before; unit time of the last stroke.
+    // The key value of the previous sample and the value before it (a run of
+    // equal values counting as one); unit time of the last stroke.
     double mKeyPrev = 0, mKeyPrev2 = 0, mLastStrokeT = 0;
 
     // Key channel gKeyChan of gSess and its threshold.
@@ -41,12 +43,13 @@ struct RowerStroke {
 };
 
 // Stroke detection of the coach's panel: a maximum of the key value two
-// samples back (rising before, falling after; a flat top of two samples
-// counts), by the key channel's start-up coefficients gKeyCoef0 and
-// gKeyCoef1; key mode and threshold play no part. Samples whose time is not
-// positive are passed over.
+// values back (rising before, falling after), by the key channel's start-up
+// coefficients gKeyCoef0 and gKeyCoef1; key mode and threshold play no part.
+// A run of equal values counts as one value, so a top sampled alike several
+// times (a fast unit) is one stroke. Samples whose time is not positive are
+// passed over.
 struct CoachStroke {
-    double k1 = 0, k2 = 0, k3 = 0, k4 = 0; // k1 newest
+    double k1 = 0, k2 = 0, k3 = 0, k4 = 0; // the last distinct key values, k1 newest
     double mStartT = 0, mElapsed = 0;
     double mLastStrokeElapsed = 0, mRateSum = 0;
     int32_t mStrokes = 0;

@@ -1,6 +1,7 @@
-// The example recording in examples/: the committed files are exactly what
+// The example recordings in examples/: the committed files are exactly what
 // the generator makes (KESTANE_WRITE_EXAMPLES=1 rewrites them), and they read
-// back as a session whose log holds forty rowing strokes at three rates.
+// back as a session whose log holds forty rowing strokes at three rates, and
+// one of fifteen of them from a unit sampling 100 times a second.
 #include "acquisition/mZQRRaw.h"
 #include "analysis/mProcess.h"
 #include "app/mMain.h"
@@ -20,28 +21,41 @@
 
 namespace {
 
-QString committedFolder() { return QStringLiteral(KESTANE_EXAMPLES "/") + QLatin1String(ExampleRecording::kSessionName); }
+using ExampleRecording::Unit;
 
-QString file(const QString& folder, const char* suffix)
+QString committedFolder(const Unit& unit = {})
 {
-    return folder + u'/' + QLatin1String(ExampleRecording::kSessionName) + QLatin1String(suffix);
+    return QStringLiteral(KESTANE_EXAMPLES "/") + ExampleRecording::SessionName(unit);
+}
+
+QString file(const QString& folder, const char* suffix, const Unit& unit = {})
+{
+    return folder + u'/' + ExampleRecording::SessionName(unit) + QLatin1String(suffix);
 }
 
 } // namespace
 
 TEST(ExampleRecording, CommittedFilesAreWhatTheGeneratorMakes)
 {
-    if (!qEnvironmentVariableIsEmpty("KESTANE_WRITE_EXAMPLES")) {
-        ASSERT_TRUE(ExampleRecording::Write(committedFolder()));
-    }
-    const QString fresh = TestEnv::ScratchFolder() + QStringLiteral("/fresh");
-    ASSERT_TRUE(ExampleRecording::Write(fresh));
-    for (const QString& name : {file(QString(), ".txt"), file(QString(), "_000.zqr"), QStringLiteral("/Targets.ini")}) {
-        SCOPED_TRACE(name.toStdString());
-        const QByteArray made = TestEnv::ReadFile(fresh + name);
-        ASSERT_FALSE(made.isEmpty());
-        EXPECT_TRUE(made == TestEnv::ReadFile(committedFolder() + name))
-            << "run the test with KESTANE_WRITE_EXAMPLES=1 to rewrite examples/";
+    struct Example {
+        Unit unit;
+        bool (*write)(const QString&);
+    };
+    for (const Example& e : {Example{Unit{}, &ExampleRecording::Write}, Example{Unit{100}, &ExampleRecording::WriteHundredHz}}) {
+        SCOPED_TRACE(e.unit.Hz);
+        if (!qEnvironmentVariableIsEmpty("KESTANE_WRITE_EXAMPLES")) {
+            ASSERT_TRUE(e.write(committedFolder(e.unit)));
+        }
+        const QString fresh = TestEnv::ScratchFolder() + QStringLiteral("/fresh%1").arg(e.unit.Hz);
+        ASSERT_TRUE(e.write(fresh));
+        for (const QString& name :
+             {file(QString(), ".txt", e.unit), file(QString(), "_000.zqr", e.unit), QStringLiteral("/Targets.ini")}) {
+            SCOPED_TRACE(name.toStdString());
+            const QByteArray made = TestEnv::ReadFile(fresh + name);
+            ASSERT_FALSE(made.isEmpty());
+            EXPECT_TRUE(made == TestEnv::ReadFile(committedFolder(e.unit) + name))
+                << "run the test with KESTANE_WRITE_EXAMPLES=1 to rewrite examples/";
+        }
     }
 }
 
@@ -94,4 +108,50 @@ TEST(ExampleRecording, ReadsBackAsASingleScullerRowingFortyStrokes)
     EXPECT_EQ(int(gDataPos.size()), gData.LastSample() + 1);
     ASSERT_TRUE(mProcess::CycleStats(0, gData.LastSample()));
     EXPECT_EQ(gStrokeCount, 38); // periods between the 39 catches after the first
+}
+
+// The 100 Hz example: the same session at a sample period of 0.01 s, and a log
+// of the 25 Hz one's strokes 1 to 5, 11 to 15 and 27 to 31, found by the scan
+// (with the unit's rate in the settings, as SetUp > Quorvel keeps it) at the
+// same rates.
+TEST(ExampleRecording, HundredHzExampleRowsFifteenOfTheSameStrokes)
+{
+    const Unit unit{100};
+    const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/ex100");
+    ASSERT_TRUE(ExampleRecording::WriteHundredHz(folder));
+    mGlobData::SetCurrentFile(file(folder, ".txt", unit));
+    mMain::LoadCurrentFile();
+    EXPECT_EQ(gSessionName, QStringLiteral("Single_Scull_100Hz"));
+    EXPECT_EQ(gSess.Main.SamplePeriod, 0.01);
+    EXPECT_EQ(gKeyMode, 2);
+
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 100);
+    ASSERT_TRUE(mZQR::ScanRawStrokes(file(folder, "_000.zqr", unit)));
+    EXPECT_EQ(gDT, 0.01);
+    ASSERT_EQ(gStrokeTab.size(), 16u);
+    const std::vector<StrokeRec> tab100 = gStrokeTab;
+    // The same strokes of the 25 Hz log.
+    const QString folder25 = TestEnv::ScratchFolder() + QStringLiteral("/ex25");
+    ASSERT_TRUE(ExampleRecording::Write(folder25));
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 25);
+    ASSERT_TRUE(mZQR::ScanRawStrokes(file(folder25, "_000.zqr")));
+    const std::vector<int> strokes = ExampleRecording::HundredHzStrokes();
+    // Row r of a table ends stroke r - 2 of its log, and gives its rate and mean speed.
+    for (std::size_t i = 0; i + 2 < tab100.size(); ++i) {
+        const int k = strokes[i];
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(tab100[i + 2].Rate, gStrokeTab[std::size_t(k) + 2].Rate, 0.2);
+        EXPECT_NEAR(tab100[i + 2].Speed, gStrokeTab[std::size_t(k) + 2].Speed, 0.03);
+    }
+    EXPECT_NEAR(tab100[3].Rate, 20, 0.6);
+    EXPECT_NEAR(tab100[8].Rate, 26, 1.1);
+    EXPECT_NEAR(tab100[13].Rate, 32, 1.5);
+
+    // Loaded whole, four times the samples of the same stretch at 25 Hz.
+    int32_t first = 0, end = 0;
+    ASSERT_TRUE(mZQR::ReadRawRange(file(folder, "_000.zqr", unit), first, end));
+    EXPECT_NEAR(gData(0, gData.LastSample()) / gData.LastSample(), 0.01, 1e-4);
+    const auto& a1 = gData.Row(1);
+    EXPECT_NEAR(*std::min_element(a1.begin(), a1.end()), -60, 0.05);
+    EXPECT_NEAR(*std::max_element(a1.begin(), a1.end()), 35, 0.05);
 }

@@ -14,6 +14,7 @@
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/PictureBox.h"
+#include "platform/Settings.h"
 #include "platform/VbColor.h"
 #include "support/ExampleRecording.h"
 #include "support/TestEnv.h"
@@ -141,6 +142,84 @@ TEST_F(ProcessingEndToEnd, ReadProcAllAndTheReportsOfTheStoredSampleAndOfTheSele
     main->CloseDForms();
     EXPECT_TRUE(windows<fData03report>().isEmpty());
     EXPECT_EQ(windows<fData02view>().size(), 1);
+}
+
+// The example's rowing from a unit sampling 25 and 100 times a second, and
+// from one counting the oar angle in tenths of a degree (at 100 Hz its turns
+// stand still for three samples or more), with strokes at the catches (the
+// example's key mode) or at the finishes: View > Scan Quorvel file finds the
+// same strokes at the same rates, and View > Read Quorvel file with Proc All
+// stores the same typical stroke, as from the 25 Hz unit.
+TEST_F(ProcessingEndToEnd, TheSameStrokesAtEverySamplingRate)
+{
+    using ExampleRecording::Unit;
+    struct Found {
+        std::vector<StrokeRec> tab;
+        SampleRec stored;
+    };
+    const auto run = [&](const Unit& unit, int16_t keyMode) {
+        Found f;
+        const QString name = ExampleRecording::SessionName(unit);
+        const QString dir = TestEnv::ScratchFolder() +
+                            QStringLiteral("/%1_%2_%3").arg(name).arg(keyMode).arg(unit.AngleStep * 100);
+        QDir().mkpath(dir);
+        SessionRec rec = ExampleRecording::Session(unit);
+        rec.Main.KeyMode = keyMode;
+        const QString file = dir + u'/' + name + QStringLiteral(".txt");
+        const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
+        EXPECT_TRUE(mTextIO::WriteSessionFile(file, rec, QStringLiteral("Any")));
+        TestEnv::WriteFile(raw, ExampleRecording::RawLogOfStrokes(ExampleRecording::HundredHzStrokes(), unit));
+        // The unit's rate, as SetUp > Quorvel keeps it (or the user for a TCP link);
+        // a filter that keeps every stroke of the three rates in the typical one.
+        Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), unit.Hz);
+        Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("StdFilter"), 3);
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+        mGlobData::SetCurrentFile(file);
+        mMain::LoadCurrentFile();
+        gKeyMode = keyMode;
+        gStdFilter = 3;
+
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+        main->mnuViewScanZQR->trigger();
+        fData02view* scan = windows<fData02view>().value(0);
+        if (!scan)
+            return f;
+        f.tab = scan->mStrokeTab;
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+        main->mnuViewZQR->trigger();
+        fData02view* read = windows<fData02view>().value(1);
+        if (!read)
+            return f;
+        Dialogs::Queue(Dialogs::Type(QStringLiteral("Whole log")));
+        read->CmdArr[11]->click();
+        if (UBound(gSess.Desc) >= 1)
+            f.stored = gSess.Desc.back();
+        main.reset();
+        return f;
+    };
+    for (int16_t keyMode : {int16_t(2), int16_t(3)}) {
+        const Found ref = run(Unit{}, keyMode);
+        // Row 0, then one stroke each catch or finish of the fifteen.
+        ASSERT_EQ(ref.tab.size(), 16u) << keyMode;
+        // The periods between the events found: the catch at the log's first sample has none before it.
+        EXPECT_EQ(ref.stored.StrokeCount, keyMode == 2 ? 13 : 14) << keyMode;
+        for (const Unit& unit : {Unit{100, 0.02}, Unit{25, 0.1}, Unit{100, 0.1}}) {
+            SCOPED_TRACE(testing::Message() << "key mode " << keyMode << ", " << unit.Hz << " Hz, "
+                                            << unit.AngleStep << " degree a count");
+            const Found f = run(unit, keyMode);
+            EXPECT_EQ(f.tab.size(), ref.tab.size());
+            for (std::size_t i = 2; i < std::min(f.tab.size(), ref.tab.size()); ++i) {
+                EXPECT_NEAR(f.tab[i].Rate, ref.tab[i].Rate, 0.3) << i;
+                // Found within a sample of the 25 Hz unit (the distance counts whole metres).
+                EXPECT_NEAR(f.tab[i].Time, ref.tab[i].Time, 0.1) << i;
+                EXPECT_NEAR(f.tab[i].Distance, ref.tab[i].Distance, 1.01) << i;
+            }
+            EXPECT_EQ(f.stored.StrokeCount, ref.stored.StrokeCount);
+            EXPECT_NEAR(f.stored.Rate, ref.stored.Rate, 0.1);
+        }
+    }
 }
 
 TEST_F(ProcessingEndToEnd, ReportsOpenWhollyInsideTheClientArea)

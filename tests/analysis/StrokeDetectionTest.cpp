@@ -141,12 +141,24 @@ TEST(StrokeDetection, ThresholdAndPeakWindowsFromTheEdgeCases)
     ev = scanAll(0, 20);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].t, 8 * kDt);
-    // ... and 3, 2, 3, 3, 4 is none.
+    // ... and 3, 2, 3, 3, 4 one at the 2: a run of equal values is one value
+    // (a fast unit samples a turn alike), here a step of the rise.
     makeMatrix(20, [](int k) {
         const double v[] = {9, 9, 9, 9, 9, 9, 3, 2, 3, 3};
         return k < 10 ? v[k] : k - 6.0;
     });
-    EXPECT_TRUE(scanAll(0, 20).empty());
+    ev = scanAll(0, 20);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].t, 7 * kDt);
+    // Mode 3: a top of three samples then a flat step of the fall is one maximum, at the top's last sample.
+    gKeyMode = 3;
+    makeMatrix(20, [](int k) {
+        const double v[] = {1, 1, 1, 1, 1, 1, 2, 3, 4, 4, 4, 3, 3, 2};
+        return k < 14 ? v[k] : 1.0;
+    });
+    ev = scanAll(0, 20);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].t, 10 * kDt);
 }
 
 TEST(StrokeDetection, KeyValueOnTheThresholdGivesOneEventNotTwo)

@@ -7,9 +7,11 @@
 
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
+#include "app/fOpts.h"
 #include "app/frmMain.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
+#include "core/mTextIO.h"
 #include "live/cData01real.h"
 #include "live/fData01Catch.h"
 #include "live/mLiveStroke.h"
@@ -23,6 +25,7 @@
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -416,6 +419,47 @@ TEST_F(CatchPanelMainTest, CatchTrainingCommandOpensALivePanel)
     EXPECT_DOUBLE_EQ(gDTcur, 0.02);
     // The client area's size at first.
     EXPECT_EQ(panel->parentWidget()->size(), main->mdiArea->viewport()->size());
+}
+
+// A session made with File > New has no sample period: the panel keeps the
+// link's, so that the live graphs' differences, the report and the player go
+// on with it, and SetUp > Settings' Apply stores it rather than 0.
+TEST_F(CatchPanelMainTest, SessionWithoutASamplePeriodKeepsTheLinksPeriod)
+{
+    gSess.Main.SamplePeriod = 0;
+    // A unit at 100 Hz, its rate in the settings store as SetUp > Quorvel keeps it.
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 100);
+    gDataFreq = 100;
+    gDT = gDTcur = 0.01;
+    main->mnuSampleCatch->trigger();
+    ASSERT_NE(OnlyPanel(), nullptr);
+    EXPECT_DOUBLE_EQ(gDT, 0.01);
+    EXPECT_DOUBLE_EQ(gDTcur, 0.01);
+    OnlyPanel()->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(gDTcur, 0.01);
+    // The replay's panel, which the command does not start in a mode, keeps it too.
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/played.zqr");
+    TestEnv::WriteFile(log, UnitSimulator::MasterPacket(Rower().Packet(1)));
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+    main->Timer1->stop();
+    main->mnuPlayRawRower->trigger();
+    ASSERT_NE(OnlyPanel(), nullptr);
+    EXPECT_DOUBLE_EQ(gDTcur, 0.01);
+    mBinIO::CloseLogFiles();
+    OnlyPanel()->parentWidget()->close();
+    QApplication::processEvents();
+
+    main->mnuSetGlobals->trigger();
+    auto* apply = fOpts::Default()->findChild<QAbstractButton*>(QStringLiteral("cmdApply"));
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    EXPECT_DOUBLE_EQ(gSess.Main.SamplePeriod, 0.01);
+    SessionRec back;
+    ASSERT_TRUE(mTextIO::ReadSessionFile(session, back, QStringLiteral("Any")));
+    EXPECT_DOUBLE_EQ(back.Main.SamplePeriod, 0.01);
+    fOpts::Default()->close();
+    QApplication::processEvents();
 }
 
 TEST_F(CatchPanelMainTest, PlayCatchAsksForALogAndReplaysIntoANewPanel)

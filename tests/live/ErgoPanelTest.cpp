@@ -102,7 +102,9 @@ void press(QWidget* w, int key)
 // ---------------------------------------------------------------------------
 // Stroke detection and catch timing
 
-TEST(ErgoStroke, CatchAtAMinimumFinishAtAMaximumEqualNeighboursOnlyOnTheirSide)
+// A run of equal key values is one value (a fast unit samples a turn alike two
+// or more times), timed at its last sample, where the key value leaves it.
+TEST(ErgoStroke, CatchAtAMinimumFinishAtAMaximumARunOfEqualValuesCountsOnce)
 {
     struct Case {
         std::vector<double> keys; // oldest first, 0.1 s apart
@@ -110,10 +112,14 @@ TEST(ErgoStroke, CatchAtAMinimumFinishAtAMaximumEqualNeighboursOnlyOnTheirSide)
     };
     const Case cases[] = {
         {{5, 4, 3, 3.5, 4}, 3, 0}, {{5, 6, 7, 6.5, 6}, 0, 3},
-        {{5, 3, 3, 4, 5}, 3, 0},   // x2 >= x1 on the falling side
-        {{5, 4, 3, 3, 4}, 0, 0},   // but not x1 = x0 on the rising side
-        {{5, 7, 7, 6, 5}, 0, 3},   // x2 <= x1 before the finish
-        {{5, 6, 7, 7, 6}, 0, 0},   // not x1 = x0 after it
+        {{5, 4, 3, 3, 4, 5}, 4, 0},    // a bottom of two samples
+        {{5, 4, 3, 3, 3, 4, 5}, 5, 0}, // and of three
+        {{5, 4, 3, 4, 4, 5}, 3, 0},    // a flat step in the rise after it
+        {{5, 4, 3, 3, 4}, 0, 0},       // one rise after it is not enough
+        {{5, 6, 7, 7, 6, 5}, 0, 4},    // a top of two samples
+        {{5, 6, 7, 7, 7, 6, 5}, 0, 5}, // and of three
+        {{5, 6, 7, 6, 6, 5}, 0, 3},    // a flat step in the fall after it
+        {{5, 6, 7, 7, 6}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.keys));
@@ -126,13 +132,15 @@ TEST(ErgoStroke, CatchAtAMinimumFinishAtAMaximumEqualNeighboursOnlyOnTheirSide)
             EXPECT_FALSE(s.CheckCycle());
         }
         s.CatchT = -1;
-        int strokeAt = 0;
+        int strokes = 0;
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
             Sample(1 + 0.1 * double(i), c.keys[i]);
-            if (s.CheckCycle())
-                strokeAt = int(i) - 1; // the finish is two samples back, 1-based
+            strokes += s.CheckCycle() ? 1 : 0;
         }
-        EXPECT_EQ(strokeAt, c.finishAt);
+        EXPECT_EQ(strokes, c.finishAt ? 1 : 0);
+        if (c.finishAt) {
+            EXPECT_DOUBLE_EQ(s.LastFinishT, 1 + 0.1 * (c.finishAt - 1));
+        }
         if (c.catchAt) {
             EXPECT_DOUBLE_EQ(s.CatchT, 1 + 0.1 * (c.catchAt - 1));
             EXPECT_DOUBLE_EQ(s.CatchX, c.keys[size_t(c.catchAt - 1)]);

@@ -154,8 +154,8 @@ TEST_F(Factors, PositionsUseLinearCalibrationAndAngularLever)
     EXPECT_NEAR(f.HandleP[5] - f.HandleP[4], 0.9425, 1e-4); // 60 degrees on a 0.9 m lever
     EXPECT_NEAR(f.SeatP[4], 0.0, 1e-12);
     EXPECT_NEAR(f.SeatP[5], 0.2, 1e-12);
-    EXPECT_NEAR(f.HandleV[5], 0.9425 / 0.02, 1e-2);
-    EXPECT_NEAR(f.MidT[5], 1.01, 1e-12);
+    EXPECT_NEAR(f.HandleS.V[5], 0.9425 / 0.02, 1e-2);
+    EXPECT_NEAR(f.HandleS.MidT[5], 1.01, 1e-12);
 }
 
 TEST_F(Factors, OnlyTheHandleTakesTheAngularLever)
@@ -254,9 +254,9 @@ TEST_F(Factors, ZeroTimeStepGivesZeroVelocity)
     Open();
     Feed(1.0, 0, 0, 0);
     Feed(1.0, 5, 5, 5);
-    EXPECT_EQ(f.HandleV[5], 0);
-    EXPECT_EQ(f.SeatV[5], 0);
-    EXPECT_EQ(f.TrunkV[5], 0);
+    EXPECT_EQ(f.HandleS.V[5], 0);
+    EXPECT_EQ(f.SeatS.V[5], 0);
+    EXPECT_EQ(f.TrunkS.V[5], 0);
 }
 
 TEST_F(Factors, MissingChannelsReadNothingOutsideSampleOrTable)
@@ -309,6 +309,8 @@ void FeedSeatVelocities(CatchFactors& f, const std::vector<double>& v)
     }
 }
 
+// The pattern runs over the steps in which the seat moved: a step that left
+// it where it was (velocity 0) is none of them.
 TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
 {
     struct Case {
@@ -316,62 +318,68 @@ TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
         bool caught;
     };
     const Case cases[] = {
-        {{-0.1, -0.05, 0, 0.02, 0.1}, true},
-        {{-0.1, -0.05, 0.01, 0.02, 0.1}, false},
-        {{-0.1, -0.05, -0.01, 0, 0.1}, true},
-        {{-0.1, -0.05, -0.01, 0.02, 0}, false}, // newest must confirm
+        {{-0.1, -0.05, -0.02, 0.02, 0.1}, true},
+        {{-0.1, -0.05, 0.01, 0.02, 0.1}, false}, // two falls before the turn are not enough
+        {{-0.1, -0.05, -0.02, 0, 0, 0.02, 0.1}, true},
+        {{-0.1, 0, -0.05, 0, -0.02, 0, 0.02, 0, 0.1}, true},
+        {{-0.1, -0.05, -0.02, 0.02, 0}, false}, // the newest must confirm
         {{0, -0.05, -0.01, 0.02, 0.1}, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.v));
         CatchFactors g;
         g.Open(200, 10, 200, 10, 200, 10);
         FeedSeatVelocities(g, c.v);
-        EXPECT_EQ(g.SeatCatchPending, c.caught) << c.v[0] << " " << c.v[2] << " " << c.v[4];
+        EXPECT_EQ(g.SeatCatchPending, c.caught);
         EXPECT_EQ(g.SeatCaught, c.caught);
         if (c.caught) {
-            // The zero lies between the mid times of slots 3 and 4.
-            EXPECT_GE(g.SeatCatchT, g.MidT[3] - 1e-9);
-            EXPECT_LE(g.SeatCatchT, g.MidT[4] + 1e-9);
+            // The zero lies between the mid times of the last fall and the first rise.
+            EXPECT_GE(g.SeatCatchT, g.SeatS.MidT[3] - 1e-9);
+            EXPECT_LE(g.SeatCatchT, g.SeatS.MidT[4] + 1e-9);
         }
     }
 }
 
 // A sensor that moves in whole raw steps gives equal velocities (equal but for
-// their last bits once calibrated): no cubic goes through them, and the event
-// is not taken rather than timed and placed far off.
-TEST_F(Factors, SeatCatchWithoutACubicIsNotTaken)
+// their last bits once calibrated), through which no cubic goes: the catch is
+// timed on the straight line between the last fall and the first rise. It
+// stands still at the turn for a sample or more (the more, the faster the
+// unit samples): the catch is taken once, within the standstill, where the
+// seat stood.
+TEST_F(Factors, SeatCatchInWholeRawStepsAndAStandstill)
 {
     gSess.Calibr[6].Q1 = 0.001; // millimetres
     struct Case {
-        std::vector<double> raw;
-        bool caught;
+        std::vector<double> raw; // 0.04 s apart from 1.0 s
+        double from, to;         // the catch time: within the standstill
+        double seatAtCatch;
     };
     const Case cases[] = {
-        {{50, 46, 44, 42, 44, 48}, false}, // velocities -0.1, -0.05, -0.05, 0.05, 0.1
-        {{40, 28, 20, 14, 14, 16, 22}, true},  // -0.2, -0.15, 0, 0.05, 0.15
+        {{50, 46, 44, 42, 44, 48}, 1.12, 1.12, 0.042}, // velocities -0.1, -0.05, -0.05, 0.05, 0.1
+        {{40, 28, 20, 14, 14, 16, 22}, 1.12, 1.16, 0.014},
+        {{40, 28, 20, 14, 14, 14, 14, 16, 22}, 1.12, 1.24, 0.014},
+        {{40, 28, 20, 16, 16, 14, 14, 14, 15, 15, 16, 19}, 1.20, 1.28, 0.014},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.raw));
         CatchFactors g;
         g.Open(200, 10, 200, 10, 200, 10);
         mComFast::gRawRow.fill(0);
         double t = 1.0;
+        int catches = 0;
         for (double r : c.raw) {
             mComFast::gRawRow[0] = t;
             mComFast::gRawRow[6] = r;
             g.CheckFactors();
+            catches += g.SeatCatchPending ? 1 : 0;
+            g.SeatCatchPending = false;
             t += 0.04;
         }
-        SCOPED_TRACE(c.raw[1]);
-        EXPECT_EQ(g.SeatCatchPending, c.caught);
-        EXPECT_EQ(g.SeatCaught, c.caught);
-        if (c.caught) {
-            EXPECT_GE(g.SeatCatchT, g.MidT[3] - 1e-9);
-            EXPECT_LE(g.SeatCatchT, g.MidT[4] + 1e-9);
-            EXPECT_NEAR(g.SeatAtCatch, 0.014, 0.002);
-        } else {
-            EXPECT_EQ(g.SeatCatchT, 0);
-            EXPECT_EQ(g.SeatAtCatch, 0);
-        }
+        EXPECT_EQ(catches, 1);
+        EXPECT_TRUE(g.SeatCaught);
+        EXPECT_GE(g.SeatCatchT, c.from - 1e-9);
+        EXPECT_LE(g.SeatCatchT, c.to + 1e-9);
+        EXPECT_NEAR(g.SeatAtCatch, c.seatAtCatch, 1e-9);
     }
 }
 

@@ -34,13 +34,26 @@ inline QList<fData02view*> DataViews(const frmMain& main)
     return views;
 }
 
-// Makes the example session current; its file is <scratch>/Single_Scull/Single_Scull.txt.
-inline void UseExampleSession()
+// The first window of the kind open in the main window, or null.
+template <typename T>
+T* Child(const frmMain& main)
 {
-    const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
+    for (QMdiSubWindow* s : main.mdiArea->subWindowList())
+        if (auto* w = qobject_cast<T*>(s->widget()))
+            return w;
+    return nullptr;
+}
+
+// Makes the example session current, as recorded by the given unit (its
+// sampling rate the link's); its file is <scratch>/<name>/<name>.txt, the name
+// Single_Scull (or Single_Scull_100Hz).
+inline void UseExampleSession(const ExampleRecording::Unit& unit = {})
+{
+    const QString name = ExampleRecording::SessionName(unit);
+    const QString folder = TestEnv::ScratchFolder() + u'/' + name;
     QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/Single_Scull.txt");
-    mTextIO::WriteSessionFile(path, ExampleRecording::Session(), QStringLiteral("Any"));
+    const QString path = folder + u'/' + name + QStringLiteral(".txt");
+    mTextIO::WriteSessionFile(path, ExampleRecording::Session(unit), QStringLiteral("Any"));
     mGlobData::SetCurrentFile(path);
     mTextIO::ReadSessionFile(path, gSess, QStringLiteral("Any"));
     gKeyChan = mGlobData::FindChannel(gSess.Calibr, gSess.Main.KeyChanID);
@@ -49,8 +62,8 @@ inline void UseExampleSession()
     for (int i = 0; i <= 8; ++i)
         gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
     gDrawWidth = 2;
-    gDataFreq = 25;
-    gDT = gDTcur = 0.04;
+    gDataFreq = unit.Hz;
+    gDT = gDTcur = 1.0 / unit.Hz;
     gIsCurves = gIsValue = gIsGrid = true;
 }
 

@@ -63,8 +63,10 @@ TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
         {1, 100, {101, 99, 120}, {1, 3}}, // the first sample rises from the zero it starts with
         {2, 0, {5, 3, 4}, {3}},        // minimum at the second sample
         {2, 0, {5, 3, 3}, {}},
+        {2, 0, {5, 3, 3, 3, 4}, {5}},  // a bottom of equal values is one minimum
         {3, 0, {3, 5, 4}, {3}},        // maximum at the second sample
         {3, 0, {3, 5, 5}, {}},
+        {3, 0, {3, 5, 5, 4}, {4}},
         {4, 100, {120, 90, 120, 90}, {}}, // no such key mode
         {0, -40, {-30, -50, -30, -50}, {2, 4}},
     };
@@ -165,16 +167,20 @@ TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
     EXPECT_EQ(std::vector<int32_t>({prev, cur, next}), std::vector<int32_t>({40, 0, 1}));
 }
 
-TEST(LiveStroke, CoachDetectsAMaximumTwoSamplesBack)
+// A run of equal key values is one value: a fast unit samples a top alike two
+// or more times, or a step of the fall after it.
+TEST(LiveStroke, CoachDetectsAMaximumTwoValuesBack)
 {
     struct Case {
         std::vector<double> keys;
         std::vector<int> strokes;
     } cases[] = {
         {{1, 2, 3, 2, 1}, {5}},
-        {{1, 2, 2, 1, 0}, {5}}, // a flat top of two samples
-        {{1, 3, 2, 2, 1}, {}},
-        {{1, 2, 3, 3, 3, 2, 1}, {}}, // a flat top of three
+        {{1, 2, 2, 1, 0}, {5}},       // a flat top of two samples
+        {{1, 2, 3, 3, 3, 2, 1}, {7}}, // and of three
+        {{1, 3, 2, 2, 1}, {5}},       // a flat step in the fall
+        {{1, 2, 3, 2, 2}, {}},        // one fall is not enough
+        {{1, 2, 1, 2, 1, 0}, {}},     // a rise of one value before is not enough
     };
     for (const Case& c : cases) {
         TestEnv::ResetGlobals();

@@ -68,10 +68,7 @@ protected:
     template <typename T>
     T* Panel() const
     {
-        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
-            if (auto* p = qobject_cast<T*>(s->widget()))
-                return p;
-        return nullptr;
+        return LivePanel::Child<T>(*main);
     }
 
     // The rower's panel above the coach's, as a coach would arrange them.

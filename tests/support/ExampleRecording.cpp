@@ -18,11 +18,11 @@ namespace ExampleRecording {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kDT = 0.04;            // 25 samples a second
+constexpr double kDT = 0.04;            // 25 samples a second: the crew's rhythm is counted in these
 constexpr int64_t kStartMs = 600000;    // the unit's clock when the recording began
 
 // Raw units of the channels, as the channel table converts them back.
-constexpr double kAngleGain = 0.02, kAngleZero = -90; // degrees
+constexpr double kAngleZero = -90; // degrees
 constexpr double kForceGain = 0.1;                    // newtons
 constexpr double kAccGain = 0.001;                    // m/s2, offset-coded
 constexpr double kMetreGain = 0.0001;                 // seat and trunk, m, offset-coded tenths of a millimetre
@@ -139,14 +139,20 @@ int32_t toRaw(double v) { return int32_t(std::lround(v)); }
 
 } // namespace
 
-SessionRec Session()
+QString SessionName(const Unit& unit)
+{
+    const QString name = QString::fromLatin1(kSessionName);
+    return unit.Hz == 25 ? name : name + QStringLiteral("_%1Hz").arg(unit.Hz);
+}
+
+SessionRec Session(const Unit& unit)
 {
     SessionRec r;
-    const QString name = QString::fromLatin1(kSessionName);
+    const QString name = SessionName(unit);
     r.Main.SysMode = 61;
     r.Main.ChanCount = 16;
     r.Main.SampleCount = 1;
-    r.Main.SamplePeriod = kDT;
+    r.Main.SamplePeriod = 1.0 / unit.Hz;
     r.Main.KeyMode = 2; // the stroke starts at the catch, the lowest oar angle
     r.Main.KeyChanID = QStringLiteral("A1");
     r.Main.Threshold = -40;
@@ -164,6 +170,8 @@ SessionRec Session()
     r.Sess.WaterTemp = 16;
     r.Sess.TestDistance = 500;
     r.Sess.Comment = QStringLiteral("Example: step test at 20, 26 and 32 strokes a minute");
+    if (unit.Hz != 25)
+        r.Sess.Comment += QStringLiteral(", %1 samples a second").arg(unit.Hz);
     r.Sess.BoatMake = QStringLiteral("Example boat");
     r.Sess.BoatMass = 14;
     r.Sess.BoatHeight = 300;
@@ -208,8 +216,8 @@ SessionRec Session()
     // looks for them by default.
     const double z = -8192;
     const Chan chans[16] = {
-        {"A1", 1, 3, 1, kAngleZero, kAngleGain, -70, 50, 1},
-        {"A2", 1, 4, 1, kAngleZero, kAngleGain, -70, 50, 1},
+        {"A1", 1, 3, 1, kAngleZero, unit.AngleStep, -70, 50, 1},
+        {"A2", 1, 4, 1, kAngleZero, unit.AngleStep, -70, 50, 1},
         {"H1", 1, 3, 0, 0, kForceGain, 0, 800, 1},
         {"H2", 1, 4, 0, 0, kForceGain, 0, 800, 1},
         {"Ab", 0, 0, 0, z * kAccGain, kAccGain, -6, 6, 1},
@@ -312,50 +320,56 @@ SessionRec Session()
 
 namespace {
 
-// Writes the packets of the strokes from 0 until `enough` says stop.
-template <typename Enough>
-QByteArray row(Enough enough)
+// Writes the packets of the strokes pick(0), pick(1) ... until `enough` says
+// stop. A unit sampling more often than 25 times a second takes every stroke
+// at hz / 25 samples for each of the rhythm's, so every catch still falls on a sample.
+template <typename Pick, typename Enough>
+QByteArray row(const Unit& unit, Pick pick, Enough enough)
 {
     QByteArray log;
     UnitSimulator::MasterSample m;
-    m.FormatCode = 38; // the full GPS block: position, speed and distance
+    m.FormatCode = unit.Format;
+    const int perRhythm = unit.Hz / 25;
+    const double dt = kDT / perRhythm;
+    const int64_t stepMs = 1000 / unit.Hz;
     int64_t n = 0;
     double distance = 0;
     for (int k = 0;; ++k) {
-        const Stroke s = strokeOf(k);
+        const Stroke s = strokeOf(pick(k));
+        const int count = s.Samples * perRhythm;
         double accMean = 0;
-        for (int i = 0; i < s.Samples; ++i)
-            accMean += rawAcceleration(i * kDT, s);
-        accMean /= s.Samples;
+        for (int i = 0; i < count; ++i)
+            accMean += rawAcceleration(i * dt, s);
+        accMean /= count;
         // The speed over the stroke: its mean, plus the integral of the acceleration less that integral's mean.
         std::vector<Sample> samples;
-        std::vector<double> swing(std::size_t(s.Samples), 0.0);
+        std::vector<double> swing(std::size_t(count), 0.0);
         double w = 0, prevAcc = 0, wMean = 0;
-        for (int i = 0; i < s.Samples; ++i) {
-            samples.push_back(sampleAt(i * kDT, s, accMean));
+        for (int i = 0; i < count; ++i) {
+            samples.push_back(sampleAt(i * dt, s, accMean));
             if (i > 0)
-                w += (prevAcc + samples.back().Acc) / 2 * kDT;
+                w += (prevAcc + samples.back().Acc) / 2 * dt;
             prevAcc = samples.back().Acc;
             swing[std::size_t(i)] = w;
-            wMean += w / s.Samples;
+            wMean += w / count;
         }
-        for (int i = 0; i < s.Samples; ++i) {
+        for (int i = 0; i < count; ++i) {
             if (enough(k, n))
                 return log;
             const Sample& o = samples[std::size_t(i)];
             const double speed = s.Speed + swing[std::size_t(i)] - wMean;
-            distance += speed * kDT;
-            m.TimeMs = kStartMs + n * 40;
-            m.Chans[1] = toRaw((o.AngleP - kAngleZero) / kAngleGain);
-            m.Chans[2] = toRaw((o.AngleS - kAngleZero) / kAngleGain);
+            distance += speed * dt;
+            m.TimeMs = kStartMs + n * stepMs;
+            m.Chans[1] = toRaw((o.AngleP - kAngleZero) / unit.AngleStep);
+            m.Chans[2] = toRaw((o.AngleS - kAngleZero) / unit.AngleStep);
             m.Chans[3] = toRaw(o.ForceP / kForceGain);
             m.Chans[4] = toRaw(o.ForceS / kForceGain);
             m.Chans[5] = UnitSimulator::OffsetCoded(toRaw(o.Acc / kAccGain));
             m.Chans[6] = UnitSimulator::OffsetCoded(toRaw(o.Seat / kMetreGain));
             m.Chans[7] = UnitSimulator::OffsetCoded(toRaw(o.Trunk / kMetreGain));
-            m.Chans[8] = UnitSimulator::OffsetCoded(toRaw(-400 * std::sin(4 * kPi * i / s.Samples)));
-            m.Chans[9] = UnitSimulator::OffsetCoded(toRaw(40 * std::sin(2 * kPi * i / s.Samples + 1)));
-            m.Chans[10] = UnitSimulator::OffsetCoded(toRaw(25 * std::cos(2 * kPi * i / s.Samples)));
+            m.Chans[8] = UnitSimulator::OffsetCoded(toRaw(-400 * std::sin(4 * kPi * i / count)));
+            m.Chans[9] = UnitSimulator::OffsetCoded(toRaw(40 * std::sin(2 * kPi * i / count + 1)));
+            m.Chans[10] = UnitSimulator::OffsetCoded(toRaw(25 * std::cos(2 * kPi * i / count)));
             m.Chans[11] = 1850;
             m.Chans[12] = 9;
             m.Chans[13] = toRaw(46362000 + distance * 9);
@@ -370,14 +384,26 @@ QByteArray row(Enough enough)
 
 } // namespace
 
-QByteArray RawLog(int strokes)
+QByteArray RawLog(int strokes, const Unit& unit)
 {
-    return row([strokes](int k, int64_t) { return k >= strokes; });
+    return row(unit, [](int k) { return k; }, [strokes](int k, int64_t) { return k >= strokes; });
 }
 
-QByteArray RawLogOfPackets(int packets)
+QByteArray RawLogOfStrokes(const std::vector<int>& strokes, const Unit& unit)
 {
-    return row([packets](int, int64_t n) { return n >= packets; });
+    return row(unit, [&strokes](int k) { return k < int(strokes.size()) ? strokes[std::size_t(k)] : 0; },
+               [&strokes](int k, int64_t) { return k >= int(strokes.size()); });
+}
+
+QByteArray RawLogOfPackets(int packets, const Unit& unit)
+{
+    return row(unit, [](int k) { return k; }, [packets](int, int64_t n) { return n >= packets; });
+}
+
+std::vector<int> HundredHzStrokes()
+{
+    // The first five strokes of each rate.
+    return {0, 1, 2, 3, 4, 10, 11, 12, 13, 14, 26, 27, 28, 29, 30};
 }
 
 QStringList Targets()
@@ -394,17 +420,32 @@ QStringList Targets()
     return {QStringLiteral("Targets"), header, row, QStringLiteral("End")};
 }
 
-bool Write(const QString& folder)
+namespace {
+
+bool writeSession(const QString& folder, const Unit& unit, const QByteArray& log)
 {
     QDir().mkpath(folder);
-    const QString base = folder + u'/' + QString::fromLatin1(kSessionName);
-    if (!mTextIO::WriteSessionFile(base + QStringLiteral(".txt"), Session(), QStringLiteral("Any")))
+    const QString base = folder + u'/' + SessionName(unit);
+    if (!mTextIO::WriteSessionFile(base + QStringLiteral(".txt"), Session(unit), QStringLiteral("Any")))
         return false;
-    QSaveFile log(base + QStringLiteral("_000.zqr"));
-    if (!log.open(QIODevice::WriteOnly))
+    QSaveFile file(base + QStringLiteral("_000.zqr"));
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    log.write(RawLog(kStrokes));
-    return log.commit() && TextLines::WriteAtomic(folder + QStringLiteral("/Targets.ini"), Targets());
+    file.write(log);
+    return file.commit() && TextLines::WriteAtomic(folder + QStringLiteral("/Targets.ini"), Targets());
+}
+
+} // namespace
+
+bool Write(const QString& folder)
+{
+    return writeSession(folder, Unit{}, RawLog(kStrokes));
+}
+
+bool WriteHundredHz(const QString& folder)
+{
+    const Unit unit{100};
+    return writeSession(folder, unit, RawLogOfStrokes(HundredHzStrokes(), unit));
 }
 
 } // namespace ExampleRecording
