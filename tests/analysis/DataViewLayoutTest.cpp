@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -299,6 +300,17 @@ TEST(DataViewEdit, DistanceIsTheRunningIntegralOfTheSpeedRow)
     EXPECT_NEAR(curve[28], 19 * 0.16, 1e-12);
     EXPECT_EQ(curve[29], 0);
     EXPECT_FALSE(E::DistanceCurve(m, 16, 0, stop, curve));
+
+    // A log's first samples all read time 0: those steps are passed over, not the end.
+    SampleMatrix raw = m;
+    for (int s = 0; s < 100; ++s)
+        raw(0, s) = std::max(0, s - 2) * 0.04;
+    stop = 0;
+    ASSERT_TRUE(E::DistanceCurve(raw, 15, 0, stop, curve));
+    EXPECT_EQ(curve[0], 0);
+    EXPECT_EQ(curve[1], 0);
+    EXPECT_NEAR(curve[2], 0.16, 1e-12);
+    EXPECT_NEAR(curve[98], 97 * 0.16, 1e-9);
 }
 
 TEST(DataViewEdit, RatesStandMidwayBetweenStrokeEvents)

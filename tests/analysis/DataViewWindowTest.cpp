@@ -66,6 +66,18 @@ void key(QWidget* w, int k, const QString& text = QString())
     QApplication::sendEvent(w, &press);
 }
 
+// Distance of a selection from sample a to sample b on the speed row "Vs"
+// (row 15), as the distance row puts it between the marks: its entry at a
+// sample is the distance up to the next one, so the steps after a up to the
+// one after b, the last sample ending it.
+double distance(const SampleMatrix& m, int32_t a, int32_t b)
+{
+    double d = 0;
+    for (int32_t j = a + 1; j <= b && j < m.LastSample(); ++j)
+        d += (m(15, j) + m(15, j + 1)) / 2 * (m(0, j + 1) - m(0, j));
+    return d;
+}
+
 class DataViewWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -376,6 +388,35 @@ TEST_F(DataViewWindow, PlotMarksGiveTheSelectionStatistics)
     EXPECT_EQ(v->txtCur[0]->text(), cur);
     v->CmdArr[8]->click();
     EXPECT_EQ(v->mSelStart, a);
+}
+
+TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)
+{
+    // View > Read Quorvel file (F11): the reader gives the first samples the time 0.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+    main->mnuViewZQR->trigger();
+    fData02view* v = views().back();
+    ASSERT_EQ(v->mData(0, 1), 0);
+    ASSERT_EQ(v->mData(0, 2), 0);
+    v->CmdArr[5]->click(); // Rate
+    v->CmdArr[4]->click(); // Dist
+    EXPECT_NEAR(v->mDistCurve[2], (v->mData(15, 2) + v->mData(15, 3)) / 2 * 0.04, 1e-12);
+    gXScale = 8;
+    v->SetUpPoly();
+    const int32_t a = 304, b = 2104;
+    clickSample(v, a);
+    v->CmdArr[8]->click();
+    clickSample(v, b);
+    v->CmdArr[9]->click();
+    const double dist = distance(v->mData, a, b), dur = v->mData(0, b) - v->mData(0, a);
+    EXPECT_GT(dist, 3 * dur);
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(dist, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[8]->text(), NumText::Format(dist / dur, QStringLiteral("0.00")));
+    // The same distance is stored with the sample of a water session.
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    EXPECT_NEAR(gSess.Desc[1].DistReal, dist, 1e-9);
 }
 
 TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
