@@ -128,6 +128,24 @@ bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop
     return true;
 }
 
+std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t start, int32_t stop)
+{
+    const int32_t last = m.LastSample();
+    if (vRow < 0 || vRow > m.LastRow() || start < 0 || start > last || stop < 0 || stop > last)
+        return std::nullopt;
+    if (stop < start)
+        return -*SelectionDistance(m, vRow, stop, start);
+    // The curve's entries at the marks, each the distance up to the sample after
+    // it; past a step that ended the walk the distance stays where it stopped.
+    double atStart = 0, atStop = 0;
+    walkDistance(m, vRow, start, std::min(stop, last - 1), [&](int32_t j, double dist) {
+        if (j == start)
+            atStart = dist;
+        atStop = dist;
+    });
+    return atStop - atStart;
+}
+
 std::vector<std::pair<int32_t, double>> StrokeEvents()
 {
     std::vector<std::pair<int32_t, double>> events;

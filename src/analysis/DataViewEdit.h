@@ -66,6 +66,12 @@ bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last,
 // last sample and is written back. False (curve untouched) when the row or
 // start is not in the matrix.
 bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop, std::vector<double>& curve);
+// Distance of the selection start .. stop on the speed row vRow, as a
+// distance curve built over it puts it between the marks: curve(stop) -
+// curve(start), the last sample's entry taken as the distance up to it.
+// Negative for a stop before the start; nullopt when the row or a mark is not
+// in the matrix.
+std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t start, int32_t stop);
 
 // Stroke events (the sample position a scan left after each, and its time)
 // of gData by the stroke detection, from the first sample to the last.

@@ -748,8 +748,11 @@ void fData02view::selectionStats()
     fill(txtSel[4], Format(int(gStrokeCount), QStringLiteral("0")));
     fill(txtSel[5], fmt(gStrokeRate, "0.0"));
     fill(txtSel[6], fmt(mGlobFunc::SafeDiv(gCycPeriodSD, gCycPeriod), "0.0%"));
-    if (mExtraRows > 0 && std::size_t(std::max(mSelStart, mSelStop)) < mDistCurve.size()) {
-        mSelDist = mDistCurve[std::size_t(mSelStop)] - mDistCurve[std::size_t(mSelStart)];
+    // Once Dist has drawn a distance row: the distance of these samples, not
+    // read off that row, which Get Data leaves under samples no longer shown.
+    const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(mSelStart, mSelStop) : std::nullopt;
+    if (dist) {
+        mSelDist = *dist;
         fill(txtSel[7], fmt(mSelDist, "0.0"));
         if (mSelDur != 0)
             fill(txtSel[8], fmt(mSelDist / mSelDur, "0.00"));
@@ -763,6 +766,12 @@ void fData02view::selectionStats()
         fill(txtSel[11], fmt(mGlobFunc::SafeDiv(60, mean), "0.0"));
         fill(txtSel[12], fmt(mGlobFunc::SafeDiv(sd, mean), "0.0%"));
     }
+}
+
+std::optional<double> fData02view::selectionDistance(int32_t start, int32_t stop) const
+{
+    return DataViewEdit::SelectionDistance(mData, mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs")), start,
+                                           stop);
 }
 
 void fData02view::SelAllStrokes()

@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class PictureBox;
@@ -221,6 +222,9 @@ private:
     void Form_Load();
     // The statistics of the sample selection (stop mark, Get Data).
     void selectionStats();
+    // Distance of samples start .. stop of the view on the speed channel "Vs",
+    // as the distance row puts it between two marks; nullopt without that channel.
+    std::optional<double> selectionDistance(int32_t start, int32_t stop) const;
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }

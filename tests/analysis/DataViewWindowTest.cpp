@@ -14,6 +14,7 @@
 #include "app/mMain.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
+#include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
@@ -417,6 +418,46 @@ TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)
     v->CmdArr[12]->click();
     ASSERT_EQ(UBound(gSess.Desc), 1);
     EXPECT_NEAR(gSess.Desc[1].DistReal, dist, 1e-9);
+}
+
+TEST_F(DataViewWindow, AStoredRealDistanceIsThatOfTheSamplesProcessed)
+{
+    fData02view* v = open(log, 62);
+    auto getData = [&](int first, int last) {
+        v->DataNav_MouseUp(stripX(v, first));
+        v->CmdArr[8]->click();
+        v->DataNav_MouseUp(stripX(v, last));
+        v->CmdArr[9]->click();
+        v->cmdGetRawData->click();
+    };
+    getData(3, 8);
+    v->CmdArr[4]->click(); // Dist on these samples
+    // Other strokes: other samples, every stroke event of them selected.
+    getData(15, 30);
+    ASSERT_GT(v->mSelStop, v->mSelStart);
+    const double sel = distance(v->mData, v->mSelStart, v->mSelStop);
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(sel, QStringLiteral("0.0")));
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[12]->click(); // Proc Sel
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    EXPECT_NEAR(gSess.Desc[1].DistReal, sel, 1e-9);
+
+    // Proc All after marking a part of the samples: the distance of them all.
+    clickSample(v, 100);
+    v->CmdArr[8]->click();
+    clickSample(v, 300);
+    v->CmdArr[9]->click();
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(distance(v->mData, 100, 300), QStringLiteral("0.0")));
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 2);
+    const double all = distance(v->mData, 0, v->mData.LastSample());
+    EXPECT_NEAR(gSess.Desc[2].DistReal, all, 1e-9);
+    SessionRec disk;
+    ASSERT_TRUE(mTextIO::ReadSessionFile(gCurrentFile, disk, QStringLiteral("Any")));
+    ASSERT_EQ(UBound(disk.Desc), 2);
+    EXPECT_NEAR(disk.Desc[1].DistReal, sel, 0.005);
+    EXPECT_NEAR(disk.Desc[2].DistReal, all, 0.005);
 }
 
 TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
