@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -351,7 +352,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     if (const auto lc = L::LargeChange(L::kScrollMax, gXScale, lastSample()))
         HScroll1->setPageStep(*lc);
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("StdFilter"));
-    fill(txtFilter, fmt(gStdFilter, "0.0"));
+    fill(txtFilter, SettingsKeys::StdFilterText(gStdFilter));
 
     if (isVisible())
         Form_Resize();
@@ -939,7 +940,9 @@ void fData02view::fWriteData()
 
 void fData02view::Filter()
 {
-    gStdFilter = NumText::Val(txtFilter->text());
+    if (refuseFilterBox())
+        return;
+    gStdFilter = *SettingsKeys::StdFilterFromText(txtFilter->text());
     {
         Bound bound(*this);
         mBinIO::RebaseTime();
@@ -951,8 +954,24 @@ void fData02view::Filter()
 
 void fData02view::txtFilter_Change()
 {
-    gStdFilter = NumText::Val(txtFilter->text());
-    SettingsKeys::Save(QStringLiteral("Options"), QStringLiteral("StdFilter"));
+    // A factor of 0 or less keeps no stroke period, and a stored one would be
+    // read at every later start: only a positive number is taken and stored.
+    if (const auto v = SettingsKeys::StdFilterFromText(txtFilter->text())) {
+        gStdFilter = *v;
+        SettingsKeys::Save(QStringLiteral("Options"), QStringLiteral("StdFilter"));
+    }
+}
+
+bool fData02view::refuseFilterBox()
+{
+    if (SettingsKeys::StdFilterFromText(txtFilter->text()))
+        return false;
+    // The factor in use goes back into the box before the message, so the
+    // focus the message takes finds nothing more to refuse.
+    fill(txtFilter, SettingsKeys::StdFilterText(gStdFilter));
+    Dialogs::MsgBox(QStringLiteral("\"FilterSD\" must be a positive number."), Dialogs::Buttons::OK,
+                    QStringLiteral("Warning!"));
+    return true;
 }
 
 void fData02view::txtInps_Change() { mInpsChanged = true; }
@@ -1086,6 +1105,17 @@ bool fData02view::Form_KeyDown(int key, const QString& text, bool toPlot)
 
 bool fData02view::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtFilter && event->type() == QEvent::FocusOut) {
+        // Not for a menu or another program taking the focus for a while.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        // Refused once the click that took the focus away has done its work: a
+        // message in the middle of it would leave its button held down.
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    refuseFilterBox();
+            });
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&

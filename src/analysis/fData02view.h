@@ -225,6 +225,9 @@ private:
     // Distance of samples start .. stop of the view on the speed channel "Vs",
     // as the distance row puts it between two marks; nullopt without that channel.
     std::optional<double> selectionDistance(int32_t start, int32_t stop) const;
+    // A filter box that holds no positive number gets the factor in use back,
+    // with a message saying why; true when it was so refused.
+    bool refuseFilterBox();
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }

@@ -67,6 +67,23 @@ void key(QWidget* w, int k, const QString& text = QString())
     QApplication::sendEvent(w, &press);
 }
 
+// Types a text into a box over what it holds, key by key.
+void typeOver(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    key(box, Qt::Key_Backspace);
+    for (QChar c : text)
+        key(box, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, QString(c));
+}
+
+// The focus leaves a box for a click elsewhere.
+void leave(QWidget* box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &out);
+    QApplication::processEvents();
+}
+
 // Distance of a selection from sample a to sample b on the speed row "Vs"
 // (row 15), as the distance row puts it between the marks: its entry at a
 // sample is the distance up to the next one, so the steps after a up to the
@@ -239,6 +256,73 @@ TEST_F(DataViewWindow, FillingTheBoxesRewritesNoSettingsButTypingStoresTheFilter
     EXPECT_EQ(v->txtFilter->text(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(gStdFilter, 2);
     EXPECT_DOUBLE_EQ(NumText::Val(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString())), 2);
+}
+
+TEST_F(DataViewWindow, TheFilterBoxTakesOnlyAPositiveNumberAndNeverStoresAnotherValue)
+{
+    Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QStringLiteral("1.5"));
+    fData02view* v = open(log, 61);
+    ASSERT_EQ(v->txtFilter->text(), QStringLiteral("1.5"));
+    const SampleMatrix before = v->mData;
+    for (const char* typed : {"abc", "0", "-2", "0.0", ""}) {
+        SCOPED_TRACE(typed);
+        Dialogs::SetScripted(true);
+        typeOver(v->txtFilter, QString::fromLatin1(typed));
+        EXPECT_EQ(v->txtFilter->text(), QString::fromLatin1(typed));
+        EXPECT_DOUBLE_EQ(gStdFilter, 1.5);
+        EXPECT_EQ(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString()),
+                  QStringLiteral("1.5"));
+        // Filter refuses it too, and changes no sample.
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        v->CmdArr[6]->click();
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("\"FilterSD\" must be a positive number."));
+        EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+        EXPECT_EQ(v->txtFilter->text(), QStringLiteral("1.5"));
+        EXPECT_EQ(v->mData.Row(3), before.Row(3));
+        // Leaving the box says the same and puts the factor in use back.
+        typeOver(v->txtFilter, QString::fromLatin1(typed));
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        leave(v->txtFilter);
+        ASSERT_EQ(Dialogs::History().size(), 2u);
+        EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("\"FilterSD\" must be a positive number."));
+        EXPECT_EQ(v->txtFilter->text(), QStringLiteral("1.5"));
+    }
+    // Leaving a good factor says nothing; the processing finds its strokes.
+    Dialogs::SetScripted(true);
+    typeOver(v->txtFilter, QStringLiteral("2"));
+    leave(v->txtFilter);
+    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_DOUBLE_EQ(gStdFilter, 2);
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].kind, Kind::Input);
+    EXPECT_EQ(UBound(gSess.Desc), 1);
+}
+
+TEST_F(DataViewWindow, AFilterFactorOfNoUseInTheSettingsStoreOpensAsTheDefault)
+{
+    for (const char* stored : {"0", "-1", "abc"}) {
+        SCOPED_TRACE(stored);
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString::fromLatin1(stored));
+        SettingsKeys::LoadProgramSettings();
+        EXPECT_DOUBLE_EQ(gStdFilter, 1);
+        gStdFilter = 0;
+        fData02view* v = open(log, 61);
+        EXPECT_EQ(v->txtFilter->text(), QStringLiteral("1.0"));
+        EXPECT_DOUBLE_EQ(gStdFilter, 1);
+    }
+    // A factor too small for one decimal shows in full: leaving its box or
+    // pressing Filter takes it as it is.
+    Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QStringLiteral("0.04"));
+    fData02view* v = open(log, 61);
+    EXPECT_EQ(v->txtFilter->text(), QStringLiteral("0.04"));
+    Dialogs::SetScripted(true);
+    leave(v->txtFilter);
+    v->CmdArr[6]->click();
+    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_DOUBLE_EQ(gStdFilter, 0.04);
 }
 
 // ---------------------------------------------------------------------------
