@@ -818,9 +818,24 @@ void fData02view::cmdTrim_Click()
     DrawData();
 }
 
+bool fData02view::refuseStrokeSelection(const QString& what, bool emptyToo)
+{
+    // The start mark takes the entry left of its stroke and the stop the one
+    // right of it: a start set right of the stop leaves no stroke between them.
+    if (mSelStroke1 < mSelStroke2 || (mSelStroke1 == mSelStroke2 && !emptyToo))
+        return false;
+    Dialogs::MsgBox(QStringLiteral("The stroke selection is empty or backwards: nothing was ") + what + u'.',
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+    return true;
+}
+
 void fData02view::cmdGetRawData_Click()
 {
     if (mStrokeTab.size() < 2) {
+        DrawRawData();
+        return;
+    }
+    if (refuseStrokeSelection(QStringLiteral("loaded"), true)) {
         DrawRawData();
         return;
     }
@@ -865,6 +880,11 @@ void fData02view::fSaveData()
     // Only packets of a raw log can be saved; a primary data file has none.
     if (mRawInFN.isEmpty())
         return;
+    const bool plotSelection = mSelStart != 0 || mSelStop != 0;
+    const bool strokes = !(mRawSel && plotSelection) && mStrokeSel;
+    // Only a backwards one is refused: unmarked, a scanned strip's entries 0 and 0 save the whole log.
+    if (strokes && refuseStrokeSelection(QStringLiteral("saved"), false))
+        return;
     if (!gMainForm)
         return;
     const QString path = gMainForm->ExecComDlg(QStringLiteral("Save Raw Data as text"), QStringLiteral("zqr"),
@@ -882,15 +902,15 @@ void fData02view::fSaveData()
     }
     Bound bound(*this);
     bool ok = false;
-    const bool plotSelection = mSelStart != 0 || mSelStop != 0;
     if (mRawSel && plotSelection) {
         // The packets of the selected samples, found by their byte positions.
         const bool inStep = int64_t(mDataPos.size()) == int64_t(lastSample()) + 1;
-        if (!inStep || !hasSample(mSelStart) || !hasSample(mSelStop) || mSelStart > mSelStop)
+        const auto [first, last] = std::minmax(mSelStart, mSelStop);
+        if (!inStep || !hasSample(first) || !hasSample(last))
             return;
-        const std::vector<int32_t> starts(mDataPos.begin() + mSelStart, mDataPos.begin() + mSelStop + 1);
+        const std::vector<int32_t> starts(mDataPos.begin() + first, mDataPos.begin() + last + 1);
         ok = mZQR::CopyRawPackets(path, starts);
-    } else if (mStrokeSel) {
+    } else if (strokes) {
         if (!hasStroke(mSelStroke1) || !hasStroke(mSelStroke2))
             return;
         DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT);
@@ -916,6 +936,14 @@ void fData02view::fExport()
         mSelStart = 0;
         mSelStop = lastSample();
     }
+    // Marks set in either order select the samples between them; the export
+    // starts before the last sample.
+    const auto [first, last] = std::minmax(mSelStart, mSelStop);
+    if (first >= lastSample()) {
+        Dialogs::MsgBox(QStringLiteral("The selection starts at the last sample: nothing was exported."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+        return;
+    }
     if (!gMainForm)
         return;
     const QString path = gMainForm->ExecComDlg(QStringLiteral("Save Raw Data as text"), QStringLiteral("txt"),
@@ -923,7 +951,7 @@ void fData02view::fExport()
     if (path.isEmpty())
         return;
     Bound bound(*this, false);
-    mBinIO::ExportSamplesText(path, mSelStart, mSelStop);
+    mBinIO::ExportSamplesText(path, first, last);
 }
 
 void fData02view::fWriteData()

@@ -801,6 +801,77 @@ TEST_F(DataViewWindow, ExportAsksWithoutASelectionAndKeepsTheWholeSampleSelected
     EXPECT_EQ(lines.size(), v->mData.LastSample() + 1 + 2);
 }
 
+TEST_F(DataViewWindow, MarksSetBackwardsAreOrderedOrRefusedWithTheReason)
+{
+    // Plot marks: Export writes the samples between them, the start mark set after the stop.
+    fData02view* v = open(log, 61);
+    const int32_t last = v->mData.LastSample();
+    v->mViewStart = last - 200;
+    clickSample(v, last);
+    v->CmdArr[8]->click();
+    clickSample(v, last - 50);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStart, last);
+    ASSERT_EQ(v->mSelStop, last - 50);
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/export.txt");
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->CmdArr[1]->click();
+    QStringList lines = QString::fromUtf8(TestEnv::ReadFile(out)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1 + 51 + 1);
+    EXPECT_TRUE(lines[1].startsWith(QString::number(last - 50) + u'\t'));
+    EXPECT_TRUE(lines[51].startsWith(QString::number(last) + u'\t'));
+    // Save Data copies the same samples' packets.
+    const QString copy = TestEnv::ScratchFolder() + QStringLiteral("/part.zqr");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, copy));
+    v->CmdArr[0]->click();
+    const std::vector<double> h1 = v->mData.Row(3);
+    fData02view* part = open(copy, 0);
+    ASSERT_EQ(part->mData.LastSample(), 50);
+    EXPECT_DOUBLE_EQ(part->mData(3, 0), h1[std::size_t(last - 50)]);
+    EXPECT_DOUBLE_EQ(part->mData(3, 50), h1[std::size_t(last)]);
+    // The last sample alone is no export: the view says so and writes nothing.
+    QFile::remove(out);
+    clickSample(v, last);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStop, last);
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[1]->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("The selection starts at the last sample: nothing was exported."));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_FALSE(QFile::exists(out));
+
+    // Strip marks: the start set right of the stop leaves no stroke between them.
+    fData02view* s = open(log, 62);
+    s->DataNav_MouseUp(stripX(s, 5));
+    s->CmdArr[8]->click();
+    s->DataNav_MouseUp(stripX(s, 10));
+    s->CmdArr[9]->click();
+    s->cmdGetRawData->click();
+    const SampleMatrix loaded = s->mData;
+    ASSERT_GT(loaded.LastSample(), 100);
+    s->DataNav_MouseUp(stripX(s, 30));
+    s->CmdArr[8]->click();
+    ASSERT_GT(s->mSelStroke1, s->mSelStroke2);
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    s->cmdGetRawData->click();
+    // Save Data says the same before it asks for a file.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    QFile::remove(copy);
+    s->CmdArr[0]->click();
+    const auto& h = Dialogs::History();
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].text, QStringLiteral("The stroke selection is empty or backwards: nothing was loaded."));
+    EXPECT_EQ(h[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(h[1].text, QStringLiteral("The stroke selection is empty or backwards: nothing was saved."));
+    EXPECT_EQ(s->mData.LastSample(), loaded.LastSample());
+    EXPECT_EQ(s->mData.Row(3), loaded.Row(3));
+    EXPECT_FALSE(QFile::exists(copy));
+}
+
 // ---------------------------------------------------------------------------
 // Edits
 
