@@ -137,6 +137,15 @@ protected:
     static void clickSample(fData02view* v, int32_t s) { v->PicB_MouseUp(xOf(v, s)); }
     // Strip x in the middle of entry k.
     static double stripX(const fData02view* v, int k) { return (k + 0.5) * v->mStrokeXStep; }
+    // Start and stop marks on the strip's entries a and b, then Get Data.
+    static void getStrokes(fData02view* v, int a, int b)
+    {
+        v->DataNav_MouseUp(stripX(v, a));
+        v->CmdArr[8]->click();
+        v->DataNav_MouseUp(stripX(v, b));
+        v->CmdArr[9]->click();
+        v->cmdGetRawData->click();
+    }
 
     QString folder, log;
     std::unique_ptr<frmMain> main;
@@ -507,17 +516,10 @@ TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)
 TEST_F(DataViewWindow, AStoredRealDistanceIsThatOfTheSamplesProcessed)
 {
     fData02view* v = open(log, 62);
-    auto getData = [&](int first, int last) {
-        v->DataNav_MouseUp(stripX(v, first));
-        v->CmdArr[8]->click();
-        v->DataNav_MouseUp(stripX(v, last));
-        v->CmdArr[9]->click();
-        v->cmdGetRawData->click();
-    };
-    getData(3, 8);
+    getStrokes(v, 3, 8);
     v->CmdArr[4]->click(); // Dist on these samples
     // Other strokes: other samples, every stroke event of them selected.
-    getData(15, 30);
+    getStrokes(v, 15, 30);
     ASSERT_GT(v->mSelStop, v->mSelStart);
     const double sel = distance(v->mData, v->mSelStart, v->mSelStop);
     EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(sel, QStringLiteral("0.0")));
@@ -845,11 +847,7 @@ TEST_F(DataViewWindow, MarksSetBackwardsAreOrderedOrRefusedWithTheReason)
 
     // Strip marks: the start set right of the stop leaves no stroke between them.
     fData02view* s = open(log, 62);
-    s->DataNav_MouseUp(stripX(s, 5));
-    s->CmdArr[8]->click();
-    s->DataNav_MouseUp(stripX(s, 10));
-    s->CmdArr[9]->click();
-    s->cmdGetRawData->click();
+    getStrokes(s, 5, 10);
     const SampleMatrix loaded = s->mData;
     ASSERT_GT(loaded.LastSample(), 100);
     s->DataNav_MouseUp(stripX(s, 30));
