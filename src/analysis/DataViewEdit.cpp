@@ -14,6 +14,28 @@ namespace {
 
 bool inTable(const std::vector<StrokeRec>& tab, int32_t i) { return i >= 0 && i < int32_t(tab.size()); }
 
+// Walks the time steps j -> j + 1 for j from `from` to `to` (before the last
+// sample), each at the mean speed of its two samples, calling step(j, distance
+// so far) for every step taken. Steps that are not positive before the first
+// positive one are passed over; one after it ends the walk.
+template <typename Step>
+void walkDistance(const SampleMatrix& m, int vRow, int32_t from, int32_t to, Step&& step)
+{
+    double dist = 0;
+    bool moving = false;
+    for (int32_t j = from; j <= to && j < m.LastSample(); ++j) {
+        const double dt = m(0, j + 1) - m(0, j);
+        if (!(dt > 0)) {
+            if (moving)
+                break;
+            continue;
+        }
+        moving = true;
+        dist += dt * (m(vRow, j + 1) + m(vRow, j)) / 2;
+        step(j, dist);
+    }
+}
+
 } // namespace
 
 bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, int32_t& stop)
@@ -102,16 +124,26 @@ bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop
     curve.assign(std::size_t(last) + 1, 0.0);
     if (stop == 0)
         stop = last;
-    double dist = 0;
-    for (int32_t j = start; j <= stop && j < last; ++j) {
-        const double v = (m(vRow, j + 1) + m(vRow, j)) / 2;
-        const double dt = m(0, j + 1) - m(0, j);
-        if (!(dt > 0))
-            break;
-        dist += dt * v;
-        curve[std::size_t(j)] = dist;
-    }
+    walkDistance(m, vRow, start, stop, [&curve](int32_t j, double dist) { curve[std::size_t(j)] = dist; });
     return true;
+}
+
+std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t start, int32_t stop)
+{
+    const int32_t last = m.LastSample();
+    if (vRow < 0 || vRow > m.LastRow() || start < 0 || start > last || stop < 0 || stop > last)
+        return std::nullopt;
+    if (stop < start)
+        return -*SelectionDistance(m, vRow, stop, start);
+    // The curve's entries at the marks, each the distance up to the sample after
+    // it; past a step that ended the walk the distance stays where it stopped.
+    double atStart = 0, atStop = 0;
+    walkDistance(m, vRow, start, std::min(stop, last - 1), [&](int32_t j, double dist) {
+        if (j == start)
+            atStart = dist;
+        atStop = dist;
+    });
+    return atStop - atStart;
 }
 
 std::vector<std::pair<int32_t, double>> StrokeEvents()

@@ -60,10 +60,18 @@ bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last,
 
 // Distance travelled from sample start on the speed row vRow: curve(j) is the
 // distance up to sample j + 1, for j from start while j <= stop and j is
-// before the last sample, ending early at a time step that is not positive;
-// the other entries are 0. A stop of 0 means the last sample and is written
-// back. False (curve untouched) when the row or start is not in the matrix.
+// before the last sample; the other entries are 0. Time steps that are not
+// positive at the start are passed over (a raw log's first samples all read
+// time 0); one after the distance has begun ends it. A stop of 0 means the
+// last sample and is written back. False (curve untouched) when the row or
+// start is not in the matrix.
 bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop, std::vector<double>& curve);
+// Distance of the selection start .. stop on the speed row vRow, as a
+// distance curve built over it puts it between the marks: curve(stop) -
+// curve(start), the last sample's entry taken as the distance up to it.
+// Negative for a stop before the start; nullopt when the row or a mark is not
+// in the matrix.
+std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t start, int32_t stop);
 
 // Stroke events (the sample position a scan left after each, and its time)
 // of gData by the stroke detection, from the first sample to the last.

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -351,7 +352,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     if (const auto lc = L::LargeChange(L::kScrollMax, gXScale, lastSample()))
         HScroll1->setPageStep(*lc);
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("StdFilter"));
-    fill(txtFilter, fmt(gStdFilter, "0.0"));
+    fill(txtFilter, SettingsKeys::StdFilterText(gStdFilter));
 
     if (isVisible())
         Form_Resize();
@@ -748,8 +749,11 @@ void fData02view::selectionStats()
     fill(txtSel[4], Format(int(gStrokeCount), QStringLiteral("0")));
     fill(txtSel[5], fmt(gStrokeRate, "0.0"));
     fill(txtSel[6], fmt(mGlobFunc::SafeDiv(gCycPeriodSD, gCycPeriod), "0.0%"));
-    if (mExtraRows > 0 && std::size_t(std::max(mSelStart, mSelStop)) < mDistCurve.size()) {
-        mSelDist = mDistCurve[std::size_t(mSelStop)] - mDistCurve[std::size_t(mSelStart)];
+    // Once Dist has drawn a distance row: the distance of these samples, not
+    // read off that row, which Get Data leaves under samples no longer shown.
+    const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(mSelStart, mSelStop) : std::nullopt;
+    if (dist) {
+        mSelDist = *dist;
         fill(txtSel[7], fmt(mSelDist, "0.0"));
         if (mSelDur != 0)
             fill(txtSel[8], fmt(mSelDist / mSelDur, "0.00"));
@@ -763,6 +767,12 @@ void fData02view::selectionStats()
         fill(txtSel[11], fmt(mGlobFunc::SafeDiv(60, mean), "0.0"));
         fill(txtSel[12], fmt(mGlobFunc::SafeDiv(sd, mean), "0.0%"));
     }
+}
+
+std::optional<double> fData02view::selectionDistance(int32_t start, int32_t stop) const
+{
+    return DataViewEdit::SelectionDistance(mData, mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs")), start,
+                                           stop);
 }
 
 void fData02view::SelAllStrokes()
@@ -808,9 +818,24 @@ void fData02view::cmdTrim_Click()
     DrawData();
 }
 
+bool fData02view::refuseStrokeSelection(const QString& what, bool emptyToo)
+{
+    // The start mark takes the entry left of its stroke and the stop the one
+    // right of it: a start set right of the stop leaves no stroke between them.
+    if (mSelStroke1 < mSelStroke2 || (mSelStroke1 == mSelStroke2 && !emptyToo))
+        return false;
+    Dialogs::MsgBox(QStringLiteral("The stroke selection is empty or backwards: nothing was ") + what + u'.',
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+    return true;
+}
+
 void fData02view::cmdGetRawData_Click()
 {
     if (mStrokeTab.size() < 2) {
+        DrawRawData();
+        return;
+    }
+    if (refuseStrokeSelection(QStringLiteral("loaded"), true)) {
         DrawRawData();
         return;
     }
@@ -855,6 +880,11 @@ void fData02view::fSaveData()
     // Only packets of a raw log can be saved; a primary data file has none.
     if (mRawInFN.isEmpty())
         return;
+    const bool plotSelection = mSelStart != 0 || mSelStop != 0;
+    const bool strokes = !(mRawSel && plotSelection) && mStrokeSel;
+    // Only a backwards one is refused: unmarked, a scanned strip's entries 0 and 0 save the whole log.
+    if (strokes && refuseStrokeSelection(QStringLiteral("saved"), false))
+        return;
     if (!gMainForm)
         return;
     const QString path = gMainForm->ExecComDlg(QStringLiteral("Save Raw Data as text"), QStringLiteral("zqr"),
@@ -872,15 +902,15 @@ void fData02view::fSaveData()
     }
     Bound bound(*this);
     bool ok = false;
-    const bool plotSelection = mSelStart != 0 || mSelStop != 0;
     if (mRawSel && plotSelection) {
         // The packets of the selected samples, found by their byte positions.
         const bool inStep = int64_t(mDataPos.size()) == int64_t(lastSample()) + 1;
-        if (!inStep || !hasSample(mSelStart) || !hasSample(mSelStop) || mSelStart > mSelStop)
+        const auto [first, last] = std::minmax(mSelStart, mSelStop);
+        if (!inStep || !hasSample(first) || !hasSample(last))
             return;
-        const std::vector<int32_t> starts(mDataPos.begin() + mSelStart, mDataPos.begin() + mSelStop + 1);
+        const std::vector<int32_t> starts(mDataPos.begin() + first, mDataPos.begin() + last + 1);
         ok = mZQR::CopyRawPackets(path, starts);
-    } else if (mStrokeSel) {
+    } else if (strokes) {
         if (!hasStroke(mSelStroke1) || !hasStroke(mSelStroke2))
             return;
         DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT);
@@ -906,6 +936,14 @@ void fData02view::fExport()
         mSelStart = 0;
         mSelStop = lastSample();
     }
+    // Marks set in either order select the samples between them; the export
+    // starts before the last sample.
+    const auto [first, last] = std::minmax(mSelStart, mSelStop);
+    if (first >= lastSample()) {
+        Dialogs::MsgBox(QStringLiteral("The selection starts at the last sample: nothing was exported."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+        return;
+    }
     if (!gMainForm)
         return;
     const QString path = gMainForm->ExecComDlg(QStringLiteral("Save Raw Data as text"), QStringLiteral("txt"),
@@ -913,7 +951,7 @@ void fData02view::fExport()
     if (path.isEmpty())
         return;
     Bound bound(*this, false);
-    mBinIO::ExportSamplesText(path, mSelStart, mSelStop);
+    mBinIO::ExportSamplesText(path, first, last);
 }
 
 void fData02view::fWriteData()
@@ -930,7 +968,9 @@ void fData02view::fWriteData()
 
 void fData02view::Filter()
 {
-    gStdFilter = NumText::Val(txtFilter->text());
+    if (refuseFilterBox())
+        return;
+    gStdFilter = *SettingsKeys::StdFilterFromText(txtFilter->text());
     {
         Bound bound(*this);
         mBinIO::RebaseTime();
@@ -942,8 +982,24 @@ void fData02view::Filter()
 
 void fData02view::txtFilter_Change()
 {
-    gStdFilter = NumText::Val(txtFilter->text());
-    SettingsKeys::Save(QStringLiteral("Options"), QStringLiteral("StdFilter"));
+    // A factor of 0 or less keeps no stroke period, and a stored one would be
+    // read at every later start: only a positive number is taken and stored.
+    if (const auto v = SettingsKeys::StdFilterFromText(txtFilter->text())) {
+        gStdFilter = *v;
+        SettingsKeys::Save(QStringLiteral("Options"), QStringLiteral("StdFilter"));
+    }
+}
+
+bool fData02view::refuseFilterBox()
+{
+    if (SettingsKeys::StdFilterFromText(txtFilter->text()))
+        return false;
+    // The factor in use goes back into the box before the message, so the
+    // focus the message takes finds nothing more to refuse.
+    fill(txtFilter, SettingsKeys::StdFilterText(gStdFilter));
+    Dialogs::MsgBox(QStringLiteral("\"FilterSD\" must be a positive number."), Dialogs::Buttons::OK,
+                    QStringLiteral("Warning!"));
+    return true;
 }
 
 void fData02view::txtInps_Change() { mInpsChanged = true; }
@@ -1077,6 +1133,17 @@ bool fData02view::Form_KeyDown(int key, const QString& text, bool toPlot)
 
 bool fData02view::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtFilter && event->type() == QEvent::FocusOut) {
+        // Not for a menu or another program taking the focus for a while.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        // Refused once the click that took the focus away has done its work: a
+        // message in the middle of it would leave its button held down.
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    refuseFilterBox();
+            });
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&

@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class PictureBox;
@@ -221,6 +222,16 @@ private:
     void Form_Load();
     // The statistics of the sample selection (stop mark, Get Data).
     void selectionStats();
+    // A stroke selection whose start lies after its stop (or on it, with
+    // emptyToo) holds no stroke: says so, naming what was not done ("loaded",
+    // "saved"); true then.
+    bool refuseStrokeSelection(const QString& what, bool emptyToo);
+    // A filter box that holds no positive number gets the factor in use back,
+    // with a message saying why; true when it was so refused.
+    bool refuseFilterBox();
+    // Distance of samples start .. stop of the view on the speed channel "Vs",
+    // as the distance row puts it between two marks; nullopt without that channel.
+    std::optional<double> selectionDistance(int32_t start, int32_t stop) const;
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }

@@ -47,8 +47,13 @@ void fData02view::fProcSel()
         d.Start = gSelStartT / 60;
         d.Finish = gSelFinishT / 60;
         d.TimeReal = NumText::Val(txtInps[1]->text());
-        // A water session with the distance row shown takes the selection's own distance.
-        d.DistReal = gErgoMode == 0 && mExtraRows > 0 ? mSelDist : NumText::Val(txtInps[0]->text());
+        // A water session with the number rows shown takes the distance of the
+        // samples processed: the marks shown may be of other samples (Get Data
+        // since) or another range (Proc All, a split piece).
+        if (gErgoMode == 0 && mExtraRows > 0)
+            d.DistReal = selectionDistance(mSelStart, mSelStop).value_or(mSelDist);
+        else
+            d.DistReal = NumText::Val(txtInps[0]->text());
     }
     rewriteSession();
 }

@@ -637,7 +637,7 @@ void fOpts::Form_Load()
     txtTCPport->setText(fmt(gTCPport, "0"));
 
     // 4. General.
-    txtGeneral[2]->setText(fmt(gStdFilter, "0.0"));
+    txtGeneral[2]->setText(SettingsKeys::StdFilterText(gStdFilter));
     load(kGeneral, "gRowersDBFN");
     txtGeneral[4]->setText(gRowersDBFN);
     chkErgoMode->setChecked(gErgoMode != 0);
@@ -752,6 +752,9 @@ bool fOpts::checkBoxes()
         return refuse(txtTCPport, QStringLiteral("\"TCP port\" must be a whole number from 1 to 65535."));
     if (!procRuns(txtProcRuns->text()))
         return refuse(txtProcRuns, wholeMsg(QStringLiteral("Processing Runs")));
+    // A factor of 0 or less keeps no stroke period: processing would find no cycle.
+    if (!SettingsKeys::StdFilterFromText(txtGeneral[2]->text()))
+        return refuse(txtGeneral[2], QStringLiteral("\"Std. Filter Value\" must be a positive number."));
     if (!fitsWhole(txtVChan))
         return refuse(txtVChan, wholeMsg(QStringLiteral("Speed Channel")));
     if (!fitsWhole(txtPieceNum, 0, 10))
@@ -828,7 +831,7 @@ bool fOpts::SaveMain()
     save(kGeneral, "gTCPport");
 
     // 14 to 19: general.
-    gStdFilter = number(txtGeneral[2]);
+    gStdFilter = *SettingsKeys::StdFilterFromText(txtGeneral[2]->text());
     gRowersDBFN = txtGeneral[4]->text();
     save(kGeneral, "gRowersDBFN");
     gErgoMode = state(chkErgoMode);

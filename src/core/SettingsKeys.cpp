@@ -4,6 +4,8 @@
 #include "platform/NumText.h"
 #include "platform/Settings.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,7 +70,7 @@ std::vector<Key> buildTable()
 
     add("Options", "gDataFreq", F::F, 25, &gDataFreq,
         "start-up, link opening, unit set-up, stroke scan", setup, positiveFrequency);
-    add("Options", "StdFilter", F::F, 1, &gStdFilter, "start-up, data view", "shut-down, data view");
+    add("Options", "StdFilter", F::F, 1, &gStdFilter, "start-up, data view", "shut-down, data view", UsableStdFilter);
     add("Options", "gUseNonLinear", F::W, 0, &gUseNonLinear, "start-up", "shut-down");
     add("Options", "gZQRbauds", F::L, 57600, &gZQRbauds, "link opening, unit set-up", setup);
     add("Options", "gZQR_RTS", F::W, 0, &gZQR_RTS, setup, "none");
@@ -236,6 +238,25 @@ QString ReadText(const QString& section, const QString& key)
 {
     const Key* k = Find(section, key);
     return k ? Settings::GetSetting(k->Section, k->Name, k->TextDefault) : QString();
+}
+
+bool UsableStdFilter(double v) { return std::isfinite(v) && v > 0; }
+
+std::optional<double> StdFilterFromText(const QString& text)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(text.trimmed(), &ok);
+    if (!ok || !UsableStdFilter(v))
+        return std::nullopt;
+    return v;
+}
+
+QString StdFilterText(double v)
+{
+    const QString shown = NumText::Format(v, QStringLiteral("0.0"));
+    return UsableStdFilter(v) && !StdFilterFromText(shown) ? NumText::ShortText(v) : shown;
 }
 
 int32_t DefaultColor(int i)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,16 @@ double ReadDouble(const QString& section, const QString& key);
 float ReadSingle(const QString& section, const QString& key);
 bool ReadBool(const QString& section, const QString& key);
 QString ReadText(const QString& section, const QString& key);
+
+// The SD filter factor ("Options"/"StdFilter") is a positive number: with 0
+// only stroke periods equal to the mean are kept, so processing finds no
+// cycle. A box's text gives one only when the whole text is such a number
+// (a point as decimal separator); nullopt otherwise.
+bool UsableStdFilter(double v);
+std::optional<double> StdFilterFromText(const QString& text);
+// The factor as its boxes show it: "0.0", or its shortest text where that
+// would show no positive number (a factor below 0.05).
+QString StdFilterText(double v);
 
 // Default colours of gRGBArr(0 to 8), blue * 65536 + green * 256 + red.
 int32_t DefaultColor(int i);

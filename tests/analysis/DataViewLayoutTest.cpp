@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -299,6 +300,44 @@ TEST(DataViewEdit, DistanceIsTheRunningIntegralOfTheSpeedRow)
     EXPECT_NEAR(curve[28], 19 * 0.16, 1e-12);
     EXPECT_EQ(curve[29], 0);
     EXPECT_FALSE(E::DistanceCurve(m, 16, 0, stop, curve));
+
+    // A log's first samples all read time 0: those steps are passed over, not the end.
+    SampleMatrix raw = m;
+    for (int s = 0; s < 100; ++s)
+        raw(0, s) = std::max(0, s - 2) * 0.04;
+    stop = 0;
+    ASSERT_TRUE(E::DistanceCurve(raw, 15, 0, stop, curve));
+    EXPECT_EQ(curve[0], 0);
+    EXPECT_EQ(curve[1], 0);
+    EXPECT_NEAR(curve[2], 0.16, 1e-12);
+    EXPECT_NEAR(curve[98], 97 * 0.16, 1e-9);
+}
+
+TEST(DataViewEdit, SelectionDistanceIsWhatTheDistanceRowPutsBetweenTheMarks)
+{
+    SampleMatrix m = matrix(15, 100, [](int r, int s) { return r == 15 ? 4.0 + (s % 5) * 0.1 : 0.0; });
+    for (int s = 0; s < 100; ++s)
+        m(0, s) = std::max(0, s - 2) * 0.04;
+    struct Case {
+        int32_t start, stop;
+    } cases[] = {{0, 50}, {10, 60}, {30, 30}, {40, 99}, {0, 99}, {98, 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        // Built over the whole sample or over the selection alone: the same difference.
+        std::vector<double> curve;
+        int32_t stop = 0;
+        ASSERT_TRUE(E::DistanceCurve(m, 15, 0, stop, curve));
+        // The last sample's entry is the distance up to it.
+        curve[99] = curve[98];
+        const double want = curve[std::size_t(c.stop)] - curve[std::size_t(c.start)];
+        EXPECT_NEAR(E::SelectionDistance(m, 15, c.start, c.stop).value(), want, 1e-9);
+        EXPECT_NEAR(E::SelectionDistance(m, 15, c.stop, c.start).value(), -want, 1e-9);
+    }
+    // A step that is not positive after the distance has begun ends it there.
+    m(0, 60) = m(0, 59);
+    EXPECT_NEAR(E::SelectionDistance(m, 15, 50, 80).value(), E::SelectionDistance(m, 15, 50, 58).value(), 1e-12);
+    EXPECT_FALSE(E::SelectionDistance(m, 16, 0, 10));
+    EXPECT_FALSE(E::SelectionDistance(m, 15, 0, 100));
 }
 
 TEST(DataViewEdit, RatesStandMidwayBetweenStrokeEvents)

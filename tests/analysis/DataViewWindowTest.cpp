@@ -14,6 +14,7 @@
 #include "app/mMain.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
+#include "core/mTextIO.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
@@ -66,6 +67,35 @@ void key(QWidget* w, int k, const QString& text = QString())
     QApplication::sendEvent(w, &press);
 }
 
+// Types a text into a box over what it holds, key by key.
+void typeOver(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    key(box, Qt::Key_Backspace);
+    for (QChar c : text)
+        key(box, c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A, QString(c));
+}
+
+// The focus leaves a box for a click elsewhere.
+void leave(QWidget* box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(box, &out);
+    QApplication::processEvents();
+}
+
+// Distance of a selection from sample a to sample b on the speed row "Vs"
+// (row 15), as the distance row puts it between the marks: its entry at a
+// sample is the distance up to the next one, so the steps after a up to the
+// one after b, the last sample ending it.
+double distance(const SampleMatrix& m, int32_t a, int32_t b)
+{
+    double d = 0;
+    for (int32_t j = a + 1; j <= b && j < m.LastSample(); ++j)
+        d += (m(15, j) + m(15, j + 1)) / 2 * (m(0, j + 1) - m(0, j));
+    return d;
+}
+
 class DataViewWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -107,6 +137,15 @@ protected:
     static void clickSample(fData02view* v, int32_t s) { v->PicB_MouseUp(xOf(v, s)); }
     // Strip x in the middle of entry k.
     static double stripX(const fData02view* v, int k) { return (k + 0.5) * v->mStrokeXStep; }
+    // Start and stop marks on the strip's entries a and b, then Get Data.
+    static void getStrokes(fData02view* v, int a, int b)
+    {
+        v->DataNav_MouseUp(stripX(v, a));
+        v->CmdArr[8]->click();
+        v->DataNav_MouseUp(stripX(v, b));
+        v->CmdArr[9]->click();
+        v->cmdGetRawData->click();
+    }
 
     QString folder, log;
     std::unique_ptr<frmMain> main;
@@ -226,6 +265,73 @@ TEST_F(DataViewWindow, FillingTheBoxesRewritesNoSettingsButTypingStoresTheFilter
     EXPECT_EQ(v->txtFilter->text(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(gStdFilter, 2);
     EXPECT_DOUBLE_EQ(NumText::Val(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString())), 2);
+}
+
+TEST_F(DataViewWindow, TheFilterBoxTakesOnlyAPositiveNumberAndNeverStoresAnotherValue)
+{
+    Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QStringLiteral("1.5"));
+    fData02view* v = open(log, 61);
+    ASSERT_EQ(v->txtFilter->text(), QStringLiteral("1.5"));
+    const SampleMatrix before = v->mData;
+    for (const char* typed : {"abc", "0", "-2", "0.0", ""}) {
+        SCOPED_TRACE(typed);
+        Dialogs::SetScripted(true);
+        typeOver(v->txtFilter, QString::fromLatin1(typed));
+        EXPECT_EQ(v->txtFilter->text(), QString::fromLatin1(typed));
+        EXPECT_DOUBLE_EQ(gStdFilter, 1.5);
+        EXPECT_EQ(Settings::GetSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString()),
+                  QStringLiteral("1.5"));
+        // Filter refuses it too, and changes no sample.
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        v->CmdArr[6]->click();
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("\"FilterSD\" must be a positive number."));
+        EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+        EXPECT_EQ(v->txtFilter->text(), QStringLiteral("1.5"));
+        EXPECT_EQ(v->mData.Row(3), before.Row(3));
+        // Leaving the box says the same and puts the factor in use back.
+        typeOver(v->txtFilter, QString::fromLatin1(typed));
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        leave(v->txtFilter);
+        ASSERT_EQ(Dialogs::History().size(), 2u);
+        EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("\"FilterSD\" must be a positive number."));
+        EXPECT_EQ(v->txtFilter->text(), QStringLiteral("1.5"));
+    }
+    // Leaving a good factor says nothing; the processing finds its strokes.
+    Dialogs::SetScripted(true);
+    typeOver(v->txtFilter, QStringLiteral("2"));
+    leave(v->txtFilter);
+    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_DOUBLE_EQ(gStdFilter, 2);
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].kind, Kind::Input);
+    EXPECT_EQ(UBound(gSess.Desc), 1);
+}
+
+TEST_F(DataViewWindow, AFilterFactorOfNoUseInTheSettingsStoreOpensAsTheDefault)
+{
+    for (const char* stored : {"0", "-1", "abc"}) {
+        SCOPED_TRACE(stored);
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QString::fromLatin1(stored));
+        SettingsKeys::LoadProgramSettings();
+        EXPECT_DOUBLE_EQ(gStdFilter, 1);
+        gStdFilter = 0;
+        fData02view* v = open(log, 61);
+        EXPECT_EQ(v->txtFilter->text(), QStringLiteral("1.0"));
+        EXPECT_DOUBLE_EQ(gStdFilter, 1);
+    }
+    // A factor too small for one decimal shows in full: leaving its box or
+    // pressing Filter takes it as it is.
+    Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QStringLiteral("0.04"));
+    fData02view* v = open(log, 61);
+    EXPECT_EQ(v->txtFilter->text(), QStringLiteral("0.04"));
+    Dialogs::SetScripted(true);
+    leave(v->txtFilter);
+    v->CmdArr[6]->click();
+    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_DOUBLE_EQ(gStdFilter, 0.04);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,6 +482,68 @@ TEST_F(DataViewWindow, PlotMarksGiveTheSelectionStatistics)
     EXPECT_EQ(v->txtCur[0]->text(), cur);
     v->CmdArr[8]->click();
     EXPECT_EQ(v->mSelStart, a);
+}
+
+TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)
+{
+    // View > Read Quorvel file (F11): the reader gives the first samples the time 0.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+    main->mnuViewZQR->trigger();
+    fData02view* v = views().back();
+    ASSERT_EQ(v->mData(0, 1), 0);
+    ASSERT_EQ(v->mData(0, 2), 0);
+    v->CmdArr[5]->click(); // Rate
+    v->CmdArr[4]->click(); // Dist
+    EXPECT_NEAR(v->mDistCurve[2], (v->mData(15, 2) + v->mData(15, 3)) / 2 * 0.04, 1e-12);
+    gXScale = 8;
+    v->SetUpPoly();
+    const int32_t a = 304, b = 2104;
+    clickSample(v, a);
+    v->CmdArr[8]->click();
+    clickSample(v, b);
+    v->CmdArr[9]->click();
+    const double dist = distance(v->mData, a, b), dur = v->mData(0, b) - v->mData(0, a);
+    EXPECT_GT(dist, 3 * dur);
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(dist, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[8]->text(), NumText::Format(dist / dur, QStringLiteral("0.00")));
+    // The same distance is stored with the sample of a water session.
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    EXPECT_NEAR(gSess.Desc[1].DistReal, dist, 1e-9);
+}
+
+TEST_F(DataViewWindow, AStoredRealDistanceIsThatOfTheSamplesProcessed)
+{
+    fData02view* v = open(log, 62);
+    getStrokes(v, 3, 8);
+    v->CmdArr[4]->click(); // Dist on these samples
+    // Other strokes: other samples, every stroke event of them selected.
+    getStrokes(v, 15, 30);
+    ASSERT_GT(v->mSelStop, v->mSelStart);
+    const double sel = distance(v->mData, v->mSelStart, v->mSelStop);
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(sel, QStringLiteral("0.0")));
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[12]->click(); // Proc Sel
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    EXPECT_NEAR(gSess.Desc[1].DistReal, sel, 1e-9);
+
+    // Proc All after marking a part of the samples: the distance of them all.
+    clickSample(v, 100);
+    v->CmdArr[8]->click();
+    clickSample(v, 300);
+    v->CmdArr[9]->click();
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(distance(v->mData, 100, 300), QStringLiteral("0.0")));
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 2);
+    const double all = distance(v->mData, 0, v->mData.LastSample());
+    EXPECT_NEAR(gSess.Desc[2].DistReal, all, 1e-9);
+    SessionRec disk;
+    ASSERT_TRUE(mTextIO::ReadSessionFile(gCurrentFile, disk, QStringLiteral("Any")));
+    ASSERT_EQ(UBound(disk.Desc), 2);
+    EXPECT_NEAR(disk.Desc[1].DistReal, sel, 0.005);
+    EXPECT_NEAR(disk.Desc[2].DistReal, all, 0.005);
 }
 
 TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
@@ -633,6 +801,73 @@ TEST_F(DataViewWindow, ExportAsksWithoutASelectionAndKeepsTheWholeSampleSelected
     const QStringList lines = QString::fromUtf8(TestEnv::ReadFile(out)).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines[0], QStringLiteral("N\tT\tA1\tA2\tH1\tH2\tAb\tS1\tT1\tAz\tRr\tRy\tHd\tSat\tLat\tLon\tVs\tDs\t"));
     EXPECT_EQ(lines.size(), v->mData.LastSample() + 1 + 2);
+}
+
+TEST_F(DataViewWindow, MarksSetBackwardsAreOrderedOrRefusedWithTheReason)
+{
+    // Plot marks: Export writes the samples between them, the start mark set after the stop.
+    fData02view* v = open(log, 61);
+    const int32_t last = v->mData.LastSample();
+    v->mViewStart = last - 200;
+    clickSample(v, last);
+    v->CmdArr[8]->click();
+    clickSample(v, last - 50);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStart, last);
+    ASSERT_EQ(v->mSelStop, last - 50);
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/export.txt");
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->CmdArr[1]->click();
+    QStringList lines = QString::fromUtf8(TestEnv::ReadFile(out)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1 + 51 + 1);
+    EXPECT_TRUE(lines[1].startsWith(QString::number(last - 50) + u'\t'));
+    EXPECT_TRUE(lines[51].startsWith(QString::number(last) + u'\t'));
+    // Save Data copies the same samples' packets.
+    const QString copy = TestEnv::ScratchFolder() + QStringLiteral("/part.zqr");
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, copy));
+    v->CmdArr[0]->click();
+    const std::vector<double> h1 = v->mData.Row(3);
+    fData02view* part = open(copy, 0);
+    ASSERT_EQ(part->mData.LastSample(), 50);
+    EXPECT_DOUBLE_EQ(part->mData(3, 0), h1[std::size_t(last - 50)]);
+    EXPECT_DOUBLE_EQ(part->mData(3, 50), h1[std::size_t(last)]);
+    // The last sample alone is no export: the view says so and writes nothing.
+    QFile::remove(out);
+    clickSample(v, last);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStop, last);
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[1]->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("The selection starts at the last sample: nothing was exported."));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_FALSE(QFile::exists(out));
+
+    // Strip marks: the start set right of the stop leaves no stroke between them.
+    fData02view* s = open(log, 62);
+    getStrokes(s, 5, 10);
+    const SampleMatrix loaded = s->mData;
+    ASSERT_GT(loaded.LastSample(), 100);
+    s->DataNav_MouseUp(stripX(s, 30));
+    s->CmdArr[8]->click();
+    ASSERT_GT(s->mSelStroke1, s->mSelStroke2);
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    s->cmdGetRawData->click();
+    // Save Data says the same before it asks for a file.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    QFile::remove(copy);
+    s->CmdArr[0]->click();
+    const auto& h = Dialogs::History();
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].text, QStringLiteral("The stroke selection is empty or backwards: nothing was loaded."));
+    EXPECT_EQ(h[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(h[1].text, QStringLiteral("The stroke selection is empty or backwards: nothing was saved."));
+    EXPECT_EQ(s->mData.LastSample(), loaded.LastSample());
+    EXPECT_EQ(s->mData.Row(3), loaded.Row(3));
+    EXPECT_FALSE(QFile::exists(copy));
 }
 
 // ---------------------------------------------------------------------------

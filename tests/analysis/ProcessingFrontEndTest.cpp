@@ -146,13 +146,19 @@ TEST_F(ProcessingFrontEnd, ProcSelWithoutSelectionProcessesTheWholeSampleAndRewr
 
 TEST_F(ProcessingFrontEnd, RealDistanceOfAWaterSessionWithNumberRowsIsTheSelections)
 {
+    // The distance of the samples processed (here all of them) on the speed
+    // channel, not the distance last shown for a selection.
+    double samples = 0;
+    for (int32_t j = 1; j < last; ++j)
+        samples += (view->mData(15, j) + view->mData(15, j + 1)) / 2 * (view->mData(0, j + 1) - view->mData(0, j));
+    ASSERT_GT(samples, 300);
     struct Case {
         int16_t ergo;
         int extraRows;
         const char* box;
         double want;
     };
-    const Case cases[] = {{0, 1, "480", 321.5}, {1, 1, "480", 480}, {0, 0, "480", 480}, {0, 0, "about 480", 0}};
+    const Case cases[] = {{0, 1, "480", samples}, {1, 1, "480", 480}, {0, 0, "480", 480}, {0, 0, "about 480", 0}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
@@ -165,7 +171,7 @@ TEST_F(ProcessingFrontEnd, RealDistanceOfAWaterSessionWithNumberRowsIsTheSelecti
         Dialogs::Queue(Dialogs::Type(QString()));
         view->fProcSel();
         ASSERT_EQ(UBound(gSess.Desc), ++n);
-        EXPECT_EQ(gSess.Desc.back().DistReal, c.want);
+        EXPECT_NEAR(gSess.Desc.back().DistReal, c.want, 1e-9);
     }
 }
 

@@ -47,6 +47,8 @@ protected:
         main->show();
         gSess.Main.SysMode = 61;
         gSess.Main.SampleCount = 3;
+        // The SD filter factor as the start-up reads it from an empty store.
+        gStdFilter = 1;
     }
     void TearDown() override
     {

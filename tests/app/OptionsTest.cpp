@@ -498,6 +498,16 @@ TEST_F(OptionsTest, TextBoxesStoreTheirTexts)
     EXPECT_EQ(stored("Options", "StdFilter"), "<none>");
 }
 
+TEST_F(OptionsTest, AFilterFactorTooSmallForOneDecimalShowsInFullAndApplyKeepsIt)
+{
+    gStdFilter = 0.04;
+    open();
+    EXPECT_EQ(text("txtGeneral_2"), "0.04");
+    click("cmdApply");
+    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_EQ(gStdFilter, 0.04);
+}
+
 TEST_F(OptionsTest, ChecksAndOptionsStoreTheirKeys)
 {
     struct Case {
@@ -687,6 +697,9 @@ TEST_F(OptionsTest, ValuesOutOfRangeAreRefusedBeforeAnythingIsStored)
         {"txtProcRuns", "two", "\"Processing Runs\" must be a whole number from -32768 to 32767.", 3},
         {"txtProcRuns", "", "\"Processing Runs\" must be a whole number from -32768 to 32767.", 3},
         {"txtProcRuns", "3 runs", "\"Processing Runs\" must be a whole number from -32768 to 32767.", 3},
+        {"txtGeneral_2", "abc", "\"Std. Filter Value\" must be a positive number.", 3},
+        {"txtGeneral_2", "0", "\"Std. Filter Value\" must be a positive number.", 3},
+        {"txtGeneral_2", "-1.5", "\"Std. Filter Value\" must be a positive number.", 3},
         {"txtPieceNum", "11", "\"Number of pieces\" must be a whole number from 0 to 10.", 1},
         {"txtPieceNum", "-1", "\"Number of pieces\" must be a whole number from 0 to 10.", 1},
         {"txtChToCal_4", "99999", "\"N5: Channels to calibrate\" must be a whole number from -32768 to 32767.", 4},

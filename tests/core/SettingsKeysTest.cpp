@@ -155,6 +155,17 @@ TEST(SettingsKeys, UnusableStoredValuesTakeTheDefault)
         EXPECT_EQ(gConnection, c.want) << c.stored;
     }
 
+    // An SD filter factor that is not positive keeps no stroke period: the default.
+    struct FilterCase {
+        const char* stored;
+        double want;
+    } filters[] = {{"0", 1}, {"-2", 1}, {"0.5", 0.5}, {"3", 3}};
+    for (const FilterCase& c : filters) {
+        Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QLatin1String(c.stored));
+        LoadProgramSettings();
+        EXPECT_DOUBLE_EQ(gStdFilter, c.want) << c.stored;
+    }
+
     // Other keys: a text that does not convert takes the key's default.
     Settings::SaveSetting(QStringLiteral("RGBArr"), QStringLiteral("gDrawWidth"), QStringLiteral("wide"));
     Settings::SaveSetting(QStringLiteral("Options"), QStringLiteral("StdFilter"), QStringLiteral("?"));
