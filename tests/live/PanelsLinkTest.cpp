@@ -258,3 +258,54 @@ TEST_F(PanelsLinkTest, LogButtonFollowsTheRecordingsThePanelsStartAndEnd)
     EXPECT_TRUE(recording());
     EXPECT_EQ(gSess.Main.SampleCount, counter + 1);
 }
+
+// A panel closed after a recording opens the data view on the log it recorded,
+// whatever raw log the View menu picked meanwhile, or a pick cancelled there:
+// the shared name of the last log follows those, and a cancelled pick empties it.
+TEST_F(PanelsLinkTest, AClosedPanelShowsTheLogItRecordedWhateverWasPickedSince)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    const QString other = gSessionFolder + QStringLiteral("Other_000.zqr");
+    TestEnv::WriteFile(other, ExampleRecording::RawLog(2));
+    struct Case {
+        const char* name;
+        void (frmMain::*open)();
+        QString picked; // empty: the file dialog is cancelled
+    };
+    const Case cases[] = {
+        {"rower's panel, View > Raw cancelled", &frmMain::mnuSampleRower_Click, QString()},
+        {"rower's panel, View > Read of another log", &frmMain::mnuSampleRower_Click, other},
+        {"coach's panel, View > Raw cancelled", &frmMain::mnuSampleCoach_Click, QString()},
+        {"coach's panel, View > Read of another log", &frmMain::mnuSampleCoach_Click, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (main.get()->*c.open)();
+        QMdiSubWindow* panel = main->mdiArea->subWindowList().constLast();
+        QWidget* surface = panel->widget();
+        main->cmdToolBar[6]->click(); // Log Data
+        ASSERT_TRUE(gLogOn);
+        const QString recorded = mBinIO::RecordingPath();
+        ASSERT_FALSE(recorded.isEmpty());
+
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, c.picked));
+        if (c.picked.isEmpty())
+            main->mnuViewRaw_Click();
+        else
+            main->mnuViewZQR_Click();
+        EXPECT_EQ(mBinIO::gLogFileName, c.picked);
+        const qsizetype before = LivePanel::DataViews(*main).size();
+
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(surface, &esc);
+        QApplication::processEvents();
+        EXPECT_FALSE(gLogOn);
+        const auto views = LivePanel::DataViews(*main);
+        ASSERT_EQ(views.size(), before + 1);
+        EXPECT_EQ(views.constLast()->mRawFN, recorded);
+        EXPECT_EQ(views.constLast()->txtComments->text(), gSampleTitle);
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            s->close();
+        QApplication::processEvents();
+    }
+}
