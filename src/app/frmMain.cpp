@@ -7,8 +7,10 @@
 #include "acquisition/fDoReZero.h"
 #include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
+#include "acquisition/mBinIOSample.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
+#include "acquisition/mZQRRaw.h"
 #include "analysis/fData02view.h"
 #include "core/DataForm.h"
 #include "app/MdiLayout.h"
@@ -1041,6 +1043,9 @@ void frmMain::mnuCalibrLog_Click()
 }
 void frmMain::mnuCalibrReadLog_Click()
 {
+    // A missing log is left to the replay, which plays nothing; another kind of file is refused.
+    if (mGlobFunc::FileExists(mBinIO::gLogFileName) && !mZQR::CheckRawLog(mBinIO::gLogFileName))
+        return;
     AddChild(new fCheckChans);
     AddChild(new fTrackChans);
     Arrange(1);
@@ -1114,7 +1119,7 @@ void frmMain::mnuViewZQR_Click()
 {
     mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Quorvel Data Files"), QStringLiteral("zqr"),
                                       QStringLiteral("In"), gSessionFolder);
-    if (!mBinIO::gLogFileName.isEmpty())
+    if (!mBinIO::gLogFileName.isEmpty() && mZQR::CheckRawLog(mBinIO::gLogFileName))
         OpenDataView(mBinIO::gLogFileName, 61, QString());
 }
 
@@ -1122,7 +1127,7 @@ void frmMain::mnuViewScanZQR_Click()
 {
     mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Quorvel Data Files"), QStringLiteral("zqr"),
                                       QStringLiteral("In"), gSessionFolder);
-    if (!mBinIO::gLogFileName.isEmpty())
+    if (!mBinIO::gLogFileName.isEmpty() && mZQR::CheckRawLog(mBinIO::gLogFileName))
         OpenDataView(mBinIO::gLogFileName, 62, QString());
 }
 
@@ -1130,7 +1135,7 @@ void frmMain::mnuViewRaw_Click()
 {
     mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Raw Files to Load"), QStringLiteral("zqr"),
                                       QStringLiteral("In"), gSessionFolder);
-    if (!mBinIO::gLogFileName.isEmpty())
+    if (!mBinIO::gLogFileName.isEmpty() && mZQR::CheckRawLog(mBinIO::gLogFileName))
         OpenDataView(mBinIO::gLogFileName, 0, QString());
 }
 
@@ -1138,7 +1143,7 @@ void frmMain::mnuViewPrim_Click()
 {
     const QString path = ExecComDlg(QStringLiteral("Primary Files to Load"), QStringLiteral("1*"),
                                     QStringLiteral("In"), gSessionFolder);
-    if (!path.isEmpty())
+    if (!path.isEmpty() && mBinIO::CheckSampleFile(path))
         OpenDataView(path, 1, QString());
 }
 void frmMain::mnuViewTyp_Click() { OpenGridForm(QStringLiteral("Desc"), 0); }
@@ -1151,7 +1156,7 @@ void frmMain::mnuPlayRawRower_Click()
 {
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("*"), QStringLiteral("In"),
                                     gSessionFolder);
-    if (path.isEmpty())
+    if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     auto* panel = new fData01Catch;
     AddChild(panel);
@@ -1162,7 +1167,7 @@ void frmMain::mnuPlayRawCoach_Click()
 {
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("zqr"), QStringLiteral("In"),
                                     gSessionFolder);
-    if (path.isEmpty())
+    if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     mBinIO::OpenLogForReplay(path);
     // Shown as it loads: the replay's samples reach it without InitMode.
