@@ -941,7 +941,13 @@ void frmMain::mnuSetGlobals_Click()
 
 void frmMain::mnuSetQuorvel_Click()
 {
-    AddChild(new fADCsetup);
+    auto* setup = new fADCsetup;
+    // A set-up that cannot reach the unit has said why and what to do; its window would only stand in the way.
+    if (setup->Refused()) {
+        delete setup;
+        return;
+    }
+    AddChild(setup);
 }
 void frmMain::mnuSetSession_Click()
 {
