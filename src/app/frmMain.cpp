@@ -1034,6 +1034,9 @@ void openDigitising(frmMain& main, const QString& path, int index)
 
 void frmMain::mnuCalibrAnthro_Click()
 {
+    // Said before anything is asked for, and no window is left behind.
+    if (!f1Video::HasBodyPoints())
+        return;
     const QString path =
         ExecComDlg(QStringLiteral("JPG File to Open"), QStringLiteral("jpg"), QStringLiteral("In"), QString());
     if (!path.isEmpty())
@@ -1305,6 +1308,9 @@ void frmMain::mnuVidPlay_Click()
 }
 void frmMain::mnuVidDigit_Click()
 {
+    // Said before anything is asked for, and no window is left behind.
+    if (!f1Video::HasBodyPoints())
+        return;
     const QString path =
         ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("wmv"), QStringLiteral("In"), QString());
     if (path.isEmpty())

@@ -693,6 +693,31 @@ TEST_F(Digitising, BodyPointsNeedAPointsTable)
     v->close();
 }
 
+// The commands that digitise body points say at once that there are none to
+// digitise, before a file or a sample is asked for, and open no window: the
+// video window they left open was opened again, a second copy, at the next try.
+TEST_F(Digitising, WithoutPointsTheCommandsSaySoAndOpenNothing)
+{
+    gVidDots.clear();
+    const std::pair<const char*, QAction*> commands[] = {
+        {"Digitise Video", main->mnuVidDigit},
+        {"Digitise Video again", main->mnuVidDigit},
+        {"Anthropometry", main->mnuCalibrAnthro},
+    };
+    for (const auto& [name, action] : commands) {
+        SCOPED_TRACE(name);
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        action->trigger();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].kind, Dialogs::Kind::Message);
+        EXPECT_TRUE(Dialogs::History()[0].text.startsWith(QStringLiteral("There are no points to digitise.")));
+        EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+    }
+}
+
 TEST_F(Digitising, AStillPictureIsDigitisedFromAnthropometry)
 {
     EXPECT_FALSE(frmMain::UnbuiltCommands().contains(QStringLiteral("mnuCalibrAnthro")));
