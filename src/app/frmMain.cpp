@@ -36,6 +36,7 @@
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
 #include "platform/VbColor.h"
+#include "platform/VideoFile.h"
 #include "tables/fAthleteInp.h"
 #include "tables/fDataGrid.h"
 #include "tables/fSession.h"
@@ -615,6 +616,11 @@ QString frmMain::ExecComDlg(const QString& LTitle, const QString& LExt, const QS
         return Dialogs::SaveFile(LTitle, filter, LPath);
     // "Dir" is recognised but offers no dialog; so does anything else.
     return QString();
+}
+
+QString frmMain::ExecVideoDlg(const QString& LTitle, const QString& LPath)
+{
+    return Dialogs::OpenFile(LTitle, VideoFile::FilmFilter(), LPath);
 }
 
 void frmMain::CloseDForms()
@@ -1217,8 +1223,7 @@ void frmMain::mnuPlayNorm_Click()
 {
     if (!ChooseSample())
         return;
-    gVideoFN = ExecComDlg(QStringLiteral("Video File to Play"), QStringLiteral("wmv"), QStringLiteral("In"),
-                          QStringLiteral("Video"));
+    gVideoFN = ExecVideoDlg(QStringLiteral("Video File to Play"), QStringLiteral("Video"));
     if (gVideoFN.isEmpty())
         return;
     gVideoStrN = mVidDigit::AskVideoStrokeCount(2);
@@ -1280,8 +1285,7 @@ void frmMain::PlayVideoWithData()
 
 void frmMain::mnuVidPlay_Click()
 {
-    const QString path = ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("avi"), QStringLiteral("In"),
-                                    QString());
+    const QString path = ExecVideoDlg(QStringLiteral("Video File to Open"), QString());
     if (path.isEmpty())
         return;
     int n = 0;
@@ -1311,8 +1315,7 @@ void frmMain::mnuVidDigit_Click()
     // Said before anything is asked for, and no window is left behind.
     if (!f1Video::HasBodyPoints())
         return;
-    const QString path =
-        ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("wmv"), QStringLiteral("In"), QString());
+    const QString path = ExecVideoDlg(QStringLiteral("Video File to Open"), QString());
     if (path.isEmpty())
         return;
     // The chosen sample stays in gSelSample; digitising goes on whatever was chosen.
@@ -1340,8 +1343,7 @@ void frmMain::mnuPlayAnim_Click()
 }
 void frmMain::mnuPlayMPEG_Click()
 {
-    const QString path = ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("mp4"), QStringLiteral("In"),
-                                    QString());
+    const QString path = ExecVideoDlg(QStringLiteral("Video File to Open"), QString());
     if (path.isEmpty())
         return;
     auto* video = new f2Video;

@@ -774,7 +774,7 @@ TEST_F(Digitising, DigitiseVideoAsksTheFileThenTheSample)
     QApplication::processEvents();
     EXPECT_TRUE(chooser);
     EXPECT_EQ(Dialogs::History().front().title, QStringLiteral("Video File to Open"));
-    EXPECT_EQ(Dialogs::History().front().filter, QStringLiteral("All Files (*.wmv)"));
+    Films::ExpectFilmChooser(Dialogs::History().front());
     f1Video* v = lastVideo();
     // Digitising body points on the stored data, whatever was chosen.
     ASSERT_NE(v, nullptr);

@@ -107,7 +107,7 @@ TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
     const Dialogs::Shown& asked = Dialogs::History().front();
     EXPECT_EQ(asked.kind, Dialogs::Kind::FileOpen);
     EXPECT_EQ(asked.title, QStringLiteral("Video File to Open"));
-    EXPECT_EQ(asked.filter, QStringLiteral("All Files (*.avi)"));
+    Films::ExpectFilmChooser(asked);
 
     const QList<f1Video*> videos = windows<f1Video>();
     ASSERT_EQ(videos.size(), 5);
@@ -161,7 +161,7 @@ TEST_F(VideoCommandsTest, MpegVideoTakesTwoThirdsOfTheClientAreaWithoutAPanel)
     main->mnuPlayMPEG->trigger();
     QApplication::processEvents();
     EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Video File to Open"));
-    EXPECT_EQ(Dialogs::History().back().filter, QStringLiteral("All Files (*.mp4)"));
+    Films::ExpectFilmChooser(Dialogs::History().back());
     const QList<f2Video*> videos = windows<f2Video>();
     ASSERT_EQ(videos.size(), 1);
     EXPECT_EQ(frame(videos[0])->geometry(),
@@ -184,7 +184,7 @@ TEST_F(VideoCommandsTest, TypicalDataAndVideoPlaysTheSampleOverTheFilmsStrokes)
     typicalAndVideo(2, Films::Path(Films::kTenSeconds), QStringLiteral("4"));
     ASSERT_EQ(Dialogs::History().size(), 2u);
     EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Video File to Play"));
-    EXPECT_EQ(Dialogs::History()[0].filter, QStringLiteral("All Files (*.wmv)"));
+    Films::ExpectFilmChooser(Dialogs::History()[0]);
     EXPECT_EQ(Dialogs::History()[0].value, QStringLiteral("Video"));
     EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("Number of strokes in the video file"));
     EXPECT_EQ(Dialogs::History()[1].value, QStringLiteral("2"));
