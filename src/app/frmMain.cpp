@@ -28,6 +28,7 @@
 #include "playback/fData04play.h"
 #include "playback/f1Video.h"
 #include "playback/f2Video.h"
+#include "playback/VideoPicture.h"
 #include "core/mVidDigit.h"
 #include "analysis/dSamples.h"
 #include "platform/Dialogs.h"
@@ -1307,8 +1308,15 @@ void frmMain::mnuVidPlay_Click()
     if (!mPlayViews::IsOpen(panel))
         panel = NewPlayControl();
     panel->AddVideo(video);
-    // The panel that steps them all stays in sight.
-    panel->parentWidget()->raise();
+    // The panel that steps them all stays in sight, in front: the film keeps
+    // to the client area above it, so the panel covers none of its buttons.
+    QWidget* panelFrame = panel->parentWidget();
+    const QRect client = mdiArea->viewport()->rect();
+    const QRect room(client.topLeft(), QSize(client.width(), panelFrame->y()));
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    if (room.height() >= least.height())
+        FramePlace::Place(sub, [&room, least](const QRect& g) { return VideoLayout::KeepInRoom(g, room, least); });
+    panelFrame->raise();
 }
 void frmMain::mnuVidDigit_Click()
 {

@@ -17,6 +17,7 @@
 #include "playback/fData04play.h"
 #include "support/ChooserAnswer.h"
 #include "support/TestEnv.h"
+#include "support/WindowFit.h"
 
 #include "PlayerFixture.h"
 #include "VideoFixture.h"
@@ -111,15 +112,17 @@ TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
 
     const QList<f1Video*> videos = windows<f1Video>();
     ASSERT_EQ(videos.size(), 5);
-    // Each by its own width and height.
+    const QList<f1Control*> panels = windows<f1Control>();
+    ASSERT_EQ(panels.size(), 1);
+    // Each by its own width and height as it opened (those of the same film in
+    // the first row), and each ends above the panel, which covers none of its buttons.
     for (int i = 0; i < 4; ++i) {
-        const QSize size = frame(videos[i])->size();
-        EXPECT_EQ(frame(videos[i])->pos(), QPoint(i % 2 * size.width(), i / 2 * size.height())) << i;
+        const QSize opened = frame(videos[i % 2])->size();
+        EXPECT_EQ(frame(videos[i])->pos(), QPoint(i % 2 * opened.width(), i / 2 * opened.height())) << i;
+        EXPECT_LT(frame(videos[i])->geometry().bottom(), frame(panels[0])->y()) << i;
     }
 
     // Only the first command made a control panel, and it steps them all.
-    const QList<f1Control*> panels = windows<f1Control>();
-    ASSERT_EQ(panels.size(), 1);
     EXPECT_EQ(gPlayControl, panels[0]);
     EXPECT_EQ(panels[0]->VideoCount(), 5);
     EXPECT_EQ(frame(panels[0])->geometry().bottom(), client().height() - 1);
@@ -141,6 +144,35 @@ TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
     EXPECT_NE(now[0], panels[0]);
     EXPECT_EQ(now[0]->VideoCount(), 1);
     EXPECT_EQ(windows<f1Video>().size(), 5);
+}
+
+// In the main window as it first opens, the control panel in front covers no
+// button of a film it steps: the film's window keeps to the room above it.
+TEST_F(VideoCommandsTest, InTheDefaultMainWindowThePanelCoversNoButtonOfTheFilm)
+{
+    main->resize(1024, 720);
+    QApplication::processEvents();
+    for (Films::Kind film : {Films::kLarge, Films::kBusy}) {
+        SCOPED_TRACE(Films::Path(film).toStdString());
+        video(Films::Path(film));
+        const QList<f1Video*> videos = windows<f1Video>();
+        const QList<f1Control*> panels = windows<f1Control>();
+        ASSERT_EQ(videos.size(), 1);
+        ASSERT_EQ(panels.size(), 1);
+        const QRect panel = frame(panels[0])->geometry();
+        EXPECT_LT(frame(videos[0])->geometry().bottom(), panel.top());
+        EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(frame(videos[0])->geometry()));
+        for (QPushButton* b : videos[0]->findChildren<QPushButton*>()) {
+            const QRect at(b->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), b->size());
+            EXPECT_FALSE(at.intersects(panel)) << b->text().toStdString();
+        }
+        EXPECT_TRUE(WindowFit::Problems(videos[0]).isEmpty())
+            << WindowFit::Problems(videos[0]).join(u'\n').toStdString();
+        Films::Screenshot(main.get(), QStringLiteral("VideoDefaultWindow_%1").arg(int(film)));
+        frame(videos[0])->close();
+        frame(panels[0])->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(VideoCommandsTest, VideoOpensNothingForAFileThatIsNoFilmOrNoChoice)
