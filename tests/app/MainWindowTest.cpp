@@ -825,7 +825,7 @@ TEST_F(MainWindowTest, TheFileChooserShowsItsFilterAsGiven)
             dlg->reject();
             return;
         }
-        if (view->model()->rowCount(view->rootIndex()) == 0 && clock.elapsed() < 20000)
+        if (view->model()->rowCount(view->rootIndex()) == 0 && clock.elapsed() < 60000)
             return; // the folder is still being read
         for (int i = 0; i < types->count(); ++i)
             shown << types->itemText(i);

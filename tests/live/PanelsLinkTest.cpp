@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using UnitLink::WaitFor;
@@ -166,8 +167,17 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     TestEnv::WriteFile(log, ExampleRecording::RawLog(10));
     // Play > Simple: the file, the replay, then the panel.
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
-    main->Timer1->setInterval(1);
     main->mnuPlayRawCoach_Click();
+    // The replay's ticks are driven here, one packet each, however busy the machine.
+    ASSERT_TRUE(main->Timer1->isActive());
+    main->Timer1->stop();
+    const auto tickUntil = [this](const std::function<bool()>& done) {
+        for (int tick = 0; tick < 100000 && !done(); ++tick) {
+            main->Timer1_Timer();
+            QApplication::processEvents();
+        }
+        return done();
+    };
     fData01real* rower = Panel<fData01real>();
     ASSERT_NE(rower, nullptr);
     EXPECT_EQ(rower->windowTitle(), QStringLiteral("Rower's Panel"));
@@ -176,7 +186,7 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     main->mnuSampleCoach_Click();
     SideBySide();
 
-    ASSERT_TRUE(WaitFor([] { return gStrokeCount >= 5; }));
+    ASSERT_TRUE(tickUntil([] { return gStrokeCount >= 5; }));
     // Space pauses the replay; the status shows the panels' count and rate.
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QApplication::sendEvent(rower, &space);
@@ -192,7 +202,7 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     // Resumed, the replay runs to its end and closes the panels.
     QApplication::sendEvent(rower, &space);
     EXPECT_TRUE(gReplayOn);
-    ASSERT_TRUE(WaitFor([&] { return main->mdiArea->subWindowList().isEmpty(); }, 20000));
+    ASSERT_TRUE(tickUntil([&] { return main->mdiArea->subWindowList().isEmpty(); }));
     EXPECT_EQ(gStrokeCount, 10);
     EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=010, Rate=")));
 }

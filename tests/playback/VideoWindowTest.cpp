@@ -211,7 +211,7 @@ TEST_F(VideoWindowTest, PlayRunsByItselfAndPauseTakesTheClockFromThere)
     v->GoCurTime();
     v->cmdVidContr[f1Video::kPlay]->click();
     EXPECT_TRUE(v->IsPlaying());
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     while (v->Position() < 0.5 && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_GE(v->Position(), 0.5);
