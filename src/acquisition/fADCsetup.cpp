@@ -463,20 +463,23 @@ void fADCsetup::Form_Load()
     mBTOn.fill(QStringLiteral("0"));
     mBLEOn.fill(QStringLiteral("0"));
 
-    if (mComFast::OpenDataPort(*MSComm1))
+    if (mComFast::OpenDataPort(*MSComm1)) {
         send(QString::fromLatin1(kSetup));
-    else if (gConnection == 0 && mComFast::HeldByMainLink(gCOMport))
+    } else if (gConnection == 0 && mComFast::HeldByMainLink(gCOMport)) {
+        mRefused = true;
         Dialogs::MsgBox(QStringLiteral("COM port %1 is in use by the live data link, so the set-up cannot reach "
                                        "the unit.\n\nClose the windows that take live data (Esc in the channel "
                                        "indicator), then open the set-up again.")
                             .arg(gCOMport),
                         Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Exclamation);
-    else if (gConnection == 1)
+    } else if (gConnection == 1) {
         // Every button would otherwise do nothing, without a word.
+        mRefused = true;
         Dialogs::MsgBox(QStringLiteral("The set-up talks to the unit over a serial port, and the data link is set "
                                        "to \"Wi-Fi TCP/IP\".\n\nConnect the unit's USB cable, choose \"USB-COM\" on "
                                        "the tool bar, then open the set-up again."),
                         Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Exclamation);
+    }
 }
 
 void fADCsetup::Form_Unload()

@@ -36,6 +36,11 @@ public:
     // True when no item of the list equals the text exactly.
     static bool NotInList(const QString& text, const QListWidget* list);
 
+    // True when the window, as it opened, said that it cannot reach the unit
+    // (the TCP link chosen, or the unit's port held by the live link): the
+    // command that opened it then keeps no window.
+    bool Refused() const { return mRefused; }
+
     // The slot tables (index = the unit's slot number).
     const std::array<QString, 8>& BTAddr() const { return mBTAddr; }
     const std::array<QString, 8>& BTOn() const { return mBTOn; }
@@ -135,4 +140,5 @@ private:
     void showSlots(bool ble);
 
     std::array<QString, 8> mBTAddr, mBTOn, mBLEAddr, mBLEOn;
+    bool mRefused = false;
 };

@@ -469,7 +469,7 @@ void fDoReZero::GetFromLoggerFile()
         gMainForm ? gMainForm->ExecComDlg(QStringLiteral("Load Raw Calibration Data"), QStringLiteral("zqr"),
                                           QStringLiteral("In"), QString())
                   : QString();
-    if (path.isEmpty())
+    if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     int32_t first = 0, end = 0;
     // Zeros from a log that could not be read would be the live sample's: take none.

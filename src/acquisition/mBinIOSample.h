@@ -22,6 +22,12 @@ inline constexpr qint64 kSampleFileHeader = 800;
 // gData as it was; the result is then false.
 bool ReadSampleFile(const QString& path);
 
+// True when the file at `path` may be a primary data file. One shorter than
+// the header, or whose header is a run of telemetry packets (a raw log), is
+// not: that is said, as is a file that cannot be read ("Can't open file: "),
+// and the result is false, so the command that was to open it opens nothing.
+bool CheckSampleFile(const QString& path);
+
 // Moves the time origin to the first positive time among samples 0 to the
 // last but one: that time is subtracted from the sample that has it and from
 // every later one. False (nothing changes) for fewer than four samples.

@@ -1,5 +1,6 @@
 #include "acquisition/mBinIOSample.h"
 
+#include "acquisition/mZQRRaw.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -7,6 +8,7 @@
 #include "platform/NumText.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <bit>
@@ -69,6 +71,26 @@ bool ReadSampleFile(const QString& path)
     gDistReal = distReal;
     gTimeReal = timeReal;
     return true;
+}
+
+bool CheckSampleFile(const QString& path)
+{
+    const mZQR::LogStart start = mZQR::ReadLogStart(path, kSampleFileHeader);
+    if (start == mZQR::LogStart::Unreadable) {
+        reportCantOpen(path);
+        return false;
+    }
+    QString why;
+    if (QFileInfo(path).size() < kSampleFileHeader)
+        why = QStringLiteral("it is shorter than the %1-byte header of one").arg(kSampleFileHeader);
+    else if (start == mZQR::LogStart::Packets)
+        why = QStringLiteral("it is a raw log");
+    else
+        return true;
+    Dialogs::MsgBox(QStringLiteral("\"") + path + QStringLiteral("\" is not a primary data file: ") + why +
+                        QStringLiteral(".\n\nIt was not opened."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
 }
 
 bool RebaseTime()

@@ -89,6 +89,26 @@ bool ScanRawStrokes(const QString& path);
 // user's word tell him so).
 bool SaveStrokeTable(const QString& title);
 
+// How a file begins, read as a raw log.
+enum class LogStart {
+    Packets,   // telemetry packets, or nothing at all (a recording that got no packet)
+    NoPackets, // something else: a text, a picture, a primary data file's header
+    Unreadable,
+};
+
+// Whether the packets that begin within the first `span` bytes of the file at
+// `path` stand one after another from its first byte, as a recording writes
+// them: a sync byte, a header whose length bytes are 7-bit groups, then a
+// payload of 7-bit groups (its last byte aside, which the decoders do not
+// check). A span of 1 looks at the first packet only. The file may end inside
+// a packet: a log cut short is still a log. Reads at most the span and one packet.
+LogStart ReadLogStart(const QString& path, qint64 span = 1);
+
+// True when the file at `path` is a raw log (ReadLogStart). Otherwise says so,
+// "Can't open file: " and the path for one that cannot be read, and is false:
+// the command that was to open it opens nothing.
+bool CheckRawLog(const QString& path);
+
 // Count and mean Rate and Speed of strokes first to last (inclusive) when
 // 0 <= first < last < the last row of gStrokeTab; otherwise false and the
 // outputs untouched.

@@ -412,4 +412,48 @@ bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, d
     return true;
 }
 
+LogStart ReadLogStart(const QString& path, qint64 span)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return LogStart::Unreadable;
+    constexpr qint64 kLongestPacket = PacketFramer::kHeaderBytes + 128 * 128;
+    const QByteArray head = f.read(std::max<qint64>(span, 1) + kLongestPacket);
+    const auto* b = reinterpret_cast<const uint8_t*>(head.constData());
+    const qint64 size = head.size();
+    const auto sevenBit = [&](qint64 from, qint64 to) {
+        for (qint64 i = from; i < std::min(to, size); ++i)
+            if (b[i] & 0x80)
+                return false;
+        return true;
+    };
+    qint64 at = 0;
+    while (at < std::min(span, size)) {
+        if ((b[at] & 0x80) == 0 || !sevenBit(at + 2, at + PacketFramer::kHeaderBytes))
+            return LogStart::NoPackets;
+        if (at + PacketFramer::kHeaderBytes > size)
+            break;
+        const qint64 payload = PacketFramer::PayloadLength(b[at + 2], b[at + 3]);
+        const qint64 start = at + PacketFramer::kHeaderBytes;
+        if (!sevenBit(start, start + payload - 1))
+            return LogStart::NoPackets;
+        at = start + payload;
+    }
+    return LogStart::Packets;
+}
+
+bool CheckRawLog(const QString& path)
+{
+    switch (ReadLogStart(path)) {
+    case LogStart::Packets: return true;
+    case LogStart::Unreadable: Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path); return false;
+    case LogStart::NoPackets: break;
+    }
+    Dialogs::MsgBox(QStringLiteral("\"") + path +
+                        QStringLiteral("\" is not a raw log: it does not begin with a telemetry packet.\n\n"
+                                       "It was not opened."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
+}
+
 } // namespace mZQR

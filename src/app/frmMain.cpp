@@ -7,8 +7,10 @@
 #include "acquisition/fDoReZero.h"
 #include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
+#include "acquisition/mBinIOSample.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
+#include "acquisition/mZQRRaw.h"
 #include "analysis/fData02view.h"
 #include "core/DataForm.h"
 #include "app/MdiLayout.h"
@@ -26,6 +28,7 @@
 #include "playback/fData04play.h"
 #include "playback/f1Video.h"
 #include "playback/f2Video.h"
+#include "playback/VideoPicture.h"
 #include "core/mVidDigit.h"
 #include "analysis/dSamples.h"
 #include "platform/Dialogs.h"
@@ -34,6 +37,7 @@
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
 #include "platform/VbColor.h"
+#include "platform/VideoFile.h"
 #include "tables/fAthleteInp.h"
 #include "tables/fDataGrid.h"
 #include "tables/fSession.h"
@@ -615,6 +619,11 @@ QString frmMain::ExecComDlg(const QString& LTitle, const QString& LExt, const QS
     return QString();
 }
 
+QString frmMain::ExecVideoDlg(const QString& LTitle, const QString& LPath)
+{
+    return Dialogs::OpenFile(LTitle, VideoFile::FilmFilter(), LPath);
+}
+
 void frmMain::CloseDForms()
 {
     // Walk a snapshot from the last window down: a window's closing steps may
@@ -939,7 +948,13 @@ void frmMain::mnuSetGlobals_Click()
 
 void frmMain::mnuSetQuorvel_Click()
 {
-    AddChild(new fADCsetup);
+    auto* setup = new fADCsetup;
+    // A set-up that cannot reach the unit has said why and what to do; its window would only stand in the way.
+    if (setup->Refused()) {
+        delete setup;
+        return;
+    }
+    AddChild(setup);
 }
 void frmMain::mnuSetSession_Click()
 {
@@ -1026,6 +1041,9 @@ void openDigitising(frmMain& main, const QString& path, int index)
 
 void frmMain::mnuCalibrAnthro_Click()
 {
+    // Said before anything is asked for, and no window is left behind.
+    if (!f1Video::HasBodyPoints())
+        return;
     const QString path =
         ExecComDlg(QStringLiteral("JPG File to Open"), QStringLiteral("jpg"), QStringLiteral("In"), QString());
     if (!path.isEmpty())
@@ -1041,6 +1059,9 @@ void frmMain::mnuCalibrLog_Click()
 }
 void frmMain::mnuCalibrReadLog_Click()
 {
+    // A missing log is left to the replay, which plays nothing; another kind of file is refused.
+    if (mGlobFunc::FileExists(mBinIO::gLogFileName) && !mZQR::CheckRawLog(mBinIO::gLogFileName))
+        return;
     AddChild(new fCheckChans);
     AddChild(new fTrackChans);
     Arrange(1);
@@ -1114,7 +1135,7 @@ void frmMain::mnuViewZQR_Click()
 {
     mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Quorvel Data Files"), QStringLiteral("zqr"),
                                       QStringLiteral("In"), gSessionFolder);
-    if (!mBinIO::gLogFileName.isEmpty())
+    if (!mBinIO::gLogFileName.isEmpty() && mZQR::CheckRawLog(mBinIO::gLogFileName))
         OpenDataView(mBinIO::gLogFileName, 61, QString());
 }
 
@@ -1122,7 +1143,7 @@ void frmMain::mnuViewScanZQR_Click()
 {
     mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Quorvel Data Files"), QStringLiteral("zqr"),
                                       QStringLiteral("In"), gSessionFolder);
-    if (!mBinIO::gLogFileName.isEmpty())
+    if (!mBinIO::gLogFileName.isEmpty() && mZQR::CheckRawLog(mBinIO::gLogFileName))
         OpenDataView(mBinIO::gLogFileName, 62, QString());
 }
 
@@ -1130,7 +1151,7 @@ void frmMain::mnuViewRaw_Click()
 {
     mBinIO::gLogFileName = ExecComDlg(QStringLiteral("Raw Files to Load"), QStringLiteral("zqr"),
                                       QStringLiteral("In"), gSessionFolder);
-    if (!mBinIO::gLogFileName.isEmpty())
+    if (!mBinIO::gLogFileName.isEmpty() && mZQR::CheckRawLog(mBinIO::gLogFileName))
         OpenDataView(mBinIO::gLogFileName, 0, QString());
 }
 
@@ -1138,7 +1159,7 @@ void frmMain::mnuViewPrim_Click()
 {
     const QString path = ExecComDlg(QStringLiteral("Primary Files to Load"), QStringLiteral("1*"),
                                     QStringLiteral("In"), gSessionFolder);
-    if (!path.isEmpty())
+    if (!path.isEmpty() && mBinIO::CheckSampleFile(path))
         OpenDataView(path, 1, QString());
 }
 void frmMain::mnuViewTyp_Click() { OpenGridForm(QStringLiteral("Desc"), 0); }
@@ -1151,7 +1172,7 @@ void frmMain::mnuPlayRawRower_Click()
 {
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("*"), QStringLiteral("In"),
                                     gSessionFolder);
-    if (path.isEmpty())
+    if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     auto* panel = new fData01Catch;
     AddChild(panel);
@@ -1162,7 +1183,7 @@ void frmMain::mnuPlayRawCoach_Click()
 {
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("zqr"), QStringLiteral("In"),
                                     gSessionFolder);
-    if (path.isEmpty())
+    if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     mBinIO::OpenLogForReplay(path);
     // Shown as it loads: the replay's samples reach it without InitMode.
@@ -1203,8 +1224,7 @@ void frmMain::mnuPlayNorm_Click()
 {
     if (!ChooseSample())
         return;
-    gVideoFN = ExecComDlg(QStringLiteral("Video File to Play"), QStringLiteral("wmv"), QStringLiteral("In"),
-                          QStringLiteral("Video"));
+    gVideoFN = ExecVideoDlg(QStringLiteral("Video File to Play"), QStringLiteral("Video"));
     if (gVideoFN.isEmpty())
         return;
     gVideoStrN = mVidDigit::AskVideoStrokeCount(2);
@@ -1266,8 +1286,7 @@ void frmMain::PlayVideoWithData()
 
 void frmMain::mnuVidPlay_Click()
 {
-    const QString path = ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("avi"), QStringLiteral("In"),
-                                    QString());
+    const QString path = ExecVideoDlg(QStringLiteral("Video File to Open"), QString());
     if (path.isEmpty())
         return;
     int n = 0;
@@ -1289,13 +1308,22 @@ void frmMain::mnuVidPlay_Click()
     if (!mPlayViews::IsOpen(panel))
         panel = NewPlayControl();
     panel->AddVideo(video);
-    // The panel that steps them all stays in sight.
-    panel->parentWidget()->raise();
+    // The panel that steps them all stays in sight, in front: the film keeps
+    // to the client area above it, so the panel covers none of its buttons.
+    QWidget* panelFrame = panel->parentWidget();
+    const QRect client = mdiArea->viewport()->rect();
+    const QRect room(client.topLeft(), QSize(client.width(), panelFrame->y()));
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    if (room.height() >= least.height())
+        FramePlace::Place(sub, [&room, least](const QRect& g) { return VideoLayout::KeepInRoom(g, room, least); });
+    panelFrame->raise();
 }
 void frmMain::mnuVidDigit_Click()
 {
-    const QString path =
-        ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("wmv"), QStringLiteral("In"), QString());
+    // Said before anything is asked for, and no window is left behind.
+    if (!f1Video::HasBodyPoints())
+        return;
+    const QString path = ExecVideoDlg(QStringLiteral("Video File to Open"), QString());
     if (path.isEmpty())
         return;
     // The chosen sample stays in gSelSample; digitising goes on whatever was chosen.
@@ -1323,8 +1351,7 @@ void frmMain::mnuPlayAnim_Click()
 }
 void frmMain::mnuPlayMPEG_Click()
 {
-    const QString path = ExecComDlg(QStringLiteral("Video File to Open"), QStringLiteral("mp4"), QStringLiteral("In"),
-                                    QString());
+    const QString path = ExecVideoDlg(QStringLiteral("Video File to Open"), QString());
     if (path.isEmpty())
         return;
     auto* video = new f2Video;

@@ -52,6 +52,7 @@ public:
 
     QString ExecComDlg(const QString& LTitle, const QString& LExt, const QString& LMode,
                        const QString& LPath) override;
+    QString ExecVideoDlg(const QString& LTitle, const QString& LPath) override;
     void CloseDForms() override;
     void DrawDataForms() override;
     // Whether a window tagged "D" is open to take the samples.

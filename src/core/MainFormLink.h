@@ -32,6 +32,13 @@ public:
         (void)LTitle, (void)LExt, (void)LMode, (void)LPath;
         return QString();
     }
+    // The same file dialog for a film to open: it lists every kind of film
+    // the video windows play, then all files.
+    virtual QString ExecVideoDlg(const QString& LTitle, const QString& LPath)
+    {
+        (void)LTitle, (void)LPath;
+        return QString();
+    }
     // Closes every child window tagged "D".
     virtual void CloseDForms() {}
     // Calls DrawData on every child window tagged "D".

@@ -427,11 +427,13 @@ void fData01Coach::closeEvent(QCloseEvent* e)
         PanelPlace::Save(this, kSection);
     Settings::SaveInt(kSection, QStringLiteral("mDisplayMode"), mDisplayMode);
     if (gLogOn) {
+        // The log this recording wrote, whatever raw log was picked (or a pick cancelled) since.
+        const QString raw = mBinIO::RecordingPath();
         mBinIO::CloseLogFiles();
         // The force offsets the oars corrected during the recording go with the session.
         mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
-        if (gMainForm)
-            gMainForm->OpenDataView(mBinIO::gLogFileName, 0, gSampleTitle);
+        if (gMainForm && !raw.isEmpty())
+            gMainForm->OpenDataView(raw, 0, gSampleTitle);
         gLogOn = false;
     }
 }

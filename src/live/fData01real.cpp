@@ -292,8 +292,11 @@ void fData01real::closeEvent(QCloseEvent* e)
     if (mPlaced)
         PanelPlace::Save(this, kSection);
     if (gLogOn) {
+        // The log this recording wrote: the shared name follows every raw log
+        // the user picks meanwhile, and a cancelled pick empties it.
+        const QString raw = mBinIO::RecordingPath();
         mBinIO::CloseLogFiles();
-        if (mPlayMode < 16 && gMainForm)
-            gMainForm->OpenDataView(mBinIO::gLogFileName, 0, gSampleTitle);
+        if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
+            gMainForm->OpenDataView(raw, 0, gSampleTitle);
     }
 }

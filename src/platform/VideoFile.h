@@ -25,6 +25,14 @@ public:
     VideoFile(const VideoFile&) = delete;
     VideoFile& operator=(const VideoFile&) = delete;
 
+    // The file chooser's filter for films: the containers the reader opens,
+    // whatever the film was made with, then every file.
+    static QString FilmFilter()
+    {
+        return QStringLiteral("Video Files (*.avi *.wmv *.asf *.mp4 *.m4v *.mov *.3gp *.mkv *.webm *.mpg *.mpeg *.vob "
+                              "*.ts *.mts *.m2ts *.flv *.ogv *.dv);;All Files (*.*)");
+    }
+
     // Opens a video or still picture. A missing file, a file that holds no
     // picture, a codec this machine cannot decode or a film whose first frame
     // will not decode gives false and leaves the file open before untouched.

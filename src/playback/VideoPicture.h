@@ -28,6 +28,26 @@ QSize FitPicture(QSize room, double aspect, bool lockAspect);
 // shape kept, centred. An empty picture gives the whole box.
 QRect Letterbox(QSize box, QSize picture);
 
+// Where a window that goes with a video window (its digitising data) stands,
+// and where the video window then stands, wholly inside the client area with
+// neither over the other: right of the video, else below it, else left of it,
+// else above it, at its own size. Where no side has room for that, the video
+// window gives up width, not below its least, for it to stand on the right;
+// then it takes the first side with room for it at its least size or more.
+// In a client area too small even for that, it stands at the area's right
+// edge at its own size, over the video.
+struct Beside {
+    QRect video;
+    QRect other;
+};
+Beside PlaceBeside(const QRect& area, QRect video, QSize videoLeast, QSize other, QSize otherLeast);
+
+// A video window's frame kept in its room (the client area over the control
+// panel, which stays in front of it): cut at the room's right and bottom
+// edges, not below its least size, then moved inside the room where it is
+// still too large.
+QRect KeepInRoom(QRect frame, const QRect& room, QSize least);
+
 } // namespace VideoLayout
 
 class VideoPicture : public QWidget {

@@ -501,9 +501,7 @@ void f1Video::cmdChangeFile_Click()
     // The new film opens where the old one stood; a cancelled choice or a file
     // that does not open leaves the clock alone.
     const double at = mPos;
-    const QString path = gMainForm ? gMainForm->ExecComDlg(QStringLiteral("Video Files"), QStringLiteral("avi"),
-                                                           QStringLiteral("In"), QString())
-                                   : QString();
+    const QString path = gMainForm ? gMainForm->ExecVideoDlg(QStringLiteral("Video Files"), QString()) : QString();
     if (path.isEmpty() || !VideoFileOpen(path))
         return;
     gCurTime = at;

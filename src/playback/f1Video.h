@@ -131,6 +131,9 @@ public:
     // 2 "Play+ Body" (on the sample's stored tracks), 3 a still picture.
     // Nothing while digitising already.
     void cmdDigIt_Click(int Index);
+    // True when the session's points table holds body points to digitise;
+    // otherwise says so (Play > Setup Points sets them up).
+    static bool HasBodyPoints();
     // Stores the points of the frame shown when they changed since.
     void SaveFrame();
     // Copies this film's tracks to the session's tables and rewrites the

@@ -85,16 +85,22 @@ fVidDigit* dataWindow(const QPointer<QWidget>& w) { return qobject_cast<fVidDigi
 
 // ---------------------------------------------------------------- starting and ending
 
+bool f1Video::HasBodyPoints()
+{
+    if (!gVidDots.empty())
+        return true;
+    Dialogs::MsgBox(QStringLiteral("There are no points to digitise. Set them up with Play > Setup Points first."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+    return false;
+}
+
 void f1Video::cmdDigIt_Click(int Index)
 {
     if (IsInDigit || Index < 0 || Index > 3 || !mFile.IsOpen())
         return;
     const bool body = Index != 0;
-    if (body && gVidDots.empty()) {
-        Dialogs::MsgBox(QStringLiteral("There are no points to digitise. Set them up with Play > Setup Points first."),
-                        Dialogs::Buttons::OK, QStringLiteral("Warning!"));
+    if (body && !HasBodyPoints())
         return;
-    }
     // What an earlier digitising in this window left unsaved is not dropped unasked.
     if (DigitDataChanged()
         && Dialogs::MsgBox(QStringLiteral("Save data?"), Dialogs::Buttons::YesNo, QStringLiteral("Warning"))

@@ -8,6 +8,7 @@
 #include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "playback/DigitTables.h"
+#include "playback/VideoPicture.h"
 #include "playback/f1Video.h"
 
 #include <QCloseEvent>
@@ -255,20 +256,21 @@ void fVidDigit::showEvent(QShowEvent* e)
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (Settings::HasSetting(QString::fromLatin1(kSection), QStringLiteral("Left"))) {
         PanelPlace::RestoreOwnSize(this, QString::fromLatin1(kSection));
-    } else if (sub && sub->mdiArea() && mVideo) {
-        // First time: beside the video window where there is room, else under it.
-        const QSize area = sub->mdiArea()->viewport()->size();
-        if (auto* video = qobject_cast<QMdiSubWindow*>(mVideo->parentWidget())) {
-            const QRect v = video->geometry();
-            if (v.right() + 1 + sub->width() <= area.width())
-                sub->move(v.right() + 1, v.top());
-            else if (v.bottom() + 1 + sub->height() <= area.height())
-                sub->move(v.left(), v.bottom() + 1);
-            else
-                sub->move(std::max(0, area.width() - sub->width()), 0);
-        }
+        fitToMode();
+        return;
     }
     fitToMode();
+    auto* video = mVideo ? qobject_cast<QMdiSubWindow*>(mVideo->parentWidget()) : nullptr;
+    if (!sub || !sub->mdiArea() || !video)
+        return;
+    // First time: beside the film, never over the points placed on it.
+    const QSize frame = sub->size() - size();
+    const VideoLayout::Beside place = VideoLayout::PlaceBeside(
+        sub->mdiArea()->viewport()->rect(), video->geometry(),
+        video->minimumSizeHint().expandedTo(video->minimumSize()), sub->size(), minimumSizeHint() + frame);
+    if (place.video != video->geometry())
+        video->setGeometry(place.video);
+    sub->setGeometry(place.other);
 }
 
 void fVidDigit::closeEvent(QCloseEvent* e)

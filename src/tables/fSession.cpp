@@ -153,6 +153,9 @@ void fSession::InitMode(int16_t LMode)
         LoadSession();
         txtDate->setEnabled(false);
         txtSessNum->setEnabled(false);
+        // The keyboard would otherwise go to the disabled date box, that is to
+        // nowhere, and Esc and Enter would do nothing until a click.
+        txtPlace->setFocus();
         break;
     default:
         break;

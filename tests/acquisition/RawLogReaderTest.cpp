@@ -315,6 +315,66 @@ TEST_F(RawReader, ALogThatCannotBeOpenedChangesNothing)
 }
 
 // ---------------------------------------------------------------------------
+// What begins a raw log
+
+// A file begins as a raw log when its packets stand one after another from its
+// first byte; an empty log and one cut short still do. Span 1 looks at the
+// first packet, a longer span at every packet that begins within it.
+TEST_F(RawReader, ARawLogBeginsWithPacketsOneAfterAnother)
+{
+    using mZQR::LogStart;
+    const QByteArray whole = numberedLog(3);
+    QByteArray lastByteHigh = packet(1000);
+    lastByteHigh[lastByteHigh.size() - 1] = char(0xC5); // the decoders do not check it
+    QByteArray payloadHigh = packet(1000);
+    payloadHigh[10] = char(0x85);
+    QByteArray lengthHigh = packet(1000);
+    lengthHigh[2] = char(0x9F);
+    // One short packet, then no sync byte: the first packet alone passes.
+    const QByteArray thenNoise = QByteArray("\x90\x00\x00\x00\x01", 5) + QByteArray(900, char(0x5A));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qint64 span;
+        LogStart expected;
+    } cases[] = {
+        {"empty", QByteArray(), 1, LogStart::Packets},
+        {"whole packets", whole, 1, LogStart::Packets},
+        {"whole packets, every one looked at", whole, 800, LogStart::Packets},
+        {"cut short in its first header", whole.left(2), 1, LogStart::Packets},
+        {"cut short in its first payload", whole.left(20), 1, LogStart::Packets},
+        {"cut short in its last packet", whole.left(whole.size() - 3), 800, LogStart::Packets},
+        {"last payload byte with bit 7", lastByteHigh + whole, 800, LogStart::Packets},
+        {"a text", QByteArray("Group\tCatch\tFinish\r\nM1x\t-60\t35\r\n"), 1, LogStart::NoPackets},
+        {"a text with a byte-order mark", QByteArray("\xEF\xBB\xBFMain\r\n"), 1, LogStart::NoPackets},
+        {"a length byte with bit 7", lengthHigh, 1, LogStart::NoPackets},
+        {"a payload byte with bit 7", payloadHigh, 1, LogStart::NoPackets},
+        {"noise after its first packet", thenNoise, 1, LogStart::Packets},
+        {"noise after its first packet, the header looked at", thenNoise, 800, LogStart::NoPackets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mZQR::ReadLogStart(log(c.bytes), c.span), c.expected);
+    }
+    EXPECT_EQ(mZQR::ReadLogStart(dir + QStringLiteral("missing.zqr")), LogStart::Unreadable);
+
+    // The check says why it refuses, and names the file.
+    EXPECT_TRUE(mZQR::CheckRawLog(log(whole)));
+    EXPECT_TRUE(Dialogs::History().empty());
+    const QString text = log(QByteArray("Main\r\n"), "Sess.txt");
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    EXPECT_FALSE(mZQR::CheckRawLog(text));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    EXPECT_FALSE(mZQR::CheckRawLog(dir + QStringLiteral("missing.zqr")));
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::History()[0].text, u'"' + text +
+                                              QStringLiteral("\" is not a raw log: it does not begin with a telemetry "
+                                                             "packet.\n\nIt was not opened."));
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("Can't open file: ") + dir + QStringLiteral("missing.zqr"));
+}
+
+// ---------------------------------------------------------------------------
 // CopyRawRange
 
 TEST_F(RawReader, CopiesTheWholePacketsOfARangeIntoANewLog)

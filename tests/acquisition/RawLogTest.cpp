@@ -396,6 +396,22 @@ TEST_F(ReplayTest, ReadLogReplaysTheLastLogThroughTheTimer)
     EXPECT_FALSE(gReplayOn);
 }
 
+// The last log picked in the View menu may be a file of another kind, which
+// was refused there: Read Log refuses it too and opens no indicator windows.
+TEST_F(ReplayTest, ReadLogRefusesAFileThatIsNoRawLog)
+{
+    mBinIO::gLogFileName = sessionFile;
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    main->mnuCalibrReadLog->trigger();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text,
+              u'"' + sessionFile +
+                  QStringLiteral("\" is not a raw log: it does not begin with a telemetry packet.\n\nIt was not opened."));
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 1); // the test's own window
+}
+
 // ---------------------------------------------------------------------------
 // The Log Data button
 

@@ -637,6 +637,14 @@ TEST_F(ReZeroWindowTest, ZerosComeFromTheLastPacketOfALog)
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + missing);
     EXPECT_FALSE(w->mModified);
     EXPECT_EQ(w->mNewQ0[0], 3);
+    // Nor does a file of another kind, whose bytes hold no packet (all zeros, taken as the unit's).
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, sessionPath));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->GetFromLoggerFile();
+    EXPECT_TRUE(Dialogs::History().back().text.endsWith(QStringLiteral("\" is not a raw log: it does not begin with a "
+                                                                       "telemetry packet.\n\nIt was not opened.")));
+    EXPECT_FALSE(w->mModified);
+    EXPECT_EQ(w->mNewQ0[0], 3);
 
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
     w->GetFromLoggerFile();

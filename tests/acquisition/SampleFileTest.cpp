@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
+#include "support/UnitSimulator.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,50 @@ TEST_F(SampleFile, AFileThatCannotBeOpenedIsReportedAndChangesNothing)
 
 // ---------------------------------------------------------------------------
 // Time origin
+
+// A file that cannot be a primary data file is refused before it is read:
+// one shorter than the header, and a raw log, whose bytes would plot as noise.
+TEST_F(SampleFile, ARawLogOrAFileShorterThanTheHeaderIsNoPrimaryFile)
+{
+    QByteArray log;
+    for (int i = 0; i < 30; ++i)
+        log += UnitSimulator::MasterPacket(UnitSimulator::MasterSample{});
+    ASSERT_GT(log.size(), 800);
+    // A header whose unused first bytes happen to look like a short packet is no run of packets.
+    QByteArray packetLike = primaryFile(0, 0, 0, {{1, 2, 3}});
+    packetLike.replace(0, 5, QByteArray("\x90\x00\x00\x00\x01", 5));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* why; // nullptr: taken as a primary file
+    } cases[] = {
+        {"a primary file", primaryFile(1, 0, 0, {{0, 1, 2}, {0.04, 3, 4}}), nullptr},
+        {"a primary file beginning like a packet", packetLike, nullptr},
+        {"a header and no sample", primaryFile(0, 0, 0, {}), nullptr},
+        {"a raw log", log, "it is a raw log"},
+        {"an empty file", QByteArray(), "it is shorter than the 800-byte header of one"},
+        {"a cut header", primaryFile(3, 0, 0, {}).left(799), "it is shorter than the 800-byte header of one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs::SetScripted(true);
+        const QString p = write(c.bytes);
+        if (!c.why) {
+            EXPECT_TRUE(mBinIO::CheckSampleFile(p));
+            EXPECT_TRUE(Dialogs::History().empty());
+            continue;
+        }
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        EXPECT_FALSE(mBinIO::CheckSampleFile(p));
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].text, u'"' + p + QStringLiteral("\" is not a primary data file: ") +
+                                                  QString::fromLatin1(c.why) + QStringLiteral(".\n\nIt was not opened."));
+    }
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    EXPECT_FALSE(mBinIO::CheckSampleFile(dir + QStringLiteral("missing.1da")));
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + dir + QStringLiteral("missing.1da"));
+}
 
 TEST_F(SampleFile, RebaseMovesTheOriginToTheFirstPositiveTimeForEverySampleFromIt)
 {

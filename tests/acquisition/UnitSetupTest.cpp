@@ -534,6 +534,45 @@ TEST_F(UnitSetupTest, APortTheMainWindowHoldsIsNeitherReplacedNorSaved)
     EXPECT_EQ(unit.Take(), QByteArray("#SETUP<CR>\r"));
 }
 
+// SetUp > Quorvel refused (the TCP link chosen, or the unit's port held by
+// the live link) says why and leaves no window: the set-up used to open
+// anyway after its message, later and maximised.
+TEST_F(UnitSetupTest, TheCommandLeavesNoWindowWhenTheSetUpCannotReachTheUnit)
+{
+    frmMain main;
+    main.show();
+    const auto windows = [&main] {
+        QCoreApplication::processEvents();
+        return main.mdiArea->subWindowList().size();
+    };
+
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    main.mnuSetQuorvel->trigger();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_TRUE(Dialogs::History()[0].text.contains(QStringLiteral("\"USB-COM\"")));
+    EXPECT_EQ(windows(), 0);
+
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 0);
+    ASSERT_TRUE(mComFast::OpenDataPort(*main.MSComm1));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    main.mnuSetQuorvel->trigger();
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_TRUE(Dialogs::History()[1].text.startsWith(QStringLiteral("COM port 1 is in use by the live data link")));
+    EXPECT_EQ(windows(), 0);
+    EXPECT_TRUE(main.MSComm1->isOpen());
+
+    // With the port free the set-up opens on it.
+    main.MSComm1->close();
+    main.mnuSetQuorvel->trigger();
+    ASSERT_EQ(windows(), 1);
+    auto* setup = qobject_cast<fADCsetup*>(main.mdiArea->subWindowList()[0]->widget());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(setup->MSComm1->isOpen());
+    EXPECT_EQ(unit.Take(), QByteArray("#SETUP<CR>\r"));
+    EXPECT_EQ(Dialogs::History().size(), 2u);
+}
+
 TEST_F(UnitSetupTest, BluetoothScanDrainsFirstAndListsEveryDeviceFound)
 {
     unit.Answers["#WLDEVFND=10"] = "#WLDEVFND:0001,0002,0003\r\n#WLDEVFND: 0004,0005,0006\r\n#OK\r\n"

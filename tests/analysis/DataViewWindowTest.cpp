@@ -1057,6 +1057,62 @@ TEST_F(DataViewWindow, ViewCommandsOfTheMainWindowOpenTheView)
     EXPECT_EQ(views().back()->parentWidget()->size(), main->mdiArea->viewport()->size());
 }
 
+// A file of another kind is refused with a message, and no view opens: a
+// targets file or a session file picked as a raw log would show an empty view,
+// a raw log picked as a primary file a plot of noise. A raw log that is merely
+// empty or cut short still opens, as one does.
+TEST_F(DataViewWindow, ViewCommandsOpenNothingOnAFileOfAnotherKind)
+{
+    const QString targets = folder + QStringLiteral("/Targets.ini");
+    const QString session = folder + QStringLiteral("/Single_Scull.txt");
+    const QByteArray whole = TestEnv::ReadFile(log);
+    const QString empty = folder + QStringLiteral("/Single_Scull_001.zqr");
+    TestEnv::WriteFile(empty, QByteArray());
+    const QString cut = folder + QStringLiteral("/Single_Scull_002.zqr");
+    TestEnv::WriteFile(cut, whole.left(whole.size() / 2 + 7));
+    const QString prim = folder + QStringLiteral("/Single_Scull_001.1da");
+    TestEnv::WriteFile(prim, primaryFile(10, 16, 0, 0));
+
+    const QString notRaw = QStringLiteral("\" is not a raw log: it does not begin with a telemetry packet.\n\n"
+                                          "It was not opened.");
+    struct Case {
+        const char* action;
+        QString file;
+        QString refusal; // empty: a view opens
+    } cases[] = {
+        {"mnuViewRaw", targets, u'"' + targets + notRaw},
+        {"mnuViewZQR", targets, u'"' + targets + notRaw},
+        {"mnuViewScanZQR", session, u'"' + session + notRaw},
+        {"mnuViewPrim", log, u'"' + log + QStringLiteral("\" is not a primary data file: it is a raw log.\n\nIt was not opened.")},
+        {"mnuViewPrim", targets, u'"' + targets + QStringLiteral("\" is not a primary data file: it is shorter than the "
+                                                                 "800-byte header of one.\n\nIt was not opened.")},
+        {"mnuViewRaw", empty, QString()},
+        {"mnuViewScanZQR", empty, QString()},
+        {"mnuViewZQR", cut, QString()},
+        {"mnuViewScanZQR", cut, QString()},
+        {"mnuViewPrim", prim, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.file.toStdString());
+        Dialogs::SetScripted(true);
+        const qsizetype before = views().size();
+        Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, c.file));
+        if (!c.refusal.isEmpty())
+            Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        main->findChild<QAction*>(QString::fromLatin1(c.action))->trigger();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(Dialogs::History().size(), 1u);
+            EXPECT_EQ(views().size(), before + 1);
+            continue;
+        }
+        ASSERT_EQ(Dialogs::History().size(), 2u);
+        EXPECT_EQ(Dialogs::History()[1].text, c.refusal);
+        EXPECT_EQ(Dialogs::History()[1].title, QStringLiteral("Warning!"));
+        EXPECT_EQ(views().size(), before);
+        EXPECT_EQ(main->mdiArea->subWindowList().size(), before);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pictures
 

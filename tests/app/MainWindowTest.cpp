@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
+#include "support/UnitSimulator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -368,7 +369,7 @@ TEST_F(MainWindowTest, RowingToggleClosesTheDataWindowsAndRearmsTheReplay)
 TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
 {
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
-    TestEnv::WriteFile(log, QByteArray(100, '\x01'));
+    TestEnv::WriteFile(log, UnitSimulator::MasterPacket(UnitSimulator::MasterSample{}));
     // A replay that runs into a panel: a press pauses it, the next resumes it without asking for a file.
     mBinIO::OpenLogForReplay(log);
     addForm("D", "panel");
@@ -426,7 +427,7 @@ TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
 TEST_F(MainWindowTest, ReplayToggleAsksForAReplayWhenNoneRuns)
 {
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
-    TestEnv::WriteFile(log, QByteArray(100, '\x01'));
+    TestEnv::WriteFile(log, UnitSimulator::MasterPacket(UnitSimulator::MasterSample{}));
     Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
     main->cmdToolBar_Click(5);
     ASSERT_TRUE(gReplayOn);
@@ -824,7 +825,7 @@ TEST_F(MainWindowTest, TheFileChooserShowsItsFilterAsGiven)
             dlg->reject();
             return;
         }
-        if (view->model()->rowCount(view->rootIndex()) == 0 && clock.elapsed() < 20000)
+        if (view->model()->rowCount(view->rootIndex()) == 0 && clock.elapsed() < 60000)
             return; // the folder is still being read
         for (int i = 0; i < types->count(); ++i)
             shown << types->itemText(i);

@@ -173,13 +173,19 @@ TEST_F(CatchPanelLinkTest, RawLogReplay)
 {
     const QString log = gSessionFolder + QStringLiteral("Catch_000.zqr");
     TestEnv::WriteFile(log, stream);
-    main->Timer1->setInterval(1);
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
     main->mnuPlayRawRower->trigger();
     ASSERT_NE(Panel(), nullptr);
     CloseWatch watch(Panel());
-    // The end of the log ends the replay and closes the panel.
-    ASSERT_TRUE(WaitFor([&] { return main->mdiArea->subWindowList().isEmpty(); }, 20000));
+    // The end of the log ends the replay and closes the panel. The replay's
+    // ticks are driven here, one packet each, however busy the machine.
+    ASSERT_TRUE(main->Timer1->isActive());
+    main->Timer1->stop();
+    for (int tick = 0; tick < 100000 && !main->mdiArea->subWindowList().isEmpty(); ++tick) {
+        main->Timer1_Timer();
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(main->mdiArea->subWindowList().isEmpty());
     ASSERT_TRUE(watch.Closed);
     EXPECT_FALSE(gReplayOn);
     ExpectRowed(watch.Seen);

@@ -30,11 +30,13 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using CatchRower::Rower;
@@ -479,6 +481,43 @@ TEST_F(CatchPanelMainTest, PlayCatchAsksForALogAndReplaysIntoANewPanel)
     fData01Catch* panel = OnlyPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->parentWidget()->windowTitle(), QStringLiteral("Playing Sample from file ") + log);
+    EXPECT_TRUE(gReplayOn);
+    mBinIO::CloseLogFiles();
+}
+
+// The commands that replay a raw log take nothing else: a session file picked
+// there did nothing, or replayed nothing into a panel that closed again.
+// A log that is merely empty still opens its panel, as a log does.
+TEST_F(CatchPanelMainTest, ReplayCommandsRefuseAFileThatIsNoRawLog)
+{
+    const QString text = session;
+    const QString expected = u'"' + text +
+                             QStringLiteral("\" is not a raw log: it does not begin with a telemetry packet.\n\n"
+                                            "It was not opened.");
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Play > Catch", [this] { main->mnuPlayRawRower->trigger(); }},
+        {"Play > Simple", [this] { main->mnuPlayRawCoach->trigger(); }},
+        {"Play Data", [this] { main->cmdToolBar[5]->click(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, text));
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        run();
+        ASSERT_EQ(Dialogs::History().size(), 2u);
+        EXPECT_EQ(Dialogs::History()[1].text, expected);
+        EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+        EXPECT_FALSE(gReplayOn);
+        EXPECT_FALSE(mBinIO::ReplayFileOpen());
+        EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
+    }
+
+    const QString empty = TestEnv::ScratchFolder() + QStringLiteral("/empty.zqr");
+    TestEnv::WriteFile(empty, QByteArray());
+    Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, empty));
+    main->mnuPlayRawCoach->trigger();
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 1);
     EXPECT_TRUE(gReplayOn);
     mBinIO::CloseLogFiles();
 }

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using UnitLink::WaitFor;
@@ -163,8 +164,17 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     TestEnv::WriteFile(log, ExampleRecording::RawLog(10));
     // Play > Simple: the file, the replay, then the panel.
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
-    main->Timer1->setInterval(1);
     main->mnuPlayRawCoach_Click();
+    // The replay's ticks are driven here, one packet each, however busy the machine.
+    ASSERT_TRUE(main->Timer1->isActive());
+    main->Timer1->stop();
+    const auto tickUntil = [this](const std::function<bool()>& done) {
+        for (int tick = 0; tick < 100000 && !done(); ++tick) {
+            main->Timer1_Timer();
+            QApplication::processEvents();
+        }
+        return done();
+    };
     fData01real* rower = Panel<fData01real>();
     ASSERT_NE(rower, nullptr);
     EXPECT_EQ(rower->windowTitle(), QStringLiteral("Rower's Panel"));
@@ -173,7 +183,7 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     main->mnuSampleCoach_Click();
     SideBySide();
 
-    ASSERT_TRUE(WaitFor([] { return gStrokeCount >= 5; }));
+    ASSERT_TRUE(tickUntil([] { return gStrokeCount >= 5; }));
     // Space pauses the replay; the status shows the panels' count and rate.
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QApplication::sendEvent(rower, &space);
@@ -189,7 +199,7 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     // Resumed, the replay runs to its end and closes the panels.
     QApplication::sendEvent(rower, &space);
     EXPECT_TRUE(gReplayOn);
-    ASSERT_TRUE(WaitFor([&] { return main->mdiArea->subWindowList().isEmpty(); }, 20000));
+    ASSERT_TRUE(tickUntil([&] { return main->mdiArea->subWindowList().isEmpty(); }));
     EXPECT_EQ(gStrokeCount, 10);
     EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=010, Rate=")));
 }
@@ -254,4 +264,55 @@ TEST_F(PanelsLinkTest, LogButtonFollowsTheRecordingsThePanelsStartAndEnd)
     log->click();
     EXPECT_TRUE(recording());
     EXPECT_EQ(gSess.Main.SampleCount, counter + 1);
+}
+
+// A panel closed after a recording opens the data view on the log it recorded,
+// whatever raw log the View menu picked meanwhile, or a pick cancelled there:
+// the shared name of the last log follows those, and a cancelled pick empties it.
+TEST_F(PanelsLinkTest, AClosedPanelShowsTheLogItRecordedWhateverWasPickedSince)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    const QString other = gSessionFolder + QStringLiteral("Other_000.zqr");
+    TestEnv::WriteFile(other, ExampleRecording::RawLog(2));
+    struct Case {
+        const char* name;
+        void (frmMain::*open)();
+        QString picked; // empty: the file dialog is cancelled
+    };
+    const Case cases[] = {
+        {"rower's panel, View > Raw cancelled", &frmMain::mnuSampleRower_Click, QString()},
+        {"rower's panel, View > Read of another log", &frmMain::mnuSampleRower_Click, other},
+        {"coach's panel, View > Raw cancelled", &frmMain::mnuSampleCoach_Click, QString()},
+        {"coach's panel, View > Read of another log", &frmMain::mnuSampleCoach_Click, other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (main.get()->*c.open)();
+        QMdiSubWindow* panel = main->mdiArea->subWindowList().constLast();
+        QWidget* surface = panel->widget();
+        main->cmdToolBar[6]->click(); // Log Data
+        ASSERT_TRUE(gLogOn);
+        const QString recorded = mBinIO::RecordingPath();
+        ASSERT_FALSE(recorded.isEmpty());
+
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, c.picked));
+        if (c.picked.isEmpty())
+            main->mnuViewRaw_Click();
+        else
+            main->mnuViewZQR_Click();
+        EXPECT_EQ(mBinIO::gLogFileName, c.picked);
+        const qsizetype before = LivePanel::DataViews(*main).size();
+
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(surface, &esc);
+        QApplication::processEvents();
+        EXPECT_FALSE(gLogOn);
+        const auto views = LivePanel::DataViews(*main);
+        ASSERT_EQ(views.size(), before + 1);
+        EXPECT_EQ(views.constLast()->mRawFN, recorded);
+        EXPECT_EQ(views.constLast()->txtComments->text(), gSampleTitle);
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            s->close();
+        QApplication::processEvents();
+    }
 }

@@ -16,6 +16,7 @@
 #include "playback/VideoPicture.h"
 #include "playback/f1Video.h"
 #include "playback/fVidDigit.h"
+#include "support/ChooserAnswer.h"
 #include "support/TestEnv.h"
 #include "support/WindowFit.h"
 
@@ -693,6 +694,31 @@ TEST_F(Digitising, BodyPointsNeedAPointsTable)
     v->close();
 }
 
+// The commands that digitise body points say at once that there are none to
+// digitise, before a file or a sample is asked for, and open no window: the
+// video window they left open was opened again, a second copy, at the next try.
+TEST_F(Digitising, WithoutPointsTheCommandsSaySoAndOpenNothing)
+{
+    gVidDots.clear();
+    const std::pair<const char*, QAction*> commands[] = {
+        {"Digitise Video", main->mnuVidDigit},
+        {"Digitise Video again", main->mnuVidDigit},
+        {"Anthropometry", main->mnuCalibrAnthro},
+    };
+    for (const auto& [name, action] : commands) {
+        SCOPED_TRACE(name);
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        action->trigger();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].kind, Dialogs::Kind::Message);
+        EXPECT_TRUE(Dialogs::History()[0].text.startsWith(QStringLiteral("There are no points to digitise.")));
+        EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+    }
+}
+
 TEST_F(Digitising, AStillPictureIsDigitisedFromAnthropometry)
 {
     EXPECT_FALSE(frmMain::UnbuiltCommands().contains(QStringLiteral("mnuCalibrAnthro")));
@@ -749,7 +775,7 @@ TEST_F(Digitising, DigitiseVideoAsksTheFileThenTheSample)
     QApplication::processEvents();
     EXPECT_TRUE(chooser);
     EXPECT_EQ(Dialogs::History().front().title, QStringLiteral("Video File to Open"));
-    EXPECT_EQ(Dialogs::History().front().filter, QStringLiteral("All Files (*.wmv)"));
+    Films::ExpectFilmChooser(Dialogs::History().front());
     f1Video* v = lastVideo();
     // Digitising body points on the stored data, whatever was chosen.
     ASSERT_NE(v, nullptr);
@@ -769,6 +795,99 @@ TEST_F(Digitising, DigitiseVideoAsksTheFileThenTheSample)
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open file: ") + Films::Path(Films::kNoFilm));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+}
+
+// Where the data window goes beside its film: the first side whose room takes
+// it at its own size (right, below, left, above); else on the right with width
+// taken from the film, down to the film's least; else the first side with room
+// for its least size.
+TEST(DigitisingLayout, TheDataWindowTakesTheFirstSideWithRoom)
+{
+    const QRect area(0, 0, 1000, 600);
+    const QSize own(300, 200), least(250, 150);
+    struct Case {
+        const char* name;
+        QRect area, video;
+        QSize videoLeast;
+        QRect expectedVideo, expectedOther;
+    } cases[] = {
+        {"right", area, {0, 0, 400, 300}, {500, 150}, {0, 0, 400, 300}, {400, 0, 300, 200}},
+        {"right, kept in the area's height", area, {0, 500, 400, 100}, {300, 100}, {0, 500, 400, 100},
+         {400, 400, 300, 200}},
+        {"below", area, {0, 0, 800, 300}, {500, 150}, {0, 0, 800, 300}, {0, 300, 300, 200}},
+        {"left", area, {500, 0, 500, 600}, {500, 150}, {500, 0, 500, 600}, {200, 0, 300, 200}},
+        {"above", area, {0, 350, 1000, 250}, {1000, 150}, {0, 350, 1000, 250}, {0, 150, 300, 200}},
+        {"right, the film narrowed for it", area, {0, 0, 800, 500}, {500, 150}, {0, 0, 700, 500},
+         {700, 0, 300, 200}},
+        {"right, the film narrowed to its least", area, {0, 0, 800, 600}, {720, 150}, {0, 0, 720, 600},
+         {720, 0, 280, 200}},
+        {"below at its least", {0, 0, 800, 600}, {0, 0, 700, 450}, {700, 150}, {0, 0, 700, 450},
+         {0, 450, 300, 150}},
+        {"no room at all: over the film", {0, 0, 600, 400}, {0, 0, 550, 400}, {500, 150}, {0, 0, 550, 400},
+         {300, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VideoLayout::Beside b = VideoLayout::PlaceBeside(c.area, c.video, c.videoLeast, own, least);
+        EXPECT_EQ(b.video, c.expectedVideo);
+        EXPECT_EQ(b.other, c.expectedOther);
+    }
+}
+
+// A film's frame is kept in the room over the control panel: cut at its
+// bottom and right edges, not below its least size, then moved inside.
+TEST(DigitisingLayout, AFilmKeepsToTheRoomOverThePanel)
+{
+    const QRect room(0, 0, 1000, 500);
+    const QSize least(500, 200);
+    struct Case {
+        QRect frame, expected;
+    } cases[] = {
+        {{0, 0, 600, 400}, {0, 0, 600, 400}},
+        {{0, 300, 600, 400}, {0, 300, 600, 200}},
+        {{0, 400, 600, 400}, {0, 300, 600, 200}},
+        {{600, 0, 600, 300}, {500, 0, 500, 300}},
+        {{0, 0, 1200, 900}, {0, 0, 1000, 500}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VideoLayout::KeepInRoom(c.frame, room, least), c.expected) << c.frame.x() << "," << c.frame.y();
+}
+
+// Play > Digitise Video in the main window as it first opens: the data window
+// stands beside the film, inside the client area, never over the points
+// placed on it; a large film is narrowed to make it room.
+TEST_F(Digitising, InTheDefaultMainWindowTheDataWindowStandsBesideTheFilm)
+{
+    main->resize(1024, 720);
+    QApplication::processEvents();
+    const QRect client = main->mdiArea->viewport()->rect();
+    for (Films::Kind film : {Films::kBusy, Films::kLarge}) {
+        SCOPED_TRACE(Films::Path(film).toStdString());
+        for (const char* key : {"Left", "Top", "Width", "Height"})
+            Settings::DeleteSetting(QStringLiteral("VidDigit"), QString::fromLatin1(key));
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, Films::Path(film)));
+        ChooserAnswer::Queue(-1);
+        main->mnuVidDigit->trigger();
+        QApplication::processEvents();
+        f1Video* v = lastVideo();
+        ASSERT_NE(v, nullptr);
+        ASSERT_TRUE(v->IsInDigit);
+        fVidDigit* w = data(v);
+        ASSERT_NE(w, nullptr);
+        const QRect video = frame(v)->geometry(), other = frame(w)->geometry();
+        EXPECT_FALSE(video.intersects(other)) << video.right() << " " << other.left();
+        EXPECT_TRUE(client.contains(video));
+        EXPECT_TRUE(client.contains(other));
+        EXPECT_TRUE(WindowFit::Problems(w).isEmpty()) << WindowFit::Problems(w).join(u'\n').toStdString();
+        EXPECT_TRUE(WindowFit::Problems(v).isEmpty()) << WindowFit::Problems(v).join(u'\n').toStdString();
+        // The readout shows every column of the points: none is scrolled out of sight.
+        for (QLabel* l : {w->Label3, w->Label4, w->Label5, w->lbA.front()})
+            EXPECT_EQ(l->visibleRegion().boundingRect(), l->rect()) << l->objectName().toStdString();
+        Films::Screenshot(main.get(), QStringLiteral("DigitisingDefaultWindow_%1").arg(int(film)));
+        v->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(Digitising, TheDataWindowSitsBesideTheVideoAndKeepsItsPlace)

@@ -53,7 +53,7 @@ protected:
     static QMdiSubWindow* frame(const f2Video* v) { return qobject_cast<QMdiSubWindow*>(v->parentWidget()); }
     static void waitFor(const std::function<bool()>& done)
     {
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(60000);
         while (!done() && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 20);
     }

@@ -17,6 +17,7 @@
 #include "playback/fData04play.h"
 #include "support/ChooserAnswer.h"
 #include "support/TestEnv.h"
+#include "support/WindowFit.h"
 
 #include "PlayerFixture.h"
 #include "VideoFixture.h"
@@ -107,19 +108,21 @@ TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
     const Dialogs::Shown& asked = Dialogs::History().front();
     EXPECT_EQ(asked.kind, Dialogs::Kind::FileOpen);
     EXPECT_EQ(asked.title, QStringLiteral("Video File to Open"));
-    EXPECT_EQ(asked.filter, QStringLiteral("All Files (*.avi)"));
+    Films::ExpectFilmChooser(asked);
 
     const QList<f1Video*> videos = windows<f1Video>();
     ASSERT_EQ(videos.size(), 5);
-    // Each by its own width and height.
+    const QList<f1Control*> panels = windows<f1Control>();
+    ASSERT_EQ(panels.size(), 1);
+    // Each by its own width and height as it opened (those of the same film in
+    // the first row), and each ends above the panel, which covers none of its buttons.
     for (int i = 0; i < 4; ++i) {
-        const QSize size = frame(videos[i])->size();
-        EXPECT_EQ(frame(videos[i])->pos(), QPoint(i % 2 * size.width(), i / 2 * size.height())) << i;
+        const QSize opened = frame(videos[i % 2])->size();
+        EXPECT_EQ(frame(videos[i])->pos(), QPoint(i % 2 * opened.width(), i / 2 * opened.height())) << i;
+        EXPECT_LT(frame(videos[i])->geometry().bottom(), frame(panels[0])->y()) << i;
     }
 
     // Only the first command made a control panel, and it steps them all.
-    const QList<f1Control*> panels = windows<f1Control>();
-    ASSERT_EQ(panels.size(), 1);
     EXPECT_EQ(gPlayControl, panels[0]);
     EXPECT_EQ(panels[0]->VideoCount(), 5);
     EXPECT_EQ(frame(panels[0])->geometry().bottom(), client().height() - 1);
@@ -143,6 +146,35 @@ TEST_F(VideoCommandsTest, VideoLaysOutFourWindowsTwoByTwoOnOnePanel)
     EXPECT_EQ(windows<f1Video>().size(), 5);
 }
 
+// In the main window as it first opens, the control panel in front covers no
+// button of a film it steps: the film's window keeps to the room above it.
+TEST_F(VideoCommandsTest, InTheDefaultMainWindowThePanelCoversNoButtonOfTheFilm)
+{
+    main->resize(1024, 720);
+    QApplication::processEvents();
+    for (Films::Kind film : {Films::kLarge, Films::kBusy}) {
+        SCOPED_TRACE(Films::Path(film).toStdString());
+        video(Films::Path(film));
+        const QList<f1Video*> videos = windows<f1Video>();
+        const QList<f1Control*> panels = windows<f1Control>();
+        ASSERT_EQ(videos.size(), 1);
+        ASSERT_EQ(panels.size(), 1);
+        const QRect panel = frame(panels[0])->geometry();
+        EXPECT_LT(frame(videos[0])->geometry().bottom(), panel.top());
+        EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(frame(videos[0])->geometry()));
+        for (QPushButton* b : videos[0]->findChildren<QPushButton*>()) {
+            const QRect at(b->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), b->size());
+            EXPECT_FALSE(at.intersects(panel)) << b->text().toStdString();
+        }
+        EXPECT_TRUE(WindowFit::Problems(videos[0]).isEmpty())
+            << WindowFit::Problems(videos[0]).join(u'\n').toStdString();
+        Films::Screenshot(main.get(), QStringLiteral("VideoDefaultWindow_%1").arg(int(film)));
+        frame(videos[0])->close();
+        frame(panels[0])->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(VideoCommandsTest, VideoOpensNothingForAFileThatIsNoFilmOrNoChoice)
 {
     video(QString());
@@ -161,7 +193,7 @@ TEST_F(VideoCommandsTest, MpegVideoTakesTwoThirdsOfTheClientAreaWithoutAPanel)
     main->mnuPlayMPEG->trigger();
     QApplication::processEvents();
     EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Video File to Open"));
-    EXPECT_EQ(Dialogs::History().back().filter, QStringLiteral("All Files (*.mp4)"));
+    Films::ExpectFilmChooser(Dialogs::History().back());
     const QList<f2Video*> videos = windows<f2Video>();
     ASSERT_EQ(videos.size(), 1);
     EXPECT_EQ(frame(videos[0])->geometry(),
@@ -184,7 +216,7 @@ TEST_F(VideoCommandsTest, TypicalDataAndVideoPlaysTheSampleOverTheFilmsStrokes)
     typicalAndVideo(2, Films::Path(Films::kTenSeconds), QStringLiteral("4"));
     ASSERT_EQ(Dialogs::History().size(), 2u);
     EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Video File to Play"));
-    EXPECT_EQ(Dialogs::History()[0].filter, QStringLiteral("All Files (*.wmv)"));
+    Films::ExpectFilmChooser(Dialogs::History()[0]);
     EXPECT_EQ(Dialogs::History()[0].value, QStringLiteral("Video"));
     EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("Number of strokes in the video file"));
     EXPECT_EQ(Dialogs::History()[1].value, QStringLiteral("2"));

@@ -4,11 +4,13 @@
 // sit beside them. Screenshots go to KESTANE_SCREENSHOTS when it is set.
 #pragma once
 
+#include "platform/Dialogs.h"
 #include "support/TestVideo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -92,6 +94,22 @@ inline bool Screenshot(QWidget* w, const QString& name)
     QDir().mkpath(dir);
     EXPECT_TRUE(w->grab().save(dir + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
     return true;
+}
+
+// A film chooser lists the films the reader opens, whatever their kind (a
+// user's .mp4, .mov or .mkv as well as .avi), then every file.
+inline void ExpectFilmChooser(const Dialogs::Shown& asked)
+{
+    const QStringList entries = asked.filter.split(QStringLiteral(";;"));
+    ASSERT_EQ(entries.size(), 2) << asked.filter.toStdString();
+    EXPECT_TRUE(entries[0].startsWith(QStringLiteral("Video Files ("))) << entries[0].toStdString();
+    for (const char* name : {"race.avi", "race.wmv", "race.mp4", "race.MOV", "race.mkv", "race.m4v", "race.webm",
+                             "race.mpg", "race.ts"})
+        EXPECT_TRUE(Dialogs::FilterMatches(entries[0], QString::fromLatin1(name))) << name;
+    for (const char* name : {"notes.txt", "still.png", "Single_Scull_000.zqr"})
+        EXPECT_FALSE(Dialogs::FilterMatches(entries[0], QString::fromLatin1(name))) << name;
+    EXPECT_EQ(entries[1], QStringLiteral("All Files (*.*)"));
+    EXPECT_TRUE(Dialogs::FilterMatches(entries[1], QStringLiteral("race")));
 }
 
 } // namespace Films

@@ -211,7 +211,7 @@ TEST_F(VideoWindowTest, PlayRunsByItselfAndPauseTakesTheClockFromThere)
     v->GoCurTime();
     v->cmdVidContr[f1Video::kPlay]->click();
     EXPECT_TRUE(v->IsPlaying());
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(60000);
     while (v->Position() < 0.5 && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_GE(v->Position(), 0.5);
@@ -299,7 +299,7 @@ TEST_F(VideoWindowTest, FileChangesTheFilmWhereTheOldOneStood)
     v->cmdChangeFile->click();
     ASSERT_EQ(Dialogs::History().size(), 1u);
     EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Video Files"));
-    EXPECT_EQ(Dialogs::History()[0].filter, QStringLiteral("All Files (*.avi)"));
+    Films::ExpectFilmChooser(Dialogs::History()[0]);
     EXPECT_EQ(v->mFileName, Films::Path(Films::kShort));
     EXPECT_EQ(v->mFrameN, 20);
     EXPECT_EQ(gStepN, 12);

@@ -638,6 +638,38 @@ TEST_F(SessionDialogTest, EnterRunsOkEscapeCloses)
     EXPECT_NE(gSess.Sess.Place, QStringLiteral("never stored"));
 }
 
+// Each command opens the dialog with the keyboard in its first box that
+// takes typing, so Esc closes it at once: SetUp > Session, whose date and
+// number boxes are disabled, had no control with the focus until a click.
+TEST_F(SessionDialogTest, EveryModeOpensWithTheKeyboardInTheDialog)
+{
+    OpenFixtureSession();
+    main->activateWindow();
+    QApplication::processEvents();
+    struct Case {
+        const char* name;
+        QAction* command;
+        const char* focused;
+    } cases[] = {
+        {"File > New", main->mnuFileNew, "txtDate"},
+        {"File > Save As", main->mnuFileSaveAs, "txtDate"},
+        {"SetUp > Session", main->mnuSetSession, "txtPlace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<fSession> d = open(c.command);
+        ASSERT_FALSE(d.isNull());
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->objectName(), QString::fromLatin1(c.focused));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focus, &escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(d.isNull());
+    }
+}
+
 TEST_F(SessionDialogTest, UnknownModeAppliesNothing)
 {
     OpenFixtureSession();
