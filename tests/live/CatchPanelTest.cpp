@@ -452,6 +452,8 @@ TEST_F(CatchPanelMainTest, SessionWithoutASamplePeriodKeepsTheLinksPeriod)
     OnlyPanel()->parentWidget()->close();
     QApplication::processEvents();
 
+    // Apply takes only a usable SD filter factor, as start-up reads it from an empty store.
+    gStdFilter = 1;
     main->mnuSetGlobals->trigger();
     auto* apply = fOpts::Default()->findChild<QAbstractButton*>(QStringLiteral("cmdApply"));
     ASSERT_NE(apply, nullptr);
