@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,6 +22,8 @@ namespace {
 constexpr double kStillFrameRate = 25.0;
 // Without a key-frame index, a jump forward longer than this seeks rather than decodes.
 constexpr double kDecodeAheadSeconds = 1.0;
+// Bytes a row of the converted picture is padded to.
+constexpr qsizetype kRowAlign = 64;
 
 int64_t PacketTime(const AVPacket* p) { return p->pts != AV_NOPTS_VALUE ? p->pts : p->dts; }
 
@@ -416,11 +419,21 @@ struct VideoFile::Film {
             scalerColorspace = colorspace;
             scalerFullRange = fullRange;
         }
-        QImage out(f->width, f->height, QImage::Format_RGB32);
-        if (out.isNull())
+        // The converters write whole vectors, up to 64 bytes at once: on rows
+        // cut to the picture's width they write past each row (past the
+        // picture, on the last) or leave its last pixels unconverted. So rows
+        // are padded to a multiple of 64 bytes, and the image keeps the padding.
+        const qsizetype stride = (qsizetype(f->width) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
+        auto* pixels = static_cast<uchar*>(av_malloc(size_t(stride) * size_t(f->height)));
+        if (!pixels)
             return {};
-        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+        QImage out(pixels, f->width, f->height, stride, QImage::Format_RGB32, av_free, pixels);
+        if (out.isNull()) {
+            av_free(pixels);
+            return {};
+        }
+        uint8_t* dst[4] = {pixels, nullptr, nullptr, nullptr};
+        int dstStride[4] = {int(stride), 0, 0, 0};
         sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
         image = std::move(out);
         imageValid = true;

@@ -147,6 +147,66 @@ INSTANTIATE_TEST_SUITE_P(Films, EveryFilm, ::testing::ValuesIn(kFilms), [](const
     return name;
 });
 
+TEST_F(VideoFiles, PicturesOfAnySizeComeOutWholeToTheirLastColumnAndRow)
+{
+    // The colour converter works on vectors of 8 and 16 pixels. Rows that
+    // are no multiple of them (854 x 480 is a common size) must neither be
+    // written past, which corrupts the heap in the optimised build, nor lose
+    // their last pixels. The bottom third of every frame is one flat colour:
+    // it must reach the last column and the last row.
+    struct Size {
+        Codec codec;
+        int width;
+        int height;
+    };
+    const Size sizes[] = {
+        {Codec::H264, 854, 480}, {Codec::H264, 120, 68}, {Codec::H264, 136, 76}, {Codec::Mpeg4, 120, 68},
+        {Codec::Mpeg4, 100, 72}, {Codec::Mpeg4, 130, 71}, {Codec::Mpeg4, 33, 49},
+    };
+    for (const Size& size : sizes) {
+        if (!TestVideo::HasEncoder(size.codec))
+            continue;
+        const QString name = QStringLiteral("%1_%2x%3.mp4")
+                                 .arg(size.codec == Codec::H264 ? "h264" : "mpeg4")
+                                 .arg(size.width)
+                                 .arg(size.height);
+        SCOPED_TRACE(name.toStdString());
+        TestVideo::Spec spec;
+        spec.codec = size.codec;
+        spec.width = size.width;
+        spec.height = size.height;
+        spec.frames = 3;
+        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + name;
+        QString error;
+        ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+
+        VideoFile video;
+        ASSERT_TRUE(video.Open(path));
+        EXPECT_EQ(video.Size(), QSize(size.width, size.height));
+        // The flat rows: below the macroblock row that holds the bars' edge.
+        const int flatFrom = (size.height * 2 / 3 + 16) / 16 * 16;
+        ASSERT_LT(flatFrom, size.height);
+        for (int i = 0; i < 3; ++i) {
+            const QImage frame = video.FrameAtIndex(i);
+            ASSERT_EQ(frame.size(), QSize(size.width, size.height)) << "frame " << i;
+            if (size.width >= 96) {
+                EXPECT_EQ(TestVideo::FrameIndex(frame), i);
+            }
+            int wrong = 0;
+            for (int y = flatFrom; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    const QColor c = frame.pixelColor(x, y);
+                    if (std::abs(c.red() - TestVideo::PlainColour.red()) > 12
+                        || std::abs(c.green() - TestVideo::PlainColour.green()) > 12
+                        || std::abs(c.blue() - TestVideo::PlainColour.blue()) > 12)
+                        ++wrong;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "frame " << i << ": pixels of the flat rows not in its colour";
+        }
+    }
+}
+
 TEST_F(VideoFiles, VariableFrameTimesGiveTheFrameOnShow)
 {
     // Frames 40 ms apart with gaps and bursts, the first at 1 s.
