@@ -22,6 +22,8 @@ namespace {
 constexpr double kStillFrameRate = 25.0;
 // Without a key-frame index, a jump forward longer than this seeks rather than decodes.
 constexpr double kDecodeAheadSeconds = 1.0;
+// The most frames a decoder shows a frame after it decodes it.
+constexpr int64_t kMaxReorderFrames = 16;
 // Bytes a row of the converted picture is padded to.
 constexpr qsizetype kRowAlign = 64;
 
@@ -63,6 +65,14 @@ struct VideoFile::Film {
     int64_t firstPacketShown = AV_NOPTS_VALUE;
     // Time of the frame decoded last since the seek, for a frame that comes without one.
     int64_t lastPts = AV_NOPTS_VALUE;
+    // The latest time (decode or presentation) of a packet given to the
+    // decoder since the seek: a key frame indexed at or before it is in the decoder.
+    int64_t readUpTo = AV_NOPTS_VALUE;
+    // How much later than its index time a key frame is shown, the most seen.
+    // Most containers index key frames by decode time, which B-frames put
+    // before the presentation time, and more so in open groups.
+    int64_t keyLag = 0;
+    int64_t packetsSent = 0;
 
     int64_t startPts = 0;
     int64_t endPts = 0;
@@ -148,6 +158,7 @@ struct VideoFile::Film {
         awaitingKey = intoFilm;
         dropBefore = AV_NOPTS_VALUE;
         lastPts = AV_NOPTS_VALUE;
+        readUpTo = AV_NOPTS_VALUE;
     }
 
     int64_t FrameTicks() const { return std::max<int64_t>(1, Ticks(1.0 / frameRate)); }
@@ -194,6 +205,8 @@ struct VideoFile::Film {
                     continue;
                 }
                 lastPts = pts;
+                if (out->key_frame)
+                    LearnKeyLag(pts);
                 return true;
             }
             if (got == AVERROR_EOF || (got == AVERROR(EAGAIN) && inputEnded) || ++errors > 64) {
@@ -216,11 +229,30 @@ struct VideoFile::Film {
                     awaitingKey = false;
                     dropBefore = packet->pts;
                 }
-                if (!awaitingKey && avcodec_send_packet(decoder, packet) < 0)
-                    ++errors;
+                if (!awaitingKey) {
+                    for (int64_t t : {packet->pts, packet->dts}) {
+                        if (t != AV_NOPTS_VALUE && (readUpTo == AV_NOPTS_VALUE || t > readUpTo))
+                            readUpTo = t;
+                    }
+                    ++packetsSent;
+                    if (avcodec_send_packet(decoder, packet) < 0)
+                        ++errors;
+                }
             }
             av_packet_unref(packet);
         }
+    }
+
+    // A key frame shown at `pts`: how far after its index entry. No frame is
+    // shown more than 16 frames after it is decoded (H.264 reorders no more);
+    // an entry further back belongs to an earlier key frame, as in the
+    // transport streams' index that only seeks fill.
+    void LearnKeyLag(int64_t pts)
+    {
+        const int i = av_index_search_timestamp(stream, pts, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* key = i >= 0 ? avformat_index_get_entry(stream, i) : nullptr;
+        if (key && pts - key->timestamp <= kMaxReorderFrames * FrameTicks())
+            keyLag = std::max(keyLag, pts - key->timestamp);
     }
 
     // Finds where the film ends: the end of the latest-presented packet after
@@ -370,14 +402,17 @@ struct VideoFile::Film {
         return SeekTo(target);
     }
 
-    // Whether a key frame lies between the shown frame and the target, so that
-    // seeking decodes less than going forward.
+    // Whether seeking decodes less than going forward: only when the last key
+    // frame shown by the target has not yet been given to the decoder. A key
+    // frame already read comes on its own, and one shown after the target
+    // would send the seek back a whole group; so stepping forward never seeks.
     bool SeekBeatsDecoding(int64_t target) const
     {
         if (avformat_index_get_entries_count(stream) > 0) {
-            const int i = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+            const int i = av_index_search_timestamp(stream, target - keyLag, AVSEEK_FLAG_BACKWARD);
             const AVIndexEntry* key = i >= 0 ? avformat_index_get_entry(stream, i) : nullptr;
-            return key && key->timestamp > currentPts;
+            return key && (readUpTo == AV_NOPTS_VALUE || key->timestamp > readUpTo)
+                && key->timestamp + keyLag > currentPts;
         }
         return Seconds(target - currentPts) > kDecodeAheadSeconds;
     }
@@ -518,6 +553,8 @@ QImage VideoFile::FrameAtIndex(int64_t index)
     index = std::clamp<int64_t>(index, 0, std::max<int64_t>(0, FrameCount() - 1));
     return FrameAt((double(index) + 0.5) * FrameTime());
 }
+
+int64_t VideoFile::PacketsDecoded() const { return mFilm ? mFilm->packetsSent : 0; }
 
 double VideoFile::Position() const
 {

@@ -113,10 +113,24 @@ TEST_P(EveryFilm, FramesAreExactInEveryOrder)
     EXPECT_NEAR(plain.green(), TestVideo::PlainColour.green(), 10);
     EXPECT_NEAR(plain.blue(), TestVideo::PlainColour.blue(), 10);
 
-    // Stepping forward, as the play clock does (a millisecond into each frame).
+    // Stepping forward, as the play clock does (a millisecond into each
+    // frame), decodes every frame once: no step seeks back and decodes a
+    // group again, not even onto or just before a key frame.
+    const int64_t packetsBefore = video.PacketsDecoded();
     for (int i = 0; i < f.frames; ++i) {
         ASSERT_EQ(IndexAt(video, i * ft + 0.001), i) << "stepping forward";
         ASSERT_NEAR(video.Position(), i * ft, 1e-3);
+    }
+    EXPECT_LE(video.PacketsDecoded() - packetsBefore, f.frames) << "stepping forward";
+    // So do short jumps forward, onto and around key frames, whose decode
+    // times lie before the frames they show.
+    for (int jump = 2; jump <= 10; ++jump) {
+        for (int from = 0; from + jump < f.frames; from += jump + 1) {
+            video.FrameAtIndex(from);
+            const int64_t before = video.PacketsDecoded();
+            ASSERT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(from + jump)), from + jump);
+            ASSERT_LE(video.PacketsDecoded() - before, jump) << "from " << from << " on by " << jump;
+        }
     }
     // Stepping back, across key frames and B-frames.
     for (int i = f.frames - 1; i >= 0; --i)
