@@ -24,6 +24,10 @@ constexpr double kStillFrameRate = 25.0;
 constexpr double kDecodeAheadSeconds = 1.0;
 // The most frames a decoder shows a frame after it decodes it.
 constexpr int64_t kMaxReorderFrames = 16;
+// Pixels of a full-HD frame, the least a frame may grow to over the stream's stated size.
+constexpr int64_t kFullHdPixels = 1920 * 1088;
+// Pixels of the smallest picture decoded by several threads: standard definition.
+constexpr int64_t kThreadedPixels = 640 * 480;
 // Bytes a row of the converted picture is padded to.
 constexpr qsizetype kRowAlign = 64;
 
@@ -141,9 +145,22 @@ struct VideoFile::Film {
         if (!decoder || avcodec_parameters_to_context(decoder, stream->codecpar) < 0)
             return false;
         decoder->pkt_timebase = timeBase;
+        // Films come from outside: a damaged header may claim a picture far
+        // larger than the stream's, which every decoding thread would
+        // allocate and fill. A frame may have four times the pixels the
+        // stream states (twice as wide and high), and a stream stated smaller
+        // may grow to full HD.
+        const int64_t stated = int64_t(stream->codecpar->width) * stream->codecpar->height;
+        if (stated > 0)
+            decoder->max_pixels = std::clamp<int64_t>(4 * stated, kFullHdPixels, std::numeric_limits<int>::max());
         // A few threads: enough to keep up with high-definition film, few
-        // enough that the pipeline they add stays short for seeks.
-        decoder->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        // enough that the pipeline they add stays short for seeks. A picture
+        // smaller than standard definition decodes fast enough on one; and
+        // frame threads hand a damaged header's picture size on to each other,
+        // each allocating for it before the size is checked.
+        decoder->thread_count = stated <= 0 || stated >= kThreadedPixels
+            ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))
+            : 1;
         return avcodec_open2(decoder, codec, nullptr) >= 0;
     }
 

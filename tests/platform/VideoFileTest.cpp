@@ -360,6 +360,54 @@ TEST_F(VideoFiles, FilesThatAreNoFilmAreRefusedAndTheOpenFilmStays)
     EXPECT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(6)), 6);
 }
 
+TEST_F(VideoFiles, DamagedHeadersClaimingHugePicturesAreNotDecoded)
+{
+    // A transport stream of five 32 x 24 MPEG-4 frames, each a key frame with
+    // its own sequence header. Damage makes every header after the first
+    // claim 8000 x 6000: the decoder's threads would allocate and conceal a
+    // picture of 48 million pixels for each of those few bytes (seconds a
+    // frame and half a gigabyte). Such frames are refused before they are
+    // decoded; the film opens with its one sound frame.
+    TestVideo::Spec spec;
+    spec.width = 32;
+    spec.height = 24;
+    spec.frames = 5;
+    spec.gop = 1;
+    spec.bFrames = 0;
+    spec.busy = true;
+    const QString path = TestEnv::ScratchFolder() + QStringLiteral("/damaged.ts");
+    QString error;
+    ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+    QByteArray bytes = TestEnv::ReadFile(path);
+    // The header's width and height are 13-bit fields, 48 and 62 bits after
+    // its start code, as this encoder writes it.
+    auto setBits = [&](qsizetype at, int bit, int count, int value) {
+        for (int k = 0; k < count; ++k, ++bit) {
+            char& byte = bytes[at + bit / 8];
+            const char mask = char(0x80 >> (bit % 8));
+            byte = (value >> (count - 1 - k)) & 1 ? char(byte | mask) : char(byte & ~mask);
+        }
+    };
+    const QByteArray header("\x00\x00\x01\x20", 4);
+    int headers = 0;
+    for (qsizetype at = bytes.indexOf(header); at >= 0; at = bytes.indexOf(header, at + 4)) {
+        if (headers++ == 0)
+            continue;
+        setBits(at + 4, 48, 13, 8000);
+        setBits(at + 4, 62, 13, 6000);
+    }
+    ASSERT_EQ(headers, spec.frames);
+    TestEnv::WriteFile(path, bytes);
+
+    VideoFile video;
+    ASSERT_TRUE(video.Open(path));
+    EXPECT_EQ(video.Size(), QSize(32, 24));
+    for (int i = 0; i < spec.frames; ++i) {
+        const QImage frame = video.FrameAtIndex(i);
+        EXPECT_EQ(frame.size(), QSize(32, 24)) << "frame " << i << ": " << frame.width() << " x " << frame.height();
+    }
+}
+
 TEST_F(VideoFiles, AStillIsAFilmOfOneFrame)
 {
     const QString scratch = TestEnv::ScratchFolder();
