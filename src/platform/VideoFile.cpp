@@ -150,7 +150,8 @@ struct VideoFile::Film {
         // allocate and fill. A frame may have four times the pixels the
         // stream states (twice as wide and high), and a stream stated smaller
         // may grow to full HD.
-        const int64_t stated = int64_t(stream->codecpar->width) * stream->codecpar->height;
+        const int64_t stated = std::min<int64_t>(int64_t(stream->codecpar->width) * stream->codecpar->height,
+            std::numeric_limits<int>::max());
         if (stated > 0)
             decoder->max_pixels = std::clamp<int64_t>(4 * stated, kFullHdPixels, std::numeric_limits<int>::max());
         // A few threads: enough to keep up with high-definition film, few
