@@ -78,10 +78,10 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Three times through the film. A step that decodes a group again does so on
+// Five times through the film. A step that decodes a group again does so on
 // every pass, where a step the machine's load delays seldom comes twice: the
 // slowest step is taken over each frame's quickest pass.
-constexpr int kStepPasses = 3;
+constexpr int kStepPasses = 5;
 
 void BM_StepForward(benchmark::State& state)
 {
