@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Builds Kestane with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds Kestane twice and runs every test in each build: with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and optimised as run.sh builds the program, where a fault the
+# optimiser brings out (a write past a buffer by code the sanitizers do not instrument) shows.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 # Let ccache serve clones of the project in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTANE_SANITIZE=ON
+cmake -S . -B build/optimised -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTANE_BENCH=OFF
 cmake --build build/asan
+cmake --build build/optimised
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+# Both builds run to the end, so one run reports the failures of both.
+status=0
+echo "Tests with the sanitizers (build/asan):"
+ctest --test-dir build/asan --output-on-failure -j "$(nproc)" || status=1
+echo "Tests of the optimised build (build/optimised):"
+ctest --test-dir build/optimised --output-on-failure -j "$(nproc)" || status=1
+exit "$status"

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -21,6 +22,14 @@ namespace {
 constexpr double kStillFrameRate = 25.0;
 // Without a key-frame index, a jump forward longer than this seeks rather than decodes.
 constexpr double kDecodeAheadSeconds = 1.0;
+// The most frames a decoder shows a frame after it decodes it.
+constexpr int64_t kMaxReorderFrames = 16;
+// Pixels of a full-HD frame, the least a frame may grow to over the stream's stated size.
+constexpr int64_t kFullHdPixels = 1920 * 1088;
+// Pixels of the smallest picture decoded by several threads: standard definition.
+constexpr int64_t kThreadedPixels = 640 * 480;
+// Bytes a row of the converted picture is padded to.
+constexpr qsizetype kRowAlign = 64;
 
 int64_t PacketTime(const AVPacket* p) { return p->pts != AV_NOPTS_VALUE ? p->pts : p->dts; }
 
@@ -60,6 +69,14 @@ struct VideoFile::Film {
     int64_t firstPacketShown = AV_NOPTS_VALUE;
     // Time of the frame decoded last since the seek, for a frame that comes without one.
     int64_t lastPts = AV_NOPTS_VALUE;
+    // The latest time (decode or presentation) of a packet given to the
+    // decoder since the seek: a key frame indexed at or before it is in the decoder.
+    int64_t readUpTo = AV_NOPTS_VALUE;
+    // How much later than its index time a key frame is shown, the most seen.
+    // Most containers index key frames by decode time, which B-frames put
+    // before the presentation time, and more so in open groups.
+    int64_t keyLag = 0;
+    int64_t packetsSent = 0;
 
     int64_t startPts = 0;
     int64_t endPts = 0;
@@ -128,9 +145,23 @@ struct VideoFile::Film {
         if (!decoder || avcodec_parameters_to_context(decoder, stream->codecpar) < 0)
             return false;
         decoder->pkt_timebase = timeBase;
+        // Films come from outside: a damaged header may claim a picture far
+        // larger than the stream's, which every decoding thread would
+        // allocate and fill. A frame may have four times the pixels the
+        // stream states (twice as wide and high), and a stream stated smaller
+        // may grow to full HD.
+        const int64_t stated = std::min<int64_t>(int64_t(stream->codecpar->width) * stream->codecpar->height,
+            std::numeric_limits<int>::max());
+        if (stated > 0)
+            decoder->max_pixels = std::clamp<int64_t>(4 * stated, kFullHdPixels, std::numeric_limits<int>::max());
         // A few threads: enough to keep up with high-definition film, few
-        // enough that the pipeline they add stays short for seeks.
-        decoder->thread_count = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        // enough that the pipeline they add stays short for seeks. A picture
+        // smaller than standard definition decodes fast enough on one; and
+        // frame threads hand a damaged header's picture size on to each other,
+        // each allocating for it before the size is checked.
+        decoder->thread_count = stated <= 0 || stated >= kThreadedPixels
+            ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u))
+            : 1;
         return avcodec_open2(decoder, codec, nullptr) >= 0;
     }
 
@@ -145,6 +176,7 @@ struct VideoFile::Film {
         awaitingKey = intoFilm;
         dropBefore = AV_NOPTS_VALUE;
         lastPts = AV_NOPTS_VALUE;
+        readUpTo = AV_NOPTS_VALUE;
     }
 
     int64_t FrameTicks() const { return std::max<int64_t>(1, Ticks(1.0 / frameRate)); }
@@ -191,6 +223,8 @@ struct VideoFile::Film {
                     continue;
                 }
                 lastPts = pts;
+                if (out->key_frame)
+                    LearnKeyLag(pts);
                 return true;
             }
             if (got == AVERROR_EOF || (got == AVERROR(EAGAIN) && inputEnded) || ++errors > 64) {
@@ -213,11 +247,30 @@ struct VideoFile::Film {
                     awaitingKey = false;
                     dropBefore = packet->pts;
                 }
-                if (!awaitingKey && avcodec_send_packet(decoder, packet) < 0)
-                    ++errors;
+                if (!awaitingKey) {
+                    for (int64_t t : {packet->pts, packet->dts}) {
+                        if (t != AV_NOPTS_VALUE && (readUpTo == AV_NOPTS_VALUE || t > readUpTo))
+                            readUpTo = t;
+                    }
+                    ++packetsSent;
+                    if (avcodec_send_packet(decoder, packet) < 0)
+                        ++errors;
+                }
             }
             av_packet_unref(packet);
         }
+    }
+
+    // A key frame shown at `pts`: how far after its index entry. No frame is
+    // shown more than 16 frames after it is decoded (H.264 reorders no more);
+    // an entry further back belongs to an earlier key frame, as in the
+    // transport streams' index that only seeks fill.
+    void LearnKeyLag(int64_t pts)
+    {
+        const int i = av_index_search_timestamp(stream, pts, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* key = i >= 0 ? avformat_index_get_entry(stream, i) : nullptr;
+        if (key && pts - key->timestamp <= kMaxReorderFrames * FrameTicks())
+            keyLag = std::max(keyLag, pts - key->timestamp);
     }
 
     // Finds where the film ends: the end of the latest-presented packet after
@@ -367,14 +420,17 @@ struct VideoFile::Film {
         return SeekTo(target);
     }
 
-    // Whether a key frame lies between the shown frame and the target, so that
-    // seeking decodes less than going forward.
+    // Whether seeking decodes less than going forward: only when the last key
+    // frame shown by the target has not yet been given to the decoder. A key
+    // frame already read comes on its own, and one shown after the target
+    // would send the seek back a whole group; so stepping forward never seeks.
     bool SeekBeatsDecoding(int64_t target) const
     {
         if (avformat_index_get_entries_count(stream) > 0) {
-            const int i = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+            const int i = av_index_search_timestamp(stream, target - keyLag, AVSEEK_FLAG_BACKWARD);
             const AVIndexEntry* key = i >= 0 ? avformat_index_get_entry(stream, i) : nullptr;
-            return key && key->timestamp > currentPts;
+            return key && (readUpTo == AV_NOPTS_VALUE || key->timestamp > readUpTo)
+                && key->timestamp + keyLag > currentPts;
         }
         return Seconds(target - currentPts) > kDecodeAheadSeconds;
     }
@@ -416,11 +472,21 @@ struct VideoFile::Film {
             scalerColorspace = colorspace;
             scalerFullRange = fullRange;
         }
-        QImage out(f->width, f->height, QImage::Format_RGB32);
-        if (out.isNull())
+        // The converters write whole vectors, up to 64 bytes at once: on rows
+        // cut to the picture's width they write past each row (past the
+        // picture, on the last) or leave its last pixels unconverted. So rows
+        // are padded to a multiple of 64 bytes, and the image keeps the padding.
+        const qsizetype stride = (qsizetype(f->width) * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
+        auto* pixels = static_cast<uchar*>(av_malloc(size_t(stride) * size_t(f->height)));
+        if (!pixels)
             return {};
-        uint8_t* dst[4] = {out.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+        QImage out(pixels, f->width, f->height, stride, QImage::Format_RGB32, av_free, pixels);
+        if (out.isNull()) {
+            av_free(pixels);
+            return {};
+        }
+        uint8_t* dst[4] = {pixels, nullptr, nullptr, nullptr};
+        int dstStride[4] = {int(stride), 0, 0, 0};
         sws_scale(scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
         image = std::move(out);
         imageValid = true;
@@ -505,6 +571,8 @@ QImage VideoFile::FrameAtIndex(int64_t index)
     index = std::clamp<int64_t>(index, 0, std::max<int64_t>(0, FrameCount() - 1));
     return FrameAt((double(index) + 0.5) * FrameTime());
 }
+
+int64_t VideoFile::PacketsDecoded() const { return mFilm ? mFilm->packetsSent : 0; }
 
 double VideoFile::Position() const
 {

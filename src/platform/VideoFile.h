@@ -69,6 +69,9 @@ public:
     QImage FrameAtIndex(int64_t index);
     // Start time in seconds of the frame FrameAt or FrameAtIndex last gave (0 before any).
     double Position() const;
+    // Packets given to the decoder since the film opened: what showing frames
+    // has cost (a step forward costs one, a seek the frames from a key frame).
+    int64_t PacketsDecoded() const;
 
 private:
     struct Film;

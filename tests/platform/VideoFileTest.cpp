@@ -113,10 +113,24 @@ TEST_P(EveryFilm, FramesAreExactInEveryOrder)
     EXPECT_NEAR(plain.green(), TestVideo::PlainColour.green(), 10);
     EXPECT_NEAR(plain.blue(), TestVideo::PlainColour.blue(), 10);
 
-    // Stepping forward, as the play clock does (a millisecond into each frame).
+    // Stepping forward, as the play clock does (a millisecond into each
+    // frame), decodes every frame once: no step seeks back and decodes a
+    // group again, not even onto or just before a key frame.
+    const int64_t packetsBefore = video.PacketsDecoded();
     for (int i = 0; i < f.frames; ++i) {
         ASSERT_EQ(IndexAt(video, i * ft + 0.001), i) << "stepping forward";
         ASSERT_NEAR(video.Position(), i * ft, 1e-3);
+    }
+    EXPECT_LE(video.PacketsDecoded() - packetsBefore, f.frames) << "stepping forward";
+    // So do short jumps forward, onto and around key frames, whose decode
+    // times lie before the frames they show.
+    for (int jump = 2; jump <= 10; ++jump) {
+        for (int from = 0; from + jump < f.frames; from += jump + 1) {
+            video.FrameAtIndex(from);
+            const int64_t before = video.PacketsDecoded();
+            ASSERT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(from + jump)), from + jump);
+            ASSERT_LE(video.PacketsDecoded() - before, jump) << "from " << from << " on by " << jump;
+        }
     }
     // Stepping back, across key frames and B-frames.
     for (int i = f.frames - 1; i >= 0; --i)
@@ -146,6 +160,66 @@ INSTANTIATE_TEST_SUITE_P(Films, EveryFilm, ::testing::ValuesIn(kFilms), [](const
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
 });
+
+TEST_F(VideoFiles, PicturesOfAnySizeComeOutWholeToTheirLastColumnAndRow)
+{
+    // The colour converter works on vectors of 8 and 16 pixels. Rows that
+    // are no multiple of them (854 x 480 is a common size) must neither be
+    // written past, which corrupts the heap in the optimised build, nor lose
+    // their last pixels. The bottom third of every frame is one flat colour:
+    // it must reach the last column and the last row.
+    struct Size {
+        Codec codec;
+        int width;
+        int height;
+    };
+    const Size sizes[] = {
+        {Codec::H264, 854, 480}, {Codec::H264, 120, 68}, {Codec::H264, 136, 76}, {Codec::Mpeg4, 120, 68},
+        {Codec::Mpeg4, 100, 72}, {Codec::Mpeg4, 130, 71}, {Codec::Mpeg4, 33, 49},
+    };
+    for (const Size& size : sizes) {
+        if (!TestVideo::HasEncoder(size.codec))
+            continue;
+        const QString name = QStringLiteral("%1_%2x%3.mp4")
+                                 .arg(size.codec == Codec::H264 ? "h264" : "mpeg4")
+                                 .arg(size.width)
+                                 .arg(size.height);
+        SCOPED_TRACE(name.toStdString());
+        TestVideo::Spec spec;
+        spec.codec = size.codec;
+        spec.width = size.width;
+        spec.height = size.height;
+        spec.frames = 3;
+        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + name;
+        QString error;
+        ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+
+        VideoFile video;
+        ASSERT_TRUE(video.Open(path));
+        EXPECT_EQ(video.Size(), QSize(size.width, size.height));
+        // The flat rows: below the macroblock row that holds the bars' edge.
+        const int flatFrom = (size.height * 2 / 3 + 16) / 16 * 16;
+        ASSERT_LT(flatFrom, size.height);
+        for (int i = 0; i < 3; ++i) {
+            const QImage frame = video.FrameAtIndex(i);
+            ASSERT_EQ(frame.size(), QSize(size.width, size.height)) << "frame " << i;
+            if (size.width >= 96) {
+                EXPECT_EQ(TestVideo::FrameIndex(frame), i);
+            }
+            int wrong = 0;
+            for (int y = flatFrom; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    const QColor c = frame.pixelColor(x, y);
+                    if (std::abs(c.red() - TestVideo::PlainColour.red()) > 12
+                        || std::abs(c.green() - TestVideo::PlainColour.green()) > 12
+                        || std::abs(c.blue() - TestVideo::PlainColour.blue()) > 12)
+                        ++wrong;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "frame " << i << ": pixels of the flat rows not in its colour";
+        }
+    }
+}
 
 TEST_F(VideoFiles, VariableFrameTimesGiveTheFrameOnShow)
 {
@@ -284,6 +358,54 @@ TEST_F(VideoFiles, FilesThatAreNoFilmAreRefusedAndTheOpenFilmStays)
     EXPECT_EQ(video.FrameCount(), 60);
     EXPECT_EQ(video.FrameAtIndex(5), frame5);
     EXPECT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(6)), 6);
+}
+
+TEST_F(VideoFiles, DamagedHeadersClaimingHugePicturesAreNotDecoded)
+{
+    // A transport stream of five 32 x 24 MPEG-4 frames, each a key frame with
+    // its own sequence header. Damage makes every header after the first
+    // claim 8000 x 6000: the decoder's threads would allocate and conceal a
+    // picture of 48 million pixels for each of those few bytes (seconds a
+    // frame and half a gigabyte). Such frames are refused before they are
+    // decoded; the film opens with its one sound frame.
+    TestVideo::Spec spec;
+    spec.width = 32;
+    spec.height = 24;
+    spec.frames = 5;
+    spec.gop = 1;
+    spec.bFrames = 0;
+    spec.busy = true;
+    const QString path = TestEnv::ScratchFolder() + QStringLiteral("/damaged.ts");
+    QString error;
+    ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+    QByteArray bytes = TestEnv::ReadFile(path);
+    // The header's width and height are 13-bit fields, 48 and 62 bits after
+    // its start code, as this encoder writes it.
+    auto setBits = [&](qsizetype at, int bit, int count, int value) {
+        for (int k = 0; k < count; ++k, ++bit) {
+            char& byte = bytes[at + bit / 8];
+            const char mask = char(0x80 >> (bit % 8));
+            byte = (value >> (count - 1 - k)) & 1 ? char(byte | mask) : char(byte & ~mask);
+        }
+    };
+    const QByteArray header("\x00\x00\x01\x20", 4);
+    int headers = 0;
+    for (qsizetype at = bytes.indexOf(header); at >= 0; at = bytes.indexOf(header, at + 4)) {
+        if (headers++ == 0)
+            continue;
+        setBits(at + 4, 48, 13, 8000);
+        setBits(at + 4, 62, 13, 6000);
+    }
+    ASSERT_EQ(headers, spec.frames);
+    TestEnv::WriteFile(path, bytes);
+
+    VideoFile video;
+    ASSERT_TRUE(video.Open(path));
+    EXPECT_EQ(video.Size(), QSize(32, 24));
+    for (int i = 0; i < spec.frames; ++i) {
+        const QImage frame = video.FrameAtIndex(i);
+        EXPECT_EQ(frame.size(), QSize(32, 24)) << "frame " << i << ": " << frame.width() << " x " << frame.height();
+    }
 }
 
 TEST_F(VideoFiles, AStillIsAFilmOfOneFrame)

@@ -91,10 +91,11 @@ void FillFrame(AVFrame* frame, const Spec& spec, int index)
         for (int x = 0; x < spec.width; ++x)
             line[x] = uint8_t(Luma(spec, index, x, y));
     }
-    for (int y = 0; y < spec.height / 2; ++y) {
+    // Odd sizes round the chroma planes up.
+    for (int y = 0; y < (spec.height + 1) / 2; ++y) {
         uint8_t* u = frame->data[1] + std::ptrdiff_t(y) * frame->linesize[1];
         uint8_t* v = frame->data[2] + std::ptrdiff_t(y) * frame->linesize[2];
-        for (int x = 0; x < spec.width / 2; ++x) {
+        for (int x = 0; x < (spec.width + 1) / 2; ++x) {
             u[x] = uint8_t(Chroma(spec, index, x * 2, y * 2, true));
             v[x] = uint8_t(Chroma(spec, index, x * 2, y * 2, false));
         }
