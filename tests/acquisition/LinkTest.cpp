@@ -487,6 +487,30 @@ TEST_F(LinkTest, MissedPacketsCountTheGapInSamplePeriods)
     EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.25s, Frequency=024.390Hz, Missed=4pc, "));
 }
 
+TEST_F(LinkTest, MissedPacketsCountAfreshWhenTheUnitsClockGoesBack)
+{
+    // A 100 Hz unit switched off and on: its clock starts again near 0.
+    Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 100);
+    OpenSerial();
+    CountingForm* f = AddForm();
+    struct Step {
+        int64_t ms;
+        int missed;
+    } steps[] = {{250000, 0}, {250010, 0}, {250040, 3}, {20, 0}, {30, 0}, {60, 3}, {70, 3}};
+    int draws = 0;
+    for (const Step& s : steps) {
+        ASSERT_TRUE(pty.Send(Packet(s.ms)));
+        ++draws;
+        ASSERT_TRUE(WaitFor([&] { return f->Draws() == draws; })) << s.ms;
+        EXPECT_EQ(gMissed, s.missed) << s.ms;
+        if (s.ms == 20) {
+            EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, ")))
+                << main->PanelText(2).toStdString();
+        }
+    }
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=000.07s, Frequency=100.000Hz, Missed=3pc, "));
+}
+
 TEST_F(LinkTest, FailedDecodeIsLoggedButNotDrawn)
 {
     OpenSerial();
