@@ -31,6 +31,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FramePlace.h"
 #include "platform/NumText.h"
+#include "platform/RepaintPace.h"
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
 #include "platform/VbColor.h"
@@ -308,6 +309,34 @@ private:
     int mPointSize;
 };
 
+// Holds status panel 2 and keeps the panel filling the room the status bar
+// gives it. The panel's text changes with every sample: placed by the bar's
+// own layout, each new text would have the bar, and the window around it,
+// laid out and painted again. The room asked for is one line of the panel.
+class PanelHolder : public QWidget {
+public:
+    PanelHolder(QLabel* panel, QWidget* parent) : QWidget(parent), mPanel(panel)
+    {
+        panel->setParent(this);
+        // Opaque: its repaints leave the bar beneath it alone.
+        panel->setAutoFillBackground(true);
+        const QString text = panel->text();
+        panel->setText(QStringLiteral("X"));
+        mHeight = panel->sizeHint().height();
+        panel->setText(text);
+    }
+    QSize sizeHint() const override { return {mPanel->minimumWidth(), mHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    // A fixed size: the panel's new texts do not even ask its holder to lay it out.
+    void resizeEvent(QResizeEvent*) override { mPanel->setFixedSize(size()); }
+
+private:
+    QLabel* mPanel;
+    int mHeight = 0;
+};
+
 constexpr int kToolBarHeight = 630; // twips
 constexpr int kButtonHeight = 615;
 constexpr int kLinkLeft = 11520;
@@ -358,6 +387,8 @@ frmMain::frmMain(QWidget* parent)
             mComFast::TcpLinkFailed(tcpServer->errorString());
     });
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+
+    mPace = new RepaintPace(this);
 
     disableUnbuiltCommands();
     SyncLinkButtons();
@@ -466,7 +497,10 @@ void frmMain::buildStatusBar()
         l->setObjectName(QStringLiteral("sbPanel_%1").arg(i + 1));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMinimumWidth(widths[i]);
-        sbStatusBar->addWidget(l, i == 1 ? 1 : 0);
+        if (i == 1)
+            sbStatusBar->addWidget(new PanelHolder(l, sbStatusBar), 1);
+        else
+            sbStatusBar->addWidget(l, 0);
         sbPanels[size_t(i)] = l;
     }
     ProgressBar1 = new QProgressBar(sbStatusBar);
@@ -663,6 +697,7 @@ void frmMain::DrawDataForms()
 
 void frmMain::DispatchSample(bool replay)
 {
+    mPace->Busy();
     DrawDataForms();
     SetPanelText(2, replay ? mComFast::ReplayStatusText() : mComFast::LiveStatusText());
 }
@@ -671,12 +706,12 @@ void frmMain::UpdateStatus(const QString& NewText)
 {
     SetPanelText(2, NewText);
     // Painted now: the caller may not return to the event loop for a while.
-    sbStatusBar->repaint();
+    mPace->RepaintNow(sbStatusBar);
 }
 
 void frmMain::RefreshStatusBar()
 {
-    sbStatusBar->repaint();
+    mPace->RepaintNow(sbStatusBar);
 }
 
 bool frmMain::UpdateProgress(int16_t value)

@@ -27,6 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class RepaintPace;
 
 class frmMain : public QMainWindow, public MainFormLink {
     Q_OBJECT
@@ -263,6 +264,8 @@ private:
     double dpiY() const;
 
     bool mRawPlayerOpen = false;
+    // Samples shown many times a second repaint the window at the screen's pace.
+    RepaintPace* mPace = nullptr;
     // The window is closing its child windows on its way out.
     bool mUnloading = false;
     QList<QAction*> mWindowListActions;

@@ -144,8 +144,9 @@ int fData01Catch::py(double twips) const
 
 void fData01Catch::placeTwips(QWidget* w, const Rect& r)
 {
-    w->setGeometry(px(r.Left), py(r.Top), std::max(0, px(r.Right()) - px(r.Left)),
-                   std::max(0, py(r.Bottom()) - py(r.Top)));
+    // Of a fixed size: a new value then never has the panel's window laid out again.
+    w->setFixedSize(std::max(0, px(r.Right()) - px(r.Left)), std::max(0, py(r.Bottom()) - py(r.Top)));
+    w->move(px(r.Left), py(r.Top));
 }
 
 void fData01Catch::buildControls()
@@ -232,7 +233,9 @@ void fData01Catch::buildControls()
     PB->SetScaleMode(PictureBox::Pixels);
     PB->setFocusPolicy(Qt::StrongFocus);
     PB->installEventFilter(this);
-    placeTwips(PB, kPB);
+    // Its size follows the window's (placeGraphArea).
+    PB->setGeometry(px(kPB.Left), py(kPB.Top), std::max(0, px(kPB.Right()) - px(kPB.Left)),
+                    std::max(0, py(kPB.Bottom()) - py(kPB.Top)));
 }
 
 void fData01Catch::Form_Load()

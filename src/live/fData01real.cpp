@@ -56,6 +56,10 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
         d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         d->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Of a fixed size: a new value (the time, every tenth of a second) then
+        // never has the panel's window laid out again.
+        l->setFixedSize(kLabW, kRowH);
+        d->setFixedSize(kDataW, kRowH);
         lbLabs[std::size_t(i)] = l;
         lbData[std::size_t(i)] = d;
     }
@@ -116,8 +120,8 @@ void fData01real::placeLabels()
     const int x = width() - kLabW - kDataW - 8;
     int y = 4;
     for (int i : {0, 2, 3}) {
-        lbLabs[std::size_t(i)]->setGeometry(x, y, kLabW, kRowH);
-        lbData[std::size_t(i)]->setGeometry(x + kLabW, y, kDataW, kRowH);
+        lbLabs[std::size_t(i)]->move(x, y);
+        lbData[std::size_t(i)]->move(x + kLabW, y);
         y += kRowH;
     }
 }

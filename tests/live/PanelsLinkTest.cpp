@@ -8,10 +8,12 @@
 
 #include "acquisition/mBinIO.h"
 #include "app/frmMain.h"
+#include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
+#include "platform/RepaintPace.h"
 #include "platform/Settings.h"
 #include "support/UnitLink.h"
 
@@ -24,15 +26,39 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using UnitLink::WaitFor;
 
 namespace {
+
+// Counts the events of some kinds that reach the objects it watches.
+class EventCount : public QObject {
+public:
+    void Watch(QObject* o) { o->installEventFilter(this); }
+    int Of(QObject* o, QEvent::Type t) const
+    {
+        const auto it = mCounts.find({o, t});
+        return it == mCounts.end() ? 0 : it->second;
+    }
+    void Clear() { mCounts.clear(); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        ++mCounts[{o, e->type()}];
+        return false;
+    }
+
+private:
+    std::map<std::pair<QObject*, QEvent::Type>, int> mCounts;
+};
 
 class PanelsLinkTest : public ::testing::Test {
 protected:
@@ -63,6 +89,7 @@ protected:
     {
         main.reset();
         qunsetenv("KESTANE_SERIAL_PORTS");
+        RepaintPace::Clock = nullptr;
     }
 
     template <typename T>
@@ -157,6 +184,88 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
     }
     ExpectStrokes(6);
     Shots(QStringLiteral("tcp"));
+}
+
+// A unit at 100 Hz with the three panels open: every packet changes the status
+// text, the graphs and some values, but the window is repainted at the
+// screen's pace (one frame in 40 ms), and no new text has the status bar or a
+// panel's window laid out again. The texts themselves are current at once.
+TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
+{
+    int64_t clockMs = 1000000;
+    RepaintPace::Clock = [&] { return clockMs; };
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    main->opConnection_Click(1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    main->mnuSampleRower_Click();
+    main->mnuSampleCatch_Click();
+    main->mnuSampleCoach_Click();
+    main->mnuWindowTileHorizontal_Click();
+    ASSERT_TRUE(unit.WaitForClient());
+    gDataFreq = 100;
+
+    // The example's rowing, its packets 10 ms apart.
+    std::vector<QByteArray> packets;
+    PacketFramer framer;
+    framer.Feed(ExampleRecording::RawLog(2));
+    for (Packet p; framer.Next(p);) {
+        QByteArray b = p.Framed;
+        const int64_t ms = 300000 + 10 * int64_t(packets.size());
+        for (int i = 0; i < 5; ++i)
+            b[4 + i] = char((ms >> (7 * i)) & 0x7F);
+        packets.push_back(b);
+    }
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    size_t next = 0;
+    const auto send = [&] {
+        const int32_t before = mComFast::gPacketCount;
+        ASSERT_TRUE(unit.Send(packets[next++] + filler));
+        ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
+        QApplication::processEvents();
+    };
+    // Past the first stroke, so that the panels' values change too.
+    while (next < 120)
+        send();
+
+    QLabel* status = main->findChild<QLabel*>(QStringLiteral("sbPanel_2"));
+    fData01real* rower = Panel<fData01real>();
+    fData01Coach* coach = Panel<fData01Coach>();
+    fData01Catch* catchPanel = Panel<fData01Catch>();
+    ASSERT_TRUE(status && rower && coach && catchPanel);
+    EventCount events;
+    for (QObject* o : std::initializer_list<QObject*>{status, main->sbStatusBar, main.get(), rower, coach,
+                                                      catchPanel, rower->parentWidget(), coach->parentWidget(),
+                                                      catchPanel->parentWidget()})
+        events.Watch(o);
+
+    // A frame's worth of packets and more: one repaint, with what the last one brought.
+    clockMs += RepaintPace::kFrameMs;
+    for (int k = 0; k < 30; ++k) {
+        send();
+        EXPECT_EQ(status->text(), mComFast::LiveStatusText());
+        EXPECT_EQ(main->PanelText(2), mComFast::LiveStatusText());
+    }
+    EXPECT_EQ(events.Of(status, QEvent::Paint), 1);
+    EXPECT_LE(events.Of(rower, QEvent::Paint), 1);
+    EXPECT_EQ(coach->lbData[0]->text(), NumText::Format(coach->mStroke.mElapsed, QStringLiteral("00.0")));
+    for (QObject* o : std::initializer_list<QObject*>{main->sbStatusBar, main.get(), rower, coach, catchPanel,
+                                                      rower->parentWidget(), coach->parentWidget(),
+                                                      catchPanel->parentWidget()})
+        EXPECT_EQ(events.Of(o, QEvent::LayoutRequest), 0) << o->objectName().toStdString();
+
+    // The next frame shows what came meanwhile.
+    const QString shown = status->text();
+    clockMs += RepaintPace::kFrameMs;
+    ASSERT_TRUE(WaitFor([&] { return events.Of(status, QEvent::Paint) == 2; }));
+    EXPECT_EQ(status->text(), shown);
+
+    // A text a long operation writes shows at once, whatever the pace.
+    send();
+    const int painted = events.Of(status, QEvent::Paint);
+    main->UpdateStatus(QStringLiteral("Writing File /data/S1/S1_001.txt"));
+    EXPECT_EQ(events.Of(status, QEvent::Paint), painted + 1);
 }
 
 TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
