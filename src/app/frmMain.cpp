@@ -678,6 +678,11 @@ bool frmMain::HasDForms() const
 
 void frmMain::DrawDataForms()
 {
+    drawDataForms(-1);
+}
+
+void frmMain::drawDataForms(int source)
+{
     const QList<QMdiSubWindow*> list = mdiArea->subWindowList(QMdiArea::CreationOrder);
     QList<QPointer<QMdiSubWindow>> snapshot(list.begin(), list.end());
     for (const QPointer<QMdiSubWindow>& p : snapshot) {
@@ -689,6 +694,11 @@ void frmMain::DrawDataForms()
             continue;
         // One failing window must not starve the others of samples.
         try {
+            if (source >= 0) {
+                if (f->SampleSource >= 0 && f->SampleSource != source)
+                    f->NewSource();
+                f->SampleSource = source;
+            }
             f->DrawData();
         } catch (...) {
         }
@@ -698,7 +708,7 @@ void frmMain::DrawDataForms()
 void frmMain::DispatchSample(bool replay)
 {
     mPace->Busy();
-    DrawDataForms();
+    drawDataForms(replay ? mBinIO::ReplayNumber() : 0);
     SetPanelText(2, replay ? mComFast::ReplayStatusText() : mComFast::LiveStatusText());
 }
 
@@ -1488,8 +1498,15 @@ void frmMain::opConnection_Click(int Index)
 
 void frmMain::MSComm1_OnComm()
 {
-    // The receive threshold: act once a packet length of unread bytes is there.
     PacketFramer& framer = mComFast::gSerialFramer;
+    // A replay closed the port; reopened by a command while it runs, the
+    // unit's packets are set aside until it ends: a panel follows one source.
+    if (mBinIO::ReplayRuns()) {
+        MSComm1->readAll();
+        framer.Clear();
+        return;
+    }
+    // The receive threshold: act once a packet length of unread bytes is there.
     if (MSComm1->bytesAvailable() + framer.Buffered() < mComFast::gPacketLen)
         return;
     framer.Feed(MSComm1->readAll());
@@ -1507,8 +1524,9 @@ void frmMain::tcpServer_DataArrival()
     PacketFramer& framer = mComFast::gTcpFramer;
     // While a log is replayed (or paused) the unit's packets are set aside, as
     // live serial data stop with the port: mixed in, they would garble the
-    // replayed strokes and a recording made beside the replay.
-    if (mComFast::gTcpHeld) {
+    // replayed strokes and a recording made beside the replay. A command that
+    // opens the link takes them back, though not while the replay runs.
+    if (mComFast::gTcpHeld || mBinIO::ReplayRuns()) {
         tcpServer->readAll();
         framer.Clear();
         return;

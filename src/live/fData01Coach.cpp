@@ -349,6 +349,18 @@ void fData01Coach::DrawData()
     }
 }
 
+void fData01Coach::NewSource()
+{
+    mStroke = {};
+    SetupOars();
+    for (QLabel* l : lbData)
+        l->clear();
+    for (QLabel* cell : lbV) {
+        if (cell)
+            cell->clear();
+    }
+}
+
 void fData01Coach::showValues(int row, const cOarVars& a, const cOarVars* b)
 {
     for (int n = 0; n < mVarN; ++n) {

@@ -11,6 +11,7 @@
 #include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
+#include "live/mLiveStroke.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
 #include "platform/RepaintPace.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QStatusBar>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,23 @@
 using UnitLink::WaitFor;
 
 namespace {
+
+// The framed packets of a log, their unit clock starting at startMs and
+// stepping stepMs a packet.
+std::vector<QByteArray> Restamped(const QByteArray& log, int64_t startMs, int stepMs)
+{
+    std::vector<QByteArray> packets;
+    PacketFramer framer;
+    framer.Feed(log);
+    for (Packet p; framer.Next(p);) {
+        QByteArray b = p.Framed;
+        const int64_t ms = startMs + stepMs * int64_t(packets.size());
+        for (int i = 0; i < 5; ++i)
+            b[4 + i] = char((ms >> (7 * i)) & 0x7F);
+        packets.push_back(b);
+    }
+    return packets;
+}
 
 // Counts the events of some kinds that reach the objects it watches.
 class EventCount : public QObject {
@@ -207,16 +226,7 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
     gDataFreq = 100;
 
     // The example's rowing, its packets 10 ms apart.
-    std::vector<QByteArray> packets;
-    PacketFramer framer;
-    framer.Feed(ExampleRecording::RawLog(2));
-    for (Packet p; framer.Next(p);) {
-        QByteArray b = p.Framed;
-        const int64_t ms = 300000 + 10 * int64_t(packets.size());
-        for (int i = 0; i < 5; ++i)
-            b[4 + i] = char((ms >> (7 * i)) & 0x7F);
-        packets.push_back(b);
-    }
+    const std::vector<QByteArray> packets = Restamped(ExampleRecording::RawLog(2), 300000, 10);
     const QByteArray filler(mComFast::gPacketLen, '\x05');
     size_t next = 0;
     const auto send = [&] {
@@ -266,6 +276,118 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
     const int painted = events.Of(status, QEvent::Paint);
     main->UpdateStatus(QStringLiteral("Writing File /data/S1/S1_001.txt"));
     EXPECT_EQ(events.Of(status, QEvent::Paint), painted + 1);
+}
+
+// A panel shows one source. Opened on the unit and fed by it, a panel that
+// then sees a log replayed beside it starts afresh at the replay's first
+// sample: its time runs from there and its strokes are the log's alone. (It
+// showed the log's time less the unit's clock at its opening, 560.9 s where a
+// panel opened with the replay showed 41.4 s, and added the unit's strokes to
+// the log's.) Calibrate > Read Log replays beside it without opening another
+// panel that would share its stroke counters; the unit goes on sending, its
+// packets set aside while the replay runs.
+TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    main->opConnection_Click(1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    mBinIO::gLogFileName = gSessionFolder + QStringLiteral("Single_Scull_000.zqr");
+    TestEnv::WriteFile(mBinIO::gLogFileName, ExampleRecording::RawLog(4)); // its clock from 600 s
+    // The unit rows the same way, its clock from 80 s.
+    const std::vector<QByteArray> rowing = Restamped(ExampleRecording::RawLog(3), 80000, 40);
+    int arrivals = 0;
+    QObject::connect(main->tcpServer, &QTcpSocket::readyRead, main.get(), [&] { ++arrivals; });
+    const auto send = [&](const QByteArray& packet) {
+        const int before = arrivals;
+        // A packet length of bytes without a sync byte after it: the packet is taken at once.
+        ASSERT_TRUE(unit.Send(packet + QByteArray(mComFast::gPacketLen, '\x05')));
+        ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
+    };
+    const auto restoreRow = mComFast::gRawRow;
+
+    enum Kind { Rower, Coach, Catch };
+    for (const Kind kind : {Rower, Coach, Catch}) {
+        SCOPED_TRACE(kind == Rower ? "rower's panel" : kind == Coach ? "coach's panel" : "catch-training panel");
+        if (kind == Rower)
+            main->mnuSampleRower_Click();
+        else if (kind == Coach)
+            main->mnuSampleCoach_Click();
+        else
+            main->mnuSampleCatch_Click();
+        if (kind == Rower) {
+            ASSERT_TRUE(unit.WaitForClient());
+        }
+        for (const QByteArray& p : rowing)
+            ASSERT_NO_FATAL_FAILURE(send(p));
+
+        main->mnuCalibrReadLog_Click();
+        main->Timer1->stop(); // ticks by hand, the unit sending between them
+        auto* seen = new UnitLink::CountingForm;
+        main->AddChild(seen);
+        for (int tick = 0; tick < 280; ++tick) {
+            if (tick % 20 == 0) {
+                ASSERT_NO_FATAL_FAILURE(send(rowing[size_t(tick) % rowing.size()]));
+            }
+            main->Timer1_Timer();
+        }
+        ASSERT_EQ(seen->Draws(), 280);
+        for (const auto& row : seen->Samples)
+            ASSERT_GE(row[0], 600) << "a unit's sample among the replayed ones";
+        const auto& rows = seen->Samples;
+
+        // What the panel shows against the replay's samples alone.
+        if (kind == Rower) {
+            const fData01real* rower = Panel<fData01real>();
+            const QString count = rower->lbData[3]->text(), rate = rower->lbData[2]->text();
+            mLiveStroke::RowerStroke replay;
+            replay.Open();
+            gFirstStroke = true;
+            for (const auto& row : rows) {
+                mComFast::gRawRow = row;
+                mComFast::gSampleTime = row[0];
+                replay.CheckCycle();
+            }
+            ASSERT_GE(gStrokeCount, 2);
+            EXPECT_EQ(count, NumText::Format(gStrokeCount, QStringLiteral("000")));
+            EXPECT_EQ(rate, NumText::Format(gStrokeRate, QStringLiteral("00.0")));
+        } else if (kind == Coach) {
+            const fData01Coach* coach = Panel<fData01Coach>();
+            mLiveStroke::CoachStroke replay;
+            for (const auto& row : rows) {
+                mComFast::gRawRow = row;
+                replay.CheckCycle();
+            }
+            ASSERT_GE(replay.mStrokes, 2);
+            EXPECT_EQ(coach->mStroke.mStrokes, replay.mStrokes);
+            EXPECT_DOUBLE_EQ(coach->mStroke.mElapsed, rows.back()[0] - rows.front()[0]);
+            EXPECT_DOUBLE_EQ(coach->mStroke.mAvgRate, replay.mAvgRate);
+            // The time shown is the one before the last sample's (the panel shows it before it counts).
+            EXPECT_EQ(coach->lbData[0]->text(),
+                      NumText::Format(rows[rows.size() - 2][0] - rows.front()[0], QStringLiteral("00.0")));
+        } else {
+            fData01Catch* panel = Panel<fData01Catch>();
+            const int32_t strokes = panel->Factors().StrokeCount;
+            const auto seconds = int64_t(NumText::RoundHalfEven(rows.back()[0] - rows.front()[0]));
+            EXPECT_EQ(panel->lbData[0]->text(), QString::number(seconds / 60));
+            EXPECT_EQ(panel->lbData[1]->text(), QString::number(seconds % 60));
+            const CatchLayout::Bars& b = panel->BarLayout();
+            mFactors::CatchFactors replay;
+            replay.Open(b.Catch.Width, b.Catch.Origin, b.Finish.Width, b.Finish.Origin, b.Style.Width,
+                        b.Style.Origin);
+            for (const auto& row : rows) {
+                mComFast::gRawRow = row;
+                replay.CheckFactors();
+            }
+            ASSERT_GE(replay.StrokeCount, 2);
+            EXPECT_EQ(strokes, replay.StrokeCount);
+        }
+        mComFast::gRawRow = restoreRow;
+        mBinIO::CloseLogFiles();
+        main->CloseDForms();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
