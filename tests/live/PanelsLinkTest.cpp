@@ -120,6 +120,14 @@ protected:
         return nullptr;
     }
 
+    // The TCP link chosen, to the unit's address: the next command that takes data connects.
+    void ChooseTcp(const UnitLink::TcpUnit& unit)
+    {
+        main->opConnection_Click(1);
+        Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+        Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    }
+
     // The rower's panel above the coach's, as a coach would arrange them.
     void SideBySide()
     {
@@ -183,9 +191,7 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
 {
     UnitLink::TcpUnit unit;
     ASSERT_TRUE(unit.IsListening());
-    main->opConnection_Click(1);
-    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
-    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ChooseTcp(unit);
     main->mnuSampleTwoPanels_Click();
     ASSERT_TRUE(unit.WaitForClient());
     SideBySide();
@@ -215,9 +221,7 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
     RepaintPace::Clock = [&] { return clockMs; };
     UnitLink::TcpUnit unit;
     ASSERT_TRUE(unit.IsListening());
-    main->opConnection_Click(1);
-    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
-    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ChooseTcp(unit);
     main->mnuSampleRower_Click();
     main->mnuSampleCatch_Click();
     main->mnuSampleCoach_Click();
@@ -290,9 +294,7 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
 {
     UnitLink::TcpUnit unit;
     ASSERT_TRUE(unit.IsListening());
-    main->opConnection_Click(1);
-    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
-    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ChooseTcp(unit);
     mBinIO::gLogFileName = gSessionFolder + QStringLiteral("Single_Scull_000.zqr");
     TestEnv::WriteFile(mBinIO::gLogFileName, ExampleRecording::RawLog(4)); // its clock from 600 s
     // The unit rows the same way, its clock from 80 s.
