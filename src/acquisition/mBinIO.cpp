@@ -28,6 +28,9 @@ QFile& logFile()
 // Bytes of the log being recorded that hold whole packets.
 qint64 sLogWhole = 0;
 
+// Replays opened so far.
+int sReplays = 0;
+
 struct Replay {
     QFile File;
     PacketFramer Framer;
@@ -138,6 +141,7 @@ void OpenLogForReplay(const QString& path)
             port->close();
     }
     mComFast::gTcpHeld = true;
+    ++sReplays;
     mComFast::ClearRawRow();
     if (gMainForm) {
         if (QTimer* t = gMainForm->ReplayTimer())
@@ -171,6 +175,8 @@ bool AppendPacket(const QByteArray& framed)
 bool LogFileOpen() { return logFile().isOpen(); }
 QString RecordingPath() { return logFile().isOpen() ? logFile().fileName() : QString(); }
 bool ReplayFileOpen() { return replay().File.isOpen(); }
+bool ReplayRuns() { return gReplayOn && ReplayFileOpen(); }
+int ReplayNumber() { return sReplays; }
 bool ReplayPastEnd() { return replay().PastEnd; }
 
 bool ReadReplayPacket(Packet& out)

@@ -48,6 +48,11 @@ bool LogFileOpen();
 // The path of the raw log open for recording; empty when none is.
 QString RecordingPath();
 bool ReplayFileOpen();
+// A replay runs: its file is open and it is not paused.
+bool ReplayRuns();
+// The number of the replay open last (1 for the program's first): the samples
+// of one replay are one source, those of the next another.
+int ReplayNumber();
 
 // The next whole packet of the replayed log. False when none is left: the
 // replay has then run past the end of its file (ReplayPastEnd), and so has a

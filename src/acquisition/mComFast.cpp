@@ -261,9 +261,14 @@ bool DecodeMasterPacket(std::span<const uint8_t> payload)
     CountPacket();
     gDTcur = t - gPrevTime[0];
     gMeasFreq = gDTcur != 0 ? 1.0 / gDTcur : 0.0;
-    // A late packet stands for the gap in sample periods it closes.
-    if (NumText::RoundHalfEven(gMeasFreq) < gDataFreq && gPacketCount > 1)
+    if (gDTcur < 0 && gPacketCount > 1) {
+        // The unit's clock went back (switched off and on): its gap to the old
+        // clock says nothing of lost packets, and the count starts again.
+        gMissed = 0;
+    } else if (NumText::RoundHalfEven(gMeasFreq) < gDataFreq && gPacketCount > 1) {
+        // A late packet stands for the gap in sample periods it closes.
         AddMissed(gMeasFreq != 0 ? NumText::RoundHalfEven(gDataFreq / gMeasFreq) : 0.0);
+    }
     gPrevTime[0] = t;
     return true;
 }

@@ -119,7 +119,8 @@ bool openTcp()
         socket->connectToHost(host, quint16(gTCPport));
     }
     // The link in use, also when the serial port was named there before. A
-    // command that opens it wants its data, a replay left paused or not.
+    // command that opens it wants its data once no replay runs: a replay left
+    // paused holds them back no longer.
     gTcpHeld = false;
     SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint);
     applyMode(LinkByMode(gSess.Main, gZQRbauds));

@@ -33,7 +33,9 @@ inline PacketFramer gSerialFramer;
 inline PacketFramer gTcpFramer;
 
 // A replay holds the unit's TCP packets back (they are set aside), as it closes
-// the serial port: from its start until it ends or a command opens the link again.
+// the serial port: from its start until it ends or, while it is paused, a
+// command opens the link again. While the replay runs, the packets of either
+// link are set aside whatever opened it (mBinIO::ReplayRuns).
 inline bool gTcpHeld = false;
 
 // Port settings, channel count and packet length of a system mode.

@@ -34,6 +34,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FramePlace.h"
 #include "platform/NumText.h"
+#include "platform/RepaintPace.h"
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
 #include "platform/VbColor.h"
@@ -312,6 +313,34 @@ private:
     int mPointSize;
 };
 
+// Holds status panel 2 and keeps the panel filling the room the status bar
+// gives it. The panel's text changes with every sample: placed by the bar's
+// own layout, each new text would have the bar, and the window around it,
+// laid out and painted again. The room asked for is one line of the panel.
+class PanelHolder : public QWidget {
+public:
+    PanelHolder(QLabel* panel, QWidget* parent) : QWidget(parent), mPanel(panel)
+    {
+        panel->setParent(this);
+        // Opaque: its repaints leave the bar beneath it alone.
+        panel->setAutoFillBackground(true);
+        const QString text = panel->text();
+        panel->setText(QStringLiteral("X"));
+        mHeight = panel->sizeHint().height();
+        panel->setText(text);
+    }
+    QSize sizeHint() const override { return {mPanel->minimumWidth(), mHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    // A fixed size: the panel's new texts do not even ask its holder to lay it out.
+    void resizeEvent(QResizeEvent*) override { mPanel->setFixedSize(size()); }
+
+private:
+    QLabel* mPanel;
+    int mHeight = 0;
+};
+
 constexpr int kToolBarHeight = 630; // twips
 constexpr int kButtonHeight = 615;
 constexpr int kLinkLeft = 11520;
@@ -362,6 +391,8 @@ frmMain::frmMain(QWidget* parent)
             mComFast::TcpLinkFailed(tcpServer->errorString());
     });
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+
+    mPace = new RepaintPace(this);
 
     disableUnbuiltCommands();
     SyncLinkButtons();
@@ -470,7 +501,10 @@ void frmMain::buildStatusBar()
         l->setObjectName(QStringLiteral("sbPanel_%1").arg(i + 1));
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMinimumWidth(widths[i]);
-        sbStatusBar->addWidget(l, i == 1 ? 1 : 0);
+        if (i == 1)
+            sbStatusBar->addWidget(new PanelHolder(l, sbStatusBar), 1);
+        else
+            sbStatusBar->addWidget(l, 0);
         sbPanels[size_t(i)] = l;
     }
     ProgressBar1 = new QProgressBar(sbStatusBar);
@@ -653,6 +687,11 @@ bool frmMain::HasDForms() const
 
 void frmMain::DrawDataForms()
 {
+    drawDataForms(-1);
+}
+
+void frmMain::drawDataForms(int source)
+{
     const QList<QMdiSubWindow*> list = mdiArea->subWindowList(QMdiArea::CreationOrder);
     QList<QPointer<QMdiSubWindow>> snapshot(list.begin(), list.end());
     for (const QPointer<QMdiSubWindow>& p : snapshot) {
@@ -664,6 +703,11 @@ void frmMain::DrawDataForms()
             continue;
         // One failing window must not starve the others of samples.
         try {
+            if (source >= 0) {
+                if (f->SampleSource >= 0 && f->SampleSource != source)
+                    f->NewSource();
+                f->SampleSource = source;
+            }
             f->DrawData();
         } catch (...) {
         }
@@ -672,7 +716,8 @@ void frmMain::DrawDataForms()
 
 void frmMain::DispatchSample(bool replay)
 {
-    DrawDataForms();
+    mPace->Busy();
+    drawDataForms(replay ? mBinIO::ReplayNumber() : 0);
     SetPanelText(2, replay ? mComFast::ReplayStatusText() : mComFast::LiveStatusText());
 }
 
@@ -680,12 +725,12 @@ void frmMain::UpdateStatus(const QString& NewText)
 {
     SetPanelText(2, NewText);
     // Painted now: the caller may not return to the event loop for a while.
-    sbStatusBar->repaint();
+    mPace->RepaintNow(sbStatusBar);
 }
 
 void frmMain::RefreshStatusBar()
 {
-    sbStatusBar->repaint();
+    mPace->RepaintNow(sbStatusBar);
 }
 
 bool frmMain::UpdateProgress(int16_t value)
@@ -1480,8 +1525,15 @@ void frmMain::opConnection_Click(int Index)
 
 void frmMain::MSComm1_OnComm()
 {
-    // The receive threshold: act once a packet length of unread bytes is there.
     PacketFramer& framer = mComFast::gSerialFramer;
+    // A replay closed the port; reopened by a command while it runs, the
+    // unit's packets are set aside until it ends: a panel follows one source.
+    if (mBinIO::ReplayRuns()) {
+        MSComm1->readAll();
+        framer.Clear();
+        return;
+    }
+    // The receive threshold: act once a packet length of unread bytes is there.
     if (MSComm1->bytesAvailable() + framer.Buffered() < mComFast::gPacketLen)
         return;
     framer.Feed(MSComm1->readAll());
@@ -1499,8 +1551,9 @@ void frmMain::tcpServer_DataArrival()
     PacketFramer& framer = mComFast::gTcpFramer;
     // While a log is replayed (or paused) the unit's packets are set aside, as
     // live serial data stop with the port: mixed in, they would garble the
-    // replayed strokes and a recording made beside the replay.
-    if (mComFast::gTcpHeld) {
+    // replayed strokes and a recording made beside the replay. A command that
+    // opens the link takes them back, though not while the replay runs.
+    if (mComFast::gTcpHeld || mBinIO::ReplayRuns()) {
         tcpServer->readAll();
         framer.Clear();
         return;

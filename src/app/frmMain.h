@@ -27,6 +27,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class RepaintPace;
 
 class frmMain : public QMainWindow, public MainFormLink {
     Q_OBJECT
@@ -58,8 +59,9 @@ public:
     // Whether a window tagged "D" is open to take the samples.
     bool HasDForms() const;
     // The per-sample dispatch after a packet decoded: DrawData on every window
-    // tagged "D", then the acquisition text of live reception or of the replay
-    // in status panel 2.
+    // tagged "D" (a window whose samples came from another source, the link or
+    // another replay, starts afresh first), then the acquisition text of live
+    // reception or of the replay in status panel 2.
     void DispatchSample(bool replay);
     void UpdateStatus(const QString& NewText) override;
     void RefreshStatusBar() override;
@@ -260,10 +262,15 @@ private:
     // Closes every child window, each running its own closing steps; false
     // when one refuses (the others are closed).
     bool closeChildren();
+    // DrawData on every window tagged "D"; a source of 0 (the link) or above
+    // (a replay) first tells each window whose samples came from another.
+    void drawDataForms(int source);
     double dpiX() const;
     double dpiY() const;
 
     bool mRawPlayerOpen = false;
+    // Samples shown many times a second repaint the window at the screen's pace.
+    RepaintPace* mPace = nullptr;
     // The window is closing its child windows on its way out.
     bool mUnloading = false;
     QList<QAction*> mWindowListActions;

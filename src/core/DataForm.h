@@ -2,7 +2,8 @@
 // sample to each open child window whose Tag is exactly "D" by calling its
 // DrawData, and closes them all together (frmMain::CloseDForms). A window
 // inherits this beside QWidget and sets or clears Tag as it starts and stops
-// taking data.
+// taking data. The main window tells it when its samples start coming from
+// another source (the link, a replay).
 #pragma once
 
 #include <QString>
@@ -12,4 +13,12 @@ public:
     virtual ~DataForm() = default;
     QString Tag;
     virtual void DrawData() = 0;
+
+    // Where the samples it was given last came from: the unit's link (0) or
+    // one replay of a raw log (its number, from 1); -1 before the first.
+    int SampleSource = -1;
+    // The samples come from another source from now on. A window that keeps
+    // a time origin, strokes or averages starts them afresh, so that it never
+    // shows the unit's clock or counts mixed with a log's.
+    virtual void NewSource() {}
 };

@@ -144,8 +144,9 @@ int fData01Catch::py(double twips) const
 
 void fData01Catch::placeTwips(QWidget* w, const Rect& r)
 {
-    w->setGeometry(px(r.Left), py(r.Top), std::max(0, px(r.Right()) - px(r.Left)),
-                   std::max(0, py(r.Bottom()) - py(r.Top)));
+    // Of a fixed size: a new value then never has the panel's window laid out again.
+    w->setFixedSize(std::max(0, px(r.Right()) - px(r.Left)), std::max(0, py(r.Bottom()) - py(r.Top)));
+    w->move(px(r.Left), py(r.Top));
 }
 
 void fData01Catch::buildControls()
@@ -232,7 +233,9 @@ void fData01Catch::buildControls()
     PB->SetScaleMode(PictureBox::Pixels);
     PB->setFocusPolicy(Qt::StrongFocus);
     PB->installEventFilter(this);
-    placeTwips(PB, kPB);
+    // Its size follows the window's (placeGraphArea).
+    PB->setGeometry(px(kPB.Left), py(kPB.Top), std::max(0, px(kPB.Right()) - px(kPB.Left)),
+                    std::max(0, py(kPB.Bottom()) - py(kPB.Top)));
 }
 
 void fData01Catch::Form_Load()
@@ -249,13 +252,7 @@ void fData01Catch::Form_Load()
     PB->Cls();
 
     // 3. One graph per "View1" row.
-    for (std::size_t r = 0; r < gSess.View1.size(); ++r) {
-        auto v = std::make_unique<cData01real>();
-        v->Parent = PB;
-        v->InitViewID(int16_t(r), mPlayMode);
-        v->SetScales();
-        mViews.push_back(std::move(v));
-    }
+    makeViews();
 
     // 4. A recording running now is ended whole rather than left open without packets; a replay goes on.
     if (gLogOn || mBinIO::LogFileOpen())
@@ -274,12 +271,50 @@ void fData01Catch::Form_Load()
         placeTwips(FFbox[size_t(i)], mBars.Finish.Boxes[size_t(i)]);
     }
     // 6 and 11: calibration copies, zones, style bar, first stroke armed.
-    mF.Open(mBars.Catch.Width, mBars.Catch.Origin, mBars.Finish.Width, mBars.Finish.Origin, mBars.Style.Width,
-            mBars.Style.Origin);
+    openFactors();
     mFirstSample = true;
 
     // 12.
     InitLabels();
+}
+
+void fData01Catch::makeViews()
+{
+    mViews.clear();
+    for (std::size_t r = 0; r < gSess.View1.size(); ++r) {
+        auto v = std::make_unique<cData01real>();
+        v->Parent = PB;
+        v->InitViewID(int16_t(r), mPlayMode);
+        v->SetScales();
+        mViews.push_back(std::move(v));
+    }
+}
+
+void fData01Catch::openFactors()
+{
+    mF = mFactors::CatchFactors{};
+    mF.Open(mBars.Catch.Width, mBars.Catch.Origin, mBars.Finish.Width, mBars.Finish.Origin, mBars.Style.Width,
+            mBars.Style.Origin);
+}
+
+void fData01Catch::NewSource()
+{
+    openFactors();
+    mFirstSample = true;
+    mElapsed = 0;
+    for (QLabel* l : lbRSF)
+        setText(l, QStringLiteral("00"));
+    const std::pair<CatchShape*, Rect> marks[] = {{CFmark, kCFmark}, {RSFmark, kRSFmark}, {FFmark, kFFmark}};
+    for (const auto& [mark, at] : marks)
+        placeTwips(mark, at);
+    mCFmarkLeft = kCFmark.Left;
+    mRSFmarkLeft = kRSFmark.Left;
+    mFFmarkLeft = kFFmark.Left;
+    PB->Cls();
+    mPrevP = mCurP = 0;
+    mNextP = 1;
+    makeViews();
+    DrawTargets();
 }
 
 void fData01Catch::InitMode(int16_t LMode, const QString& FN)

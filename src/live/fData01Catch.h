@@ -57,6 +57,9 @@ public:
     void InitLabels();
     // One sample of gRawRow: time, factors, graphs, style factor.
     void DrawData() override;
+    // Samples from another source (a replay started): time, factors, counts,
+    // averages, marks and graphs start again, as in a panel just opened.
+    void NewSource() override;
     void CheckFactors();
     // 6 closes; 0 to 2, 4, 5 move the play row to gCurTime and draw; others nothing.
     void DoAction(int16_t Index);
@@ -112,6 +115,10 @@ protected:
 private:
     void buildControls();
     void Form_Load();
+    // One graph per "View1" row on the graph area, as the panel opens.
+    void makeViews();
+    // The measurement's state as the panel opens, on the bars as laid out.
+    void openFactors();
     // Space and Esc; onWindow: the window itself rather than the graph area.
     bool Form_KeyDown(int key, bool onWindow);
     // The graph area placed again, the graphs' scales and the target curve.

@@ -38,7 +38,12 @@ QString fmt(double v, const char* pattern) { return NumText::Format(v, QString::
 void setColour(QLabel* l, uint32_t colour)
 {
     QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, ToQColor(colour));
+    const QColor c = ToQColor(colour);
+    // The cells are written on every sample of a recovery: the same colour
+    // again would repaint them all for nothing.
+    if (p.color(QPalette::WindowText) == c)
+        return;
+    p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
 }
 
@@ -53,7 +58,10 @@ QLabel* fData01Coach::newLabel(const QString& name, const QString& caption, cons
 {
     auto* l = new QLabel(caption, this);
     l->setObjectName(name);
-    l->setGeometry(at);
+    // Of a fixed size: a new text (the time, every tenth of a second) then
+    // never has the panel's window laid out again.
+    l->setFixedSize(at.size());
+    l->move(at.topLeft());
     return l;
 }
 
@@ -338,6 +346,18 @@ void fData01Coach::DrawData()
             if (oar.IsStroke)
                 showValues(k, oar, nullptr);
         }
+    }
+}
+
+void fData01Coach::NewSource()
+{
+    mStroke = {};
+    SetupOars();
+    for (QLabel* l : lbData)
+        l->clear();
+    for (QLabel* cell : lbV) {
+        if (cell)
+            cell->clear();
     }
 }
 

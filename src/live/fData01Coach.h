@@ -34,6 +34,9 @@ public:
     void InitNameLabs();
     void InitDataLabs();
     void DrawData() override;
+    // Samples from another source (a replay started): time, strokes, rates and
+    // the oars' values start again, as in a panel just opened.
+    void NewSource() override;
     // True when a stroke was detected at this sample.
     bool CheckCycle();
     void AdjustTargets();

@@ -56,18 +56,17 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
         d->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         d->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Of a fixed size: a new value (the time, every tenth of a second) then
+        // never has the panel's window laid out again.
+        l->setFixedSize(kLabW, kRowH);
+        d->setFixedSize(kDataW, kRowH);
         lbLabs[std::size_t(i)] = l;
         lbData[std::size_t(i)] = d;
     }
     resize(800, 600);
 
     // 2. One graph per "View1" row.
-    for (int r = 0; r < int(gSess.View1.size()); ++r) {
-        auto v = std::make_unique<cData01real>();
-        v->Parent = this;
-        v->InitViewID(int16_t(r), mPlayMode);
-        mViews.push_back(std::move(v));
-    }
+    makeViews();
 
     // 3. The place is restored once the window stands in the main window (showEvent).
     // 4. Colours, line width and the background picture.
@@ -110,14 +109,25 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
 
 fData01real::~fData01real() = default;
 
+void fData01real::makeViews()
+{
+    mViews.clear();
+    for (int r = 0; r < int(gSess.View1.size()); ++r) {
+        auto v = std::make_unique<cData01real>();
+        v->Parent = this;
+        v->InitViewID(int16_t(r), mPlayMode);
+        mViews.push_back(std::move(v));
+    }
+}
+
 void fData01real::placeLabels()
 {
     // Top right corner, one row per value.
     const int x = width() - kLabW - kDataW - 8;
     int y = 4;
     for (int i : {0, 2, 3}) {
-        lbLabs[std::size_t(i)]->setGeometry(x, y, kLabW, kRowH);
-        lbData[std::size_t(i)]->setGeometry(x + kLabW, y, kDataW, kRowH);
+        lbLabs[std::size_t(i)]->move(x, y);
+        lbData[std::size_t(i)]->move(x + kLabW, y);
         y += kRowH;
     }
 }
@@ -183,6 +193,23 @@ void fData01real::DrawData()
     for (auto& v : mViews)
         v->DrawData(mPrevP, mCurP, mNextP, IsStroke);
     mLiveStroke::AdvanceRing(mPrevP, mCurP, mNextP);
+}
+
+void fData01real::NewSource()
+{
+    makeViews();
+    mStroke = {};
+    mStroke.Open();
+    // The shared stroke count and rate start again at the first stroke, as the
+    // catch-training panel's opening has them do: else the first stroke's
+    // period would run from the old source's clock to the new one's.
+    gFirstStroke = true;
+    mRSFArmed = false;
+    mRSF = 0;
+    lbData[2]->clear();
+    lbData[3]->clear();
+    mPrevP = mCurP = mNextP = 0;
+    Form_Resize();
 }
 
 bool fData01real::CheckCycle()

@@ -44,6 +44,9 @@ public:
     // primary data file in mode 4.
     void InitMode(int16_t LMode, const QString& FN);
     void DrawData() override;
+    // Samples from another source (a replay started): stroke detection, the
+    // stroke count and rate, and the graphs start again, as in a panel just opened.
+    void NewSource() override;
     // True when a stroke starts at this sample.
     bool CheckCycle();
     bool CheckCatch2();
@@ -81,6 +84,8 @@ private:
     // Clears the surface to the background colour and the background picture.
     void clearSurface();
     void placeLabels();
+    // One graph per "View1" row, as the panel opens.
+    void makeViews();
 
     QImage mPicture;
     bool mPlaced = false;

@@ -3,6 +3,7 @@
 #include "platform/VbColor.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -153,7 +154,7 @@ void PictureBox::Line(double x1, double y1, double x2, double y2, int64_t color,
     }
     CurrentX = x2;
     CurrentY = y2;
-    update();
+    changed(QRectF(a, b).normalized(), DrawWidth);
 }
 
 void PictureBox::LineTo(double x2, double y2, int64_t color)
@@ -172,10 +173,11 @@ void PictureBox::Circle(double x, double y, double radius, int64_t color)
     // The radius is measured along the x axis of the scale; the circle is
     // round in pixels whatever the y scale.
     const double rx = std::fabs(radius * mImage.width() / (mScaleWidth == 0 ? 1 : mScaleWidth));
-    p.drawEllipse(QPointF(PixelX(x), PixelY(y)), rx, rx);
+    const QPointF c(PixelX(x), PixelY(y));
+    p.drawEllipse(c, rx, rx);
     CurrentX = x;
     CurrentY = y;
-    update();
+    changed(QRectF(c.x() - rx, c.y() - rx, 2 * rx, 2 * rx), DrawWidth);
 }
 
 void PictureBox::PSet(double x, double y, int64_t color)
@@ -192,7 +194,7 @@ void PictureBox::PSet(double x, double y, int64_t color)
     }
     CurrentX = x;
     CurrentY = y;
-    update();
+    changed(QRectF(px, py, 1, 1), DrawWidth);
 }
 
 uint32_t PictureBox::Point(double x, double y) const
@@ -213,13 +215,13 @@ void PictureBox::Print(const QString& text, bool newline)
     const QFontMetrics fm(mFont);
     const QPointF at(PixelX(CurrentX), PixelY(CurrentY));
     p.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
+    changed(QRectF(at, QSizeF(fm.horizontalAdvance(text), fm.height())), 2);
     if (newline) {
         CurrentX = mScaleLeft;
         CurrentY = UserY(at.y() + fm.height());
     } else {
         CurrentX = UserX(at.x() + fm.horizontalAdvance(text));
     }
-    update();
 }
 
 double PictureBox::TextWidth(const QString& text) const
@@ -243,7 +245,7 @@ void PictureBox::PaintPicture(const QImage& img, double x, double y, double w, d
     QPainter p(&mImage);
     const QRectF target(QPointF(PixelX(x), PixelY(y)), QPointF(PixelX(x + w), PixelY(y + h)));
     p.drawImage(target.normalized(), img);
-    update();
+    changed(target.normalized(), 1);
 }
 
 void PictureBox::Polyline(const std::vector<QPoint>& pts)
@@ -254,7 +256,10 @@ void PictureBox::Polyline(const std::vector<QPoint>& pts)
     QPainter p(&mImage);
     p.setPen(QPen(ToQColor(ForeColor), DrawWidth <= 1 ? 0 : DrawWidth));
     p.drawPolyline(pts.data(), int(pts.size()));
-    update();
+    QRect box(pts[0], pts[0]);
+    for (const QPoint& q : pts)
+        box |= QRect(q, q);
+    changed(box, DrawWidth);
 }
 
 void PictureBox::TextOut(int x, int y, const QString& text)
@@ -265,13 +270,22 @@ void PictureBox::TextOut(int x, int y, const QString& text)
     p.setPen(ToQColor(ForeColor));
     const QFontMetrics fm(mFont);
     p.drawText(QPoint(x, y + fm.ascent()), text);
-    update();
+    changed(QRectF(x, y, fm.horizontalAdvance(text), fm.height()), 2);
 }
 
-void PictureBox::paintEvent(QPaintEvent*)
+void PictureBox::changed(const QRectF& drawn, int pen)
+{
+    // Only what changed is repainted: a live graph adds a few pixels a sample
+    // to a canvas as large as its window.
+    const int pad = qMax(1, pen) + 1;
+    update(drawn.toAlignedRect().adjusted(-pad, -pad, pad, pad));
+}
+
+void PictureBox::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    p.drawImage(0, 0, mImage);
+    const QRect r = e->rect();
+    p.drawImage(r, mImage, r);
 }
 
 void PictureBox::resizeEvent(QResizeEvent* e)

@@ -90,6 +90,9 @@ private:
     // A hidden widget gets its resize event only when shown: follow size() before every use.
     void syncCanvas() const;
     QColor colorOf(int64_t c) const;
+    // Has the part of the widget over `drawn` (canvas pixels, drawn with a pen
+    // `pen` pixels wide) repainted.
+    void changed(const QRectF& drawn, int pen);
     void emitMouse(QMouseEvent* e, int which);
 
     mutable QImage mImage;

@@ -243,4 +243,64 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
     mBinIO::CloseLogFiles();
 }
 
+// While a replay runs, the unit's packets are set aside on either link, also
+// once a command has opened the link beside it (a Sample command opening a
+// coach's panel, which reopens the serial port the replay closed): taken,
+// they mixed the unit's clock into the replayed samples. The end of the
+// replay gives them back.
+TEST_F(EndToEndTest, LivePacketsAreSetAsideWhileAReplayRunsWhateverOpensTheLink)
+{
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replayed.zqr");
+    TestEnv::WriteFile(log, stream);
+    const auto liveAt = [](int i) {
+        MasterSample s = Sample(i);
+        s.TimeMs = 900000 + 40 * i;
+        return UnitSimulator::MasterPacket(s);
+    };
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "serial");
+        UnitLink::PtyUnit pty;
+        UnitLink::TcpUnit unit;
+        main->opConnection_Click(tcp ? 1 : 0);
+        qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+        Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+        Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+        // Counts the arrivals once the main window has handled them.
+        int arrivals = 0;
+        QObject context;
+        QObject::connect(main->tcpServer, &QTcpSocket::readyRead, &context, [&] { ++arrivals; });
+        QObject::connect(main->MSComm1, &QSerialPort::readyRead, &context, [&] { ++arrivals; });
+        const auto send = [&](const QByteArray& packet) {
+            const int before = arrivals;
+            ASSERT_TRUE(tcp ? unit.Send(packet + QByteArray(mComFast::gPacketLen, '\x05')) : pty.Send(packet));
+            ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
+        };
+
+        mBinIO::OpenLogForReplay(log);
+        main->Timer1->stop(); // ticks by hand, the unit sending between them
+        ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+        if (tcp) {
+            ASSERT_TRUE(unit.WaitForClient());
+        }
+        live.clear();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NO_FATAL_FAILURE(send(liveAt(i)));
+            main->Timer1_Timer();
+        }
+        ASSERT_EQ(live.size(), size_t(3));
+        for (const Row& r : live)
+            EXPECT_LT(r[0], 900) << "a unit's sample among the replayed ones";
+
+        // The replay ended, the unit's packets are taken again.
+        mBinIO::CloseLogFiles();
+        ASSERT_NO_FATAL_FAILURE(send(liveAt(3)));
+        ASSERT_NO_FATAL_FAILURE(send(liveAt(4)));
+        ASSERT_TRUE(WaitFor([&] { return live.size() == 5; }));
+        EXPECT_DOUBLE_EQ(live[3][0], 900.12);
+        EXPECT_DOUBLE_EQ(live[4][0], 900.16);
+        main->MSComm1->close();
+        main->tcpServer->abort();
+    }
+}
+
 } // namespace

@@ -61,6 +61,20 @@ protected:
         ASSERT_TRUE(main->MSComm1->isOpen());
     }
 
+    // Sends packets at the given times (ms) one at a time, each drawn before the
+    // next goes, and compares the missed count after each.
+    void ExpectMissed(std::initializer_list<std::pair<int64_t, int>> steps)
+    {
+        if (!mMissedForm)
+            mMissedForm = AddForm();
+        for (const auto& [ms, missed] : steps) {
+            const int draws = mMissedForm->Draws();
+            ASSERT_TRUE(pty.Send(Packet(ms)));
+            ASSERT_TRUE(WaitFor([&] { return mMissedForm->Draws() == draws + 1; })) << ms;
+            EXPECT_EQ(gMissed, missed) << ms;
+        }
+    }
+
     CountingForm* AddForm()
     {
         auto* f = new CountingForm;
@@ -70,6 +84,7 @@ protected:
 
     std::unique_ptr<frmMain> main;
     PtyUnit pty;
+    CountingForm* mMissedForm = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -471,20 +486,20 @@ TEST_F(LinkTest, NoiseBeforeTheSyncByteIsDroppedAndNeverLogged)
 TEST_F(LinkTest, MissedPacketsCountTheGapInSamplePeriods)
 {
     OpenSerial();
-    CountingForm* f = AddForm();
     // At 25 Hz: a lost packet (80 ms) adds 2, a late one (41 to 59 ms) adds 1, 40 ms nothing.
-    struct Step {
-        int64_t ms;
-        int missed;
-    } steps[] = {{1000, 0}, {1040, 0}, {1120, 2}, {1170, 3}, {1210, 3}, {1251, 4}};
-    int draws = 0;
-    for (const Step& s : steps) {
-        ASSERT_TRUE(pty.Send(Packet(s.ms)));
-        ++draws;
-        ASSERT_TRUE(WaitFor([&] { return f->Draws() == draws; })) << s.ms;
-        EXPECT_EQ(gMissed, s.missed) << s.ms;
-    }
+    ExpectMissed({{1000, 0}, {1040, 0}, {1120, 2}, {1170, 3}, {1210, 3}, {1251, 4}});
     EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.25s, Frequency=024.390Hz, Missed=4pc, "));
+}
+
+TEST_F(LinkTest, MissedPacketsCountAfreshWhenTheUnitsClockGoesBack)
+{
+    // A 100 Hz unit switched off and on: its clock starts again near 0.
+    Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 100);
+    OpenSerial();
+    ExpectMissed({{250000, 0}, {250010, 0}, {250040, 3}, {20, 0}});
+    EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, "))) << main->PanelText(2).toStdString();
+    ExpectMissed({{30, 0}, {60, 3}, {70, 3}});
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=000.07s, Frequency=100.000Hz, Missed=3pc, "));
 }
 
 TEST_F(LinkTest, FailedDecodeIsLoggedButNotDrawn)

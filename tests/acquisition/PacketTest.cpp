@@ -447,8 +447,9 @@ TEST_F(PacketTest, MissedCountsTheGapInSamplePeriods)
         int32_t added;
     };
     // At 25 Hz: on time adds nothing; one lost packet (80 ms) adds 2; 41 to 59 ms add 1;
-    // the same time adds nothing; an earlier time takes some off.
-    const Gap gaps[] = {{40, 0}, {80, 2}, {41, 1}, {59, 1}, {120, 3}, {0, 0}, {-40, -1}, {1000, 25}};
+    // the same time adds nothing; an earlier time (the unit's clock started again)
+    // starts the count afresh, taking off the 7 counted so far.
+    const Gap gaps[] = {{40, 0}, {80, 2}, {41, 1}, {59, 1}, {120, 3}, {0, 0}, {-40, -7}, {1000, 25}};
     int64_t t = 100000;
     ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(t))));
     EXPECT_EQ(gMissed, 0) << "the first packet never counts a gap";

@@ -8,10 +8,13 @@
 
 #include "acquisition/mBinIO.h"
 #include "app/frmMain.h"
+#include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
+#include "live/mLiveStroke.h"
 #include "live/mTargets.h"
 #include "platform/Dialogs.h"
+#include "platform/RepaintPace.h"
 #include "platform/Settings.h"
 #include "support/UnitLink.h"
 
@@ -24,16 +27,58 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QStatusBar>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using UnitLink::WaitFor;
 
 namespace {
+
+// The framed packets of a log, their unit clock starting at startMs and
+// stepping stepMs a packet.
+std::vector<QByteArray> Restamped(const QByteArray& log, int64_t startMs, int stepMs)
+{
+    std::vector<QByteArray> packets;
+    PacketFramer framer;
+    framer.Feed(log);
+    for (Packet p; framer.Next(p);) {
+        QByteArray b = p.Framed;
+        const int64_t ms = startMs + stepMs * int64_t(packets.size());
+        for (int i = 0; i < 5; ++i)
+            b[4 + i] = char((ms >> (7 * i)) & 0x7F);
+        packets.push_back(b);
+    }
+    return packets;
+}
+
+// Counts the events of some kinds that reach the objects it watches.
+class EventCount : public QObject {
+public:
+    void Watch(QObject* o) { o->installEventFilter(this); }
+    int Of(QObject* o, QEvent::Type t) const
+    {
+        const auto it = mCounts.find({o, t});
+        return it == mCounts.end() ? 0 : it->second;
+    }
+    void Clear() { mCounts.clear(); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        ++mCounts[{o, e->type()}];
+        return false;
+    }
+
+private:
+    std::map<std::pair<QObject*, QEvent::Type>, int> mCounts;
+};
 
 class PanelsLinkTest : public ::testing::Test {
 protected:
@@ -64,12 +109,21 @@ protected:
     {
         main.reset();
         qunsetenv("KESTANE_SERIAL_PORTS");
+        RepaintPace::Clock = nullptr;
     }
 
     template <typename T>
     T* Panel() const
     {
         return LivePanel::Child<T>(*main);
+    }
+
+    // The TCP link chosen, to the unit's address: the next command that takes data connects.
+    void ChooseTcp(const UnitLink::TcpUnit& unit)
+    {
+        main->opConnection_Click(1);
+        Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+        Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
     }
 
     // The rower's panel above the coach's, as a coach would arrange them.
@@ -135,9 +189,7 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
 {
     UnitLink::TcpUnit unit;
     ASSERT_TRUE(unit.IsListening());
-    main->opConnection_Click(1);
-    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
-    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    ChooseTcp(unit);
     main->mnuSampleTwoPanels_Click();
     ASSERT_TRUE(unit.WaitForClient());
     SideBySide();
@@ -155,6 +207,187 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
     }
     ExpectStrokes(6);
     Shots(QStringLiteral("tcp"));
+}
+
+// A unit at 100 Hz with the three panels open: every packet changes the status
+// text, the graphs and some values, but the window is repainted at the
+// screen's pace (one frame in 40 ms), and no new text has the status bar or a
+// panel's window laid out again. The texts themselves are current at once.
+TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
+{
+    int64_t clockMs = 1000000;
+    RepaintPace::Clock = [&] { return clockMs; };
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    main->mnuSampleRower_Click();
+    main->mnuSampleCatch_Click();
+    main->mnuSampleCoach_Click();
+    main->mnuWindowTileHorizontal_Click();
+    ASSERT_TRUE(unit.WaitForClient());
+    gDataFreq = 100;
+
+    // The example's rowing, its packets 10 ms apart.
+    const std::vector<QByteArray> packets = Restamped(ExampleRecording::RawLog(2), 300000, 10);
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    size_t next = 0;
+    const auto send = [&] {
+        const int32_t before = mComFast::gPacketCount;
+        ASSERT_TRUE(unit.Send(packets[next++] + filler));
+        ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
+        QApplication::processEvents();
+    };
+    // Past the first stroke, so that the panels' values change too.
+    while (next < 120)
+        send();
+
+    QLabel* status = main->findChild<QLabel*>(QStringLiteral("sbPanel_2"));
+    fData01real* rower = Panel<fData01real>();
+    fData01Coach* coach = Panel<fData01Coach>();
+    fData01Catch* catchPanel = Panel<fData01Catch>();
+    ASSERT_TRUE(status && rower && coach && catchPanel);
+    EventCount events;
+    for (QObject* o : std::initializer_list<QObject*>{status, main->sbStatusBar, main.get(), rower, coach,
+                                                      catchPanel, rower->parentWidget(), coach->parentWidget(),
+                                                      catchPanel->parentWidget()})
+        events.Watch(o);
+
+    // A frame's worth of packets and more: one repaint, with what the last one brought.
+    clockMs += RepaintPace::kFrameMs;
+    for (int k = 0; k < 30; ++k) {
+        send();
+        EXPECT_EQ(status->text(), mComFast::LiveStatusText());
+        EXPECT_EQ(main->PanelText(2), mComFast::LiveStatusText());
+    }
+    EXPECT_EQ(events.Of(status, QEvent::Paint), 1);
+    EXPECT_LE(events.Of(rower, QEvent::Paint), 1);
+    EXPECT_EQ(coach->lbData[0]->text(), NumText::Format(coach->mStroke.mElapsed, QStringLiteral("00.0")));
+    for (QObject* o : std::initializer_list<QObject*>{main->sbStatusBar, main.get(), rower, coach, catchPanel,
+                                                      rower->parentWidget(), coach->parentWidget(),
+                                                      catchPanel->parentWidget()})
+        EXPECT_EQ(events.Of(o, QEvent::LayoutRequest), 0) << o->objectName().toStdString();
+
+    // The next frame shows what came meanwhile.
+    const QString shown = status->text();
+    clockMs += RepaintPace::kFrameMs;
+    ASSERT_TRUE(WaitFor([&] { return events.Of(status, QEvent::Paint) == 2; }));
+    EXPECT_EQ(status->text(), shown);
+
+    // A text a long operation writes shows at once, whatever the pace.
+    send();
+    const int painted = events.Of(status, QEvent::Paint);
+    main->UpdateStatus(QStringLiteral("Writing File /data/S1/S1_001.txt"));
+    EXPECT_EQ(events.Of(status, QEvent::Paint), painted + 1);
+}
+
+// A panel shows one source. Opened on the unit and fed by it, a panel that
+// then sees a log replayed beside it starts afresh at the replay's first
+// sample: its time runs from there and its strokes are the log's alone. (It
+// showed the log's time less the unit's clock at its opening, 560.9 s where a
+// panel opened with the replay showed 41.4 s, and added the unit's strokes to
+// the log's.) Calibrate > Read Log replays beside it without opening another
+// panel that would share its stroke counters; the unit goes on sending, its
+// packets set aside while the replay runs.
+TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    mBinIO::gLogFileName = gSessionFolder + QStringLiteral("Single_Scull_000.zqr");
+    TestEnv::WriteFile(mBinIO::gLogFileName, ExampleRecording::RawLog(4)); // its clock from 600 s
+    // The unit rows the same way, its clock from 80 s.
+    const std::vector<QByteArray> rowing = Restamped(ExampleRecording::RawLog(3), 80000, 40);
+    int arrivals = 0;
+    QObject::connect(main->tcpServer, &QTcpSocket::readyRead, main.get(), [&] { ++arrivals; });
+    const auto send = [&](const QByteArray& packet) {
+        const int before = arrivals;
+        // A packet length of bytes without a sync byte after it: the packet is taken at once.
+        ASSERT_TRUE(unit.Send(packet + QByteArray(mComFast::gPacketLen, '\x05')));
+        ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
+    };
+    const auto restoreRow = mComFast::gRawRow;
+
+    enum Kind { Rower, Coach, Catch };
+    for (const Kind kind : {Rower, Coach, Catch}) {
+        SCOPED_TRACE(kind == Rower ? "rower's panel" : kind == Coach ? "coach's panel" : "catch-training panel");
+        if (kind == Rower)
+            main->mnuSampleRower_Click();
+        else if (kind == Coach)
+            main->mnuSampleCoach_Click();
+        else
+            main->mnuSampleCatch_Click();
+        if (kind == Rower) {
+            ASSERT_TRUE(unit.WaitForClient());
+        }
+        for (const QByteArray& p : rowing)
+            ASSERT_NO_FATAL_FAILURE(send(p));
+
+        main->mnuCalibrReadLog_Click();
+        main->Timer1->stop(); // ticks by hand, the unit sending between them
+        auto* seen = new UnitLink::CountingForm;
+        main->AddChild(seen);
+        for (int tick = 0; tick < 280; ++tick) {
+            if (tick % 20 == 0) {
+                ASSERT_NO_FATAL_FAILURE(send(rowing[size_t(tick) % rowing.size()]));
+            }
+            main->Timer1_Timer();
+        }
+        ASSERT_EQ(seen->Draws(), 280);
+        for (const auto& row : seen->Samples)
+            ASSERT_GE(row[0], 600) << "a unit's sample among the replayed ones";
+        const auto& rows = seen->Samples;
+
+        // What the panel shows against the replay's samples alone.
+        if (kind == Rower) {
+            const fData01real* rower = Panel<fData01real>();
+            const QString count = rower->lbData[3]->text(), rate = rower->lbData[2]->text();
+            mLiveStroke::RowerStroke replay;
+            replay.Open();
+            gFirstStroke = true;
+            for (const auto& row : rows) {
+                mComFast::gRawRow = row;
+                mComFast::gSampleTime = row[0];
+                replay.CheckCycle();
+            }
+            ASSERT_GE(gStrokeCount, 2);
+            EXPECT_EQ(count, NumText::Format(gStrokeCount, QStringLiteral("000")));
+            EXPECT_EQ(rate, NumText::Format(gStrokeRate, QStringLiteral("00.0")));
+        } else if (kind == Coach) {
+            const fData01Coach* coach = Panel<fData01Coach>();
+            mLiveStroke::CoachStroke replay;
+            for (const auto& row : rows) {
+                mComFast::gRawRow = row;
+                replay.CheckCycle();
+            }
+            ASSERT_GE(replay.mStrokes, 2);
+            EXPECT_EQ(coach->mStroke.mStrokes, replay.mStrokes);
+            EXPECT_DOUBLE_EQ(coach->mStroke.mElapsed, rows.back()[0] - rows.front()[0]);
+            EXPECT_DOUBLE_EQ(coach->mStroke.mAvgRate, replay.mAvgRate);
+            // The time shown is the one before the last sample's (the panel shows it before it counts).
+            EXPECT_EQ(coach->lbData[0]->text(),
+                      NumText::Format(rows[rows.size() - 2][0] - rows.front()[0], QStringLiteral("00.0")));
+        } else {
+            fData01Catch* panel = Panel<fData01Catch>();
+            const int32_t strokes = panel->Factors().StrokeCount;
+            const auto seconds = int64_t(NumText::RoundHalfEven(rows.back()[0] - rows.front()[0]));
+            EXPECT_EQ(panel->lbData[0]->text(), QString::number(seconds / 60));
+            EXPECT_EQ(panel->lbData[1]->text(), QString::number(seconds % 60));
+            const CatchLayout::Bars& b = panel->BarLayout();
+            mFactors::CatchFactors replay;
+            replay.Open(b.Catch.Width, b.Catch.Origin, b.Finish.Width, b.Finish.Origin, b.Style.Width,
+                        b.Style.Origin);
+            for (const auto& row : rows) {
+                mComFast::gRawRow = row;
+                replay.CheckFactors();
+            }
+            ASSERT_GE(replay.StrokeCount, 2);
+            EXPECT_EQ(strokes, replay.StrokeCount);
+        }
+        mComFast::gRawRow = restoreRow;
+        mBinIO::CloseLogFiles();
+        main->CloseDForms();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)

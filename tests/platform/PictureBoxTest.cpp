@@ -1,7 +1,15 @@
 #include "platform/PictureBox.h"
 #include "platform/VbColor.h"
 
+#include "support/UnitLink.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QWindow>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 TEST(PictureBox, DrawsIntoItsCanvasInTheUserScale)
 {
@@ -79,4 +87,62 @@ TEST(PictureBox, KeepsItsDrawingWhenResizedAndConvertsColours)
     pb.ForeColor = RGB(9, 9, 9);
     pb.Polyline({QPoint(0, 30), QPoint(79, 30)});
     EXPECT_EQ(pb.Image().pixelColor(40, 30), QColor(9, 9, 9));
+}
+
+namespace {
+
+// Records the parts of itself it is asked to repaint.
+class PaintRecorder : public PictureBox {
+public:
+    QRegion Painted;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        Painted += e->region();
+        PictureBox::paintEvent(e);
+    }
+};
+
+} // namespace
+
+// A live graph adds a few pixels a sample to a canvas as large as its window:
+// only what a drawing call changed is repainted, and the screen shows the canvas.
+TEST(PictureBox, RepaintsWhatADrawingCallChanged)
+{
+    PaintRecorder pb;
+    pb.SetScaleMode(PictureBox::Pixels);
+    pb.resize(400, 300);
+    pb.show();
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return pb.windowHandle() && pb.windowHandle()->isExposed(); }));
+    QApplication::processEvents();
+
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        QRect drawn; // pixels the call may change
+    } cases[] = {
+        {"line", [&] { pb.Line(100, 100, 120, 110, RGB(255, 0, 0)); }, QRect(100, 100, 21, 11)},
+        {"thick line", [&] { pb.DrawWidth = 3; pb.Line(200, 50, 230, 50, RGB(0, 0, 255)); pb.DrawWidth = 1; },
+         QRect(200, 48, 31, 5)},
+        {"point", [&] { pb.PSet(300, 200, RGB(0, 255, 0)); }, QRect(300, 200, 1, 1)},
+        {"circle", [&] { pb.Circle(50, 250, 10, RGB(0, 0, 0)); }, QRect(39, 239, 23, 23)},
+        {"polyline", [&] { pb.Polyline({QPoint(10, 10), QPoint(30, 40), QPoint(20, 60)}); }, QRect(10, 10, 21, 51)},
+        {"text", [&] { pb.TextOut(150, 150, QStringLiteral("Force")); }, QRect(150, 150, 30, 10)},
+    };
+    for (const Case& c : cases) {
+        pb.Painted = QRegion();
+        c.draw();
+        QApplication::processEvents();
+        EXPECT_TRUE(pb.Painted.contains(c.drawn)) << c.what;
+        const QRect around = c.drawn.adjusted(-8, -8, 8, 8);
+        EXPECT_TRUE(around.contains(pb.Painted.boundingRect())) << c.what;
+        // What is on the screen is what was drawn.
+        EXPECT_EQ(pb.grab().toImage().convertToFormat(QImage::Format_RGB32), pb.Image()) << c.what;
+    }
+    // Clearing changes all of it.
+    pb.Painted = QRegion();
+    pb.Cls();
+    QApplication::processEvents();
+    EXPECT_EQ(pb.Painted, QRegion(pb.rect()));
 }
