@@ -53,17 +53,17 @@ const QString& Film(int gop)
     auto it = films.find(gop);
     if (it != films.end())
         return it->second;
-    TestVideo::Spec spec;
-    spec.codec = BestCodec();
-    spec.width = 640;
-    spec.height = 480;
-    spec.frames = kFrames;
-    spec.gop = gop;
-    spec.bFrames = 2;
-    spec.busy = true;
+    TestVideo::FilmShape shape;
+    shape.codec = BestCodec();
+    shape.width = 640;
+    shape.height = 480;
+    shape.frames = kFrames;
+    shape.gop = gop;
+    shape.bFrames = 2;
+    shape.busy = true;
     const QString path = dir.filePath(QStringLiteral("film_%1.mp4").arg(gop));
     QString error;
-    if (!TestVideo::Write(path, spec, &error))
+    if (!TestVideo::Write(path, shape, &error))
         std::fprintf(stderr, "cannot make the film: %s\n", qPrintable(error));
     return films.emplace(gop, path).first->second;
 }

@@ -62,17 +62,17 @@ protected:
         for (const Film& f : kFilms) {
             if (QByteArray(f.name) != name)
                 continue;
-            TestVideo::Spec spec;
-            spec.codec = f.codec;
-            spec.frames = f.frames;
-            spec.rateNum = f.rateNum;
-            spec.rateDen = f.rateDen;
-            spec.gop = f.gop;
-            spec.bFrames = f.bFrames;
-            spec.startSeconds = f.startSeconds;
-            spec.openGop = f.openGop;
+            TestVideo::FilmShape shape;
+            shape.codec = f.codec;
+            shape.frames = f.frames;
+            shape.rateNum = f.rateNum;
+            shape.rateDen = f.rateDen;
+            shape.gop = f.gop;
+            shape.bFrames = f.bFrames;
+            shape.startSeconds = f.startSeconds;
+            shape.openGop = f.openGop;
             QString error;
-            EXPECT_TRUE(TestVideo::Write(path, spec, &error)) << name << ": " << error.toStdString();
+            EXPECT_TRUE(TestVideo::Write(path, shape, &error)) << name << ": " << error.toStdString();
         }
         return path;
     }
@@ -185,14 +185,14 @@ TEST_F(VideoFiles, PicturesOfAnySizeComeOutWholeToTheirLastColumnAndRow)
                                  .arg(size.width)
                                  .arg(size.height);
         SCOPED_TRACE(name.toStdString());
-        TestVideo::Spec spec;
-        spec.codec = size.codec;
-        spec.width = size.width;
-        spec.height = size.height;
-        spec.frames = 3;
+        TestVideo::FilmShape shape;
+        shape.codec = size.codec;
+        shape.width = size.width;
+        shape.height = size.height;
+        shape.frames = 3;
         const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + name;
         QString error;
-        ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+        ASSERT_TRUE(TestVideo::Write(path, shape, &error)) << error.toStdString();
 
         VideoFile video;
         ASSERT_TRUE(video.Open(path));
@@ -235,13 +235,13 @@ TEST_F(VideoFiles, VariableFrameTimesGiveTheFrameOnShow)
         if (!TestVideo::HasEncoder(codec))
             continue;
         SCOPED_TRACE(name);
-        TestVideo::Spec spec;
-        spec.codec = codec;
-        spec.times = times;
-        spec.gop = 9;
+        TestVideo::FilmShape shape;
+        shape.codec = codec;
+        shape.times = times;
+        shape.gop = 9;
         const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + QString::fromUtf8(name);
         QString error;
-        ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+        ASSERT_TRUE(TestVideo::Write(path, shape, &error)) << error.toStdString();
 
         VideoFile video;
         ASSERT_TRUE(video.Open(path));
@@ -368,16 +368,16 @@ TEST_F(VideoFiles, DamagedHeadersClaimingHugePicturesAreNotDecoded)
     // picture of 48 million pixels for each of those few bytes (seconds a
     // frame and half a gigabyte). Such frames are refused before they are
     // decoded; the film opens with its one sound frame.
-    TestVideo::Spec spec;
-    spec.width = 32;
-    spec.height = 24;
-    spec.frames = 5;
-    spec.gop = 1;
-    spec.bFrames = 0;
-    spec.busy = true;
+    TestVideo::FilmShape shape;
+    shape.width = 32;
+    shape.height = 24;
+    shape.frames = 5;
+    shape.gop = 1;
+    shape.bFrames = 0;
+    shape.busy = true;
     const QString path = TestEnv::ScratchFolder() + QStringLiteral("/damaged.ts");
     QString error;
-    ASSERT_TRUE(TestVideo::Write(path, spec, &error)) << error.toStdString();
+    ASSERT_TRUE(TestVideo::Write(path, shape, &error)) << error.toStdString();
     QByteArray bytes = TestEnv::ReadFile(path);
     // The header's width and height are 13-bit fields, 48 and 62 bits after
     // its start code, as this encoder writes it.
@@ -396,13 +396,13 @@ TEST_F(VideoFiles, DamagedHeadersClaimingHugePicturesAreNotDecoded)
         setBits(at + 4, 48, 13, 8000);
         setBits(at + 4, 62, 13, 6000);
     }
-    ASSERT_EQ(headers, spec.frames);
+    ASSERT_EQ(headers, shape.frames);
     TestEnv::WriteFile(path, bytes);
 
     VideoFile video;
     ASSERT_TRUE(video.Open(path));
     EXPECT_EQ(video.Size(), QSize(32, 24));
-    for (int i = 0; i < spec.frames; ++i) {
+    for (int i = 0; i < shape.frames; ++i) {
         const QImage frame = video.FrameAtIndex(i);
         EXPECT_EQ(frame.size(), QSize(32, 24)) << "frame " << i << ": " << frame.width() << " x " << frame.height();
     }
@@ -461,10 +461,10 @@ TEST(TestVideo, FrameIndexReadsScaledFramesAndRejectsPicturesWithoutBars)
 {
     // The helper the window tests rely on: the bar code survives scaling, and
     // a picture that is not one of its frames reads as -1.
-    TestVideo::Spec spec;
-    spec.frames = 3;
+    TestVideo::FilmShape shape;
+    shape.frames = 3;
     const QString path = TestEnv::ScratchFolder() + QStringLiteral("/three.mp4");
-    ASSERT_TRUE(TestVideo::Write(path, spec));
+    ASSERT_TRUE(TestVideo::Write(path, shape));
     VideoFile video;
     ASSERT_TRUE(video.Open(path));
     const QImage frame = video.FrameAtIndex(2);

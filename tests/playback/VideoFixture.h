@@ -46,7 +46,7 @@ inline QString Path(Kind kind)
     const QString path = dir->filePath(QString::fromLatin1(names[kind]));
     if (QFile::exists(path))
         return path;
-    TestVideo::Spec s;
+    TestVideo::FilmShape s;
     switch (kind) {
     case kTenSeconds:
         s.frames = 250;

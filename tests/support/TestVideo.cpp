@@ -47,17 +47,17 @@ QString AvError(int code)
 
 // Luma of the pixel (x, y) of frame `index`: the bar code on top, below it
 // the plain colour or a texture that moves from frame to frame.
-int Luma(const Spec& spec, int index, int x, int y)
+int Luma(const FilmShape& shape, int index, int x, int y)
 {
-    const int barsHeight = spec.height * kRows / 3;
+    const int barsHeight = shape.height * kRows / 3;
     int value = kPlainY;
     if (y < barsHeight) {
         const int row = y * kRows / barsHeight;
-        const int column = x * kColumns / spec.width;
+        const int column = x * kColumns / shape.width;
         const int bit = row * kColumns + column;
         value = (index >> bit) & 1 ? kLight : kDark;
     }
-    if (spec.busy) {
+    if (shape.busy) {
         const double wave = std::sin((x + 3.0 * index) / 7.0) * std::cos((y - 2.0 * index) / 5.0);
         // A fixed hash of the position and frame stands in for sensor noise.
         uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(index) * 83492791u;
@@ -74,30 +74,30 @@ int Luma(const Spec& spec, int index, int x, int y)
 }
 
 // Blue-difference (blue = true) or red-difference chroma at the luma pixel (x, y).
-int Chroma(const Spec& spec, int index, int x, int y, bool blue)
+int Chroma(const FilmShape& shape, int index, int x, int y, bool blue)
 {
-    if (y < spec.height * kRows / 3)
+    if (y < shape.height * kRows / 3)
         return 128;
-    if (!spec.busy)
+    if (!shape.busy)
         return blue ? kPlainU : kPlainV;
     const double phase = blue ? (x + index) / 11.0 : (y - index) / 13.0;
     return 128 + int(std::lround(40.0 * std::sin(phase)));
 }
 
-void FillFrame(AVFrame* frame, const Spec& spec, int index)
+void FillFrame(AVFrame* frame, const FilmShape& shape, int index)
 {
-    for (int y = 0; y < spec.height; ++y) {
+    for (int y = 0; y < shape.height; ++y) {
         uint8_t* line = frame->data[0] + std::ptrdiff_t(y) * frame->linesize[0];
-        for (int x = 0; x < spec.width; ++x)
-            line[x] = uint8_t(Luma(spec, index, x, y));
+        for (int x = 0; x < shape.width; ++x)
+            line[x] = uint8_t(Luma(shape, index, x, y));
     }
     // Odd sizes round the chroma planes up.
-    for (int y = 0; y < (spec.height + 1) / 2; ++y) {
+    for (int y = 0; y < (shape.height + 1) / 2; ++y) {
         uint8_t* u = frame->data[1] + std::ptrdiff_t(y) * frame->linesize[1];
         uint8_t* v = frame->data[2] + std::ptrdiff_t(y) * frame->linesize[2];
-        for (int x = 0; x < (spec.width + 1) / 2; ++x) {
-            u[x] = uint8_t(Chroma(spec, index, x * 2, y * 2, true));
-            v[x] = uint8_t(Chroma(spec, index, x * 2, y * 2, false));
+        for (int x = 0; x < (shape.width + 1) / 2; ++x) {
+            u[x] = uint8_t(Chroma(shape, index, x * 2, y * 2, true));
+            v[x] = uint8_t(Chroma(shape, index, x * 2, y * 2, false));
         }
     }
 }
@@ -124,7 +124,7 @@ struct PacketCloser {
 
 bool HasEncoder(Codec codec) { return Encoder(codec) != nullptr; }
 
-bool Write(const QString& path, const Spec& spec, QString* error)
+bool Write(const QString& path, const FilmShape& shape, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -134,7 +134,7 @@ bool Write(const QString& path, const Spec& spec, QString* error)
     };
     // The encoders' reports on every film made would bury the test output.
     av_log_set_level(AV_LOG_ERROR);
-    const AVCodec* codec = Encoder(spec.codec);
+    const AVCodec* codec = Encoder(shape.codec);
     if (!codec)
         return fail(QStringLiteral("no encoder"));
     const QByteArray file = path.toUtf8();
@@ -145,22 +145,22 @@ bool Write(const QString& path, const Spec& spec, QString* error)
     if (r < 0 || !format)
         return fail(QStringLiteral("no container for ") + path + QStringLiteral(": ") + AvError(r));
 
-    const bool variable = !spec.times.empty();
-    const int frames = variable ? int(spec.times.size()) : spec.frames;
+    const bool variable = !shape.times.empty();
+    const int frames = variable ? int(shape.times.size()) : shape.frames;
     std::unique_ptr<AVCodecContext, CodecCloser> enc(avcodec_alloc_context3(codec));
-    enc->width = spec.width;
-    enc->height = spec.height;
+    enc->width = shape.width;
+    enc->height = shape.height;
     enc->pix_fmt = AV_PIX_FMT_YUV420P;
-    enc->framerate = AVRational{spec.rateNum, spec.rateDen};
-    enc->time_base = variable ? AVRational{1, 1000} : AVRational{spec.rateDen, spec.rateNum};
-    enc->gop_size = spec.gop;
-    enc->max_b_frames = spec.bFrames;
+    enc->framerate = AVRational{shape.rateNum, shape.rateDen};
+    enc->time_base = variable ? AVRational{1, 1000} : AVRational{shape.rateDen, shape.rateNum};
+    enc->gop_size = shape.gop;
+    enc->max_b_frames = shape.bFrames;
     enc->thread_count = 1;
-    if (spec.codec == Codec::H264) {
+    if (shape.codec == Codec::H264) {
         av_opt_set(enc->priv_data, "preset", "veryfast", 0);
         av_opt_set(enc->priv_data, "crf", "20", 0);
         // A fixed pattern of key frames and B-frames, whatever the pictures show.
-        av_opt_set(enc->priv_data, "x264-params", spec.openGop ? "scenecut=0:b-adapt=0:open-gop=1" : "scenecut=0:b-adapt=0", 0);
+        av_opt_set(enc->priv_data, "x264-params", shape.openGop ? "scenecut=0:b-adapt=0:open-gop=1" : "scenecut=0:b-adapt=0", 0);
     } else {
         enc->flags |= AV_CODEC_FLAG_QSCALE;
         enc->global_quality = FF_QP2LAMBDA * 3;
@@ -203,13 +203,13 @@ bool Write(const QString& path, const Spec& spec, QString* error)
     if ((r = av_frame_get_buffer(frame.get(), 0)) < 0)
         return fail(QStringLiteral("frame: ") + AvError(r));
     const double tick = av_q2d(enc->time_base);
-    const int64_t start = std::llround(spec.startSeconds / tick);
+    const int64_t start = std::llround(shape.startSeconds / tick);
     for (int i = 0; i < frames; ++i) {
         if ((r = av_frame_make_writable(frame.get())) < 0)
             return fail(QStringLiteral("frame: ") + AvError(r));
-        FillFrame(frame.get(), spec, i);
-        frame->pts = variable ? std::llround(spec.times[std::size_t(i)] / tick) : start + i;
-        if (spec.codec == Codec::Mpeg4)
+        FillFrame(frame.get(), shape, i);
+        frame->pts = variable ? std::llround(shape.times[std::size_t(i)] / tick) : start + i;
+        if (shape.codec == Codec::Mpeg4)
             frame->quality = enc->global_quality;
         if ((r = avcodec_send_frame(enc.get(), frame.get())) < 0 || (r = drain()) < 0)
             return fail(QStringLiteral("encoding: ") + AvError(r));

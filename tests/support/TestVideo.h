@@ -18,7 +18,7 @@ namespace TestVideo {
 
 enum class Codec { H264, Mpeg4 };
 
-struct Spec {
+struct FilmShape {
     Codec codec = Codec::Mpeg4;
     int width = 96;
     int height = 64;
@@ -45,7 +45,7 @@ inline const QColor PlainColour{200, 40, 40};
 // Whether this machine's libavcodec can encode the codec.
 bool HasEncoder(Codec codec);
 // Writes the video; false (and the reason in *error) when it cannot.
-bool Write(const QString& path, const Spec& spec, QString* error = nullptr);
+bool Write(const QString& path, const FilmShape& shape, QString* error = nullptr);
 // The index shown by a frame the writer made (at any size), or -1 when a bar
 // is neither clearly light nor clearly dark.
 int FrameIndex(const QImage& image);
