@@ -9,6 +9,8 @@
 #include "live/cData01real.h"
 #include "platform/PictureBox.h"
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -103,13 +105,5 @@ BENCHMARK(BM_LiveGraphsPerSample);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -17,6 +17,8 @@
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
@@ -203,13 +205,5 @@ BENCHMARK(BM_LivePathOverPty)->Arg(0)->Arg(2)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -24,6 +24,8 @@
 #include "support/ExampleRecording.h"
 #include "support/UnitSimulator.h"
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -269,14 +271,5 @@ BENCHMARK(BM_LiveTcpBurst)->Arg(0)->Arg(1)->Iterations(4 * kPacketsPerRun)->UseR
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gProgram.reset();
-    return 0;
+    return RunQtBenchmarks(argc, argv, [] { gProgram.reset(); });
 }

@@ -9,6 +9,8 @@
 #include "live/fData01real.h"
 #include "live/mTargets.h"
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -106,13 +108,5 @@ BENCHMARK(BM_RowerPanelSample);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
