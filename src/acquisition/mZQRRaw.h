@@ -75,7 +75,8 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts);
 
 // Builds gStrokeTab from the whole log: a stroke starts where the key value
 // (Q1 * raw + Q0 of row gKeyChan) crosses the session's threshold or peaks, by
-// gKeyMode; a peak of equal values counts once, at the sample leaving it. Sets gDataFreq ("Options"/"gDataFreq") and gDT, and gVChan
+// gKeyMode; a peak of equal values counts once, at the sample leaving it.
+// Sets gDataFreq ("Options"/"gDataFreq") and gDT, and gVChan
 // ("AutoSplit"/"gVChan"): when gVChan is below the channel table's last row
 // its straight line gives the speed and element 16 the distance. A key
 // channel that is not a row of the table or of the sample finds no strokes.
