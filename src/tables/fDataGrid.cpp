@@ -185,14 +185,10 @@ void fDataGrid::InitFields() { mGridTables::InitFields(mGridID, *mRecSet); }
 void fDataGrid::GetGlobals()
 {
     mGridTables::GetGlobals(mGridID, gSess, *mRecSet);
-    keepBase(*mRecSet);
-}
-
-void fDataGrid::keepBase(RecordSet& copy)
-{
-    mBase = copy.GetRows();
-    for (int r = 0; r < copy.RecordCount(); ++r)
-        copy.SetKey(r, r);
+    // The base OK compares the copy with; each row keyed by its place in it.
+    mBase = mRecSet->GetRows();
+    for (int r = 0; r < mRecSet->RecordCount(); ++r)
+        mRecSet->SetKey(r, r);
 }
 
 void fDataGrid::SetGlobals()
@@ -219,9 +215,6 @@ void fDataGrid::LoadCopy(const SessionRec& from)
     RecordSet copy;
     mGridTables::InitFields(mGridID, copy);
     mGridTables::GetGlobals(mGridID, from, copy);
-    // Rows of another file are all new to the session's table.
-    if (&from == &gSess)
-        keepBase(copy);
     mRecSet->Assign(copy);
 }
 

@@ -49,9 +49,8 @@ public:
     // also sets the header's channel count): rows and values other windows
     // changed meanwhile stay (tables/mGridMerge.h).
     void SetGlobals();
-    // The copy rebuilt from the same table of another session record (or of the
-    // session, taken again as it is now) and shown; the session itself is
-    // untouched until OK.
+    // The copy rebuilt from the same table of another session record and shown;
+    // its rows are all new to the session, which is untouched until OK.
     void LoadCopy(const SessionRec& from);
     // OK's work: the copy back into the session, the session data file backed
     // up and rewritten. False when the file was not rewritten (the user was told why).
@@ -78,9 +77,12 @@ public:
     void WriteCrewDB();
     // The grid's rowers merged into mCrewDB, asking before a rower of the same name is rewritten.
     void ExportCrew();
-    // The window's table of another session file into the editing copy.
+    // The window's table of another session file into the editing copy. The
+    // video points and segments take nothing: the user is told, the copy stays.
     void ImportData();
-    // The coefficients of the same sensors in another session file into the editing copy's channels.
+    // The coefficients of the same sensors in another session file into the
+    // editing copy's channels. Elsewhere, or when no sensor is found, the user
+    // is told and the copy stays as it was.
     void ReadIDs();
 
     QString mGridID;
@@ -130,11 +132,10 @@ private:
     bool previewKey(QKeyEvent* e, bool act);
     // Shows a row command's failure.
     static void tell(const QString& failure);
-    // The copy, just taken from the session's table, becomes the base OK compares it with.
-    void keepBase(RecordSet& copy);
     void connectDatabase();
-    // The other session file the user picks, read into a record of its own; false when none was
-    // picked and, with needTable, when it could not be read or holds no table of this kind (the
-    // user was told).
-    bool readOtherFile(SessionRec& other, bool needTable);
+    // The other session file the user picks, read into a record of its own: its path; empty when
+    // none was picked, or when it could not be read or holds no table of this kind (the user was told).
+    QString readOtherFile(SessionRec& other);
+    // Says that a command took nothing into the grid.
+    static void tellNothingRead(const QString& why);
 };

@@ -1,7 +1,8 @@
 // The table editor's rowers' database and its imports from another session
 // file. Everything here changes the editing copy (or the database list) only:
 // the session takes an import when OK copies the grid back, and the database
-// file is written by the crew editor's OK once To database has run.
+// file is written by the crew editor's OK once To database has run. An import
+// that takes nothing leaves the copy, and what was typed into it, as it was.
 #include "tables/fDataGrid.h"
 
 #include "core/MainFormLink.h"
@@ -87,40 +88,44 @@ void fDataGrid::cmdToDB_Click()
 // ---------------------------------------------------------------------------
 // Imports
 
-bool fDataGrid::readOtherFile(SessionRec& other, bool needTable)
+QString fDataGrid::readOtherFile(SessionRec& other)
 {
     const QString path = gMainForm ? gMainForm->ExecComDlg(QStringLiteral("File to Load Data From"),
                                                            QStringLiteral("txt"), QStringLiteral("In"), QString())
                                    : QString();
     if (path.isEmpty())
-        return false;
+        return QString();
     QStringList sections;
     // A file that cannot be read has been reported.
-    const bool read = mRowersDB::ReadOtherSession(path, other, &sections);
-    if (!needTable)
-        return true;
-    if (!read)
-        return false;
+    if (!mRowersDB::ReadOtherSession(path, other, &sections))
+        return QString();
     // A file without the table (a raw log, a target file) would leave an empty copy for OK to write.
     // The kinds that take a table are named as their sections ("View5" is never in a file).
     if (sections.contains(mGridID))
-        return true;
+        return path;
     Dialogs::MsgBox(QStringLiteral("\"") + path + QStringLiteral("\" holds no table of this kind: it has no \"")
                         + mGridID + QStringLiteral("\" section.\n\nThe grid was left as it was."),
                     Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
-    return false;
+    return QString();
+}
+
+void fDataGrid::tellNothingRead(const QString& why)
+{
+    Dialogs::MsgBox(why + QStringLiteral("\n\nThe grid was left as it was."), Dialogs::Buttons::OK,
+                    QStringLiteral("Information"), Dialogs::Icon::Information);
 }
 
 void fDataGrid::ImportData()
 {
-    SessionRec other;
+    // No file is asked for where nothing would be taken from it; what was typed stays.
     if (!mRowersDB::ImportsTable(mGridID)) {
-        // Nothing to take: the copy starts again from the session's own table.
-        if (readOtherFile(other, false))
-            LoadCopy(gSess);
+        const QString what = mGridID == u"Dots" ? QStringLiteral("points") : QStringLiteral("segments");
+        tellNothingRead(QStringLiteral("The ") + what
+                        + QStringLiteral(" for video digitising are not read from another session file."));
         return;
     }
-    if (!readOtherFile(other, true))
+    SessionRec other;
+    if (readOtherFile(other).isEmpty())
         return;
     mRowersDB::PrepareImport(mGridID, other, mGlobFunc::GetFileName(gCurrentFile));
     LoadCopy(other);
@@ -128,16 +133,17 @@ void fDataGrid::ImportData()
 
 void fDataGrid::ReadIDs()
 {
-    SessionRec other;
     if (mGridID != u"Calibr") {
-        // No coefficients to take here: as after Read... in a table that takes nothing, the copy
-        // starts again from the session's own table.
-        if (readOtherFile(other, false))
-            LoadCopy(gSess);
+        tellNothingRead(QStringLiteral("Read IDs takes the calibration coefficients of known sensors into the "
+                                       "channel table only."));
         return;
     }
     // What is being typed belongs to the copy the coefficients go into.
-    if (!grdDataGrid->CommitEdit() || !readOtherFile(other, true))
+    if (!grdDataGrid->CommitEdit())
+        return;
+    SessionRec other;
+    const QString path = readOtherFile(other);
+    if (path.isEmpty())
         return;
     // The coefficients go into a copy of the copy, taken back whole: the grid measures its columns once.
     RecordSet copy;
@@ -146,6 +152,7 @@ void fDataGrid::ReadIDs()
     const int param = copy.FieldIndex(QStringLiteral("ParamID"));
     const int q0 = copy.FieldIndex(QStringLiteral("Q0"));
     const int q1 = copy.FieldIndex(QStringLiteral("Q1"));
+    int matched = 0;
     for (int r = 0; r < copy.RecordCount(); ++r) {
         const ChannelRec* found = mRowersDB::FindSensor(other.Calibr, copy.EditText(r, sensor).trimmed(),
                                                         copy.EditText(r, param).trimmed());
@@ -153,6 +160,12 @@ void fDataGrid::ReadIDs()
             continue;
         copy.SetValue(r, q0, found->Q0);
         copy.SetValue(r, q1, found->Q1);
+        ++matched;
+    }
+    if (matched == 0) {
+        tellNothingRead(QStringLiteral("No channel's sensor is in \"") + path
+                        + QStringLiteral("\" with a ParamID of the same kind: no coefficients were read."));
+        return;
     }
     mRecSet->Assign(copy);
 }

@@ -106,6 +106,18 @@ protected:
 
     static void pickFile(const QString& path) { Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, path)); }
 
+    // An editor of the kind with "Typed" typed into its first row's column (a row added when it has none).
+    fDataGrid* openTyped(const char* kind, const char* caption)
+    {
+        fDataGrid* w = open(QLatin1String(kind));
+        if (!w)
+            return nullptr;
+        if (w->mRecSet->RecordCount() == 0)
+            w->cmdAdd->click();
+        type(w, 0, caption, QStringLiteral("Typed"));
+        return w;
+    }
+
     std::unique_ptr<frmMain> main;
     QString file, dbPath;
 };
@@ -418,13 +430,6 @@ TEST_F(TableEditorDBTest, ReadNumbersTheChannelsAndFillsMissingTables)
     EXPECT_EQ(gSess.View1.size(), 3u);
     EXPECT_EQ(gSess.Crew.size(), 3u);
 
-    // The video points take nothing: the copy starts again from the session's own points.
-    w = open(QStringLiteral("Dots"));
-    ASSERT_NE(w, nullptr);
-    type(w, 0, "Point Name", QStringLiteral("Waist"));
-    pickFile(other);
-    w->cmdRead->click();
-    EXPECT_EQ(column(w, "Point Name"), QStringList({"Hip", "Knee", "Ankle"}));
 }
 
 TEST_F(TableEditorDBTest, ReadFromAFileWithoutTheTableSaysSoAndKeepsTheCopy)
@@ -448,11 +453,8 @@ TEST_F(TableEditorDBTest, ReadFromAFileWithoutTheTableSaysSoAndKeepsTheCopy)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         Dialogs::SetScripted(true);
-        fDataGrid* w = open(QLatin1String(c.kind));
+        fDataGrid* w = openTyped(c.kind, c.column);
         ASSERT_NE(w, nullptr);
-        if (w->mRecSet->RecordCount() == 0)
-            w->cmdAdd->click();
-        type(w, 0, c.column, QStringLiteral("Typed"));
         const auto rows = w->mRecSet->GetRows();
         pickFile(c.path);
         Dialogs::Queue(Dialogs::Say(Answer::OK));
@@ -521,8 +523,7 @@ TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
     });
     const QByteArray session = TestEnv::ReadFile(file);
     const SessionRec before = gSess;
-    // The fifth display table is never in a file: it comes in as one empty row. The video
-    // segments take nothing: the copy is the session's own.
+    // The fifth display table is never in a file: it comes in as one empty row.
     const struct {
         const char* kind;
         const char* caption;
@@ -540,14 +541,6 @@ TEST_F(TableEditorDBTest, ReadTakesTheSameTableOfEveryOtherKind)
         w->cmdCancel->click();
         QApplication::processEvents();
     }
-    fDataGrid* w = open(QStringLiteral("Segs"));
-    ASSERT_NE(w, nullptr);
-    const auto rows = w->mRecSet->GetRows();
-    pickFile(other);
-    w->cmdRead->click();
-    EXPECT_TRUE(w->mRecSet->GetRows() == rows);
-    w->cmdCancel->click();
-    QApplication::processEvents();
 
     // Cancel left the session and its file as they were.
     EXPECT_EQ(TestEnv::ReadFile(file), session);
@@ -597,22 +590,63 @@ TEST_F(TableEditorDBTest, ReadIDsTakesTheCoefficientsOfTheSameSensorsIntoTheCopy
     EXPECT_DOUBLE_EQ(gSess.Calibr[2].Q0, -12.3456);
     EXPECT_EQ(TestEnv::ReadFile(file), session);
 
-    // In another table the file is asked for and the copy starts again from the session's table:
-    // edits not confirmed are lost, a cancelled dialog keeps them.
-    w = open(QStringLiteral("Crew"));
+    // A file in which none of the channels' sensors is found: nothing was read, and the user is told.
+    const QString strangers = otherFile([](SessionRec& s) {
+        for (ChannelRec& c : s.Calibr)
+            c.SensorID = QStringLiteral("XX-1");
+    });
+    w = open(QStringLiteral("Calibr"));
     ASSERT_NE(w, nullptr);
+    type(w, 0, "Q0", QStringLiteral("2.5"));
     const auto rows = w->mRecSet->GetRows();
     Dialogs::SetScripted(true);
-    type(w, 0, "Club", QStringLiteral("Typed"));
-    pickFile(QString());
+    pickFile(strangers);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
     w->cmdAppend->click();
-    EXPECT_EQ(cell(w, 0, "Club"), QStringLiteral("Typed"));
-    pickFile(other);
-    w->cmdAppend->click();
-    EXPECT_EQ(Dialogs::History().size(), 2u);
-    EXPECT_EQ(cell(w, 0, "Club"), QStringLiteral("Club A"));
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("No channel's sensor is in \"") + strangers
+                                              + QStringLiteral("\" with a ParamID of the same kind: no coefficients "
+                                                               "were read.\n\nThe grid was left as it was."));
+    EXPECT_EQ(Dialogs::History()[1].title, QStringLiteral("Information"));
     EXPECT_TRUE(w->mRecSet->GetRows() == rows);
-    EXPECT_EQ(gSess.Crew[1].Club, QStringLiteral("Club A"));
+}
+
+TEST_F(TableEditorDBTest, ReadAndReadIDsWhereTheyTakeNothingKeepTheGridAndSaySo)
+{
+    const QString points = QStringLiteral("The points for video digitising are not read from another session file."
+                                          "\n\nThe grid was left as it was.");
+    const QString segments = QStringLiteral("The segments for video digitising are not read from another session "
+                                            "file.\n\nThe grid was left as it was.");
+    const QString ids = QStringLiteral("Read IDs takes the calibration coefficients of known sensors into the channel "
+                                       "table only.\n\nThe grid was left as it was.");
+    const struct {
+        const char* kind;
+        bool readIDs;
+        const char* column;
+        const QString& message;
+    } cases[] = {{"Dots", false, "Point Name", points},  {"Segs", false, "Segment Name", segments},
+                 {"Crew", true, "Club", ids},            {"View1", true, "ID", ids},
+                 {"View3", true, "ID", ids},             {"View4", true, "ID", ids},
+                 {"View5", true, "ID", ids},             {"Boat", true, "Comment", ids},
+                 {"Desc", true, "Comment", ids},         {"Dots", true, "Point Name", ids},
+                 {"Segs", true, "Segment Name", ids}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.readIDs ? " Read IDs" : " Read..."));
+        Dialogs::SetScripted(true);
+        fDataGrid* w = openTyped(c.kind, c.column);
+        ASSERT_NE(w, nullptr);
+        const auto rows = w->mRecSet->GetRows();
+        // No file is asked for: nothing would be taken from it.
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        (c.readIDs ? w->cmdAppend : w->cmdRead)->click();
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].text, c.message);
+        EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Information"));
+        EXPECT_TRUE(w->mRecSet->GetRows() == rows);
+        EXPECT_EQ(cell(w, 0, c.column), QStringLiteral("Typed"));
+        w->cmdCancel->click();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(TableEditorDBTest, OpeningAndReadingMeasureTheColumnsAFewTimesWhateverTheRows)
