@@ -49,6 +49,28 @@ QToolButton* navButton(QWidget* parent, const char* name, const char* caption)
     return b;
 }
 
+// Where OK cannot join the editor's copy with the table as it is now, the user chooses: Yes keeps
+// the copy, No the table, Cancel goes back to the editor. `shared` is the name several rows share,
+// with `named` the caption of its column; none for a table whose rows nothing names.
+Dialogs::Answer askWhichTable(const QString& table, const QString& named, const QVariant& shared)
+{
+    QString why = QStringLiteral("its rows have nothing that tells them apart");
+    if (shared.isValid()) {
+        const QString value = shared.typeId() == QMetaType::QString
+                                  ? u'"' + shared.toString().trimmed() + u'"'
+                                  : shared.toString();
+        why = QStringLiteral("several of its rows have ") + named + u' ' + value;
+    }
+    return Dialogs::MsgBox(
+        QStringLiteral("The table \"") + table
+            + QStringLiteral("\" was changed in another window while this editor was open, and ") + why
+            + QStringLiteral(", so the changes made here cannot be joined with it.\n\n"
+                             "Yes: save the table as this editor holds it; the other window's changes to it are lost.\n"
+                             "No: keep the table as the other window left it; the changes made here are lost.\n"
+                             "Cancel: go back to the editor."),
+        Dialogs::Buttons::YesNoCancel, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+}
+
 } // namespace
 
 fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
@@ -191,7 +213,7 @@ void fDataGrid::GetGlobals()
         mRecSet->SetKey(r, r);
 }
 
-void fDataGrid::SetGlobals()
+bool fDataGrid::SetGlobals()
 {
     grdDataGrid->MoveFirst();
     // Other windows may have changed the table since it was copied (a sample processed, a
@@ -199,13 +221,24 @@ void fDataGrid::SetGlobals()
     RecordSet now, merged;
     mGridTables::InitFields(mGridID, now);
     mGridTables::GetGlobals(mGridID, gSess, now);
+    const QString named = mGridTables::IdentityCaption(mGridID);
+    mGridMerge::Result merge = mGridMerge::Merge(mBase, mRecSet->GetRows(), mRecSet->Keys(), now.GetRows(),
+                                                 named.isEmpty() ? -1 : mRecSet->FieldIndex(named));
+    if (merge.Ambiguous) {
+        switch (askWhichTable(windowTitle(), named, merge.SharedName)) {
+        case Dialogs::Answer::Yes: merge.Merged = mRecSet->GetRows(); break;
+        case Dialogs::Answer::No: merge.Merged = now.GetRows(); break;
+        default: return false;
+        }
+    }
     mGridTables::InitFields(mGridID, merged);
-    for (const RecordSet::Row& row : mGridMerge::Merge(mBase, mRecSet->GetRows(), mRecSet->Keys(), now.GetRows())) {
+    for (const RecordSet::Row& row : merge.Merged) {
         const int r = merged.AddNew();
         for (int c = 0; c < merged.FieldCount() && std::size_t(c) < row.size(); ++c)
             merged.SetValue(r, c, row[std::size_t(c)]);
     }
     mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
+    return true;
 }
 
 void fDataGrid::LoadCopy(const SessionRec& from)
@@ -220,14 +253,15 @@ void fDataGrid::LoadCopy(const SessionRec& from)
 
 bool fDataGrid::SaveTables()
 {
-    SetGlobals();
+    if (!SetGlobals())
+        return false;
     // Without its backup (BackupFile says why) the file is left as it was.
-    const bool written = mGlobFunc::BackupFile(gCurrentFile)
-                         && mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    if (mGlobFunc::BackupFile(gCurrentFile))
+        mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
     // The rowers' database is a file of its own: its merges are kept whatever became of the session's.
     if (mGridID == u"Crew")
         WriteCrewDB();
-    return written;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -287,7 +321,9 @@ void fDataGrid::cmdOK_Click()
         return;
     if (!mGlobData::RequireSession())
         return;
-    SaveTables();
+    // The user may have chosen to go back to the editor.
+    if (!SaveTables())
+        return;
     SaveGridLayout();
     close();
 }

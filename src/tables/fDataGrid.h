@@ -5,8 +5,11 @@
 // The window edits a copy: on opening it copies the session's table into a
 // record set (mRecSet) bound to the grid, and nothing reaches the session
 // until OK, which copies back what was changed in the record set (rows and
-// values other windows changed meanwhile stay), backs up the session data
-// file and rewrites it whole; Cancel, Esc and the close box drop the copy. Row
+// values other windows changed meanwhile stay, each row found again by what
+// names it in its table), backs up the session data file and rewrites it
+// whole; Cancel, Esc and the close box drop the copy. Where OK cannot join the
+// two without a guess it asks which table to keep, and the user may go back to
+// the editor. Row
 // commands and navigation work on the copy alone, and what is typed into a
 // cell is taken only when it fits its column, otherwise refused with a
 // message naming the column. Anything that fills the copy from elsewhere (an
@@ -47,13 +50,17 @@ public:
     void GetGlobals();
     // What the copy changed back into the session's table (the channel table
     // also sets the header's channel count): rows and values other windows
-    // changed meanwhile stay (tables/mGridMerge.h).
-    void SetGlobals();
+    // changed meanwhile stay (tables/mGridMerge.h). Where the two cannot be
+    // joined without a guess the user chooses the table to keep. False,
+    // nothing taken, when the user chose to go back to the editor.
+    bool SetGlobals();
     // The copy rebuilt from the same table of another session record and shown;
     // its rows are all new to the session, which is untouched until OK.
     void LoadCopy(const SessionRec& from);
     // OK's work: the copy back into the session, the session data file backed
-    // up and rewritten. False when the file was not rewritten (the user was told why).
+    // up and rewritten (a file that could not be written has been reported; the
+    // session holds the copy all the same). False when the user chose to go
+    // back to the editor: nothing was taken and nothing written.
     bool SaveTables();
 
     // ---- layout ----

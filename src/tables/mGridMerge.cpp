@@ -1,5 +1,8 @@
 #include "tables/mGridMerge.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -9,75 +12,91 @@ namespace {
 
 using Row = RecordSet::Row;
 
-// Cells two rows share; -1 when they share no more than half of them (then they are not one row changed).
-int kept(const Row& a, const Row& b)
+// A row's name as a hash key: the cell's type and text, so that 1 and "1" stay apart.
+QString nameKey(const Row& row, int identity)
 {
-    if (a.size() != b.size() || a.empty())
-        return -1;
-    int same = 0;
-    for (std::size_t c = 0; c < a.size(); ++c)
-        if (a[c] == b[c])
-            ++same;
-    return 2 * std::size_t(same) > a.size() ? same : -1;
+    if (std::size_t(identity) >= row.size())
+        return QString();
+    const QVariant& v = row[std::size_t(identity)];
+    return v.isValid() ? QString::number(v.typeId()) + u':' + v.toString() : QString();
 }
 
-// For each row of base, the row of now that stands for it; -1 when none does. Equal rows at either
-// end pair at once; the rows between pair in order so as to keep the most cells.
-std::vector<int> align(const Rows& base, const Rows& now)
+// Sets at[i], for each row i of base, to the row of now that is the same row of the table (-1 when
+// none is), finding rows by their name. Rows of one name pair when they are unchanged (in order), or
+// when one of them is left on either side. False, with the name, when rows of a name stay unpaired on
+// both sides and one of base's is touched (changed or deleted by the editor): which is which is unknown.
+bool align(const Rows& base, const Rows& now, int identity, const std::vector<bool>& touched, std::vector<int>& at,
+           QVariant& shared)
 {
-    const int nb = int(base.size()), nn = int(now.size());
-    std::vector<int> at(base.size(), -1);
-    int head = 0;
-    while (head < nb && head < nn && base[std::size_t(head)] == now[std::size_t(head)]) {
-        at[std::size_t(head)] = head;
-        ++head;
+    QHash<QString, std::vector<int>> inBase, inNow;
+    QStringList names;
+    for (int i = 0; i < int(base.size()); ++i) {
+        const QString key = nameKey(base[std::size_t(i)], identity);
+        std::vector<int>& rows = inBase[key];
+        if (rows.empty())
+            names << key;
+        rows.push_back(i);
     }
-    int tail = 0;
-    while (tail < nb - head && tail < nn - head
-           && base[std::size_t(nb - 1 - tail)] == now[std::size_t(nn - 1 - tail)]) {
-        at[std::size_t(nb - 1 - tail)] = nn - 1 - tail;
-        ++tail;
-    }
-    const int rb = nb - head - tail, rn = nn - head - tail;
-    if (rb == 0 || rn == 0)
-        return at;
-    // best[i][j]: the most cells kept by pairing the first i of these base rows with the first j of these now rows.
-    const std::size_t width = std::size_t(rn) + 1;
-    std::vector<int> best((std::size_t(rb) + 1) * width, 0);
-    auto cell = [&](int i, int j) -> int& { return best[std::size_t(i) * width + std::size_t(j)]; };
-    auto pair = [&](int i, int j) { return kept(base[std::size_t(head + i - 1)], now[std::size_t(head + j - 1)]); };
-    for (int i = 1; i <= rb; ++i)
-        for (int j = 1; j <= rn; ++j) {
-            int b = std::max(cell(i - 1, j), cell(i, j - 1));
-            if (const int k = pair(i, j); k >= 0)
-                b = std::max(b, cell(i - 1, j - 1) + k);
-            cell(i, j) = b;
+    for (int j = 0; j < int(now.size()); ++j)
+        inNow[nameKey(now[std::size_t(j)], identity)].push_back(j);
+
+    for (const QString& name : names) {
+        const std::vector<int>& b = inBase[name];
+        const std::vector<int> n = inNow.value(name);
+        if (b.size() == 1 && n.size() == 1) {
+            at[std::size_t(b[0])] = n[0];
+            continue;
         }
-    for (int i = rb, j = rn; i > 0 && j > 0;) {
-        const int k = pair(i, j);
-        if (k >= 0 && cell(i, j) == cell(i - 1, j - 1) + k) {
-            at[std::size_t(head + i - 1)] = head + j - 1;
-            --i, --j;
-        } else if (cell(i, j) == cell(i - 1, j)) {
-            --i;
-        } else {
-            --j;
+        std::vector<bool> taken(n.size(), false);
+        std::vector<int> restBase;
+        std::size_t from = 0;
+        for (int i : b) {
+            std::size_t k = from;
+            while (k < n.size() && base[std::size_t(i)] != now[std::size_t(n[k])])
+                ++k;
+            if (k < n.size()) {
+                at[std::size_t(i)] = n[k];
+                taken[k] = true;
+                from = k + 1;
+            } else {
+                restBase.push_back(i);
+            }
         }
+        std::vector<int> restNow;
+        for (std::size_t k = 0; k < n.size(); ++k)
+            if (!taken[k])
+                restNow.push_back(n[k]);
+        if (restBase.size() == 1 && restNow.size() == 1) {
+            at[std::size_t(restBase[0])] = restNow[0];
+            continue;
+        }
+        // Rows of base left over were deleted meanwhile, those of now added; a touched one of
+        // base may be any of those of now.
+        if (restNow.empty())
+            continue;
+        for (int i : restBase)
+            if (touched[std::size_t(i)]) {
+                const Row& row = base[std::size_t(i)];
+                shared = std::size_t(identity) < row.size() ? row[std::size_t(identity)] : QVariant();
+                return false;
+            }
     }
-    return at;
+    return true;
 }
 
 } // namespace
 
-Rows Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now)
+Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity)
 {
+    if (now == base)
+        return {mine, false, {}};
     const int nb = int(base.size());
-    const std::vector<int> inNow = align(base, now);
 
     // The editor's row of each base row, and the rows it added after each (run 0 before the first).
     std::vector<int> inMine(base.size(), -1);
     std::vector<std::vector<std::size_t>> mineAdded(base.size() + 1);
     int last = -1;
+    bool changed = false;
     for (std::size_t k = 0; k < mine.size(); ++k) {
         const int key = k < mineKeys.size() ? mineKeys[k] : -1;
         if (key > last && key < nb) {
@@ -85,8 +104,23 @@ Rows Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys,
             last = key;
         } else {
             mineAdded[std::size_t(last + 1)].push_back(k);
+            changed = true;
         }
     }
+    // Base rows the editor changed or deleted.
+    std::vector<bool> touched(base.size());
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        touched[i] = inMine[i] < 0 || mine[std::size_t(inMine[i])] != base[i];
+        changed = changed || touched[i];
+    }
+    if (!changed)
+        return {now, false, {}};
+    if (identity < 0)
+        return {{}, true, {}};
+    std::vector<int> inNow(base.size(), -1);
+    QVariant shared;
+    if (!align(base, now, identity, touched, inNow, shared))
+        return {{}, true, shared};
     // The rows others added, after the base row they follow in now.
     std::vector<int> fromBase(now.size(), -1);
     for (int i = 0; i < nb; ++i)
@@ -125,7 +159,7 @@ Rows Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys,
         }
         added(i + 1);
     }
-    return out;
+    return {out, false, {}};
 }
 
 } // namespace mGridMerge

@@ -1,9 +1,10 @@
 // What the table editor's OK writes back when the session's table changed
 // while the editor was open: a sample processed in a data view appends its
 // descriptor, Bound and Save puts a film on one, a calibration or Correct Vars
-// changes a channel, another editor's OK rewrites the table. The editor's copy
-// is then older than the table, and writing it whole would drop those rows and
-// values (a dropped descriptor takes its sample's curves out of the file too).
+// changes a channel, digitising moves the segments, another editor's OK
+// rewrites the table. The editor's copy is then older than the table, and
+// writing it whole would drop those rows and values (a dropped descriptor
+// takes its sample's curves out of the file too).
 //
 // So OK writes back only what the editor changed, as a three-way merge of
 // rows of cells (RecordSet::Row, the editor's columns):
@@ -11,20 +12,28 @@
 // - mine: the editor's copy, each row keyed by the base row it came from
 //   (-1 for a row added or copied in the editor, or taken from another file);
 // - now: the table as it is when OK is pressed.
-// The rows of base are found again in now by their cells (equal rows, or rows
-// that kept most of their cells, in order), so rows added, deleted or moved
-// by others do not shift the editor's changes onto other rows. The result is
-// now with the editor's changes made to it:
+// The rows of base are found again in now by the cell that names a row in its
+// table (a channel's number, a sample's ID, a seat ...), never by how alike
+// two rows look: a calibration may change most of a channel's cells and it is
+// still that channel. Rows of one name are told apart by being unchanged, or
+// by being the only one of the name left on either side. The result is now
+// with the editor's changes made to it:
 // - a row the editor deleted is left out;
 // - in a row the editor kept, each cell it changed takes its value, the others
 //   keep the one now holds (the editor's OK wins a cell both changed);
 // - a row that others deleted is left out, unless the editor changed it;
 // - rows the editor added stand after the row they followed in the copy,
 //   rows others added after the row they follow in now.
-// When nothing changed meanwhile the result is the editor's copy itself.
+// When nothing changed meanwhile the result is the editor's copy itself, and
+// when the editor changed nothing it is the table as it is now. Otherwise a
+// table whose rows nothing names, or a row the editor changed or deleted whose
+// name several rows share and that cannot be told apart, leaves the choice to
+// the caller: no result is guessed.
 #pragma once
 
 #include "platform/RecordSet.h"
+
+#include <QVariant>
 
 #include <vector>
 
@@ -32,6 +41,15 @@ namespace mGridMerge {
 
 using Rows = std::vector<RecordSet::Row>;
 
-Rows Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now);
+struct Result {
+    Rows Merged;
+    // No merge without a guess: Merged is empty, and the caller chooses between mine and now.
+    bool Ambiguous = false;
+    // The name several rows share (invalid for a table whose rows nothing names).
+    QVariant SharedName;
+};
+
+// `identity` is the column whose cell names a row in its table; -1 when nothing does.
+Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity);
 
 } // namespace mGridMerge

@@ -413,6 +413,21 @@ QString HelpText(const QString& gridID)
 
 bool HasTable(const QString& gridID) { return IsKnown(gridID) && gridID != u"Antro" && gridID != u"Targets"; }
 
+QString IdentityCaption(const QString& gridID)
+{
+    if (gridID == u"Calibr")
+        return QStringLiteral("Chan");
+    if (gridID == u"Crew" || gridID == u"Boat")
+        return QStringLiteral("Seat");
+    if (gridID == u"Desc")
+        return QStringLiteral("Sample ID");
+    if (gridID == u"Dots")
+        return QStringLiteral("Point ID");
+    if (gridID == u"Segs")
+        return QStringLiteral("Segment ID");
+    return QString();
+}
+
 void InitFields(const QString& gridID, RecordSet& records)
 {
     records.Reset();

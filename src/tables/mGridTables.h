@@ -31,6 +31,13 @@ QString HelpText(const QString& gridID);
 // Whether a kind has a table of the session behind it (not "Antro" nor "Targets").
 bool HasTable(const QString& gridID);
 
+// The caption of the column whose cell names a row in the kind's table, as the
+// rest of the program finds the row: a channel by its number, a rower and a
+// boat place by their seat, a processed sample by its ID, a video point or
+// segment by its ID (the segments name their points so). Empty for the display
+// tables, whose rows nothing names but their place.
+QString IdentityCaption(const QString& gridID);
+
 // A new, empty editing copy: the kind's columns in order, no rows.
 void InitFields(const QString& gridID, RecordSet& records);
 // The kind's table of `from` into the editing copy, one row per table row

@@ -2,6 +2,7 @@
 // while it was open: the editor's changes made to the table as it is now.
 // Rows are written as words of one-letter cells: "Sabc" is a row of the cells
 // S, a, b and c (the first letter names the row, the others are its values).
+// A merge left to the user is written "?" followed by the name rows share.
 #include "tables/mGridMerge.h"
 
 #include <QStringList>
@@ -22,8 +23,11 @@ mGridMerge::Rows rows(const char* words)
     return out;
 }
 
-QString words(const mGridMerge::Rows& rs)
+QString words(const mGridMerge::Result& r)
 {
+    if (r.Ambiguous)
+        return u'?' + r.SharedName.toString();
+    const mGridMerge::Rows& rs = r.Merged;
     QStringList out;
     for (const RecordSet::Row& row : rs) {
         QString w;
@@ -41,6 +45,7 @@ struct MergeCase {
     std::vector<int> keys; // the base row each row of mine came from; -1 for a row added in the editor
     const char* now;
     const char* expected;
+    int identity = 0; // the column that names a row; -1 for none
 };
 
 const MergeCase kCases[] = {
@@ -70,6 +75,27 @@ const MergeCase kCases[] = {
     {"every row deleted in the editor, one added meanwhile", "Aabc Bdef", "", {}, "Aabc Bdef Cghi", "Cghi"},
     {"a row that kept too few of its cells is another row", "Aabc", "AabX", {0}, "Zqrs", "Zqrs AabX"},
     {"an empty table gets the editor's rows and those added meanwhile", "", "Aabc", {-1}, "Bdef", "Aabc Bdef"},
+    // Rows are found by their name, however much of them changed.
+    {"a row whose every other cell changed meanwhile is still that row", "Aabc Bdef", "AXbc Bdef", {0, 1},
+     "Apqr Bdef", "AXqr Bdef"},
+    {"a row renamed meanwhile is another row: the editor's changed row stays beside it", "Aabc", "AaXc", {0},
+     "Zabc", "Zabc AaXc"},
+    {"the editor changed nothing: the table as it is now", "Aabc Bdef", "Aabc Bdef", {0, 1}, "Bdef Aabc",
+     "Bdef Aabc"},
+    {"of two rows of one name the unchanged one is found, the other is the one left", "Aabc Aabd", "Aabc AabX",
+     {0, 1}, "Aqbc Aabd", "Aqbc AabX"},
+    {"rows of one name both changed meanwhile, one of them here: left to the user", "Aabc Aabd", "AXbc Aabd",
+     {0, 1}, "Aqbc Aqbd", "?A"},
+    {"rows of one name deleted here and changed meanwhile: left to the user", "Aabc Aabd", "Aabd", {1},
+     "Aqbc Aqbd", "?A"},
+    {"rows of one name left alone here stay as they are now", "Aabc Aabd Bdef", "Aabc Aabd BdXf", {0, 1, 2},
+     "Aqbc Aqbd Bdef", "Aqbc Aqbd BdXf"},
+    // A table whose rows nothing names.
+    {"nothing names the rows, both changed them: left to the user", "Aabc Bdef", "AaXc Bdef", {0, 1},
+     "Bdef", "?", -1},
+    {"nothing names the rows, changed here only: the copy", "Aabc Bdef", "AaXc", {0}, "Aabc Bdef", "AaXc", -1},
+    {"nothing names the rows, changed meanwhile only: the table now", "Aabc Bdef", "Aabc Bdef", {0, 1}, "Bdef",
+     "Bdef", -1},
 };
 
 } // namespace
@@ -78,7 +104,7 @@ TEST(GridMerge, OkWritesTheEditorsChangesIntoTheTableAsItIsNow)
 {
     for (const MergeCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(words(mGridMerge::Merge(rows(c.base), rows(c.mine), c.keys, rows(c.now))),
+        EXPECT_EQ(words(mGridMerge::Merge(rows(c.base), rows(c.mine), c.keys, rows(c.now), c.identity)),
                   QString::fromLatin1(c.expected));
     }
 }

@@ -7,6 +7,7 @@
 // of the editor on every table kind are written there.
 #include "tables/fDataGrid.h"
 
+#include "acquisition/fDoCalibr.h"
 #include "analysis/fData02view.h"
 #include "analysis/fData03report.h"
 #include "app/mMain.h"
@@ -782,6 +783,242 @@ TEST_F(TableEditorTest, OkKeepsWhatAnotherWindowChangedInTheTableMeanwhile)
         EXPECT_EQ(rec.Calibr[3].ParamID, QStringLiteral("G9"));
         EXPECT_EQ(rec.Main.ChanCount, 3);
     }
+}
+
+TEST_F(TableEditorTest, ACalibrationStoredWhileTheChannelEditorIsOpenLeavesEveryChannelInItsPlace)
+{
+    // SetUp > Calibration, a Lever typed in channel 2's row.
+    fDataGrid* w = command(main->mnuSetCalibr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(cell(w, 1, "ParamID"), QStringLiteral("H1"));
+    type(w, 1, column(w, "Lever"), QStringLiteral("0.95"));
+
+    // Meanwhile the calibration window stores channel 2 with an analysis: 14 of the row's 26 cells change.
+    auto* calibr = new fDoCalibr;
+    main->AddChild(calibr);
+    calibr->fChan = 2;
+    calibr->fSensorID = QStringLiteral("HF-78");
+    calibr->TBoxArr[3]->setText(QStringLiteral("-11.5"));
+    calibr->TBoxArr[4]->setText(QStringLiteral("120.25"));
+    calibr->TBoxArr[5]->setText(QStringLiteral("0.9995"));
+    calibr->fAnalysed = true;
+    calibr->fApproxMode = 2;
+    calibr->fThreshold = 3.5;
+    calibr->fUpCoef = {0.1, 1.1, 0.01};
+    calibr->fDnCoef = {0.2, 1.2, 0.02};
+    calibr->fRup = 0.97;
+    calibr->fRdn = 0.96;
+    calibr->SaveData();
+    ASSERT_EQ(gSess.Calibr[2].Q1, 120.25);
+    calibr->parentWidget()->close();
+    QApplication::processEvents();
+
+    // OK: three channels still; channel 2 holds the typed Lever and the calibration, G1 stays channel 3.
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    for (const SessionRec& rec : {gSess, ReadBack(file)}) {
+        ASSERT_EQ(rec.Calibr.size(), 4u);
+        EXPECT_EQ(rec.Main.ChanCount, 3);
+        EXPECT_EQ(rec.Calibr[1].ParamID, QStringLiteral("A1"));
+        const ChannelRec& h1 = rec.Calibr[2];
+        EXPECT_EQ(h1.ParamID, QStringLiteral("H1"));
+        EXPECT_EQ(h1.Lever, 0.95);
+        EXPECT_EQ(h1.SensorID, QStringLiteral("HF-78"));
+        EXPECT_EQ(h1.Q0, -11.5);
+        EXPECT_EQ(h1.Q1, 120.25);
+        EXPECT_EQ(h1.Rmain, 0.9995);
+        EXPECT_EQ(h1.ProcMode, 2);
+        EXPECT_EQ(h1.Threshold, 3.5);
+        EXPECT_EQ(std::vector<double>({h1.Qup0, h1.Qup1, h1.Qup2, h1.Qdn0, h1.Qdn1, h1.Qdn2, h1.Rup, h1.Rdn}),
+                  std::vector<double>({0.1, 1.1, 0.01, 0.2, 1.2, 0.02, 0.97, 0.96}));
+        EXPECT_EQ(rec.Calibr[3].ParamID, QStringLiteral("G1"));
+        EXPECT_EQ(rec.Calibr[3].Max, 2000.0);
+    }
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+namespace {
+
+// Another window's change to the table of `kind` while an editor is open on it: every cell of row
+// `row` (rows as the editor shows them) but the one that names the row takes another value, and a
+// new row named `name` comes before the others. The table's rows afterwards, as an editor shows them.
+std::vector<RecordSet::Row> changeMeanwhile(const QString& kind, int row, int identity, const QString& name)
+{
+    RecordSet table;
+    mGridTables::InitFields(kind, table);
+    mGridTables::GetGlobals(kind, gSess, table);
+    std::vector<RecordSet::Row> rows = table.GetRows();
+    for (int c = 0; c < table.FieldCount(); ++c) {
+        if (c == identity)
+            continue;
+        QVariant& v = rows[std::size_t(row)][std::size_t(c)];
+        switch (table.FieldAt(c).FieldType) {
+        case RecordSet::Type::Text: v = QStringLiteral("Z%1").arg(c); break;
+        case RecordSet::Type::Date: v = QDate(2020, 2, 2); break;
+        default: v = v.toDouble() + 7; break;
+        }
+    }
+    RecordSet::Row added(std::size_t(table.FieldCount()));
+    added[std::size_t(identity)] = name;
+    rows.insert(rows.begin(), added);
+    RecordSet changed;
+    mGridTables::InitFields(kind, changed);
+    for (const RecordSet::Row& r : rows) {
+        const int k = changed.AddNew();
+        for (int c = 0; c < changed.FieldCount(); ++c)
+            changed.SetValue(k, c, r[std::size_t(c)]);
+    }
+    mGridTables::SetGlobals(kind, changed, gSess, gSessionName);
+    RecordSet now;
+    mGridTables::InitFields(kind, now);
+    mGridTables::GetGlobals(kind, gSess, now);
+    return now.GetRows();
+}
+
+std::vector<RecordSet::Row> tableRows(const QString& kind, const SessionRec& rec)
+{
+    RecordSet table;
+    mGridTables::InitFields(kind, table);
+    mGridTables::GetGlobals(kind, rec, table);
+    return table.GetRows();
+}
+
+} // namespace
+
+TEST_F(TableEditorTest, OkFindsTheRowsAgainByWhatNamesThemInTheirTable)
+{
+    // A cell typed in one row; meanwhile another window changes all the row's other cells (the one
+    // typed too) and puts a row before it. OK: the typed cell over the row as it is now, the new row
+    // kept, no row twice.
+    const struct {
+        const char* kind;
+        const char* identity;
+        const char* name; // of the row added meanwhile
+        int row;
+        const char* column;
+        const char* typed;
+    } cases[] = {
+        {"Calibr", "Chan", "9", 1, "Lever", "0.95"},
+        {"Crew", "Seat", "9", 1, "Name", "Typed Name"},
+        {"Boat", "Seat", "9", 0, "Comment", "typed"},
+        {"Desc", "Sample ID", "S09", 1, "Comment", "typed"},
+        {"Dots", "Point ID", "P9", 0, "Point Name", "Waist"},
+        {"Segs", "Segment ID", "S9", 1, "Segment Name", "Shin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QString kind = QLatin1String(c.kind);
+        fDataGrid* w = open(kind);
+        ASSERT_NE(w, nullptr);
+        const int rows = w->mRecSet->RecordCount();
+        type(w, c.row, column(w, c.column), QLatin1String(c.typed));
+        const QVariant typed = w->mRecSet->Value(c.row, column(w, c.column));
+        std::vector<RecordSet::Row> expected = changeMeanwhile(kind, c.row, column(w, c.identity), QLatin1String(c.name));
+        ASSERT_EQ(int(expected.size()), rows + 1);
+        expected[std::size_t(c.row) + 1][std::size_t(column(w, c.column))] = typed;
+
+        w->cmdOK->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+        EXPECT_EQ(tableRows(kind, gSess).size(), expected.size());
+        EXPECT_TRUE(tableRows(kind, gSess) == expected);
+        EXPECT_EQ(TestEnv::ReadFile(file), fileBytes(gSess));
+    }
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(TableEditorTest, ADisplayTableChangedMeanwhileAsksWhichTableToKeep)
+{
+    // The rows of a display table have nothing that names them: the user chooses.
+    const QString question =
+        QStringLiteral("The table \"Aquisition Display\" was changed in another window while this editor was open, "
+                       "and its rows have nothing that tells them apart, so the changes made here cannot be "
+                       "joined with it.\n\n"
+                       "Yes: save the table as this editor holds it; the other window's changes to it are lost.\n"
+                       "No: keep the table as the other window left it; the changes made here are lost.\n"
+                       "Cancel: go back to the editor.");
+    struct Way {
+        Answer answer;
+        const char* first; // the first row's ID afterwards
+        int rows;
+        bool closed;
+    } ways[] = {{Answer::Cancel, "B1", 2, false}, {Answer::Yes, "Typed", 3, true}, {Answer::No, "B1", 2, true}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(int(way.answer));
+        Dialogs::SetScripted(true);
+        file = OpenFixtureSession();
+        fDataGrid* w = open(QStringLiteral("View1"));
+        type(w, 0, column(w, "ID"), QStringLiteral("Typed"));
+        // Meanwhile another editor's OK takes the first row out and renames the next.
+        gSess.View1.erase(gSess.View1.begin());
+        gSess.View1[0].ID = QStringLiteral("B1");
+        const QByteArray before = TestEnv::ReadFile(file);
+        Dialogs::Queue(Dialogs::Say(way.answer));
+        w->cmdOK->click();
+        QApplication::processEvents();
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].text, question);
+        EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+        EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::YesNoCancel);
+        EXPECT_EQ(Children<fDataGrid>(*main).empty(), way.closed);
+        ASSERT_EQ(int(gSess.View1.size()), way.rows);
+        EXPECT_EQ(gSess.View1[0].ID, QLatin1String(way.first));
+        if (way.closed) {
+            EXPECT_EQ(ReadBack(file).View1.size(), std::size_t(way.rows));
+        } else {
+            EXPECT_EQ(TestEnv::ReadFile(file), before);
+            EXPECT_EQ(cell(w, 0, "ID"), QStringLiteral("Typed"));
+            w->cmdCancel->click();
+            QApplication::processEvents();
+        }
+    }
+
+    // Changed meanwhile but not here: OK keeps it as it is, without a question.
+    Dialogs::SetScripted(true);
+    fDataGrid* w = open(QStringLiteral("View1"));
+    gSess.View1[0].ID = QStringLiteral("C1");
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(gSess.View1[0].ID, QStringLiteral("C1"));
+    EXPECT_TRUE(Dialogs::History().empty());
+}
+
+TEST_F(TableEditorTest, RowsOfOneNameThatCannotBeToldApartAreLeftToTheUser)
+{
+    // Two rowers of seat 2, both changed meanwhile, one of them typed into: which is which is not known.
+    gSess.Crew.push_back(gSess.Crew[2]);
+    gSess.Crew[3].Name = QStringLiteral("Cleo Cox");
+    fDataGrid* w = open(QStringLiteral("Crew"));
+    type(w, 2, column(w, "Club"), QStringLiteral("Typed"));
+    gSess.Crew[2].Name = QStringLiteral("Dora Dee");
+    gSess.Crew[3].Name = QStringLiteral("Eva Eke");
+    Dialogs::Queue(Dialogs::Say(Answer::Cancel));
+    w->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(shownMessages()[0].startsWith(
+        QStringLiteral("The table \"Crew Data\" was changed in another window while this editor was open, and "
+                       "several of its rows have Seat 2, so the changes made here cannot be joined with it.\n\n")))
+        << shownMessages()[0].toStdString();
+    EXPECT_EQ(Children<fDataGrid>(*main).size(), 1u);
+    EXPECT_EQ(gSess.Crew[3].Club, QStringLiteral("Club B"));
+    w->cmdCancel->click();
+    QApplication::processEvents();
+
+    // Rowers of one seat that were not touched here ask nothing: they stay as they are now.
+    Dialogs::SetScripted(true);
+    w = open(QStringLiteral("Crew"));
+    type(w, 0, column(w, "Club"), QStringLiteral("Typed"));
+    gSess.Crew[2].Name = QStringLiteral("Fay Fox");
+    gSess.Crew[3].Name = QStringLiteral("Gil Gray");
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(Dialogs::History().empty());
+    ASSERT_EQ(gSess.Crew.size(), 4u);
+    EXPECT_EQ(gSess.Crew[1].Club, QStringLiteral("Typed"));
+    EXPECT_EQ(gSess.Crew[2].Name, QStringLiteral("Fay Fox"));
+    EXPECT_EQ(gSess.Crew[3].Name, QStringLiteral("Gil Gray"));
 }
 
 TEST_F(TableEditorTest, TheFifthDisplayTableLivesInMemoryOnly)
