@@ -71,6 +71,26 @@ Dialogs::Answer askWhichTable(const QString& table, const QString& named, const 
         Dialogs::Buttons::YesNoCancel, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
 }
 
+// The session data file keeps the curves of described samples only: before descriptors go back
+// that leave some without, the user says whether they may go. True to go on.
+bool curvesMayGo(const RecordSet& descriptors)
+{
+    SessionRec described;
+    mGridTables::SetGlobals(QStringLiteral("Desc"), descriptors, described, gSessionName);
+    const QStringList lost = mGridTables::SamplesLosingCurves(gSess, described);
+    if (lost.isEmpty())
+        return true;
+    const QString samples = lost.size() == 1 ? QStringLiteral("1 processed sample")
+                                             : QString::number(lost.size()) + QStringLiteral(" processed samples");
+    return Dialogs::MsgBox(QStringLiteral("OK would take the curves of ") + samples + QStringLiteral(" (")
+                               + lost.join(QStringLiteral(", "))
+                               + QStringLiteral(") out of the session data file: the file keeps the curves of the "
+                                                "samples that have a descriptor only.\n\nSave the descriptors "
+                                                "anyway? No goes back to the editor."),
+                           Dialogs::Buttons::YesNo, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation)
+           == Dialogs::Answer::Yes;
+}
+
 } // namespace
 
 fDataGrid::fDataGrid(QWidget* parent) : QWidget(parent)
@@ -237,6 +257,8 @@ bool fDataGrid::SetGlobals()
         for (int c = 0; c < merged.FieldCount() && std::size_t(c) < row.size(); ++c)
             merged.SetValue(r, c, row[std::size_t(c)]);
     }
+    if (mGridID == u"Desc" && !curvesMayGo(merged))
+        return false;
     mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
     return true;
 }

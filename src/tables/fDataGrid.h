@@ -8,8 +8,8 @@
 // values other windows changed meanwhile stay, each row found again by what
 // names it in its table), backs up the session data file and rewrites it
 // whole; Cancel, Esc and the close box drop the copy. Where OK cannot join the
-// two without a guess it asks which table to keep, and the user may go back to
-// the editor. Row
+// two without a guess, or would take processed samples' curves out of the
+// file, it asks first, and the user may go back to the editor. Row
 // commands and navigation work on the copy alone, and what is typed into a
 // cell is taken only when it fits its column, otherwise refused with a
 // message naming the column. Anything that fills the copy from elsewhere (an
@@ -51,8 +51,9 @@ public:
     // What the copy changed back into the session's table (the channel table
     // also sets the header's channel count): rows and values other windows
     // changed meanwhile stay (tables/mGridMerge.h). Where the two cannot be
-    // joined without a guess the user chooses the table to keep. False,
-    // nothing taken, when the user chose to go back to the editor.
+    // joined without a guess the user chooses the table to keep, and OK of
+    // descriptors that would take samples' curves out of the file asks first.
+    // False, nothing taken, when the user chose to go back to the editor.
     bool SetGlobals();
     // The copy rebuilt from the same table of another session record and shown;
     // its rows are all new to the session, which is untouched until OK.

@@ -1,5 +1,6 @@
 #include "tables/mGridTables.h"
 
+#include "core/mTextIO.h"
 #include "platform/NumText.h"
 #include "platform/RecordSet.h"
 
@@ -426,6 +427,19 @@ QString IdentityCaption(const QString& gridID)
     if (gridID == u"Segs")
         return QStringLiteral("Segment ID");
     return QString();
+}
+
+QStringList SamplesLosingCurves(const SessionRec& session, const SessionRec& described)
+{
+    QStringList out;
+    for (const auto* table : {&session.DataCols, &session.StdCols, &session.ModelCols})
+        for (std::size_t r = 1; r < table->size(); ++r) {
+            const QString& id = (*table)[r].SampleID;
+            if (!out.contains(id) && mTextIO::FindDescPoints(session, id) > 0
+                && mTextIO::FindDescPoints(described, id) <= 0)
+                out << id;
+        }
+    return out;
 }
 
 void InitFields(const QString& gridID, RecordSet& records)

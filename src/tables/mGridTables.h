@@ -15,6 +15,7 @@
 #include "core/SessionTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -37,6 +38,12 @@ bool HasTable(const QString& gridID);
 // segment by its ID (the segments name their points so). Empty for the display
 // tables, whose rows nothing names but their place.
 QString IdentityCaption(const QString& gridID);
+
+// The processed samples whose curves the session data file holds with the
+// descriptors of `session` and would no longer hold with those of `described`
+// (the file keeps the curves of samples with a descriptor that counts values):
+// their IDs, each once, in the order of the curves.
+QStringList SamplesLosingCurves(const SessionRec& session, const SessionRec& described);
 
 // A new, empty editing copy: the kind's columns in order, no rows.
 void InitFields(const QString& gridID, RecordSet& records);

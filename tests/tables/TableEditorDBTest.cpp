@@ -649,6 +649,51 @@ TEST_F(TableEditorDBTest, ReadAndReadIDsWhereTheyTakeNothingKeepTheGridAndSaySo)
     }
 }
 
+TEST_F(TableEditorDBTest, OkAsksBeforeTheDescriptorsTakeTheSessionsCurvesOutOfTheFile)
+{
+    // Read... in View > Typical from a session whose samples are S01 and S07: S02 would have no descriptor.
+    const QString other = otherFile([](SessionRec& s) { s.Desc[2].SampleID = QStringLiteral("S07"); });
+    const QByteArray session = TestEnv::ReadFile(file);
+    fDataGrid* w = open(QStringLiteral("Desc"));
+    ASSERT_NE(w, nullptr);
+    pickFile(other);
+    w->cmdRead->click();
+    ASSERT_EQ(column(w, "Sample ID"), QStringList({"S01", "S07"}));
+    const QString question = QStringLiteral(
+        "OK would take the curves of 1 processed sample (S02) out of the session data file: the file keeps the "
+        "curves of the samples that have a descriptor only.\n\nSave the descriptors anyway? No goes back to the "
+        "editor.");
+
+    // No: back to the editor, nothing taken.
+    Dialogs::Queue(Dialogs::Say(Answer::No));
+    w->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::History()[1].text, question);
+    EXPECT_EQ(Dialogs::History()[1].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(Dialogs::History()[1].buttons, Dialogs::Buttons::YesNo);
+    EXPECT_EQ(editors(), 1);
+    EXPECT_EQ(gSess.Desc[2].SampleID, QStringLiteral("S02"));
+    EXPECT_EQ(TestEnv::ReadFile(file), session);
+
+    // Yes: the descriptors are saved and S02's curves are not in the file (the session keeps them in memory).
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(editors(), 0);
+    EXPECT_EQ(Dialogs::History().back().text, question);
+    const SessionRec back = ReadBack(file);
+    ASSERT_EQ(back.Desc.size(), 3u);
+    EXPECT_EQ(back.Desc[2].SampleID, QStringLiteral("S07"));
+    const QByteArray written = TestEnv::ReadFile(file);
+    EXPECT_TRUE(written.contains("\r\nS01\tA1\t"));
+    EXPECT_FALSE(written.contains("\r\nS02\t"));
+    int kept = 0;
+    for (const ColumnRec& c : gSess.DataCols)
+        kept += c.SampleID == u"S02" ? 1 : 0;
+    EXPECT_EQ(kept, 3);
+}
+
 TEST_F(TableEditorDBTest, OpeningAndReadingMeasureTheColumnsAFewTimesWhateverTheRows)
 {
     // Measures of the columns taken by each step, with tables of n rows: each reads the column's

@@ -96,6 +96,14 @@ int column(fDataGrid* w, const char* caption) { return w->mRecSet->FieldIndex(QS
 // A cell as the grid shows it.
 QString cell(fDataGrid* w, int row, const char* caption) { return w->mRecSet->EditText(row, column(w, caption)); }
 
+QStringList shownMessages()
+{
+    QStringList out;
+    for (const Dialogs::Shown& s : Dialogs::History())
+        out << s.text;
+    return out;
+}
+
 } // namespace
 
 TEST_F(TableEditorTest, Screenshots)
@@ -325,7 +333,13 @@ TEST_F(TableEditorTest, DeletingEverySampleKeepsTheSampleCounterAndTheCurves)
     w->cmdDelete->click();
     w->cmdDelete->click();
     EXPECT_EQ(w->mRecSet->RecordCount(), 0);
+    // The file keeps the curves of described samples only: OK asks first.
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
     w->cmdOK->click();
+    EXPECT_EQ(shownMessages(),
+              QStringList{"OK would take the curves of 2 processed samples (S01, S02) out of the session data file: "
+                          "the file keeps the curves of the samples that have a descriptor only.\n\nSave the "
+                          "descriptors anyway? No goes back to the editor."});
     EXPECT_EQ(gSess.Desc.size(), 1u);
     EXPECT_EQ(gSess.Main.SampleCount, counter);
     EXPECT_EQ(gSess.DataCols.size(), curves);
@@ -373,14 +387,6 @@ QStringList ids(fDataGrid* w)
     QStringList out;
     for (int r = 0; r < w->mRecSet->RecordCount(); ++r)
         out << w->mRecSet->EditText(r, 1);
-    return out;
-}
-
-QStringList shownMessages()
-{
-    QStringList out;
-    for (const Dialogs::Shown& s : Dialogs::History())
-        out << s.text;
     return out;
 }
 
