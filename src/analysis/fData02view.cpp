@@ -742,16 +742,18 @@ void fData02view::selectionStats()
 {
     if (!hasSample(mSelStart) || !hasSample(mSelStop))
         return;
+    // Marks set in either order describe the samples between them.
+    const auto [first, last] = markedSamples();
     Bound bound(*this, false);
-    mProcess::CycleStats(mSelStart, mSelStop);
-    mSelDur = mData(0, mSelStop) - mData(0, mSelStart);
+    mProcess::CycleStats(first, last);
+    mSelDur = mData(0, last) - mData(0, first);
     fill(txtSel[3], fmt(mSelDur, "0.0"));
     fill(txtSel[4], Format(int(gStrokeCount), QStringLiteral("0")));
     fill(txtSel[5], fmt(gStrokeRate, "0.0"));
     fill(txtSel[6], fmt(mGlobFunc::SafeDiv(gCycPeriodSD, gCycPeriod), "0.0%"));
     // Once Dist has drawn a distance row: the distance of these samples, not
     // read off that row, which Get Data leaves under samples no longer shown.
-    const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(mSelStart, mSelStop) : std::nullopt;
+    const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(first, last) : std::nullopt;
     if (dist) {
         mSelDist = *dist;
         fill(txtSel[7], fmt(mSelDist, "0.0"));
@@ -760,7 +762,7 @@ void fData02view::selectionStats()
     }
     int32_t n = 0;
     double mean = 0, sd = 0;
-    if (mProcess::FilteredCycleStats(mSelStart, mSelStop, n, mean, sd)) {
+    if (mProcess::FilteredCycleStats(first, last, n, mean, sd)) {
         fill(txtSel[9], Format(n, QStringLiteral("0")));
         if (gStrokeCount != 0)
             fill(txtSel[10], fmt(double(n) / gStrokeCount, "0.0%"));
@@ -1009,7 +1011,11 @@ void fData02view::ShowDist()
     gVChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
     if (gVChan < 0)
         return;
-    if (!DataViewEdit::DistanceCurve(mData, gVChan, mSelStart, mSelStop, mDistCurve))
+    // A stop of 0 stands for the last sample; marks in either order take the samples between them.
+    if (mSelStop == 0)
+        mSelStop = std::max(lastSample(), 0);
+    auto [first, last] = markedSamples();
+    if (!DataViewEdit::DistanceCurve(mData, gVChan, first, last, mDistCurve))
         return;
     ++mExtraRows;
     SetUpPoly();
@@ -1055,8 +1061,9 @@ void fData02view::CmdArr_Click(int Index)
     case 8: fSetStartSel(); break;
     case 9: fSetStopSel(); break;
     case 10: {
+        auto [first, last] = processedSamples();
         Bound bound(*this, false);
-        mProcess::ExportStrokeTable(mSelStart, mSelStop);
+        mProcess::ExportStrokeTable(first, last);
         break;
     }
     case 11: {

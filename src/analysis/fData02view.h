@@ -30,9 +30,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class PictureBox;
@@ -232,6 +234,11 @@ private:
     // Distance of samples start .. stop of the view on the speed channel "Vs",
     // as the distance row puts it between two marks; nullopt without that channel.
     std::optional<double> selectionDistance(int32_t start, int32_t stop) const;
+    // The samples between the marks, whichever was set first.
+    std::pair<int32_t, int32_t> markedSamples() const { return std::minmax(mSelStart, mSelStop); }
+    // The samples a processing command takes: those between the marks; a stop
+    // of 0 (no selection) stands for the last sample, and the stop takes that index.
+    std::pair<int32_t, int32_t> processedSamples();
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }

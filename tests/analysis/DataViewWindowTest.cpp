@@ -9,6 +9,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mZQRRaw.h"
+#include "analysis/fData03report.h"
 #include "analysis/mProcess.h"
 #include "app/frmMain.h"
 #include "app/mMain.h"
@@ -868,6 +869,73 @@ TEST_F(DataViewWindow, MarksSetBackwardsAreOrderedOrRefusedWithTheReason)
     EXPECT_EQ(s->mData.LastSample(), loaded.LastSample());
     EXPECT_EQ(s->mData.Row(3), loaded.Row(3));
     EXPECT_FALSE(QFile::exists(copy));
+}
+
+TEST_F(DataViewWindow, BackwardPlotMarksAreProcessedAndDescribedInOrder)
+{
+    // A start mark at 10.0 s, then a stop mark at 2.0 s.
+    fData02view* v = open(log, 61);
+    gXScale = 1;
+    v->SetUpPoly();
+    const int32_t late = 252, early = 52;
+    ASSERT_NEAR(v->mData(0, late), 10.0, 1e-9);
+    ASSERT_NEAR(v->mData(0, early), 2.0, 1e-9);
+    v->CmdArr[4]->click(); // Dist: a number row, so the distance is shown and stored
+    clickSample(v, late);
+    v->CmdArr[8]->click();
+    clickSample(v, early);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStart, late);
+    ASSERT_EQ(v->mSelStop, early);
+
+    // The boxes describe the samples between the marks: the same figures as marks set forwards.
+    gData = v->mData;
+    ASSERT_TRUE(mProcess::CycleStats(early, late));
+    const int strokes = gStrokeCount;
+    const double dist = distance(v->mData, early, late);
+    EXPECT_EQ(v->txtSel[3]->text(), QStringLiteral("8.0"));
+    EXPECT_EQ(v->txtSel[4]->text(), QString::number(strokes));
+    EXPECT_EQ(v->txtSel[5]->text(), NumText::Format(gStrokeRate, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(dist, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[8]->text(), NumText::Format(dist / 8, QStringLiteral("0.00")));
+    EXPECT_GT(dist, 20);
+    // The distance row too runs between them.
+    v->CmdArr[4]->click();
+    EXPECT_NEAR(v->mDistCurve[std::size_t(late)] - v->mDistCurve[std::size_t(early)], dist, 1e-9);
+
+    // Proc Sel stores the typical stroke of those samples, asking only for its comment.
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("backwards")));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].kind, Kind::Input);
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    EXPECT_EQ(gSess.Desc[1].Comment, QStringLiteral("backwards"));
+    EXPECT_GE(gSess.Desc[1].StrokeCount, strokes - 1);
+    EXPECT_GT(gSess.Desc[1].StrokeCount, 0);
+    EXPECT_NEAR(gSess.Desc[1].DistReal, dist, 1e-9);
+    EXPECT_EQ(v->mSelStart, late); // the marks stay as they were set
+    EXPECT_EQ(v->mSelStop, early);
+
+    // Plot Proc: a report of those samples with their typical stroke.
+    v->cmdPlotProc->click();
+    EXPECT_EQ(Dialogs::History().size(), 1u);
+    fData03report* report = nullptr;
+    for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+        if (auto* r = qobject_cast<fData03report*>(s->widget()))
+            report = r;
+    ASSERT_NE(report, nullptr);
+    ASSERT_FALSE(report->mPrimGraphs.empty());
+    EXPECT_EQ(report->mPrimGraphs[0]->xs.size(), std::size_t(late - early));
+    EXPECT_EQ(report->mTypGraphs.size(), report->mPrimGraphs.size());
+
+    // Proc Strokes writes a line for each of their strokes.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[10]->click();
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_TRUE(Dialogs::History()[1].text.startsWith(QStringLiteral("Stroke date was recorded into the file ")));
+    const QStringList rows = QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"));
+    EXPECT_GE(rows.size(), 1 + strokes - 1);
 }
 
 // ---------------------------------------------------------------------------
