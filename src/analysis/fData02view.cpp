@@ -777,6 +777,33 @@ std::optional<double> fData02view::selectionDistance(int32_t start, int32_t stop
                                            stop);
 }
 
+void fData02view::followNewSamples()
+{
+    // Works on gData: called while the view is bound, the new samples in place.
+    // The rows Dist and Rate added are built anew, as the buttons would build
+    // them on samples just loaded (no selection yet).
+    if (!mDistCurve.empty()) {
+        int32_t stop = 0;
+        const int vChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
+        if (!DataViewEdit::DistanceCurve(mData, vChan, 0, stop, mDistCurve))
+            mDistCurve.assign(std::size_t(std::max(lastSample(), 0)) + 1, 0.0);
+    }
+    if (!mRateList.empty())
+        mRateList = DataViewEdit::RatePoints(DataViewEdit::StrokeEvents());
+    // The cursor's boxes show what now lies under it, or nothing.
+    const bool under = hasSample(mCursor);
+    if (!txtCur[0]->text().isEmpty())
+        fill(txtCur[0], under ? fmt(mData(0, mCursor), "0.0") : QString());
+    if (!txtCur[1]->text().isEmpty())
+        fill(txtCur[1], under && std::size_t(mCursor) < mDistCurve.size()
+                            ? fmt(mDistCurve[std::size_t(mCursor)], "0.0")
+                            : QString());
+    if (mRawSel)
+        lbCurDist->setText(under && DataViewEdit::kDistRow <= mData.LastRow()
+                               ? fmt(mData(DataViewEdit::kDistRow, mCursor), "0.00")
+                               : QString());
+}
+
 void fData02view::SelAllStrokes()
 {
     // Works on gData: called while the view is bound.
@@ -854,6 +881,7 @@ void fData02view::cmdGetRawData_Click()
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;
+                followNewSamples();
                 SelAllStrokes();
             } else {
                 Dialogs::MsgBox(kCantOpen + gRawInFileName);

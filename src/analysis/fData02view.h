@@ -224,6 +224,9 @@ private:
     void Form_Load();
     // The statistics of the sample selection (stop mark, Get Data).
     void selectionStats();
+    // After Get Data: the distance and rate rows and the cursor's boxes
+    // follow the new samples.
+    void followNewSamples();
     // A stroke selection whose start lies after its stop (or on it, with
     // emptyToo) holds no stroke: says so, naming what was not done ("loaded",
     // "saved"); true then.

@@ -668,6 +668,46 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_EQ(lines.size(), 2 + 10 + 1 + 1); // title, header, the ten kept strokes, "End", and the last line end
 }
 
+TEST_F(DataViewWindow, AfterGetDataTheNumberRowsAndTheCursorShowTheNewSamples)
+{
+    fData02view* v = open(log, 62);
+    getStrokes(v, 3, 8);
+    v->CmdArr[4]->click(); // Dist
+    v->CmdArr[5]->click(); // Rate
+    ASSERT_EQ(v->mExtraRows, 2);
+    clickSample(v, 150);
+    ASSERT_FALSE(v->txtCur[1]->text().isEmpty());
+
+    // Other strokes: the rows are those Dist and Rate give on the new samples.
+    getStrokes(v, 15, 30);
+    EXPECT_EQ(v->mExtraRows, 2);
+    std::vector<double> dist;
+    int32_t stop = 0;
+    ASSERT_TRUE(DataViewEdit::DistanceCurve(v->mData, 15, 0, stop, dist));
+    EXPECT_EQ(v->mDistCurve, dist);
+    gData = v->mData;
+    const auto rates = DataViewEdit::RatePoints(DataViewEdit::StrokeEvents());
+    ASSERT_EQ(v->mRateList.size(), rates.size());
+    ASSERT_GT(rates.size(), 10u);
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        EXPECT_EQ(v->mRateList[i].Pos, rates[i].Pos);
+        EXPECT_EQ(v->mRateList[i].Rate, rates[i].Rate);
+    }
+    // The cursor's boxes show the new samples under it.
+    EXPECT_EQ(v->txtCur[0]->text(), NumText::Format(v->mData(0, 150), QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtCur[1]->text(), NumText::Format(dist[150], QStringLiteral("0.0")));
+    // The label under them tells of the last click, here the stop stroke's on the strip.
+    EXPECT_TRUE(v->lbCurDist->text().startsWith(QStringLiteral("Dist = ")));
+
+    // Fewer samples than the cursor's index: its boxes are emptied.
+    clickSample(v, 380);
+    getStrokes(v, 30, 31);
+    ASSERT_LT(v->mData.LastSample(), 380);
+    EXPECT_TRUE(v->txtCur[0]->text().isEmpty());
+    EXPECT_TRUE(v->txtCur[1]->text().isEmpty());
+    EXPECT_EQ(int(v->mDistCurve.size()), v->mData.LastSample() + 1);
+}
+
 TEST_F(DataViewWindow, WithoutASessionAScanWritesNoStrokeTableAndSaveStrokesSaysSo)
 {
     mGlobData::SetCurrentFile(QString());
