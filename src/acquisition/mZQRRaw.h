@@ -17,7 +17,8 @@ struct StrokeRec {
     int32_t Pos = 0;      // byte where the search for the stroke's packet began (the byte after the
                           // previous packet); 0 for the first packet
     double Time = 0;      // packets read so far, this one included, times gDT (seconds)
-    double Rate = 0;      // 60 / unit time since the previous start (strokes per minute)
+    double Rate = 0;      // 60 / unit time since the previous start (strokes per minute); 0 (no
+                          // rate) for the first start, which ends no stroke
     double Speed = 0;     // mean converted speed since the previous start, this sample included
     double Distance = 0;  // element 16 of the sample at the start, as received
 };
@@ -110,9 +111,12 @@ LogStart ReadLogStart(const QString& path, qint64 span = 1);
 // the command that was to open it opens nothing.
 bool CheckRawLog(const QString& path);
 
-// Count and mean Rate and Speed of strokes first to last (inclusive) when
-// 0 <= first < last < the last row of gStrokeTab; otherwise false and the
-// outputs untouched.
+// Count and mean Rate and Speed of the strokes from the stroke start in row
+// first to the one in row last, when 0 <= first < last < the last row of
+// gStrokeTab; otherwise false and the outputs untouched. Each row holds the
+// rate and speed of the stroke that ends at it, so rows first + 1 to last
+// count; a row without a rate (the first stroke start, a unit clock that stood
+// still) ends no measured stroke and is left out (none left: count and means 0).
 bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, double& speed);
 
 } // namespace mZQR

@@ -329,8 +329,9 @@ bool ScanRawStrokes(const QString& path)
                 StrokeRec r;
                 r.Pos = clampInt32(posBefore);
                 r.Time = double(m) * gDT;
-                // A unit clock that stands still gives no interval: rate 0.
-                r.Rate = mGlobFunc::SafeDiv(60, t - previousStart);
+                // A unit clock that stands still gives no interval: rate 0. Nor
+                // has the first stroke start one: no stroke ends there.
+                r.Rate = gStrokeTab.size() > 1 ? mGlobFunc::SafeDiv(60, t - previousStart) : 0;
                 previousStart = t;
                 if (speedInUse) {
                     r.Speed = speedSum / double(k);
@@ -401,14 +402,19 @@ bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, d
         return false;
     double rateSum = 0, speedSum = 0;
     int32_t n = 0;
-    for (int32_t i = first; i <= last; ++i) {
-        rateSum += gStrokeTab[std::size_t(i)].Rate;
-        speedSum += gStrokeTab[std::size_t(i)].Speed;
+    // A row holds the stroke that ends there: the strokes from start first to
+    // start last stand in rows first + 1 to last.
+    for (int32_t i = first + 1; i <= last; ++i) {
+        const StrokeRec& r = gStrokeTab[std::size_t(i)];
+        if (!(r.Rate > 0))
+            continue;
+        rateSum += r.Rate;
+        speedSum += r.Speed;
         ++n;
     }
     count = n;
-    rate = rateSum / n;
-    speed = speedSum / n;
+    rate = mGlobFunc::SafeDiv(rateSum, n);
+    speed = mGlobFunc::SafeDiv(speedSum, n);
     return true;
 }
 

@@ -688,8 +688,8 @@ void fData02view::fSetStartSel()
         fill(txtSel[1], fmt(mData(0, s), "0.0"));
         DrawRawData();
     } else if (mStrokeSel) {
-        const int32_t k = L::StripEntry(mNavCurX, mStrokeXStep);
-        const int32_t first = k > 0 ? k - 1 : 0;
+        // The selection starts where the clicked stroke starts.
+        const int32_t first = L::StripEntry(mNavCurX, mStrokeXStep);
         if (!hasStroke(first))
             return;
         mNavSelX1 = mNavCurX;
@@ -849,9 +849,11 @@ void fData02view::cmdTrim_Click()
 
 bool fData02view::refuseStrokeSelection(const QString& what, bool emptyToo)
 {
-    // The start mark takes the entry left of its stroke and the stop the one
-    // right of it: a start set right of the stop leaves no stroke between them.
-    if (mSelStroke1 < mSelStroke2 || (mSelStroke1 == mSelStroke2 && !emptyToo))
+    // The start mark takes the entry where its stroke starts and the stop the
+    // one that ends its stroke: a start set on or right of the stop leaves no
+    // stroke between them. Unmarked (both 0), Save Data takes the whole log.
+    const bool unmarked = mSelStroke1 == 0 && mSelStroke2 == 0;
+    if (mSelStroke1 < mSelStroke2 || (unmarked && !emptyToo))
         return false;
     Dialogs::MsgBox(QStringLiteral("The stroke selection is empty or backwards: nothing was ") + what + u'.',
                     Dialogs::Buttons::OK, QStringLiteral("Warning!"));

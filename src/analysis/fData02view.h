@@ -227,9 +227,9 @@ private:
     // After Get Data: the distance and rate rows and the cursor's boxes
     // follow the new samples.
     void followNewSamples();
-    // A stroke selection whose start lies after its stop (or on it, with
-    // emptyToo) holds no stroke: says so, naming what was not done ("loaded",
-    // "saved"); true then.
+    // A stroke selection whose start lies on or after its stop holds no
+    // stroke: says so, naming what was not done ("loaded", "saved"); true
+    // then. Without emptyToo an unmarked selection (both 0) is let through.
     bool refuseStrokeSelection(const QString& what, bool emptyToo);
     // A filter box that holds no positive number gets the factor in use back,
     // with a message saying why; true when it was so refused.

@@ -562,7 +562,7 @@ TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
               QStringLiteral("Dist = ") + NumText::Format(t[11].Distance - t[1].Distance, QStringLiteral("0")) +
                   QStringLiteral(" m"));
     v->CmdArr[8]->click();
-    EXPECT_EQ(v->mSelStroke1, 10); // one left of the clicked stroke
+    EXPECT_EQ(v->mSelStroke1, 11); // where the clicked stroke starts
 
     // Stop left of the start: no summary.
     v->DataNav_MouseUp(stripX(v, 5));
@@ -573,22 +573,88 @@ TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
     v->DataNav_MouseUp(stripX(v, 20));
     v->CmdArr[9]->click();
     EXPECT_EQ(v->mSelStroke2, 21); // one right: the entry that ends the clicked stroke
-    EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[21].Time - t[10].Time));
-    EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=12"));
+    EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[21].Time - t[11].Time));
+    // The clicked strokes 11 to 20, whose rates and speeds entries 12 to 21 hold.
+    EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=10"));
     double rate = 0, speed = 0;
-    for (int i = 10; i <= 21; ++i) {
-        rate += t[std::size_t(i)].Rate / 12;
-        speed += t[std::size_t(i)].Speed / 12;
+    for (int i = 12; i <= 21; ++i) {
+        rate += t[std::size_t(i)].Rate / 10;
+        speed += t[std::size_t(i)].Speed / 10;
     }
     EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
     EXPECT_EQ(v->lbSpeed->text(), QStringLiteral("Speed=") + NumText::Format(speed, QStringLiteral("0.00")));
     EXPECT_EQ(v->lbDist->text(),
-              QStringLiteral("Distance=") + NumText::Format(t[21].Distance - t[10].Distance, QStringLiteral("0")));
+              QStringLiteral("Distance=") + NumText::Format(t[21].Distance - t[11].Distance, QStringLiteral("0")));
 
     // Near the end of the table the stop stays on the clicked entry.
     v->DataNav_MouseUp(stripX(v, 38));
     v->CmdArr[9]->click();
     EXPECT_EQ(v->mSelStroke2, 38);
+}
+
+// The example's first five strokes, all at about 20 a minute, from either unit:
+// marked from the first stroke on the strip, the summary is theirs.
+TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStrokes)
+{
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(hz);
+        const ExampleRecording::Unit unit{hz};
+        const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/first_%1").arg(hz);
+        const QString name = ExampleRecording::SessionName(unit);
+        ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(dir) : ExampleRecording::WriteHundredHz(dir));
+        mGlobData::SetCurrentFile(dir + u'/' + name + QStringLiteral(".txt"));
+        mMain::LoadCurrentFile();
+        fData02view* v = open(dir + u'/' + name + QStringLiteral("_000.zqr"), 62);
+        const auto& t = v->mStrokeTab;
+        ASSERT_GT(t.size(), 8u);
+        // The first stroke start has no stroke before it, so no rate.
+        EXPECT_EQ(t[1].Rate, 0);
+        EXPECT_NEAR(t[2].Rate, 20, 0.5);
+
+        // Start on the first stroke, stop on the fifth: strokes 1 to 5, ended by entry 6.
+        v->DataNav_MouseUp(stripX(v, 1));
+        v->CmdArr[8]->click();
+        EXPECT_EQ(v->mSelStroke1, 1);
+        v->DataNav_MouseUp(stripX(v, 5));
+        v->CmdArr[9]->click();
+        EXPECT_EQ(v->mSelStroke2, 6);
+        // Each entry holds the rate and speed of the stroke that ends there.
+        double rate = 0, speed = 0;
+        for (int i = 2; i <= 6; ++i) {
+            rate += t[std::size_t(i)].Rate / 5;
+            speed += t[std::size_t(i)].Speed / 5;
+        }
+        EXPECT_NEAR(rate, 19.9, 0.1);
+        EXPECT_NEAR(speed, 3.5, 0.05);
+        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=5"));
+        EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
+        EXPECT_EQ(v->lbSpeed->text(), QStringLiteral("Speed=") + NumText::Format(speed, QStringLiteral("0.00")));
+        EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[6].Time - t[1].Time));
+        EXPECT_EQ(v->lbDist->text(),
+                  QStringLiteral("Distance=") + NumText::Format(t[6].Distance - t[1].Distance, QStringLiteral("0")));
+
+        // The same marks from the stretch before the first stroke: it has no rate and is left out.
+        v->DataNav_MouseUp(stripX(v, 0));
+        v->CmdArr[8]->click();
+        EXPECT_EQ(v->mSelStroke1, 0);
+        v->DataNav_MouseUp(stripX(v, 5));
+        v->CmdArr[9]->click();
+        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=5"));
+        EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
+
+        // Get Data loads those five strokes and no more.
+        v->DataNav_MouseUp(stripX(v, 1));
+        v->CmdArr[8]->click();
+        v->DataNav_MouseUp(stripX(v, 5));
+        v->CmdArr[9]->click();
+        v->cmdGetRawData->click();
+        EXPECT_DOUBLE_EQ(v->mSelStartT, t[1].Time);
+        EXPECT_DOUBLE_EQ(v->mSelFinishT, t[6].Time);
+        const double packets = (t[6].Time - t[1].Time) / gDT;
+        EXPECT_GE(v->mData.LastSample() + 1, packets);
+        EXPECT_LE(v->mData.LastSample() + 1, packets + 1);
+        main->mdiArea->closeAllSubWindows();
+    }
 }
 
 TEST_F(DataViewWindow, AStripWithoutStrokesTakesNoClick)
@@ -624,13 +690,13 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     v->cmdGetRawData->click();
 
     const auto& t = v->mStrokeTab;
-    // The samples from three bytes before stroke 10 to three bytes after stroke 21.
-    int32_t from = t[10].Pos - 3, to = t[21].Pos + 3;
+    // The samples from three bytes before stroke 11 to three bytes after the entry 21 that ends stroke 20.
+    int32_t from = t[11].Pos - 3, to = t[21].Pos + 3;
     ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
     EXPECT_EQ(v->mData.LastSample(), gData.LastSample());
     EXPECT_EQ(v->mData.Row(1), gData.Row(1));
     EXPECT_EQ(v->mDataPos, gDataPos);
-    EXPECT_DOUBLE_EQ(v->mSelStartT, t[10].Time);
+    EXPECT_DOUBLE_EQ(v->mSelStartT, t[11].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[21].Time);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Single_Scull.str")));
     // Every stroke event of the new samples is selected, and its statistics shown.
@@ -638,7 +704,7 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_GT(v->mSelStop, v->mSelStart);
     gData = v->mData;
     ASSERT_TRUE(mProcess::CycleStats(v->mSelStart, v->mSelStop));
-    EXPECT_GE(gStrokeCount, 8);
+    EXPECT_GE(gStrokeCount, 7); // of the ten strokes loaded
     EXPECT_EQ(v->txtSel[4]->text(), QString::number(gStrokeCount));
 
     // A second Get Data of fewer strokes shows them from their start, wherever the plot was paged to.
@@ -801,9 +867,9 @@ TEST_F(DataViewWindow, SaveDataOfAStripSelectionOrOfNothing)
     Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
     v->fSaveData();
     const auto& t = v->mStrokeTab;
-    // From the packet of stroke 2 up to the packet of stroke 7 (positions are 1-based).
-    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[2].Pos - 1, t[7].Pos - t[2].Pos));
-    EXPECT_DOUBLE_EQ(v->mSelStartT, t[2].Time);
+    // From the packet of stroke 3 up to the packet of stroke 7 (positions are 1-based).
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[3].Pos - 1, t[7].Pos - t[3].Pos));
+    EXPECT_DOUBLE_EQ(v->mSelStartT, t[3].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[7].Time);
 }
 
@@ -1053,7 +1119,7 @@ TEST_F(DataViewWindow, TwoViewsKeepTheirOwnSamplesRawLogAndStrokes)
     a->DataNav_MouseUp(stripX(a, 8));
     a->CmdArr[9]->click();
     a->cmdGetRawData->click();
-    int32_t from = a->mStrokeTab[2].Pos - 3, to = a->mStrokeTab[9].Pos + 3;
+    int32_t from = a->mStrokeTab[3].Pos - 3, to = a->mStrokeTab[9].Pos + 3;
     ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
     EXPECT_EQ(a->mData.Row(1), gData.Row(1));
     // b still shows its own samples.
