@@ -35,8 +35,19 @@ inline std::vector<int32_t> gDataPos;
 
 namespace mZQR {
 
-// Most samples ReadRawRange loads (columns 0 to 32200).
-inline constexpr int kMaxRawSamples = 32201;
+// Most values (time and channel rows times samples) ReadRawRange loads into
+// gData: 256 MiB of doubles. A log of 16 channels sampled 100 times a second
+// fits whole for 5 h 28 min, one of all 84 channels for 65 min (four times
+// as long at 25 Hz). The tests lower it to show a longer log.
+inline constexpr int64_t kMaxRawValues = int64_t(1) << 25;
+inline int64_t gMaxRawValues = kMaxRawValues;
+
+// What ReadRawRange took of its range.
+struct RangeRead {
+    int64_t Packets = 0; // whole packets in the range
+    int32_t Loaded = 0;  // of them loaded into gData: all, unless the range holds more than gMaxRawValues
+    bool Cut() const { return Loaded < Packets; }
+};
 
 // Reads and decodes the next packet of the log opened by the running read
 // (ReadRawRange, ScanRawStrokes) into the current sample. False at the end of
@@ -52,13 +63,16 @@ bool ReadRawPacket();
 // the channels converted by ConvertChannel (one previous value per channel for
 // the whole read). A first position below 1 becomes 1 and an end below 1 the
 // file's length, written back. Reading stops at the end of the log, when a
-// packet fails, when the next packet would start within gPacketLen bytes of
-// an `end` inside the log, or after kMaxRawSamples samples. gData then holds exactly the samples
-// read (one sample of zeros when none was). A range whose end is not after its
-// start loads nothing. gDataPos receives the position of every sample read.
+// packet fails, or when the next packet would start within gPacketLen bytes of
+// an `end` inside the log. gData then holds exactly the samples read (one
+// sample of zeros when none was). A range of more samples than gMaxRawValues
+// holds is loaded up to there and the rest only counted; `read` (when given)
+// tells how many were in the range and how many loaded. Either way gRawRow
+// ends with the range's last packet. A range whose end is not after its start
+// loads nothing. gDataPos receives the position of every sample loaded.
 // Progress: status-bar panel 3, "<percent>%", painted at once. False when the
 // log cannot be opened (nothing changes).
-bool ReadRawRange(const QString& path, int32_t& first, int32_t& end);
+bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* read = nullptr);
 
 // Copies the framed packets of gRawInFileName from byte `first` up to byte
 // `end` (same defaults and stop rule as ReadRawRange) into a new file at

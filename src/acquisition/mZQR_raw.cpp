@@ -139,7 +139,7 @@ bool ReadRawPacket()
     return mComFast::DecodeSlavePacket(payload);
 }
 
-bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
+bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* read)
 {
     RawLog log;
     if (!log.Open(path))
@@ -162,15 +162,21 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
     gDataPos.clear();
     std::vector<double> previous(std::size_t(chans) + 1, 0.0);
     log.SeekTo(first);
+    const int64_t room = std::clamp<int64_t>(gMaxRawValues / (int64_t(chans) + 1), 1, std::numeric_limits<int32_t>::max() - 100);
 
     int s = 0;
+    int64_t packets = 0;
     bool startPhase = true;
     double t0 = 0, t1 = 0;
     qint64 shown = 0;
     // An empty or reversed range holds no packet.
     while (end > first) {
         const bool ok = ReadRawPacket();
-        if (ok) {
+        if (ok)
+            ++packets;
+        // Beyond what the matrix holds the packets are only counted (and the
+        // last one left in the current sample).
+        if (ok && s < room) {
             const double t = mComFast::gRawRow[0];
             if (startPhase) {
                 gData(0, s) = 0;
@@ -202,11 +208,17 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
                 shown = p;
             }
         }
-        if (log.Ended() || (!toLogEnd && pos + packetLen >= end) || !ok || s >= kMaxRawSamples)
+        if (log.Ended() || (!toLogEnd && pos + packetLen >= end) || !ok)
             break;
     }
     // The matrix ends with the last sample read, so no caller takes padding for samples.
     gData.RedimPreserve(std::max(s - 1, 0));
+    for (int r = 0; r <= gData.LastRow(); ++r)
+        gData.Row(r).shrink_to_fit();
+    if (read) {
+        read->Packets = packets;
+        read->Loaded = s;
+    }
     return true;
 }
 

@@ -274,6 +274,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     mDType = DType;
     QString caption, key, part;
     bool loaded = false;
+    std::optional<mZQR::RangeRead> cut;
     switch (DType) {
     case 0:
     case 61: {
@@ -282,11 +283,14 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         else
             gRawInFileName = FN;
         int32_t first = DType == 0 ? 0 : -1, end = 0;
-        if (mZQR::ReadRawRange(FN, first, end)) {
+        mZQR::RangeRead read;
+        if (mZQR::ReadRawRange(FN, first, end, &read)) {
             mData = gData;
             mDataPos = gDataPos;
             mRawInFN = FN;
             loaded = true;
+            if (read.Cut())
+                cut = read;
         } else {
             Dialogs::MsgBox(kCantOpen + FN);
         }
@@ -335,16 +339,21 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     if (loaded) {
         if (!caption.isEmpty())
             setWindowTitle(caption);
-        // A new file starts without a stroke selection.
+        // A new file starts without a stroke selection; of a log only partly
+        // held, the part is what a processed sample stores as its range.
         mSelStartT = mSelFinishT = 0;
-        gSelStartT = gSelFinishT = 0;
+        if (cut)
+            mSelFinishT = heldSpan();
+        gSelStartT = mSelStartT;
+        gSelFinishT = mSelFinishT;
     }
 
     if (!key.isEmpty()) {
         const QString name = mGlobFunc::ComposeFileName(FN, part, FN);
         mSampleRow = mGlobData::FindSample(gSess, name, key);
     }
-    if (mSampleRow > 0 && gSess.Main.SampleCount > 0 && mSampleRow < int(gSess.Desc.size())) {
+    // The real distance and time of a whole log are not those of its first part.
+    if (!cut && mSampleRow > 0 && gSess.Main.SampleCount > 0 && mSampleRow < int(gSess.Desc.size())) {
         const SampleRec& d = gSess.Desc[std::size_t(mSampleRow)];
         fill(txtInps[0], NumText::ShortText(d.DistReal));
         fill(txtInps[1], NumText::ShortText(d.TimeReal));
@@ -356,6 +365,29 @@ void fData02view::InitData(const QString& FN, int16_t DType)
 
     if (isVisible())
         Form_Resize();
+    if (cut)
+        tellCut(*cut, QStringLiteral("this log"), QStringLiteral("its"),
+                QStringLiteral("To see the rest, scan the log (View > Scan Quorvel file), mark its strokes on the "
+                               "stroke strip and press Get Data."));
+}
+
+double fData02view::heldSpan() const { return lastSample() > 0 ? mData(0, lastSample()) : 0.0; }
+
+void fData02view::tellCut(const mZQR::RangeRead& read, const QString& what, const QString& whose,
+                          const QString& rest)
+{
+    const auto whole = [](double seconds) { return Format(std::floor(seconds), QStringLiteral("0")); };
+    const double span = heldSpan();
+    QString time = whole(std::fmod(span, 60)) + QStringLiteral(" s");
+    if (span >= 60)
+        time = whole(std::fmod(span, 3600) / 60) + QStringLiteral(" min ") + time;
+    if (span >= 3600)
+        time = whole(span / 3600) + QStringLiteral(" h ") + time;
+    Dialogs::MsgBox(QStringLiteral("Only the first ") + time + QStringLiteral(" of ") + what +
+                        QStringLiteral(" fit in the data view: ") + Format(int64_t(read.Loaded), QStringLiteral("0")) +
+                        QStringLiteral(" of ") + whose + u' ' + Format(read.Packets, QStringLiteral("0")) +
+                        QStringLiteral(" samples.\n\n") + rest,
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"));
 }
 
 void fData02view::fill(QLineEdit* box, const QString& text) { box->setText(text); }
@@ -870,6 +902,7 @@ void fData02view::cmdGetRawData_Click()
         DrawRawData();
         return;
     }
+    mZQR::RangeRead read;
     {
         Bound bound(*this);
         mZQR::SaveStrokeTable(gRawInFileName);
@@ -878,11 +911,14 @@ void fData02view::cmdGetRawData_Click()
         int32_t from = 0, to = 0;
         if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
             DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
-            if (mZQR::ReadRawRange(gRawInFileName, from, to)) {
+            if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
                 mData = gData;
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;
+                // Of strokes only partly held, the part is the range a processed sample stores.
+                if (read.Cut())
+                    gSelFinishT = gSelStartT + heldSpan();
                 followNewSamples();
                 SelAllStrokes();
             } else {
@@ -891,6 +927,9 @@ void fData02view::cmdGetRawData_Click()
         }
     }
     DrawRawData();
+    if (read.Cut())
+        tellCut(read, QStringLiteral("the strokes selected"), QStringLiteral("their"),
+                QStringLiteral("Select fewer strokes to see the rest."));
 }
 
 void fData02view::cmdSaveStrokes_Click()

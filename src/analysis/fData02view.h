@@ -245,6 +245,11 @@ private:
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }
+    // Time of the last sample held, from the first: how much of a log the view holds.
+    double heldSpan() const;
+    // Says that only the first part of `what` (whose samples were counted in
+    // `read`) fits in the view, and how to reach the rest.
+    void tellCut(const mZQR::RangeRead& read, const QString& what, const QString& whose, const QString& rest);
     // Sets a text box without it counting as the user's edit.
     static void fill(QLineEdit* box, const QString& text);
     int lastSample() const { return mData.LastSample(); }

@@ -226,16 +226,55 @@ TEST_F(RawReader, AnEmptyOrReversedRangeLoadsNothing)
     EXPECT_EQ(gData.LastSample(), 0);
 }
 
-TEST_F(RawReader, AtMost32201SamplesAreLoaded)
+TEST_F(RawReader, ALogLongerThan32201SamplesIsLoadedWhole)
 {
     QByteArray b;
     b.reserve(33000 * kFrame);
     for (int i = 0; i < 33000; ++i)
         b += packet(40 * i, {{1, i % 16384}});
-    readAll(log(b));
-    ASSERT_EQ(gData.LastSample(), 32200);
-    EXPECT_EQ(gData(1, 32200), 32200 % 16384);
-    EXPECT_NEAR(gData(0, 32200), 40 * (32200 - 2) / 1000.0, 1e-9);
+    int32_t first = 0, end = 0;
+    mZQR::RangeRead read;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    ASSERT_EQ(gData.LastSample(), 32999);
+    EXPECT_EQ(gData(1, 32999), 32999 % 16384);
+    EXPECT_NEAR(gData(0, 32999), 40 * (32999 - 2) / 1000.0, 1e-9);
+    EXPECT_EQ(int(gDataPos.size()), 33000);
+    EXPECT_EQ(read.Packets, 33000);
+    EXPECT_EQ(read.Loaded, 33000);
+    EXPECT_FALSE(read.Cut());
+}
+
+TEST_F(RawReader, ARangeLongerThanTheMatrixHoldsIsLoadedUpToThereAndCounted)
+{
+    // 17 rows (time and 16 channels) of 100 samples.
+    mZQR::gMaxRawValues = 17 * 100;
+    const QByteArray b = numberedLog(250);
+    int32_t first = 0, end = 0;
+    mZQR::RangeRead read;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    ASSERT_EQ(gData.LastSample(), 99);
+    EXPECT_EQ(gData(1, 99), 100);
+    EXPECT_EQ(int(gDataPos.size()), 100);
+    EXPECT_EQ(read.Packets, 250);
+    EXPECT_EQ(read.Loaded, 100);
+    EXPECT_TRUE(read.Cut());
+    // The current sample is the range's last packet, as after any read.
+    EXPECT_EQ(mComFast::gRawRow[1], 250);
+
+    // A range within a log: its own packets counted, up to its end.
+    first = 10 * kFrame + 1;
+    end = 200 * kFrame + 1;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    EXPECT_EQ(gData(1, 0), 11);
+    EXPECT_EQ(gData.LastSample(), 99);
+    EXPECT_EQ(read.Loaded, 100);
+    EXPECT_EQ(read.Packets, 190); // packets 11 to 200, the last before the end
+    // Within the bound nothing is cut.
+    mZQR::gMaxRawValues = 17 * 250;
+    first = end = 0;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    EXPECT_EQ(read.Loaded, 250);
+    EXPECT_FALSE(read.Cut());
 }
 
 TEST_F(RawReader, ChannelsWithoutARowOrBeyondTheSampleStayZero)

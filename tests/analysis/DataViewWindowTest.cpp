@@ -206,6 +206,73 @@ TEST_F(DataViewWindow, LoadModesCaptionTheViewAndFillItsOwnData)
     EXPECT_TRUE(Dialogs::History().empty());
 }
 
+// A log longer than the view holds (here lowered to 1000 samples of the
+// session's 16 channels): the view says how much it took and how to reach the
+// rest, and what it stores describes the part it holds.
+TEST_F(DataViewWindow, ALogLongerThanTheViewHoldsIsLoadedInPartAndSaysSo)
+{
+    mZQR::gMaxRawValues = 17 * 1000;
+    // The session describes the log (a whole race of 2000 m in 400 s).
+    gSess.Desc.resize(2);
+    gSess.Desc[1].SampleID = QStringLiteral("S01");
+    gSess.Desc[1].RawFN = QStringLiteral("Single_Scull_000.0qr");
+    gSess.Desc[1].DistReal = 2000;
+    gSess.Desc[1].TimeReal = 400;
+    const int packets = int(TestEnv::ReadFile(log).size() / 51); // 51 bytes a packet of format 38
+
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    fData02view* v = open(log, 61);
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(Dialogs::History()[0].text,
+              QStringLiteral("Only the first 39 s of this log fit in the data view: 1000 of its %1 samples.\n\n"
+                             "To see the rest, scan the log (View > Scan Quorvel file), mark its strokes on the stroke "
+                             "strip and press Get Data.")
+                  .arg(packets));
+    ASSERT_EQ(v->mData.LastSample(), 999);
+    EXPECT_NEAR(v->mData(0, 999), 39.88, 1e-9);
+    // The whole race's distance and time are not those of its first part.
+    EXPECT_TRUE(v->txtInps[0]->text().isEmpty());
+    EXPECT_TRUE(v->txtInps[1]->text().isEmpty());
+
+    // Proc All stores the range it processed.
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 2);
+    const SampleRec& d = gSess.Desc[2];
+    EXPECT_EQ(d.Start, 0);
+    EXPECT_DOUBLE_EQ(d.Finish, 39.88 / 60);
+    EXPECT_LT(d.TestTime, 39.88);
+    EXPECT_EQ(d.DistReal, 0);
+    EXPECT_EQ(d.TimeReal, 0);
+
+    // Get Data of more strokes than the view holds says so too.
+    fData02view* s = open(log, 62);
+    const auto& t = s->mStrokeTab;
+    s->DataNav_MouseUp(stripX(s, 2));
+    s->CmdArr[8]->click();
+    s->DataNav_MouseUp(stripX(s, 30));
+    s->CmdArr[9]->click();
+    const int selected = int((t[31].Pos - t[2].Pos) / 51);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    s->cmdGetRawData->click();
+    ASSERT_EQ(Dialogs::History().size(), 3u);
+    EXPECT_EQ(Dialogs::History()[2].text,
+              QStringLiteral("Only the first 39 s of the strokes selected fit in the data view: 1000 of their %1 "
+                             "samples.\n\nSelect fewer strokes to see the rest.")
+                  .arg(selected + 1));
+    ASSERT_EQ(s->mData.LastSample(), 999);
+    EXPECT_DOUBLE_EQ(s->mSelStartT, t[2].Time);
+    EXPECT_DOUBLE_EQ(s->mSelFinishT, t[2].Time + s->mData(0, 999));
+
+    // Within what the view holds nothing is said.
+    mZQR::gMaxRawValues = mZQR::kMaxRawValues;
+    v = open(log, 61);
+    EXPECT_EQ(Dialogs::History().size(), 3u);
+    EXPECT_EQ(v->mData.LastSample() + 1, packets);
+    EXPECT_EQ(v->txtInps[0]->text(), QStringLiteral("2000"));
+}
+
 TEST_F(DataViewWindow, AFailedLoadShowsTheMessageAndNoCaptionOverOldData)
 {
     const QString missing = folder + QStringLiteral("/missing.zqr");
