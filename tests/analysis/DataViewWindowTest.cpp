@@ -1397,4 +1397,18 @@ TEST_F(DataViewWindow, Screenshots)
     v->CmdArr[9]->click();
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_small.png")));
+
+    // The first five strokes marked on the strip, their samples loaded and marked backwards on the plot.
+    v->DataNav_MouseUp(stripX(v, 1));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 5));
+    v->CmdArr[9]->click();
+    v->cmdGetRawData->click();
+    v->CmdArr[4]->click();
+    clickSample(v, 300);
+    v->CmdArr[8]->click();
+    clickSample(v, 60);
+    v->CmdArr[9]->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_first_strokes.png")));
 }
