@@ -162,7 +162,9 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     gDataPos.clear();
     std::vector<double> previous(std::size_t(chans) + 1, 0.0);
     log.SeekTo(first);
-    const int64_t room = std::clamp<int64_t>(gMaxRawValues / (int64_t(chans) + 1), 1, std::numeric_limits<int32_t>::max() - 100);
+    // Samples the matrix takes: its rows are the time and the channels.
+    const int64_t room =
+        std::clamp<int64_t>(gMaxRawValues / (int64_t(chans) + 1), 1, std::numeric_limits<int32_t>::max() - 100);
 
     int s = 0;
     int64_t packets = 0;

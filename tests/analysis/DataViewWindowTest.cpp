@@ -1107,7 +1107,8 @@ TEST_F(DataViewWindow, BackwardPlotMarksAreProcessedAndDescribedInOrder)
     v->CmdArr[10]->click();
     ASSERT_EQ(Dialogs::History().size(), 2u);
     EXPECT_TRUE(Dialogs::History()[1].text.startsWith(QStringLiteral("Stroke date was recorded into the file ")));
-    const QStringList rows = QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"));
+    const QStringList rows =
+        QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"));
     EXPECT_GE(rows.size(), 1 + strokes - 1);
 }
 
