@@ -27,6 +27,9 @@
 
 namespace {
 
+// A log of 5 min 22 s at 100 samples a second (21 min at 25).
+constexpr int kPackets = 32201;
+
 struct Fixture {
     QTemporaryDir dir;
     QString log;
@@ -41,7 +44,7 @@ struct Fixture {
         log = dir.path() + QStringLiteral("/long.zqr");
         QFile f(log);
         if (f.open(QIODevice::WriteOnly))
-            f.write(ExampleRecording::RawLogOfPackets(mZQR::kMaxRawSamples));
+            f.write(ExampleRecording::RawLogOfPackets(kPackets));
     }
 };
 
@@ -60,10 +63,10 @@ void BM_OpenDataView(benchmark::State& state)
         view.InitData(f.log, 61);
         view.Form_Resize();
         benchmark::DoNotOptimize(view.PicB);
-        if (view.mData.LastSample() + 1 != mZQR::kMaxRawSamples)
+        if (view.mData.LastSample() + 1 != kPackets)
             state.SkipWithError("the log did not load whole");
     }
-    state.counters["packets"] = mZQR::kMaxRawSamples;
+    state.counters["packets"] = kPackets;
 }
 BENCHMARK(BM_OpenDataView)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,8 @@ struct StrokeRec {
     int32_t Pos = 0;      // byte where the search for the stroke's packet began (the byte after the
                           // previous packet); 0 for the first packet
     double Time = 0;      // packets read so far, this one included, times gDT (seconds)
-    double Rate = 0;      // 60 / unit time since the previous start (strokes per minute)
+    double Rate = 0;      // 60 / unit time since the previous start (strokes per minute); 0 (no
+                          // rate) for the first start, which ends no stroke
     double Speed = 0;     // mean converted speed since the previous start, this sample included
     double Distance = 0;  // element 16 of the sample at the start, as received
 };
@@ -34,8 +35,19 @@ inline std::vector<int32_t> gDataPos;
 
 namespace mZQR {
 
-// Most samples ReadRawRange loads (columns 0 to 32200).
-inline constexpr int kMaxRawSamples = 32201;
+// Most values (time and channel rows times samples) ReadRawRange loads into
+// gData: 256 MiB of doubles. A log of 16 channels sampled 100 times a second
+// fits whole for 5 h 28 min, one of all 84 channels for 65 min (four times
+// as long at 25 Hz). The tests lower it to show a longer log.
+inline constexpr int64_t kMaxRawValues = int64_t(1) << 25;
+inline int64_t gMaxRawValues = kMaxRawValues;
+
+// What ReadRawRange took of its range.
+struct RangeRead {
+    int64_t Packets = 0; // whole packets in the range
+    int32_t Loaded = 0;  // of them loaded into gData: all, unless the range holds more than gMaxRawValues
+    bool Cut() const { return Loaded < Packets; }
+};
 
 // Reads and decodes the next packet of the log opened by the running read
 // (ReadRawRange, ScanRawStrokes) into the current sample. False at the end of
@@ -51,13 +63,16 @@ bool ReadRawPacket();
 // the channels converted by ConvertChannel (one previous value per channel for
 // the whole read). A first position below 1 becomes 1 and an end below 1 the
 // file's length, written back. Reading stops at the end of the log, when a
-// packet fails, when the next packet would start within gPacketLen bytes of
-// an `end` inside the log, or after kMaxRawSamples samples. gData then holds exactly the samples
-// read (one sample of zeros when none was). A range whose end is not after its
-// start loads nothing. gDataPos receives the position of every sample read.
+// packet fails, or when the next packet would start within gPacketLen bytes of
+// an `end` inside the log. gData then holds exactly the samples read (one
+// sample of zeros when none was). A range of more samples than gMaxRawValues
+// holds is loaded up to there and the rest only counted; `read` (when given)
+// tells how many were in the range and how many loaded. Either way gRawRow
+// ends with the range's last packet. A range whose end is not after its start
+// loads nothing. gDataPos receives the position of every sample loaded.
 // Progress: status-bar panel 3, "<percent>%", painted at once. False when the
 // log cannot be opened (nothing changes).
-bool ReadRawRange(const QString& path, int32_t& first, int32_t& end);
+bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* read = nullptr);
 
 // Copies the framed packets of gRawInFileName from byte `first` up to byte
 // `end` (same defaults and stop rule as ReadRawRange) into a new file at
@@ -110,9 +125,12 @@ LogStart ReadLogStart(const QString& path, qint64 span = 1);
 // the command that was to open it opens nothing.
 bool CheckRawLog(const QString& path);
 
-// Count and mean Rate and Speed of strokes first to last (inclusive) when
-// 0 <= first < last < the last row of gStrokeTab; otherwise false and the
-// outputs untouched.
+// Count and mean Rate and Speed of the strokes from the stroke start in row
+// first to the one in row last, when 0 <= first < last < the last row of
+// gStrokeTab; otherwise false and the outputs untouched. Each row holds the
+// rate and speed of the stroke that ends at it, so rows first + 1 to last
+// count; a row without a rate (the first stroke start, a unit clock that stood
+// still) ends no measured stroke and is left out (none left: count and means 0).
 bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, double& speed);
 
 } // namespace mZQR

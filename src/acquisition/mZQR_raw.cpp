@@ -139,7 +139,7 @@ bool ReadRawPacket()
     return mComFast::DecodeSlavePacket(payload);
 }
 
-bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
+bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* read)
 {
     RawLog log;
     if (!log.Open(path))
@@ -162,15 +162,23 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
     gDataPos.clear();
     std::vector<double> previous(std::size_t(chans) + 1, 0.0);
     log.SeekTo(first);
+    // Samples the matrix takes: its rows are the time and the channels.
+    const int64_t room =
+        std::clamp<int64_t>(gMaxRawValues / (int64_t(chans) + 1), 1, std::numeric_limits<int32_t>::max() - 100);
 
     int s = 0;
+    int64_t packets = 0;
     bool startPhase = true;
     double t0 = 0, t1 = 0;
     qint64 shown = 0;
     // An empty or reversed range holds no packet.
     while (end > first) {
         const bool ok = ReadRawPacket();
-        if (ok) {
+        if (ok)
+            ++packets;
+        // Beyond what the matrix holds the packets are only counted (and the
+        // last one left in the current sample).
+        if (ok && s < room) {
             const double t = mComFast::gRawRow[0];
             if (startPhase) {
                 gData(0, s) = 0;
@@ -202,11 +210,17 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end)
                 shown = p;
             }
         }
-        if (log.Ended() || (!toLogEnd && pos + packetLen >= end) || !ok || s >= kMaxRawSamples)
+        if (log.Ended() || (!toLogEnd && pos + packetLen >= end) || !ok)
             break;
     }
     // The matrix ends with the last sample read, so no caller takes padding for samples.
     gData.RedimPreserve(std::max(s - 1, 0));
+    for (int r = 0; r <= gData.LastRow(); ++r)
+        gData.Row(r).shrink_to_fit();
+    if (read) {
+        read->Packets = packets;
+        read->Loaded = s;
+    }
     return true;
 }
 
@@ -329,8 +343,9 @@ bool ScanRawStrokes(const QString& path)
                 StrokeRec r;
                 r.Pos = clampInt32(posBefore);
                 r.Time = double(m) * gDT;
-                // A unit clock that stands still gives no interval: rate 0.
-                r.Rate = mGlobFunc::SafeDiv(60, t - previousStart);
+                // A unit clock that stands still gives no interval: rate 0. Nor
+                // has the first stroke start one: no stroke ends there.
+                r.Rate = gStrokeTab.size() > 1 ? mGlobFunc::SafeDiv(60, t - previousStart) : 0;
                 previousStart = t;
                 if (speedInUse) {
                     r.Speed = speedSum / double(k);
@@ -401,14 +416,19 @@ bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, d
         return false;
     double rateSum = 0, speedSum = 0;
     int32_t n = 0;
-    for (int32_t i = first; i <= last; ++i) {
-        rateSum += gStrokeTab[std::size_t(i)].Rate;
-        speedSum += gStrokeTab[std::size_t(i)].Speed;
+    // A row holds the stroke that ends there: the strokes from start first to
+    // start last stand in rows first + 1 to last.
+    for (int32_t i = first + 1; i <= last; ++i) {
+        const StrokeRec& r = gStrokeTab[std::size_t(i)];
+        if (!(r.Rate > 0))
+            continue;
+        rateSum += r.Rate;
+        speedSum += r.Speed;
         ++n;
     }
     count = n;
-    rate = rateSum / n;
-    speed = speedSum / n;
+    rate = mGlobFunc::SafeDiv(rateSum, n);
+    speed = mGlobFunc::SafeDiv(speedSum, n);
     return true;
 }
 

@@ -81,17 +81,9 @@ void CutNumberRows(std::vector<double>& distCurve, std::vector<RatePointRec>& ra
 
 std::optional<int32_t> TrimStrokes(std::vector<StrokeRec>& tab, int32_t first, int32_t last)
 {
-    if (!inTable(tab, first) || !inTable(tab, last))
+    if (!inTable(tab, first) || !inTable(tab, last) || first >= last)
         return std::nullopt;
-    const int32_t a = tab[std::size_t(first)].Pos;
-    const int32_t c = tab[std::size_t(last)].Pos;
-    std::vector<StrokeRec> kept;
-    for (std::size_t j = 0; j + 1 < tab.size(); ++j) {
-        if (a < tab[j].Pos && tab[j].Pos < c)
-            kept.push_back(tab[j]);
-    }
-    if (kept.empty())
-        return std::nullopt;
+    std::vector<StrokeRec> kept(tab.begin() + first, tab.begin() + last);
     const auto n = int32_t(kept.size());
     kept.push_back(tab[std::size_t(last)]);
     tab = std::move(kept);

@@ -44,10 +44,10 @@ bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, i
 void CutNumberRows(std::vector<double>& distCurve, std::vector<RatePointRec>& rates, int32_t lastBefore,
                    int32_t start, int32_t stop);
 
-// Keeps the strokes whose byte position lies strictly between those of
-// entries first and last: they move to entries 0 up, followed by entry last,
-// which ends the last kept stroke. The number kept, or none (the table
-// unchanged) when an entry is outside the table or no stroke lies between.
+// Keeps the strokes of a stroke selection, those starting at entries first
+// to last - 1: they move to entries 0 up, followed by entry last, which ends
+// the last kept stroke. The number kept, or none (the table unchanged) when an
+// entry is outside the table or first is not before last.
 std::optional<int32_t> TrimStrokes(std::vector<StrokeRec>& tab, int32_t first, int32_t last);
 
 // Byte range of the samples of strokes first to last for reading them back:

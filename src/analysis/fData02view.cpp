@@ -274,6 +274,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     mDType = DType;
     QString caption, key, part;
     bool loaded = false;
+    std::optional<mZQR::RangeRead> cut;
     switch (DType) {
     case 0:
     case 61: {
@@ -282,11 +283,14 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         else
             gRawInFileName = FN;
         int32_t first = DType == 0 ? 0 : -1, end = 0;
-        if (mZQR::ReadRawRange(FN, first, end)) {
+        mZQR::RangeRead read;
+        if (mZQR::ReadRawRange(FN, first, end, &read)) {
             mData = gData;
             mDataPos = gDataPos;
             mRawInFN = FN;
             loaded = true;
+            if (read.Cut())
+                cut = read;
         } else {
             Dialogs::MsgBox(kCantOpen + FN);
         }
@@ -335,16 +339,21 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     if (loaded) {
         if (!caption.isEmpty())
             setWindowTitle(caption);
-        // A new file starts without a stroke selection.
+        // A new file starts without a stroke selection; of a log only partly
+        // held, the part is what a processed sample stores as its range.
         mSelStartT = mSelFinishT = 0;
-        gSelStartT = gSelFinishT = 0;
+        if (cut)
+            mSelFinishT = heldSpan();
+        gSelStartT = mSelStartT;
+        gSelFinishT = mSelFinishT;
     }
 
     if (!key.isEmpty()) {
         const QString name = mGlobFunc::ComposeFileName(FN, part, FN);
         mSampleRow = mGlobData::FindSample(gSess, name, key);
     }
-    if (mSampleRow > 0 && gSess.Main.SampleCount > 0 && mSampleRow < int(gSess.Desc.size())) {
+    // The real distance and time of a whole log are not those of its first part.
+    if (!cut && mSampleRow > 0 && gSess.Main.SampleCount > 0 && mSampleRow < int(gSess.Desc.size())) {
         const SampleRec& d = gSess.Desc[std::size_t(mSampleRow)];
         fill(txtInps[0], NumText::ShortText(d.DistReal));
         fill(txtInps[1], NumText::ShortText(d.TimeReal));
@@ -356,6 +365,29 @@ void fData02view::InitData(const QString& FN, int16_t DType)
 
     if (isVisible())
         Form_Resize();
+    if (cut)
+        tellCut(*cut, QStringLiteral("this log"), QStringLiteral("its"),
+                QStringLiteral("To see the rest, scan the log (View > Scan Quorvel file), mark its strokes on the "
+                               "stroke strip and press Get Data."));
+}
+
+double fData02view::heldSpan() const { return lastSample() > 0 ? mData(0, lastSample()) : 0.0; }
+
+void fData02view::tellCut(const mZQR::RangeRead& read, const QString& what, const QString& whose,
+                          const QString& rest)
+{
+    const auto whole = [](double seconds) { return Format(std::floor(seconds), QStringLiteral("0")); };
+    const double span = heldSpan();
+    QString time = whole(std::fmod(span, 60)) + QStringLiteral(" s");
+    if (span >= 60)
+        time = whole(std::fmod(span, 3600) / 60) + QStringLiteral(" min ") + time;
+    if (span >= 3600)
+        time = whole(span / 3600) + QStringLiteral(" h ") + time;
+    Dialogs::MsgBox(QStringLiteral("Only the first ") + time + QStringLiteral(" of ") + what +
+                        QStringLiteral(" fit in the data view: ") + Format(int64_t(read.Loaded), QStringLiteral("0")) +
+                        QStringLiteral(" of ") + whose + u' ' + Format(read.Packets, QStringLiteral("0")) +
+                        QStringLiteral(" samples.\n\n") + rest,
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"));
 }
 
 void fData02view::fill(QLineEdit* box, const QString& text) { box->setText(text); }
@@ -688,8 +720,8 @@ void fData02view::fSetStartSel()
         fill(txtSel[1], fmt(mData(0, s), "0.0"));
         DrawRawData();
     } else if (mStrokeSel) {
-        const int32_t k = L::StripEntry(mNavCurX, mStrokeXStep);
-        const int32_t first = k > 0 ? k - 1 : 0;
+        // The selection starts where the clicked stroke starts.
+        const int32_t first = L::StripEntry(mNavCurX, mStrokeXStep);
         if (!hasStroke(first))
             return;
         mNavSelX1 = mNavCurX;
@@ -742,16 +774,18 @@ void fData02view::selectionStats()
 {
     if (!hasSample(mSelStart) || !hasSample(mSelStop))
         return;
+    // Marks set in either order describe the samples between them.
+    const auto [first, last] = markedSamples();
     Bound bound(*this, false);
-    mProcess::CycleStats(mSelStart, mSelStop);
-    mSelDur = mData(0, mSelStop) - mData(0, mSelStart);
+    mProcess::CycleStats(first, last);
+    mSelDur = mData(0, last) - mData(0, first);
     fill(txtSel[3], fmt(mSelDur, "0.0"));
     fill(txtSel[4], Format(int(gStrokeCount), QStringLiteral("0")));
     fill(txtSel[5], fmt(gStrokeRate, "0.0"));
     fill(txtSel[6], fmt(mGlobFunc::SafeDiv(gCycPeriodSD, gCycPeriod), "0.0%"));
     // Once Dist has drawn a distance row: the distance of these samples, not
     // read off that row, which Get Data leaves under samples no longer shown.
-    const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(mSelStart, mSelStop) : std::nullopt;
+    const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(first, last) : std::nullopt;
     if (dist) {
         mSelDist = *dist;
         fill(txtSel[7], fmt(mSelDist, "0.0"));
@@ -760,7 +794,7 @@ void fData02view::selectionStats()
     }
     int32_t n = 0;
     double mean = 0, sd = 0;
-    if (mProcess::FilteredCycleStats(mSelStart, mSelStop, n, mean, sd)) {
+    if (mProcess::FilteredCycleStats(first, last, n, mean, sd)) {
         fill(txtSel[9], Format(n, QStringLiteral("0")));
         if (gStrokeCount != 0)
             fill(txtSel[10], fmt(double(n) / gStrokeCount, "0.0%"));
@@ -773,6 +807,33 @@ std::optional<double> fData02view::selectionDistance(int32_t start, int32_t stop
 {
     return DataViewEdit::SelectionDistance(mData, mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs")), start,
                                            stop);
+}
+
+void fData02view::followNewSamples()
+{
+    // Works on gData: called while the view is bound, the new samples in place.
+    // The rows Dist and Rate added are built anew, as the buttons would build
+    // them on samples just loaded (no selection yet).
+    if (!mDistCurve.empty()) {
+        int32_t stop = 0;
+        const int vChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
+        if (!DataViewEdit::DistanceCurve(mData, vChan, 0, stop, mDistCurve))
+            mDistCurve.assign(std::size_t(std::max(lastSample(), 0)) + 1, 0.0);
+    }
+    if (!mRateList.empty())
+        mRateList = DataViewEdit::RatePoints(DataViewEdit::StrokeEvents());
+    // The cursor's boxes show what now lies under it, or nothing.
+    const bool under = hasSample(mCursor);
+    if (!txtCur[0]->text().isEmpty())
+        fill(txtCur[0], under ? fmt(mData(0, mCursor), "0.0") : QString());
+    if (!txtCur[1]->text().isEmpty())
+        fill(txtCur[1], under && std::size_t(mCursor) < mDistCurve.size()
+                            ? fmt(mDistCurve[std::size_t(mCursor)], "0.0")
+                            : QString());
+    if (mRawSel)
+        lbCurDist->setText(under && DataViewEdit::kDistRow <= mData.LastRow()
+                               ? fmt(mData(DataViewEdit::kDistRow, mCursor), "0.00")
+                               : QString());
 }
 
 void fData02view::SelAllStrokes()
@@ -820,9 +881,11 @@ void fData02view::cmdTrim_Click()
 
 bool fData02view::refuseStrokeSelection(const QString& what, bool emptyToo)
 {
-    // The start mark takes the entry left of its stroke and the stop the one
-    // right of it: a start set right of the stop leaves no stroke between them.
-    if (mSelStroke1 < mSelStroke2 || (mSelStroke1 == mSelStroke2 && !emptyToo))
+    // The start mark takes the entry where its stroke starts and the stop the
+    // one that ends its stroke: a start set on or right of the stop leaves no
+    // stroke between them. Unmarked (both 0), Save Data takes the whole log.
+    const bool unmarked = mSelStroke1 == 0 && mSelStroke2 == 0;
+    if (mSelStroke1 < mSelStroke2 || (unmarked && !emptyToo))
         return false;
     Dialogs::MsgBox(QStringLiteral("The stroke selection is empty or backwards: nothing was ") + what + u'.',
                     Dialogs::Buttons::OK, QStringLiteral("Warning!"));
@@ -839,6 +902,7 @@ void fData02view::cmdGetRawData_Click()
         DrawRawData();
         return;
     }
+    mZQR::RangeRead read;
     {
         Bound bound(*this);
         mZQR::SaveStrokeTable(gRawInFileName);
@@ -847,11 +911,15 @@ void fData02view::cmdGetRawData_Click()
         int32_t from = 0, to = 0;
         if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
             DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
-            if (mZQR::ReadRawRange(gRawInFileName, from, to)) {
+            if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
                 mData = gData;
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;
+                // Of strokes only partly held, the part is the range a processed sample stores.
+                if (read.Cut())
+                    gSelFinishT = gSelStartT + heldSpan();
+                followNewSamples();
                 SelAllStrokes();
             } else {
                 Dialogs::MsgBox(kCantOpen + gRawInFileName);
@@ -859,6 +927,9 @@ void fData02view::cmdGetRawData_Click()
         }
     }
     DrawRawData();
+    if (read.Cut())
+        tellCut(read, QStringLiteral("the strokes selected"), QStringLiteral("their"),
+                QStringLiteral("Select fewer strokes to see the rest."));
 }
 
 void fData02view::cmdSaveStrokes_Click()
@@ -1009,7 +1080,11 @@ void fData02view::ShowDist()
     gVChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
     if (gVChan < 0)
         return;
-    if (!DataViewEdit::DistanceCurve(mData, gVChan, mSelStart, mSelStop, mDistCurve))
+    // A stop of 0 stands for the last sample; marks in either order take the samples between them.
+    if (mSelStop == 0)
+        mSelStop = std::max(lastSample(), 0);
+    auto [first, last] = markedSamples();
+    if (!DataViewEdit::DistanceCurve(mData, gVChan, first, last, mDistCurve))
         return;
     ++mExtraRows;
     SetUpPoly();
@@ -1055,8 +1130,9 @@ void fData02view::CmdArr_Click(int Index)
     case 8: fSetStartSel(); break;
     case 9: fSetStopSel(); break;
     case 10: {
+        auto [first, last] = processedSamples();
         Bound bound(*this, false);
-        mProcess::ExportStrokeTable(mSelStart, mSelStop);
+        mProcess::ExportStrokeTable(first, last);
         break;
     }
     case 11: {

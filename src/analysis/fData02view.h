@@ -30,9 +30,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class PictureBox;
@@ -222,9 +224,12 @@ private:
     void Form_Load();
     // The statistics of the sample selection (stop mark, Get Data).
     void selectionStats();
-    // A stroke selection whose start lies after its stop (or on it, with
-    // emptyToo) holds no stroke: says so, naming what was not done ("loaded",
-    // "saved"); true then.
+    // After Get Data: the distance and rate rows and the cursor's boxes
+    // follow the new samples.
+    void followNewSamples();
+    // A stroke selection whose start lies on or after its stop holds no
+    // stroke: says so, naming what was not done ("loaded", "saved"); true
+    // then. Without emptyToo an unmarked selection (both 0) is let through.
     bool refuseStrokeSelection(const QString& what, bool emptyToo);
     // A filter box that holds no positive number gets the factor in use back,
     // with a message saying why; true when it was so refused.
@@ -232,9 +237,19 @@ private:
     // Distance of samples start .. stop of the view on the speed channel "Vs",
     // as the distance row puts it between two marks; nullopt without that channel.
     std::optional<double> selectionDistance(int32_t start, int32_t stop) const;
+    // The samples between the marks, whichever was set first.
+    std::pair<int32_t, int32_t> markedSamples() const { return std::minmax(mSelStart, mSelStop); }
+    // The samples a processing command takes: those between the marks; a stop
+    // of 0 (no selection) stands for the last sample, and the stop takes that index.
+    std::pair<int32_t, int32_t> processedSamples();
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }
+    // Time of the last sample held, from the first: how much of a log the view holds.
+    double heldSpan() const;
+    // Says that only the first part of `what` (whose samples were counted in
+    // `read`) fits in the view, and how to reach the rest.
+    void tellCut(const mZQR::RangeRead& read, const QString& what, const QString& whose, const QString& rest);
     // Sets a text box without it counting as the user's edit.
     static void fill(QLineEdit* box, const QString& text);
     int lastSample() const { return mData.LastSample(); }

@@ -28,16 +28,25 @@ void rewriteSession() { mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLi
 
 } // namespace
 
+std::pair<int32_t, int32_t> fData02view::processedSamples()
+{
+    if (mSelStop == 0)
+        mSelStop = std::max(lastSample(), 0);
+    return markedSamples();
+}
+
 void fData02view::fProcSel()
 {
     if (lastSample() < 0 || !sessionOpen())
         return;
+    // Marks set in either order take the samples between them, as Export does.
+    auto [first, last] = processedSamples();
     bool stored = false;
-    if (mProcess::ProcessCycles(mSelStart, mSelStop, 1)) {
+    if (mProcess::ProcessCycles(first, last, 1)) {
         if (gProcRuns == 1) {
             mProcess::StoreTypicalSample(1, kSampleLabel);
             stored = true;
-        } else if (gProcRuns == 2 && mProcess::ProcessCycles(mSelStart, mSelStop, 2)) {
+        } else if (gProcRuns == 2 && mProcess::ProcessCycles(first, last, 2)) {
             mProcess::StoreTypicalSample(2, kSampleLabel);
             stored = true;
         }
@@ -51,7 +60,7 @@ void fData02view::fProcSel()
         // samples processed: the marks shown may be of other samples (Get Data
         // since) or another range (Proc All, a split piece).
         if (gErgoMode == 0 && mExtraRows > 0)
-            d.DistReal = selectionDistance(mSelStart, mSelStop).value_or(mSelDist);
+            d.DistReal = selectionDistance(first, last).value_or(mSelDist);
         else
             d.DistReal = NumText::Val(txtInps[0]->text());
     }
@@ -135,20 +144,21 @@ void fData02view::fPlotProc()
 {
     if (lastSample() < 0)
         return;
+    auto [first, last] = processedSamples();
     bool typical = false;
-    if (mProcess::ProcessCycles(mSelStart, mSelStop, 1)) {
+    if (mProcess::ProcessCycles(first, last, 1)) {
         if (gProcRuns == 1) {
             mProcess::CopyPass1ToPass2();
             typical = true;
         } else if (gProcRuns == 2) {
-            typical = mProcess::ProcessCycles(mSelStart, mSelStop, 2);
+            typical = mProcess::ProcessCycles(first, last, 2);
         }
     }
     // Without a typical stroke of this selection the report shows its samples
     // alone, not what an earlier run left in the typical-stroke matrix.
     auto* report = new fData03report;
     report->InitData(typical ? int16_t(fData03report::kPrimary | fData03report::kTypical) : fData03report::kPrimary,
-                     mSelStart, mSelStop);
+                     first, last);
     fData03report::ShowReport(report);
     // Named after the file this view shows: another view may have loaded a later one.
     QString file = mDType == 0 ? mRawFN : mDType == 1 ? mPrimFN : mRawInFN;

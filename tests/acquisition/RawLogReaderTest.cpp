@@ -226,16 +226,55 @@ TEST_F(RawReader, AnEmptyOrReversedRangeLoadsNothing)
     EXPECT_EQ(gData.LastSample(), 0);
 }
 
-TEST_F(RawReader, AtMost32201SamplesAreLoaded)
+TEST_F(RawReader, ALogLongerThan32201SamplesIsLoadedWhole)
 {
     QByteArray b;
     b.reserve(33000 * kFrame);
     for (int i = 0; i < 33000; ++i)
         b += packet(40 * i, {{1, i % 16384}});
-    readAll(log(b));
-    ASSERT_EQ(gData.LastSample(), 32200);
-    EXPECT_EQ(gData(1, 32200), 32200 % 16384);
-    EXPECT_NEAR(gData(0, 32200), 40 * (32200 - 2) / 1000.0, 1e-9);
+    int32_t first = 0, end = 0;
+    mZQR::RangeRead read;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    ASSERT_EQ(gData.LastSample(), 32999);
+    EXPECT_EQ(gData(1, 32999), 32999 % 16384);
+    EXPECT_NEAR(gData(0, 32999), 40 * (32999 - 2) / 1000.0, 1e-9);
+    EXPECT_EQ(int(gDataPos.size()), 33000);
+    EXPECT_EQ(read.Packets, 33000);
+    EXPECT_EQ(read.Loaded, 33000);
+    EXPECT_FALSE(read.Cut());
+}
+
+TEST_F(RawReader, ARangeLongerThanTheMatrixHoldsIsLoadedUpToThereAndCounted)
+{
+    // 17 rows (time and 16 channels) of 100 samples.
+    mZQR::gMaxRawValues = 17 * 100;
+    const QByteArray b = numberedLog(250);
+    int32_t first = 0, end = 0;
+    mZQR::RangeRead read;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    ASSERT_EQ(gData.LastSample(), 99);
+    EXPECT_EQ(gData(1, 99), 100);
+    EXPECT_EQ(int(gDataPos.size()), 100);
+    EXPECT_EQ(read.Packets, 250);
+    EXPECT_EQ(read.Loaded, 100);
+    EXPECT_TRUE(read.Cut());
+    // The current sample is the range's last packet, as after any read.
+    EXPECT_EQ(mComFast::gRawRow[1], 250);
+
+    // A range within a log: its own packets counted, up to its end.
+    first = 10 * kFrame + 1;
+    end = 200 * kFrame + 1;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    EXPECT_EQ(gData(1, 0), 11);
+    EXPECT_EQ(gData.LastSample(), 99);
+    EXPECT_EQ(read.Loaded, 100);
+    EXPECT_EQ(read.Packets, 190); // packets 11 to 200, the last before the end
+    // Within the bound nothing is cut.
+    mZQR::gMaxRawValues = 17 * 250;
+    first = end = 0;
+    ASSERT_TRUE(mZQR::ReadRawRange(log(b), first, end, &read));
+    EXPECT_EQ(read.Loaded, 250);
+    EXPECT_FALSE(read.Cut());
 }
 
 TEST_F(RawReader, ChannelsWithoutARowOrBeyondTheSampleStayZero)
@@ -553,7 +592,7 @@ TEST_F(StrokeScan, RateSpeedAndDistanceOfEachStroke)
     ASSERT_TRUE(mZQR::ScanRawStrokes(keyLog({5, 12, 15, 8, 11}, more, 38)));
     ASSERT_EQ(gStrokeTab.size(), 3u);
     EXPECT_EQ(gVChan, 15);
-    EXPECT_NEAR(gStrokeTab[1].Rate, 60 / 1.04, 1e-9);
+    EXPECT_EQ(gStrokeTab[1].Rate, 0); // no stroke ends at the first start
     EXPECT_NEAR(gStrokeTab[2].Rate, 60 / 0.12, 1e-6);
     EXPECT_DOUBLE_EQ(gStrokeTab[1].Speed, (6 + 11) / 2.0);
     EXPECT_DOUBLE_EQ(gStrokeTab[2].Speed, (16 + 21 + 26) / 3.0);
@@ -585,12 +624,13 @@ TEST_F(StrokeScan, AUnitClockStandingStillGivesARateOf0)
     gKeyMode = 1;
     gSess.Main.Threshold = 10;
     QByteArray b;
-    for (double k : {5, 12, 5, 12})
-        b += packet(3000, {{1, int32_t(k + 100)}});
+    for (double k : {5, 12, 5, 12, 5, 12})
+        b += packet(k == 12 && b.size() > 4 * kFrame ? 3500 : 3000, {{1, int32_t(k + 100)}});
     ASSERT_TRUE(mZQR::ScanRawStrokes(log(b)));
-    ASSERT_EQ(gStrokeTab.size(), 3u);
-    EXPECT_NEAR(gStrokeTab[1].Rate, 20, 1e-12); // 60 / 3 s since the log's start
-    EXPECT_EQ(gStrokeTab[2].Rate, 0);
+    ASSERT_EQ(gStrokeTab.size(), 4u);
+    EXPECT_EQ(gStrokeTab[1].Rate, 0); // the first start ends no stroke, whatever the unit's clock read
+    EXPECT_EQ(gStrokeTab[2].Rate, 0); // 3 s again: the clock stood still since the start before
+    EXPECT_NEAR(gStrokeTab[3].Rate, 120, 1e-9); // 0.5 s later
 }
 
 TEST_F(StrokeScan, NoStrokesWithoutAKeyChannelOrInALogShorterThanAPacket)
@@ -723,22 +763,27 @@ TEST_F(RawReader, AStrokeTableThatCannotBeWrittenIsReported)
     EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open file: ") + dir + QStringLiteral("gone/Sess.str"));
 }
 
-TEST_F(RawReader, AveragesTakeStrokesFirstToLastBelowTheLastRow)
+TEST_F(RawReader, AveragesTakeTheStrokesBetweenTwoStartsBelowTheLastRow)
 {
     gStrokeTab = sixRows();
+    gStrokeTab[1].Rate = 0; // the first start, as a scan leaves it: no stroke ends there
     struct Case {
         int32_t first, last;
         bool ok;
         int32_t count;
         double rate, speed;
     };
+    // Each row holds the stroke that ends at it.
     const Case cases[] = {
-        {1, 3, true, 3, (31.456 + 29.5 + 30) / 3, (4.005 + 4.5 + 4.25) / 3},
-        {0, 4, true, 5, (31.456 + 29.5 + 30 + 31) / 5, (4.005 + 4.5 + 4.25 + 4.75) / 5},
+        {1, 3, true, 2, (29.5 + 30) / 2, (4.5 + 4.25) / 2},
+        {2, 4, true, 2, (30 + 31) / 2.0, (4.25 + 4.75) / 2},
+        {0, 4, true, 3, (29.5 + 30 + 31) / 3, (4.5 + 4.25 + 4.75) / 3}, // row 1 has no rate
+        {2, 3, true, 1, 30, 4.25},
+        {0, 1, true, 0, 0, 0},
         {2, 2, false, -1, -1, -1},
         {3, 1, false, -1, -1, -1},
         {-1, 2, false, -1, -1, -1},
-        {1, 5, false, -1, -1, -1}, // the last row only ends the stroke before it
+        {1, 5, false, -1, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));

@@ -236,17 +236,22 @@ TEST(DataViewEdit, TrimKeepsTheChosenStrokesFollowedByTheEntryThatEndsThem)
         r.Time = i * 2.0;
         tab.push_back(r);
     }
-    // The selection runs from one entry left of the first clicked stroke to one right of the last.
+    // The selection runs from the start of the first clicked stroke to the entry that ends the last.
     auto t = tab;
-    ASSERT_EQ(E::TrimStrokes(t, 2, 6), 3);
-    ASSERT_EQ(t.size(), 4u);
+    ASSERT_EQ(E::TrimStrokes(t, 2, 6), 4);
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].Pos, 200);
+    EXPECT_EQ(t[3].Pos, 500);
+    EXPECT_EQ(t[4].Pos, 600); // ends the last kept stroke
+    t = tab;
+    ASSERT_EQ(E::TrimStrokes(t, 3, 4), 1);
+    ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(t[0].Pos, 300);
-    EXPECT_EQ(t[2].Pos, 500);
-    EXPECT_EQ(t[3].Pos, 600); // ends the last kept stroke
-    // Nothing between, or an entry outside the table: the table stays.
+    EXPECT_EQ(t[1].Pos, 400);
+    // No stroke between, or an entry outside the table: the table stays.
     t = tab;
     EXPECT_FALSE(E::TrimStrokes(t, 0, 0));
-    EXPECT_FALSE(E::TrimStrokes(t, 3, 4));
+    EXPECT_FALSE(E::TrimStrokes(t, 4, 3));
     EXPECT_FALSE(E::TrimStrokes(t, 2, 9));
     std::vector<StrokeRec> none;
     EXPECT_FALSE(E::TrimStrokes(none, 0, 0));

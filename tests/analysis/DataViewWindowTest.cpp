@@ -9,6 +9,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mZQRRaw.h"
+#include "analysis/fData03report.h"
 #include "analysis/mProcess.h"
 #include "app/frmMain.h"
 #include "app/mMain.h"
@@ -203,6 +204,73 @@ TEST_F(DataViewWindow, LoadModesCaptionTheViewAndFillItsOwnData)
     EXPECT_EQ(other->windowTitle(), QStringLiteral("DataView01"));
     EXPECT_EQ(other->mData.LastSample(), -1);
     EXPECT_TRUE(Dialogs::History().empty());
+}
+
+// A log longer than the view holds (here lowered to 1000 samples of the
+// session's 16 channels): the view says how much it took and how to reach the
+// rest, and what it stores describes the part it holds.
+TEST_F(DataViewWindow, ALogLongerThanTheViewHoldsIsLoadedInPartAndSaysSo)
+{
+    mZQR::gMaxRawValues = 17 * 1000;
+    // The session describes the log (a whole race of 2000 m in 400 s).
+    gSess.Desc.resize(2);
+    gSess.Desc[1].SampleID = QStringLiteral("S01");
+    gSess.Desc[1].RawFN = QStringLiteral("Single_Scull_000.0qr");
+    gSess.Desc[1].DistReal = 2000;
+    gSess.Desc[1].TimeReal = 400;
+    const int packets = int(TestEnv::ReadFile(log).size() / 51); // 51 bytes a packet of format 38
+
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    fData02view* v = open(log, 61);
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+    EXPECT_EQ(Dialogs::History()[0].text,
+              QStringLiteral("Only the first 39 s of this log fit in the data view: 1000 of its %1 samples.\n\n"
+                             "To see the rest, scan the log (View > Scan Quorvel file), mark its strokes on the stroke "
+                             "strip and press Get Data.")
+                  .arg(packets));
+    ASSERT_EQ(v->mData.LastSample(), 999);
+    EXPECT_NEAR(v->mData(0, 999), 39.88, 1e-9);
+    // The whole race's distance and time are not those of its first part.
+    EXPECT_TRUE(v->txtInps[0]->text().isEmpty());
+    EXPECT_TRUE(v->txtInps[1]->text().isEmpty());
+
+    // Proc All stores the range it processed.
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 2);
+    const SampleRec& d = gSess.Desc[2];
+    EXPECT_EQ(d.Start, 0);
+    EXPECT_DOUBLE_EQ(d.Finish, 39.88 / 60);
+    EXPECT_LT(d.TestTime, 39.88);
+    EXPECT_EQ(d.DistReal, 0);
+    EXPECT_EQ(d.TimeReal, 0);
+
+    // Get Data of more strokes than the view holds says so too.
+    fData02view* s = open(log, 62);
+    const auto& t = s->mStrokeTab;
+    s->DataNav_MouseUp(stripX(s, 2));
+    s->CmdArr[8]->click();
+    s->DataNav_MouseUp(stripX(s, 30));
+    s->CmdArr[9]->click();
+    const int selected = int((t[31].Pos - t[2].Pos) / 51);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    s->cmdGetRawData->click();
+    ASSERT_EQ(Dialogs::History().size(), 3u);
+    EXPECT_EQ(Dialogs::History()[2].text,
+              QStringLiteral("Only the first 39 s of the strokes selected fit in the data view: 1000 of their %1 "
+                             "samples.\n\nSelect fewer strokes to see the rest.")
+                  .arg(selected + 1));
+    ASSERT_EQ(s->mData.LastSample(), 999);
+    EXPECT_DOUBLE_EQ(s->mSelStartT, t[2].Time);
+    EXPECT_DOUBLE_EQ(s->mSelFinishT, t[2].Time + s->mData(0, 999));
+
+    // Within what the view holds nothing is said.
+    mZQR::gMaxRawValues = mZQR::kMaxRawValues;
+    v = open(log, 61);
+    EXPECT_EQ(Dialogs::History().size(), 3u);
+    EXPECT_EQ(v->mData.LastSample() + 1, packets);
+    EXPECT_EQ(v->txtInps[0]->text(), QStringLiteral("2000"));
 }
 
 TEST_F(DataViewWindow, AFailedLoadShowsTheMessageAndNoCaptionOverOldData)
@@ -561,7 +629,7 @@ TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
               QStringLiteral("Dist = ") + NumText::Format(t[11].Distance - t[1].Distance, QStringLiteral("0")) +
                   QStringLiteral(" m"));
     v->CmdArr[8]->click();
-    EXPECT_EQ(v->mSelStroke1, 10); // one left of the clicked stroke
+    EXPECT_EQ(v->mSelStroke1, 11); // where the clicked stroke starts
 
     // Stop left of the start: no summary.
     v->DataNav_MouseUp(stripX(v, 5));
@@ -572,22 +640,88 @@ TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
     v->DataNav_MouseUp(stripX(v, 20));
     v->CmdArr[9]->click();
     EXPECT_EQ(v->mSelStroke2, 21); // one right: the entry that ends the clicked stroke
-    EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[21].Time - t[10].Time));
-    EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=12"));
+    EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[21].Time - t[11].Time));
+    // The clicked strokes 11 to 20, whose rates and speeds entries 12 to 21 hold.
+    EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=10"));
     double rate = 0, speed = 0;
-    for (int i = 10; i <= 21; ++i) {
-        rate += t[std::size_t(i)].Rate / 12;
-        speed += t[std::size_t(i)].Speed / 12;
+    for (int i = 12; i <= 21; ++i) {
+        rate += t[std::size_t(i)].Rate / 10;
+        speed += t[std::size_t(i)].Speed / 10;
     }
     EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
     EXPECT_EQ(v->lbSpeed->text(), QStringLiteral("Speed=") + NumText::Format(speed, QStringLiteral("0.00")));
     EXPECT_EQ(v->lbDist->text(),
-              QStringLiteral("Distance=") + NumText::Format(t[21].Distance - t[10].Distance, QStringLiteral("0")));
+              QStringLiteral("Distance=") + NumText::Format(t[21].Distance - t[11].Distance, QStringLiteral("0")));
 
     // Near the end of the table the stop stays on the clicked entry.
     v->DataNav_MouseUp(stripX(v, 38));
     v->CmdArr[9]->click();
     EXPECT_EQ(v->mSelStroke2, 38);
+}
+
+// The example's first five strokes, all at about 20 a minute, from either unit:
+// marked from the first stroke on the strip, the summary is theirs.
+TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStrokes)
+{
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(hz);
+        const ExampleRecording::Unit unit{hz};
+        const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/first_%1").arg(hz);
+        const QString name = ExampleRecording::SessionName(unit);
+        ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(dir) : ExampleRecording::WriteHundredHz(dir));
+        mGlobData::SetCurrentFile(dir + u'/' + name + QStringLiteral(".txt"));
+        mMain::LoadCurrentFile();
+        fData02view* v = open(dir + u'/' + name + QStringLiteral("_000.zqr"), 62);
+        const auto& t = v->mStrokeTab;
+        ASSERT_GT(t.size(), 8u);
+        // The first stroke start has no stroke before it, so no rate.
+        EXPECT_EQ(t[1].Rate, 0);
+        EXPECT_NEAR(t[2].Rate, 20, 0.5);
+
+        // Start on the first stroke, stop on the fifth: strokes 1 to 5, ended by entry 6.
+        v->DataNav_MouseUp(stripX(v, 1));
+        v->CmdArr[8]->click();
+        EXPECT_EQ(v->mSelStroke1, 1);
+        v->DataNav_MouseUp(stripX(v, 5));
+        v->CmdArr[9]->click();
+        EXPECT_EQ(v->mSelStroke2, 6);
+        // Each entry holds the rate and speed of the stroke that ends there.
+        double rate = 0, speed = 0;
+        for (int i = 2; i <= 6; ++i) {
+            rate += t[std::size_t(i)].Rate / 5;
+            speed += t[std::size_t(i)].Speed / 5;
+        }
+        EXPECT_NEAR(rate, 19.9, 0.1);
+        EXPECT_NEAR(speed, 3.5, 0.05);
+        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=5"));
+        EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
+        EXPECT_EQ(v->lbSpeed->text(), QStringLiteral("Speed=") + NumText::Format(speed, QStringLiteral("0.00")));
+        EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[6].Time - t[1].Time));
+        EXPECT_EQ(v->lbDist->text(),
+                  QStringLiteral("Distance=") + NumText::Format(t[6].Distance - t[1].Distance, QStringLiteral("0")));
+
+        // The same marks from the stretch before the first stroke: it has no rate and is left out.
+        v->DataNav_MouseUp(stripX(v, 0));
+        v->CmdArr[8]->click();
+        EXPECT_EQ(v->mSelStroke1, 0);
+        v->DataNav_MouseUp(stripX(v, 5));
+        v->CmdArr[9]->click();
+        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=5"));
+        EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
+
+        // Get Data loads those five strokes and no more.
+        v->DataNav_MouseUp(stripX(v, 1));
+        v->CmdArr[8]->click();
+        v->DataNav_MouseUp(stripX(v, 5));
+        v->CmdArr[9]->click();
+        v->cmdGetRawData->click();
+        EXPECT_DOUBLE_EQ(v->mSelStartT, t[1].Time);
+        EXPECT_DOUBLE_EQ(v->mSelFinishT, t[6].Time);
+        const double packets = (t[6].Time - t[1].Time) / gDT;
+        EXPECT_GE(v->mData.LastSample() + 1, packets);
+        EXPECT_LE(v->mData.LastSample() + 1, packets + 1);
+        main->mdiArea->closeAllSubWindows();
+    }
 }
 
 TEST_F(DataViewWindow, AStripWithoutStrokesTakesNoClick)
@@ -623,13 +757,13 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     v->cmdGetRawData->click();
 
     const auto& t = v->mStrokeTab;
-    // The samples from three bytes before stroke 10 to three bytes after stroke 21.
-    int32_t from = t[10].Pos - 3, to = t[21].Pos + 3;
+    // The samples from three bytes before stroke 11 to three bytes after the entry 21 that ends stroke 20.
+    int32_t from = t[11].Pos - 3, to = t[21].Pos + 3;
     ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
     EXPECT_EQ(v->mData.LastSample(), gData.LastSample());
     EXPECT_EQ(v->mData.Row(1), gData.Row(1));
     EXPECT_EQ(v->mDataPos, gDataPos);
-    EXPECT_DOUBLE_EQ(v->mSelStartT, t[10].Time);
+    EXPECT_DOUBLE_EQ(v->mSelStartT, t[11].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[21].Time);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Single_Scull.str")));
     // Every stroke event of the new samples is selected, and its statistics shown.
@@ -637,7 +771,7 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_GT(v->mSelStop, v->mSelStart);
     gData = v->mData;
     ASSERT_TRUE(mProcess::CycleStats(v->mSelStart, v->mSelStop));
-    EXPECT_GE(gStrokeCount, 8);
+    EXPECT_GE(gStrokeCount, 7); // of the ten strokes loaded
     EXPECT_EQ(v->txtSel[4]->text(), QString::number(gStrokeCount));
 
     // A second Get Data of fewer strokes shows them from their start, wherever the plot was paged to.
@@ -665,6 +799,46 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     const QStringList lines =
         QString::fromUtf8(TestEnv::ReadFile(folder + QStringLiteral("/Single_Scull.str"))).split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.size(), 2 + 10 + 1 + 1); // title, header, the ten kept strokes, "End", and the last line end
+}
+
+TEST_F(DataViewWindow, AfterGetDataTheNumberRowsAndTheCursorShowTheNewSamples)
+{
+    fData02view* v = open(log, 62);
+    getStrokes(v, 3, 8);
+    v->CmdArr[4]->click(); // Dist
+    v->CmdArr[5]->click(); // Rate
+    ASSERT_EQ(v->mExtraRows, 2);
+    clickSample(v, 150);
+    ASSERT_FALSE(v->txtCur[1]->text().isEmpty());
+
+    // Other strokes: the rows are those Dist and Rate give on the new samples.
+    getStrokes(v, 15, 30);
+    EXPECT_EQ(v->mExtraRows, 2);
+    std::vector<double> dist;
+    int32_t stop = 0;
+    ASSERT_TRUE(DataViewEdit::DistanceCurve(v->mData, 15, 0, stop, dist));
+    EXPECT_EQ(v->mDistCurve, dist);
+    gData = v->mData;
+    const auto rates = DataViewEdit::RatePoints(DataViewEdit::StrokeEvents());
+    ASSERT_EQ(v->mRateList.size(), rates.size());
+    ASSERT_GT(rates.size(), 10u);
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        EXPECT_EQ(v->mRateList[i].Pos, rates[i].Pos);
+        EXPECT_EQ(v->mRateList[i].Rate, rates[i].Rate);
+    }
+    // The cursor's boxes show the new samples under it.
+    EXPECT_EQ(v->txtCur[0]->text(), NumText::Format(v->mData(0, 150), QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtCur[1]->text(), NumText::Format(dist[150], QStringLiteral("0.0")));
+    // The label under them tells of the last click, here the stop stroke's on the strip.
+    EXPECT_TRUE(v->lbCurDist->text().startsWith(QStringLiteral("Dist = ")));
+
+    // Fewer samples than the cursor's index: its boxes are emptied.
+    clickSample(v, 380);
+    getStrokes(v, 30, 31);
+    ASSERT_LT(v->mData.LastSample(), 380);
+    EXPECT_TRUE(v->txtCur[0]->text().isEmpty());
+    EXPECT_TRUE(v->txtCur[1]->text().isEmpty());
+    EXPECT_EQ(int(v->mDistCurve.size()), v->mData.LastSample() + 1);
 }
 
 TEST_F(DataViewWindow, WithoutASessionAScanWritesNoStrokeTableAndSaveStrokesSaysSo)
@@ -760,9 +934,9 @@ TEST_F(DataViewWindow, SaveDataOfAStripSelectionOrOfNothing)
     Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
     v->fSaveData();
     const auto& t = v->mStrokeTab;
-    // From the packet of stroke 2 up to the packet of stroke 7 (positions are 1-based).
-    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[2].Pos - 1, t[7].Pos - t[2].Pos));
-    EXPECT_DOUBLE_EQ(v->mSelStartT, t[2].Time);
+    // From the packet of stroke 3 up to the packet of stroke 7 (positions are 1-based).
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[3].Pos - 1, t[7].Pos - t[3].Pos));
+    EXPECT_DOUBLE_EQ(v->mSelStartT, t[3].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[7].Time);
 }
 
@@ -870,6 +1044,74 @@ TEST_F(DataViewWindow, MarksSetBackwardsAreOrderedOrRefusedWithTheReason)
     EXPECT_FALSE(QFile::exists(copy));
 }
 
+TEST_F(DataViewWindow, BackwardPlotMarksAreProcessedAndDescribedInOrder)
+{
+    // A start mark at 10.0 s, then a stop mark at 2.0 s.
+    fData02view* v = open(log, 61);
+    gXScale = 1;
+    v->SetUpPoly();
+    const int32_t late = 252, early = 52;
+    ASSERT_NEAR(v->mData(0, late), 10.0, 1e-9);
+    ASSERT_NEAR(v->mData(0, early), 2.0, 1e-9);
+    v->CmdArr[4]->click(); // Dist: a number row, so the distance is shown and stored
+    clickSample(v, late);
+    v->CmdArr[8]->click();
+    clickSample(v, early);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStart, late);
+    ASSERT_EQ(v->mSelStop, early);
+
+    // The boxes describe the samples between the marks: the same figures as marks set forwards.
+    gData = v->mData;
+    ASSERT_TRUE(mProcess::CycleStats(early, late));
+    const int strokes = gStrokeCount;
+    const double dist = distance(v->mData, early, late);
+    EXPECT_EQ(v->txtSel[3]->text(), QStringLiteral("8.0"));
+    EXPECT_EQ(v->txtSel[4]->text(), QString::number(strokes));
+    EXPECT_EQ(v->txtSel[5]->text(), NumText::Format(gStrokeRate, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(dist, QStringLiteral("0.0")));
+    EXPECT_EQ(v->txtSel[8]->text(), NumText::Format(dist / 8, QStringLiteral("0.00")));
+    EXPECT_GT(dist, 20);
+    // The distance row too runs between them.
+    v->CmdArr[4]->click();
+    EXPECT_NEAR(v->mDistCurve[std::size_t(late)] - v->mDistCurve[std::size_t(early)], dist, 1e-9);
+
+    // Proc Sel stores the typical stroke of those samples, asking only for its comment.
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("backwards")));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].kind, Kind::Input);
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    EXPECT_EQ(gSess.Desc[1].Comment, QStringLiteral("backwards"));
+    EXPECT_GE(gSess.Desc[1].StrokeCount, strokes - 1);
+    EXPECT_GT(gSess.Desc[1].StrokeCount, 0);
+    EXPECT_NEAR(gSess.Desc[1].DistReal, dist, 1e-9);
+    EXPECT_EQ(v->mSelStart, late); // the marks stay as they were set
+    EXPECT_EQ(v->mSelStop, early);
+
+    // Plot Proc: a report of those samples with their typical stroke.
+    v->cmdPlotProc->click();
+    EXPECT_EQ(Dialogs::History().size(), 1u);
+    fData03report* report = nullptr;
+    for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+        if (auto* r = qobject_cast<fData03report*>(s->widget()))
+            report = r;
+    ASSERT_NE(report, nullptr);
+    ASSERT_FALSE(report->mPrimGraphs.empty());
+    EXPECT_EQ(report->mPrimGraphs[0]->xs.size(), std::size_t(late - early));
+    EXPECT_EQ(report->mTypGraphs.size(), report->mPrimGraphs.size());
+
+    // Proc Strokes writes a line for each of their strokes.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[10]->click();
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_TRUE(Dialogs::History()[1].text.startsWith(QStringLiteral("Stroke date was recorded into the file ")));
+    const QStringList rows =
+        QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"));
+    EXPECT_GE(rows.size(), 1 + strokes - 1);
+}
+
 // ---------------------------------------------------------------------------
 // Edits
 
@@ -945,7 +1187,7 @@ TEST_F(DataViewWindow, TwoViewsKeepTheirOwnSamplesRawLogAndStrokes)
     a->DataNav_MouseUp(stripX(a, 8));
     a->CmdArr[9]->click();
     a->cmdGetRawData->click();
-    int32_t from = a->mStrokeTab[2].Pos - 3, to = a->mStrokeTab[9].Pos + 3;
+    int32_t from = a->mStrokeTab[3].Pos - 3, to = a->mStrokeTab[9].Pos + 3;
     ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
     EXPECT_EQ(a->mData.Row(1), gData.Row(1));
     // b still shows its own samples.
@@ -1156,4 +1398,18 @@ TEST_F(DataViewWindow, Screenshots)
     v->CmdArr[9]->click();
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_small.png")));
+
+    // The first five strokes marked on the strip, their samples loaded and marked backwards on the plot.
+    v->DataNav_MouseUp(stripX(v, 1));
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp(stripX(v, 5));
+    v->CmdArr[9]->click();
+    v->cmdGetRawData->click();
+    v->CmdArr[4]->click();
+    clickSample(v, 300);
+    v->CmdArr[8]->click();
+    clickSample(v, 60);
+    v->CmdArr[9]->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_first_strokes.png")));
 }

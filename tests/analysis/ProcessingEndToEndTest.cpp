@@ -222,6 +222,48 @@ TEST_F(ProcessingEndToEnd, TheSameStrokesAtEverySamplingRate)
     }
 }
 
+// A race of 5 min 56 s at 100 samples a second (35,628 packets): View > Read
+// Quorvel file loads all of it, and Proc All stores the typical stroke, rate
+// and time of the whole race.
+TEST_F(ProcessingEndToEnd, ARaceAt100HzIsReadAndProcessedWhole)
+{
+    const ExampleRecording::Unit unit{100};
+    const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/race");
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/Race.txt");
+    const QString raw = dir + QStringLiteral("/Race_000.zqr");
+    const int packets = 35628;
+    ASSERT_TRUE(mTextIO::WriteSessionFile(file, ExampleRecording::Session(unit), QStringLiteral("Any")));
+    TestEnv::WriteFile(raw, ExampleRecording::RawLogOfPackets(packets, unit));
+    mGlobData::SetCurrentFile(file);
+    mMain::LoadCurrentFile();
+    // A filter that keeps every stroke of the three rates in the typical one.
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("StdFilter"), 3);
+
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+    main->mnuViewZQR->trigger();
+    fData02view* view = windows<fData02view>().value(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Dialogs::History().size(), 1u); // the file chooser alone: nothing was left out
+    ASSERT_EQ(view->mData.LastSample() + 1, packets);
+    EXPECT_NEAR(view->mData(0, packets - 1), (packets - 3) * 0.01, 1e-6);
+
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("Race")));
+    view->CmdArr[11]->click();
+    EXPECT_EQ(view->mSelStop, packets - 1);
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    const SampleRec& d = gSess.Desc[1];
+    // From the first stroke found to the last: all but the ends of the race.
+    EXPECT_GT(d.TestTime, 350);
+    EXPECT_LT(d.TestTime, 356.3);
+    gData = view->mData;
+    ASSERT_TRUE(mProcess::CycleStats(0, packets - 1));
+    EXPECT_EQ(d.StrokeCount, gStrokeCount);
+    EXPECT_GT(d.StrokeCount, 140);
+    EXPECT_EQ(d.Start, 0);
+    EXPECT_EQ(d.Finish, 0);
+}
+
 TEST_F(ProcessingEndToEnd, ReportsOpenWhollyInsideTheClientArea)
 {
     main->OpenDataView(log, 61, QString());

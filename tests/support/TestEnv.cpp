@@ -162,6 +162,7 @@ void ResetGlobals()
     gStrokeTab.clear();
     gRawInFileName.clear();
     gDataPos.clear();
+    mZQR::gMaxRawValues = mZQR::kMaxRawValues;
     mPMI::ResetState();
     PMDevice::SetScripted(false);
 }
