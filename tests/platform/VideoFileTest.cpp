@@ -77,6 +77,22 @@ protected:
         return path;
     }
 
+    // A film whose frames are shown at these times, in the scratch folder;
+    // empty (and the reason reported) when it cannot be made.
+    static QString VariableFilm(Codec codec, const char* name, const std::vector<double>& times, int gop)
+    {
+        TestVideo::FilmShape shape;
+        shape.codec = codec;
+        shape.times = times;
+        shape.gop = gop;
+        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+        QString error;
+        if (TestVideo::Write(path, shape, &error))
+            return path;
+        ADD_FAILURE() << name << ": " << error.toStdString();
+        return QString();
+    }
+
     static std::unique_ptr<QTemporaryDir> sDir;
 };
 std::unique_ptr<QTemporaryDir> VideoFiles::sDir;
@@ -239,13 +255,8 @@ TEST_F(VideoFiles, VariableFrameTimesGiveTheFrameOnShow)
         if (!TestVideo::HasEncoder(codec))
             continue;
         SCOPED_TRACE(name);
-        TestVideo::FilmShape shape;
-        shape.codec = codec;
-        shape.times = times;
-        shape.gop = 9;
-        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + QString::fromUtf8(name);
-        QString error;
-        ASSERT_TRUE(TestVideo::Write(path, shape, &error)) << error.toStdString();
+        const QString path = VariableFilm(codec, name, times, 9);
+        ASSERT_FALSE(path.isEmpty());
 
         VideoFile video;
         ASSERT_TRUE(video.Open(path));
@@ -280,13 +291,8 @@ TEST_F(VideoFiles, EveryFrameOfAVariableRateFilmIsFoundByItsNumber)
         if (!TestVideo::HasEncoder(codec))
             continue;
         SCOPED_TRACE(name);
-        TestVideo::FilmShape shape;
-        shape.codec = codec;
-        shape.times = times;
-        shape.gop = 30;
-        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + QString::fromUtf8(name);
-        QString error;
-        ASSERT_TRUE(TestVideo::Write(path, shape, &error)) << error.toStdString();
+        const QString path = VariableFilm(codec, name, times, 30);
+        ASSERT_FALSE(path.isEmpty());
 
         VideoFile video;
         ASSERT_TRUE(video.Open(path));
