@@ -364,6 +364,30 @@ TEST_F(Digitising, SteppingAwayStoresEveryPointAndTheFrameTheyWerePlacedOn)
     closeSaving(v, Dialogs::Answer::No);
 }
 
+// A phone's film, filmed at 25, then 50, then 10 frames a second: stepping
+// frame by frame puts the points on each frame the film holds, once, under
+// the frame's own number.
+TEST_F(Digitising, APhonesFilmIsDigitisedOnEveryFrameItHolds)
+{
+    f1Video* v = start(Films::kPhone, 1);
+    EXPECT_EQ(data(v)->mFrameN, 110);
+    for (int from : {47, 97}) {
+        v->Slider1->setValue(from);
+        for (int f = from + 1; f <= from + 6; ++f) {
+            key(v, Qt::Key_Space);
+            ASSERT_EQ(gStepN, f);
+            ASSERT_EQ(Films::Shown(v->picVideoWindow->Picture()), f);
+            EXPECT_EQ(data(v)->txtFrameN->text(), QString::number(f));
+            click(v, {10.0 + f % 50, 30});
+        }
+        key(v, Qt::Key_Backspace);
+        for (int f = from + 1; f <= from + 6; ++f)
+            EXPECT_FLOAT_EQ(stored(v, 0, f).X, 10.0f + f % 50) << f;
+        EXPECT_FLOAT_EQ(stored(v, 0, from).X, 0) << from;
+    }
+    closeSaving(v, Dialogs::Answer::No);
+}
+
 TEST_F(Digitising, TheAngleModeMeasuresAtTheMiddleOfTheLastThreePoints)
 {
     const std::vector<VideoIDRec> rows = gVidDigit.VideoID;
