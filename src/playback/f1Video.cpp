@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "playback/VideoPicture.h"
+#include "playback/fVidDigit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -229,7 +230,31 @@ void f1Video::SetWinSize()
     mSetInner = QSize(std::max(minInnerWidth(), picture.width()), picture.height() + kStripGap + stripHeight());
     mFitted = false;
     fitFrameToPicture();
+    keepInRoom();
     layoutChildren();
+    // The digitising data window beside the film stays in sight.
+    if (auto* w = qobject_cast<fVidDigit*>(mVidDigit.data()))
+        w->GiveWayToVideo();
+}
+
+void f1Video::keepInRoom()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || !mPlaced)
+        return;
+    QRect room = area->viewport()->rect();
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    // The control panel stands in front: the window keeps above it, where it fits there.
+    if (auto* panel = qobject_cast<QWidget*>(gPlayControl.data())) {
+        const QWidget* frame = panel->parentWidget();
+        if (frame && frame->parentWidget() == sub->parentWidget() && frame->isVisible()
+            && frame->y() - room.top() >= least.height())
+            room.setBottom(frame->y() - 1);
+    }
+    const QRect kept = VideoLayout::KeepInRoom(sub->geometry(), room, least);
+    if (kept != sub->geometry())
+        sub->setGeometry(kept);
 }
 
 void f1Video::fitFrameToPicture()

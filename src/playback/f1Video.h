@@ -11,9 +11,10 @@
 // the frame where it stopped. The panel steps the window through GoCurTime,
 // which shows the film's frame gStepN and sets the clock a millisecond into it.
 //
-// The picture is the film at 50, 100 or 200 % ("Size", or the keys 1, 2, 3);
-// once the user resizes the window it fills the room above the controls, its
-// shape kept while "Lock Aspect Ratio" is checked. The window is never
+// The picture is the film at 50, 100 or 200 % ("Size", or the keys 1, 2, 3),
+// as far as the client area (above the control panel) holds the window; once
+// the user resizes the window it fills the room above the controls, its shape
+// kept while "Lock Aspect Ratio" is checked. The window is never
 // narrower than 7500 twips and keeps its place under the settings section
 // "1Video". It carries the Tag "V" (the main window counts video windows by
 // it) and takes no live samples.
@@ -214,6 +215,10 @@ private:
     void layoutChildren();
     // The frame sized to hold the picture at its scale and the strip.
     void fitFrameToPicture();
+    // A window in the main window keeps to the client area, above the control
+    // panel when one stands there, however large its picture; the picture
+    // then fits the window.
+    void keepInRoom();
     int minInnerWidth() const;
     int stripHeight() const;
 

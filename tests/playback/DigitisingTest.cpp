@@ -981,6 +981,14 @@ TEST_F(Digitising, TheDataWindowSitsBesideTheVideoAndKeepsAPlaceOffIt)
         QApplication::processEvents();
         Films::Screenshot(main.get(), QStringLiteral("DigitisingKeptPlace_%1").arg(int(&c - cases)));
     }
+    // The film grown by its scale does not cover the window either.
+    v->optSize[2]->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame(v)->geometry().intersects(frame(data(v))->geometry()));
+    EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(frame(v)->geometry()));
+    EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(frame(data(v))->geometry()));
+    QApplication::processEvents();
+    Films::Screenshot(main.get(), QStringLiteral("DigitisingAt200"));
     closeSaved(v);
 }
 
