@@ -315,7 +315,8 @@ struct VideoFile::Film {
         // frames later by its delay, the first frame included; the frames and
         // the end move with them. Frames shown before the first that decodes
         // are never shown.
-        const int64_t delay = firstPacketShown != AV_NOPTS_VALUE ? std::max<int64_t>(0, startPts - firstPacketShown) : 0;
+        const int64_t delay
+            = firstPacketShown != AV_NOPTS_VALUE ? std::max<int64_t>(0, startPts - firstPacketShown) : 0;
         if (end != AV_NOPTS_VALUE)
             end += delay;
         if (decodeOrder)

@@ -976,7 +976,7 @@ TEST_F(Digitising, TheDataWindowSitsBesideTheVideoAndKeepsAPlaceOffIt)
             ASSERT_NE(data(v), nullptr);
             EXPECT_EQ(frame(data(v))->pos(), c.expected) << "mode " << index;
             EXPECT_EQ(frame(v)->geometry(), film);
-            EXPECT_TRUE(WindowFit::Problems(data(v)).isEmpty()) << WindowFit::Problems(data(v)).join(u'\n').toStdString();
+            EXPECT_EQ(WindowFit::Problems(data(v)).join(u'\n').toStdString(), "");
         }
         QApplication::processEvents();
         Films::Screenshot(main.get(), QStringLiteral("DigitisingKeptPlace_%1").arg(int(&c - cases)));

@@ -365,7 +365,8 @@ TEST_F(VideoCommandsTest, AFullHdFilmsScaleKeepsItsWindowInTheRoomOverThePanel)
         step.act();
         QApplication::processEvents();
         const QRect film = frame(v)->geometry();
-        EXPECT_TRUE(area.contains(film)) << film.x() << "," << film.y() << " " << film.width() << " x " << film.height();
+        EXPECT_TRUE(area.contains(film)) << film.x() << "," << film.y() << " " << film.width() << " x "
+                                         << film.height();
         EXPECT_LT(film.bottom(), panel->y());
         EXPECT_EQ(WindowFit::Problems(v).join(u'\n').toStdString(), "");
         // The picture keeps the film's shape, as large as the window holds.

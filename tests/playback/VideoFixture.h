@@ -27,7 +27,8 @@ enum Kind {
     kBusy,        // 75 frames at 25 a second, 320 x 240, H.264 (else MPEG-4) with a moving texture
     kLarge,       // 5 frames at 25 a second, 1280 x 720, MPEG-4 in MP4
     kOdd,         // 45 frames at 25 a second, 853 x 479, MPEG-4 in MP4: 1.80 s
-    kPhone,       // 110 frames as a phone films (TestVideo::PhoneTimes: 25, 50, then 10 a second), H.264 (else MPEG-4) in MP4
+    kPhone,       // 110 frames as a phone films them (TestVideo::PhoneTimes: 25, 50, then 10 a second),
+                  // H.264 (else MPEG-4) in MP4
     kFullHd,      // 3 frames at 25 a second, 1920 x 1080, MPEG-4 in MP4
     kStill,       // a 80 x 60 PNG picture
     kNoFilm,      // text named like a film
