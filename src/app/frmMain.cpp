@@ -1317,15 +1317,32 @@ void frmMain::PlayVideoWithData()
         videoSub->close();
         return;
     }
-    AddChild(player);
+    QMdiSubWindow* playerSub = AddChild(player);
     f1Control* panel = NewPlayControl();
     QMdiSubWindow* panelSub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
-    videoSub->resize(videoSub->width(), mdiArea->viewport()->height() - panelSub->height());
     panel->AddVideo(video);
     panel->SetDatForm(player);
-    // The film in front of the player, which may fill the client area (it
-    // opens where the last player was closed), and the panel in front of both.
-    videoSub->raise();
+    // Each in sight and whole, none over another's buttons: the film as high
+    // as the client area less the panel, above the panel; the player where it
+    // was kept, or beside the film where that would cover it (it may have
+    // filled the client area); the panel at the bottom.
+    const QRect client = mdiArea->viewport()->rect();
+    const QRect room(client.topLeft(), QSize(client.width(), std::max(1, client.height() - panelSub->height())));
+    const auto least = [](const QMdiSubWindow* w) { return w->minimumSizeHint().expandedTo(w->minimumSize()); };
+    const auto normal = [](const QMdiSubWindow* w) {
+        const QRect g = FramePlace::Normal(w);
+        return g.isEmpty() ? w->geometry() : g;
+    };
+    const QRect filmKept = normal(videoSub);
+    const QRect film = FramePlace::Inside(QRect(filmKept.topLeft(), QSize(filmKept.width(), room.height())), room);
+    const QRect playerKept = normal(playerSub);
+    // Beside the film it takes the room right of it, as far as its own size goes.
+    const QSize besideSize =
+        playerKept.size().boundedTo(QSize(room.right() - film.right(), room.height())).expandedTo(least(playerSub));
+    const VideoLayout::Beside place =
+        VideoLayout::GiveWay(room, film, least(videoSub), playerKept, least(playerSub), besideSize);
+    FramePlace::Place(videoSub, place.video);
+    FramePlace::Place(playerSub, place.other);
     panelSub->raise();
 }
 

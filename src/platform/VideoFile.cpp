@@ -16,6 +16,7 @@ extern "C" {
 #include <limits>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,8 @@ struct VideoFile::Film {
 
     int64_t startPts = 0;
     int64_t endPts = 0;
+    // When each frame is shown, in order, from startPts.
+    std::vector<int64_t> frames;
     double frameRate = kStillFrameRate;
     int64_t frameCount = 0;
     int width = 0;
@@ -273,9 +276,11 @@ struct VideoFile::Film {
             keyLag = std::max(keyLag, pts - key->timestamp);
     }
 
-    // Finds where the film ends: the end of the latest-presented packet after
-    // a seek near the end. Falls back on what the container says.
-    void FindEnd()
+    // Reads the film's packets once, from its first: the time each frame is
+    // shown, in order, and where the film ends (the end of the latest-shown
+    // packet). Falls back on what the container says. A film's own timing,
+    // whatever its rate or gaps, so frames are found by their number.
+    void FindFrames()
     {
         const int64_t frameTicks = FrameTicks();
         int64_t stated = AV_NOPTS_VALUE;
@@ -283,38 +288,61 @@ struct VideoFile::Film {
             stated = startPts + stream->duration;
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
             stated = startPts + av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, timeBase);
-        // Containers disagree on whether their length counts from 0 or from the
-        // first frame, so it is only where to look; the packets say where the end is.
-        // Reading starts at a key packet: the packets of the last group all
-        // come after it. A seek that lands past the last key goes back further.
+        frames.clear();
         int64_t end = AV_NOPTS_VALUE;
-        int64_t lookFrom = stated != AV_NOPTS_VALUE ? stated : std::numeric_limits<int32_t>::max();
-        int64_t back = std::max<int64_t>(1, Ticks(2.0));
-        for (int attempt = 0; attempt < 8 && end == AV_NOPTS_VALUE; ++attempt) {
-            if (av_seek_frame(format, streamIndex, lookFrom, AVSEEK_FLAG_BACKWARD) < 0)
-                break;
-            bool seenKey = false;
-            while (av_read_frame(format, packet) >= 0) {
-                if (packet->stream_index == streamIndex) {
-                    seenKey = seenKey || (packet->flags & AV_PKT_FLAG_KEY);
-                    const int64_t t = PacketTime(packet);
-                    const int64_t packetEnd = t + (packet->duration > 0 ? packet->duration : frameTicks);
-                    if (seenKey && t != AV_NOPTS_VALUE)
-                        end = std::max(end, packetEnd);
-                }
-                av_packet_unref(packet);
+        // Whether the packets are timed in decode order: the first has no
+        // presentation time (AVI's key frames have none).
+        bool decodeOrder = false;
+        const bool fromFirst = (firstPacketTime != AV_NOPTS_VALUE
+                                   && av_seek_frame(format, streamIndex, firstPacketTime, AVSEEK_FLAG_BACKWARD) >= 0)
+            || OpenInput();
+        while (fromFirst && av_read_frame(format, packet) >= 0) {
+            // Packets an edit list cuts off are decoded but never shown.
+            if (packet->stream_index == streamIndex && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+                if (frames.empty())
+                    decodeOrder = packet->pts == AV_NOPTS_VALUE;
+                int64_t t = PacketTime(packet);
+                if (t == AV_NOPTS_VALUE)
+                    t = frames.empty() ? startPts : frames.back() + frameTicks;
+                frames.push_back(t);
+                end = std::max(end, t + (packet->duration > 0 ? packet->duration : frameTicks));
             }
-            lookFrom -= back;
-            back *= 2;
+            av_packet_unref(packet);
         }
-        // Where the container stores no presentation times (AVI), packets are
-        // timed in decode order and the decoder stamps its frames later by its
-        // delay, the first frame included; the end moves with them.
-        if (end != AV_NOPTS_VALUE && firstPacketShown != AV_NOPTS_VALUE)
-            end += std::max<int64_t>(0, startPts - firstPacketShown);
+        std::sort(frames.begin(), frames.end());
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        // Where packets are timed in decode order (AVI), the decoder stamps its
+        // frames later by its delay, the first frame included; the frames and
+        // the end move with them. Frames shown before the first that decodes
+        // are never shown.
+        const int64_t delay
+            = firstPacketShown != AV_NOPTS_VALUE ? std::max<int64_t>(0, startPts - firstPacketShown) : 0;
+        if (end != AV_NOPTS_VALUE)
+            end += delay;
+        if (decodeOrder)
+            for (int64_t& t : frames)
+                t += delay;
+        frames.erase(frames.begin(), std::lower_bound(frames.begin(), frames.end(), startPts));
         if (end == AV_NOPTS_VALUE || end <= startPts)
             end = stated != AV_NOPTS_VALUE ? stated : startPts + frameTicks;
         endPts = end;
+    }
+
+    // The frame shown at a tick: the last starting at or before it (0 before the first).
+    int64_t IndexAt(int64_t ticks) const
+    {
+        const auto after = std::upper_bound(frames.begin(), frames.end(), ticks);
+        return std::max<int64_t>(0, int64_t(after - frames.begin()) - 1);
+    }
+
+    // A moment within frame i: half way to the next frame (the end, for the
+    // last), so that a decoder stamping its frames a tick off their packets
+    // still shows it.
+    int64_t Within(int64_t i) const
+    {
+        const int64_t from = frames[size_t(i)];
+        const int64_t to = size_t(i) + 1 < frames.size() ? frames[size_t(i) + 1] : std::max(endPts, from + 1);
+        return from + (to - from) / 2;
     }
 
     bool Open()
@@ -347,9 +375,10 @@ struct VideoFile::Film {
         if (width <= 0 || height <= 0)
             return false;
 
-        FindEnd();
-        frameCount = stream->nb_frames > 0 ? stream->nb_frames
-                                           : std::max<int64_t>(1, std::llround(Seconds(endPts - startPts) * frameRate));
+        FindFrames();
+        frameCount = !frames.empty() ? int64_t(frames.size())
+            : stream->nb_frames > 0  ? stream->nb_frames
+                                     : std::max<int64_t>(1, std::llround(Seconds(endPts - startPts) * frameRate));
         if (!Rewind() || !Decode(current, currentPts))
             return false;
         hasCurrent = true;
@@ -569,7 +598,33 @@ QImage VideoFile::FrameAtIndex(int64_t index)
     if (!mFilm)
         return mStill;
     index = std::clamp<int64_t>(index, 0, std::max<int64_t>(0, FrameCount() - 1));
-    return FrameAt((double(index) + 0.5) * FrameTime());
+    if (mFilm->frames.empty())
+        return FrameAt((double(index) + 0.5) * FrameTime());
+    if (!mFilm->Show(mFilm->Within(index)))
+        return {};
+    return mFilm->Image();
+}
+
+double VideoFile::FrameStart(int64_t index) const
+{
+    if (!mFilm)
+        return 0.0;
+    index = std::clamp<int64_t>(index, 0, std::max<int64_t>(0, FrameCount() - 1));
+    if (mFilm->frames.empty())
+        return double(index) * FrameTime();
+    return mFilm->Seconds(mFilm->frames[size_t(index)] - mFilm->startPts);
+}
+
+int64_t VideoFile::FrameIndexAt(double seconds) const
+{
+    if (!mFilm)
+        return 0;
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = seconds > 0 ? Duration() : 0.0;
+    seconds = std::min(seconds, Duration());
+    if (mFilm->frames.empty())
+        return std::clamp<int64_t>(int64_t(std::floor(seconds / FrameTime() + 1e-6)), 0, FrameCount() - 1);
+    return mFilm->IndexAt(mFilm->startPts + mFilm->TickAt(seconds));
 }
 
 int64_t VideoFile::PacketsDecoded() const { return mFilm ? mFilm->packetsSent : 0; }

@@ -9,6 +9,11 @@
 // frame that is not at time 0 all come out right. The decoder keeps its place
 // and the frame after the one shown, so stepping forward frame by frame never
 // seeks. Times are seconds from the first frame's start.
+//
+// Opening reads the film's packets once (not decoding them) for the time of
+// every frame: frames are also found by their number in the film, the next
+// and the one before whatever the timing, as phones film at a rate that
+// changes within one film.
 #pragma once
 
 #include <QImage>
@@ -45,13 +50,12 @@ public:
 
     // Seconds from the first frame's start to the last frame's end; 0 for a still.
     double Duration() const;
-    // Frames a second: the film's average rate (a still reports 25, so that
-    // arithmetic on the frame time stays finite).
+    // Frames a second: the film's average rate as the file states it (a still
+    // reports 25, so that arithmetic on the frame time stays finite).
     double FrameRate() const;
     // Seconds a frame: 1 / FrameRate.
     double FrameTime() const;
-    // Frames in the film as the file states them, else its duration over the
-    // frame time rounded; 1 for a still.
+    // Frames the film holds (each packet shown, counted); 1 for a still.
     int64_t FrameCount() const;
     // The picture's size in pixels as coded.
     int Width() const;
@@ -63,10 +67,14 @@ public:
     // last one. A null image when nothing is open or the film cannot be decoded
     // there.
     QImage FrameAt(double seconds);
-    // Frame `index` counted from 0 at the frame rate: the frame shown in the
-    // middle of [index, index + 1) x FrameTime (the file's index-th frame when
-    // its rate is constant). Out-of-range indexes give the first or last frame.
+    // The film's frame `index`, counted from 0 in the order they are shown,
+    // whatever their timing. Out-of-range indexes give the first or last frame.
     QImage FrameAtIndex(int64_t index);
+    // When frame `index` starts (clamped as above); 0 for a still.
+    double FrameStart(int64_t index) const;
+    // The number of the frame FrameAt shows at `seconds`: the last that starts
+    // at or before it; the first before the start, the last past the end.
+    int64_t FrameIndexAt(double seconds) const;
     // Start time in seconds of the frame FrameAt or FrameAtIndex last gave (0 before any).
     double Position() const;
     // Packets given to the decoder since the film opened: what showing frames

@@ -69,6 +69,15 @@ Beside PlaceBeside(const QRect& area, QRect video, QSize videoLeast, QSize other
     return {video, FramePlace::Inside(QRect(QPoint(area.right() + 1 - other.width(), area.top()), other), area)};
 }
 
+Beside GiveWay(const QRect& area, QRect video, QSize videoLeast, const QRect& other, QSize otherLeast,
+               QSize besideSize)
+{
+    const QRect kept = KeepInRoom(other, area, otherLeast);
+    if (!kept.intersects(video))
+        return {video, kept};
+    return PlaceBeside(area, video, videoLeast, besideSize.isEmpty() ? other.size() : besideSize, otherLeast);
+}
+
 QRect KeepInRoom(QRect frame, const QRect& room, QSize least)
 {
     if (room.isEmpty())

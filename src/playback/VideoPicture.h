@@ -42,6 +42,13 @@ struct Beside {
 };
 Beside PlaceBeside(const QRect& area, QRect video, QSize videoLeast, QSize other, QSize otherLeast);
 
+// The same for a window that already has a place of its own (one kept from
+// before): where it covers the video it gives way to the place PlaceBeside
+// finds for it at the size it takes beside the video (its own when empty);
+// elsewhere it stays where it is, kept in the area.
+Beside GiveWay(const QRect& area, QRect video, QSize videoLeast, const QRect& other, QSize otherLeast,
+               QSize besideSize = QSize());
+
 // A video window's frame kept in its room (the client area over the control
 // panel, which stays in front of it): cut at the room's right and bottom
 // edges, not below its least size, then moved inside the room where it is

@@ -15,9 +15,10 @@ class cPlayView {
 public:
     virtual ~cPlayView() = default;
     // Shows the play clock's time. The panel calls every video window first, then
-    // the data player. A video window takes the time from the frame counter,
-    // gCurTime = gStepN * gTimeStep + 0.001, after wrapping gStepN past either end
-    // of its video; the player shows gCurTime as the video windows left it.
+    // the data player. A video window shows the frame of the frame counter
+    // gStepN, after wrapping it past either end of its video, and sets gCurTime
+    // a millisecond into that frame; the player shows gCurTime as the video
+    // windows left it.
     virtual void GoCurTime() = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "playback/VideoPicture.h"
+#include "playback/fVidDigit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -184,7 +184,9 @@ bool f1Video::VideoFileOpen(const QString& FN)
 
     mDuration = NumText::RoundHalfEven(mFile.Duration() * 100) / 100;
     gTimeStep = mFile.FrameTime();
-    mFrameN = NumText::ToInt32(NumText::RoundHalfEven(mGlobFunc::SafeDiv(mDuration, gTimeStep)));
+    // The frames the film holds, whatever their timing; a still has its one
+    // frame at the end as well as at the start.
+    mFrameN = mFile.IsStill() ? 0 : NumText::ToInt32(double(mFile.FrameCount()));
     setSlider(0);
     Slider1->setMaximum(mFrameN);
     Slider1->setToolTip(NumText::Format(mDuration, QStringLiteral("0.00")));
@@ -228,7 +230,31 @@ void f1Video::SetWinSize()
     mSetInner = QSize(std::max(minInnerWidth(), picture.width()), picture.height() + kStripGap + stripHeight());
     mFitted = false;
     fitFrameToPicture();
+    keepInRoom();
     layoutChildren();
+    // The digitising data window beside the film stays in sight.
+    if (auto* w = qobject_cast<fVidDigit*>(mVidDigit.data()))
+        w->GiveWayToVideo();
+}
+
+void f1Video::keepInRoom()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || !mPlaced)
+        return;
+    QRect room = area->viewport()->rect();
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    // The control panel stands in front: the window keeps above it, where it fits there.
+    if (auto* panel = qobject_cast<QWidget*>(gPlayControl.data())) {
+        const QWidget* frame = panel->parentWidget();
+        if (frame && frame->parentWidget() == sub->parentWidget() && frame->isVisible()
+            && frame->y() - room.top() >= least.height())
+            room.setBottom(frame->y() - 1);
+    }
+    const QRect kept = VideoLayout::KeepInRoom(sub->geometry(), room, least);
+    if (kept != sub->geometry())
+        sub->setGeometry(kept);
 }
 
 void f1Video::fitFrameToPicture()
@@ -288,22 +314,41 @@ void f1Video::showEvent(QShowEvent* e)
 
 // ---------------------------------------------------------------- clock
 
+double f1Video::frameTolerance() const { return mFile.FrameTime() / 1000; }
+
 void f1Video::CheckEnd(double& LPos)
 {
-    if (LPos < mStartPos) {
+    if (LPos < mStartPos - frameTolerance()) {
         LPos = mDuration;
         gStepN = mFrameN;
-    } else if (LPos > mDuration) {
+    } else if (LPos > mDuration + frameTolerance()) {
         LPos = mStartPos;
         gStepN = 0;
     }
 }
 
-void f1Video::seek(double seconds)
+int32_t f1Video::stepAt(double t) const
+{
+    const double tolerance = frameTolerance();
+    if (!(t >= mStartPos - tolerance))
+        return -1;
+    if (t > mDuration + tolerance)
+        return mFrameN + 1;
+    const int64_t last = std::max<int64_t>(0, mFile.FrameCount() - 1);
+    if (t >= mDuration - tolerance && t > mFile.FrameStart(last) + tolerance)
+        return mFrameN;
+    return NumText::ToInt32(double(std::min<int64_t>(mFile.FrameIndexAt(t + tolerance), mFrameN)));
+}
+
+double f1Video::stepTime(int32_t n) const { return n >= mFrameN ? mDuration : mFile.FrameStart(std::max(n, 0)); }
+
+void f1Video::goToStep(int32_t n, double seconds)
 {
     stopPlaying();
+    mStep = n;
     mPos = seconds;
-    picVideoWindow->SetPicture(mFile.FrameAt(seconds));
+    // The end shows the last frame.
+    picVideoWindow->SetPicture(mFile.FrameAtIndex(n));
 }
 
 void f1Video::showVideo()
@@ -319,30 +364,31 @@ void f1Video::DoStep(int Step)
         return;
     if (IsInDigit)
         SaveFrame();
+    // Steps go from frame to frame of the film, whatever its timing, from the
+    // frame the clock shows in it.
+    int32_t n = 0;
     switch (Step) {
     case 1:
-    case -1: {
-        const int64_t n = int64_t(gStepN) + Step;
-        // The counter is not taken past its 32-bit ends.
-        if (n > std::numeric_limits<int32_t>::max() || n < std::numeric_limits<int32_t>::min())
-            return;
-        gStepN = int32_t(n);
-        gCurTime += Step * gTimeStep;
+    case -1:
+        n = stepAt(gCurTime) + Step;
         break;
-    }
     case 0:
-        gStepN = 0;
-        gCurTime = 0;
+        n = 0;
         break;
     case 2:
-        gStepN = mFrameN;
-        gCurTime = mDuration;
+        n = mFrameN;
         break;
     default:
         return;
     }
-    CheckEnd(gCurTime);
-    seek(gCurTime);
+    // A step before the start shows the end, one past the end the start.
+    if (n < 0)
+        n = mFrameN;
+    else if (n > mFrameN)
+        n = 0;
+    gStepN = n;
+    gCurTime = stepTime(n);
+    goToStep(n, gCurTime);
     if (IsInDigit)
         ShowDigitFrame();
     else
@@ -353,9 +399,18 @@ void f1Video::GoCurTime()
 {
     if (!mFile.IsOpen())
         return;
-    gCurTime = gStepN * gTimeStep + 0.001;
-    CheckEnd(gCurTime);
-    seek(gCurTime);
+    // The counter is the film's frame number; before its first frame it shows
+    // the end, past its last the start.
+    if (gStepN < 0) {
+        gStepN = mFrameN;
+        gCurTime = mDuration;
+    } else if (gStepN >= mFrameN) {
+        gStepN = 0;
+        gCurTime = mStartPos;
+    } else {
+        gCurTime = mFile.FrameStart(gStepN) + 0.001;
+    }
+    goToStep(gStepN, gCurTime);
     if (IsInDigit)
         ShowDigitFrame();
     else
@@ -366,7 +421,7 @@ void f1Video::GoCurTime()
 void f1Video::SetMPos()
 {
     gCurTime = mPos;
-    gStepN = NumText::ToInt32(NumText::RoundHalfEven(mGlobFunc::SafeDiv(gCurTime, gTimeStep)));
+    gStepN = mStep;
     showElapsed(NumText::Format(gCurTime, QStringLiteral("0.00")), gStepN);
     picVideoWindow->raise();
 }
@@ -390,15 +445,17 @@ void f1Video::Slider1_Change()
 {
     if (!mFile.IsOpen())
         return;
-    // Digitising, the slider picks the frame whose points are shown and stored.
+    // The slider's value is a frame number. Digitising, it picks the frame
+    // whose points are shown and stored.
+    const int32_t n = std::clamp(Slider1->value(), 0, mFrameN);
     if (IsInDigit)
-        gStepN = Slider1->value();
-    gCurTime = Slider1->value() * gTimeStep;
+        gStepN = n;
+    gCurTime = stepTime(n);
     const QString text = NumText::Format(gCurTime, QStringLiteral("0.00"));
     txtElapsed->setText(text);
     txtElapsed->setCursorPosition(0);
     Slider1->setToolTip(text);
-    seek(gCurTime);
+    goToStep(n, gCurTime);
     if (IsInDigit)
         ShowDigitFrame();
     else
@@ -432,7 +489,7 @@ void f1Video::DoAction(int Index)
         // From the start when the picture stands before it or at the end.
         const double at = NumText::RoundHalfEven(mPos);
         if (at < NumText::RoundHalfEven(mStartPos) || at == NumText::RoundHalfEven(mDuration))
-            seek(mStartPos);
+            goToStep(0, mStartPos);
         mPlayFrom = mPos;
         mPlayClock.start();
         const double frameMs = mFile.FrameTime() * 1000 / (mRate > 0 ? mRate : 1);
@@ -444,6 +501,8 @@ void f1Video::DoAction(int Index)
         if (mPlayTimer->isActive())
             playTick();
         stopPlaying();
+        // The clock takes the frame shown, from its start.
+        mPos = stepTime(mStep);
         mRunning = false;
         break;
     case kClose:
@@ -468,9 +527,9 @@ void f1Video::playTick()
     if (end)
         at = mDuration;
     mPos = at;
-    picVideoWindow->SetPicture(mFile.FrameAt(at));
-    showElapsed(NumText::Format(at, QStringLiteral("0.00")),
-                NumText::ToInt32(NumText::RoundHalfEven(mGlobFunc::SafeDiv(at, gTimeStep))));
+    mStep = std::clamp(stepAt(at), 0, mFrameN);
+    picVideoWindow->SetPicture(mFile.FrameAtIndex(mStep));
+    showElapsed(NumText::Format(at, QStringLiteral("0.00")), mStep);
     if (end)
         stopPlaying();
 }
@@ -492,7 +551,7 @@ void f1Video::DrawData()
     if (!mRunning || !mFile.IsOpen())
         return;
     if (mPos >= mDuration)
-        seek(mStartPos);
+        goToStep(0, mStartPos);
     SetMPos();
 }
 
@@ -506,7 +565,9 @@ void f1Video::cmdChangeFile_Click()
         return;
     gCurTime = at;
     CheckEnd(gCurTime);
-    seek(gCurTime);
+    // From the start of the frame the time falls in.
+    const int32_t n = std::clamp(stepAt(gCurTime), 0, mFrameN);
+    goToStep(n, stepTime(n));
     showVideo();
     SetMPos();
 }

@@ -1,16 +1,20 @@
 // The video window: one film (or one still picture) shown frame by frame in a
 // child window, on the shared play clock (core/PlayClock.h) that the playback
 // control panel and the data player also move. Opening a film sets the
-// clock's frame time gTimeStep to the film's own and goes to its start. The
-// transport buttons step the clock a frame at a time, wrapping past either end
-// (frame -1 shows the end, a frame past the end the start); "Play" plays the
+// clock's frame time gTimeStep to the film's own (its average) and goes to its
+// start. The transport buttons step a frame at a time, to the next or previous
+// frame the film holds whatever its timing (phones film at a rate that
+// follows the light), the counter gStepN being the frame's number in the film
+// and gCurTime its time; past either end the film starts again at the other
+// (frame -1 shows the end, a frame past the end the start). "Play" plays the
 // film by itself without moving the clock, and "Pause" takes the clock from
-// where it stopped. The panel steps the window through GoCurTime, which shows
-// the frame of the frame counter: gStepN * gTimeStep + 0.001 s.
+// the frame where it stopped. The panel steps the window through GoCurTime,
+// which shows the film's frame gStepN and sets the clock a millisecond into it.
 //
-// The picture is the film at 50, 100 or 200 % ("Size", or the keys 1, 2, 3);
-// once the user resizes the window it fills the room above the controls, its
-// shape kept while "Lock Aspect Ratio" is checked. The window is never
+// The picture is the film at 50, 100 or 200 % ("Size", or the keys 1, 2, 3),
+// as far as the client area (above the control panel) holds the window; once
+// the user resizes the window it fills the room above the controls, its shape
+// kept while "Lock Aspect Ratio" is checked. The window is never
 // narrower than 7500 twips and keeps its place under the settings section
 // "1Video". It carries the Tag "V" (the main window counts video windows by
 // it) and takes no live samples.
@@ -66,8 +70,8 @@ public:
     bool VideoFileOpen(const QString& FN);
     // The picture at the chosen scale; the window sized to hold it and the controls.
     void SetWinSize();
-    // A position before the start becomes the end, with gStepN the last frame;
-    // one past the end becomes the start, with gStepN 0.
+    // A position before the start becomes the end, with gStepN the frame
+    // count; one past the end becomes the start, with gStepN 0.
     void CheckEnd(double& LPos);
     // The buttons: 0 "To Start", 1 "Prev.", 2 "Play", 3 "Pause", 4 "Next",
     // 5 "To End", 6 "Close". After the others the clock is taken from the
@@ -78,7 +82,7 @@ public:
     void DoStep(int Step);
     // Shows the frame of the frame counter (the panel has set gStepN).
     void GoCurTime() override;
-    // The clock from the position shown: gCurTime, and gStepN its nearest frame.
+    // The clock from the position shown: gCurTime, and gStepN its frame.
     void SetMPos();
     // Speed of "Play" (1 real time).
     void SetPlaybackRate(double Rate);
@@ -100,7 +104,7 @@ public:
     QString mShortFN;        // its name without folder and extension
     double mStartPos = 0;    // seconds
     double mDuration = 0;    // seconds, to 2 decimals
-    int32_t mFrameN = 0;     // frames: the duration over the frame time, rounded
+    int32_t mFrameN = 0;     // frames the film holds (0 for a still); as gStepN, the end
 
     // Controls.
     VideoPicture* picVideoWindow = nullptr;
@@ -188,9 +192,17 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    // Moves the picture to a time (seconds) and shows that frame; a film
-    // playing by itself stops there.
-    void seek(double seconds);
+    // Positions go in whole frames of the film: step n is its frame n (the
+    // frame count mFrameN is its end, where the last frame shows).
+    // The step a time shows: the frame it falls in, a thousandth of a frame
+    // before a frame's start counting as that frame (a clock summed from frame
+    // times lands a hair off); -1 before the start, mFrameN + 1 past the end.
+    int32_t stepAt(double t) const;
+    double frameTolerance() const;
+    // When step n starts: its frame's start, the film's length at the end.
+    double stepTime(int32_t n) const;
+    // Shows step n as the position `seconds`; a film playing by itself stops there.
+    void goToStep(int32_t n, double seconds);
     void stopPlaying();
     // The film shows (not digitising): the pointer hidden over it.
     void showVideo();
@@ -203,6 +215,10 @@ private:
     void layoutChildren();
     // The frame sized to hold the picture at its scale and the strip.
     void fitFrameToPicture();
+    // A window in the main window keeps to the client area, above the control
+    // panel when one stands there, however large its picture; the picture
+    // then fits the window.
+    void keepInRoom();
     int minInnerWidth() const;
     int stripHeight() const;
 
@@ -217,8 +233,9 @@ private:
     bool mRunning = false;
     bool mPlaced = false;
     bool mSettingSlider = false;
-    // The position shown, and the film playing by itself.
+    // The position shown and its step, and the film playing by itself.
     double mPos = 0;
+    int32_t mStep = 0;
     double mRate = 1;
     QTimer* mPlayTimer = nullptr;
     QElapsedTimer mPlayClock;

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,24 +57,29 @@ fData04play::fData04play(QWidget* parent) : QWidget(parent)
             Slider1_Scroll();
     });
 
+    // The controls in two groups, side by side, or the second under the
+    // first where the window is too narrow for one row (beside a film).
+    mPlayGroup = new QWidget(picControl);
+    mTimeGroup = new QWidget(picControl);
+
     const char* playCaptions[3] = {"<<=", "Play/ Pause", "=>>"};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(playCaptions[i]), picControl);
+        auto* b = new QPushButton(QString::fromLatin1(playCaptions[i]), mPlayGroup);
         b->setObjectName(QStringLiteral("cmdPlay_%1").arg(i));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, i] { cmdPlay_Click(i); });
         cmdPlay[std::size_t(i)] = b;
     }
 
-    Label1 = new QLabel(QStringLiteral("Correction"), picControl);
+    Label1 = new QLabel(QStringLiteral("Correction"), mPlayGroup);
     Label1->setObjectName(QStringLiteral("Label1"));
-    txtCorr = new NumBox(QStringLiteral("0.0"), picControl);
+    txtCorr = new NumBox(QStringLiteral("0.0"), mPlayGroup);
     txtCorr->setObjectName(QStringLiteral("txtCorr"));
     txtCorr->setFixedWidth(txtCorr->fontMetrics().horizontalAdvance(QStringLiteral("-00.000")) + 12);
     connect(txtCorr, &QLineEdit::textChanged, this, &fData04play::txtCorr_Change);
     const Qt::ArrowType arrows[2] = {Qt::DownArrow, Qt::UpArrow};
     for (int i = 0; i < 2; ++i) {
-        auto* b = new QToolButton(picControl);
+        auto* b = new QToolButton(mPlayGroup);
         b->setObjectName(QStringLiteral("cmdCorr_%1").arg(i));
         b->setArrowType(arrows[i]);
         connect(b, &QToolButton::clicked, this, [this, i] { cmdCorr_Click(i); });
@@ -82,44 +88,58 @@ fData04play::fData04play(QWidget* parent) : QWidget(parent)
 
     const char* cycleCaptions[2] = {"Cur.Time (s):", "Cycle (%):"};
     for (int i = 0; i < 2; ++i) {
-        auto* l = new QLabel(QString::fromLatin1(cycleCaptions[i]), picControl);
+        auto* l = new QLabel(QString::fromLatin1(cycleCaptions[i]), mTimeGroup);
         l->setObjectName(QStringLiteral("lblCycle_%1").arg(i));
         l->setToolTip(QStringLiteral("Elapsed Time (Seconds)"));
         lblCycle[std::size_t(i)] = l;
-        auto* t = new NumBox(picControl);
+        auto* t = new NumBox(mTimeGroup);
         t->setObjectName(QStringLiteral("txtCycle_%1").arg(i));
         t->setReadOnly(true);
         t->setToolTip(QStringLiteral("Elapsed Time (Seconds)"));
         t->setFixedWidth(t->fontMetrics().horizontalAdvance(QStringLiteral("-0000.00")) + 12);
         txtCycle[std::size_t(i)] = t;
     }
-    chShowVals = new QCheckBox(QStringLiteral("Show Values"), picControl);
+    chShowVals = new QCheckBox(QStringLiteral("Show Values"), mTimeGroup);
     chShowVals->setObjectName(QStringLiteral("chShowVals"));
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    auto* play = new QHBoxLayout(mPlayGroup);
+    play->setContentsMargins(0, 0, 0, 0);
+    play->setSpacing(6);
     for (QPushButton* b : cmdPlay)
-        row->addWidget(b);
-    row->addSpacing(12);
-    row->addWidget(Label1);
-    row->addWidget(txtCorr);
-    row->addWidget(cmdCorr[0]);
-    row->addWidget(cmdCorr[1]);
-    row->addSpacing(12);
+        play->addWidget(b);
+    play->addSpacing(12);
+    play->addWidget(Label1);
+    play->addWidget(txtCorr);
+    play->addWidget(cmdCorr[0]);
+    play->addWidget(cmdCorr[1]);
+    auto* time = new QHBoxLayout(mTimeGroup);
+    time->setContentsMargins(0, 0, 0, 0);
+    time->setSpacing(6);
     for (int i = 0; i < 2; ++i) {
-        row->addWidget(lblCycle[std::size_t(i)]);
-        row->addWidget(txtCycle[std::size_t(i)]);
+        time->addWidget(lblCycle[std::size_t(i)]);
+        time->addWidget(txtCycle[std::size_t(i)]);
     }
-    row->addSpacing(12);
-    row->addWidget(chShowVals);
-    row->addStretch(1);
+    time->addSpacing(12);
+    time->addWidget(chShowVals);
+    mRows = new QGridLayout;
+    mRows->setContentsMargins(0, 0, 0, 0);
+    mRows->setHorizontalSpacing(24);
+    mRows->setVerticalSpacing(2);
+    mRows->setColumnStretch(2, 1);
     auto* strip = new QVBoxLayout(picControl);
     strip->setContentsMargins(4, 2, 4, 4);
     strip->setSpacing(2);
     strip->addWidget(Slider1);
-    strip->addLayout(row);
-    picControl->setFixedHeight(picControl->sizeHint().height());
-    setMinimumWidth(picControl->sizeHint().width());
+    strip->addLayout(mRows);
+    // What one row and two rows take.
+    arrangeRows(false);
+    const QSize twoRows = picControl->sizeHint();
+    arrangeRows(true);
+    mOneRowWidth = picControl->sizeHint().width();
+    mOneRowHeight = picControl->sizeHint().height();
+    mTwoRowHeight = twoRows.height();
+    picControl->setFixedHeight(mOneRowHeight);
+    setMinimumWidth(twoRows.width());
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -134,7 +154,22 @@ fData04play::fData04play(QWidget* parent) : QWidget(parent)
 
 fData04play::~fData04play() = default;
 
-QSize fData04play::sizeHint() const { return {std::max(900, picControl->sizeHint().width()), 560}; }
+QSize fData04play::sizeHint() const { return {std::max(900, mOneRowWidth), 560}; }
+
+void fData04play::arrangeRows(bool oneRow)
+{
+    if (mRows->count() == 2 && (mRows->itemAtPosition(0, 1) != nullptr) == oneRow)
+        return;
+    mRows->removeWidget(mPlayGroup);
+    mRows->removeWidget(mTimeGroup);
+    mRows->addWidget(mPlayGroup, 0, 0, Qt::AlignLeft);
+    if (oneRow)
+        mRows->addWidget(mTimeGroup, 0, 1, Qt::AlignLeft);
+    else
+        mRows->addWidget(mTimeGroup, 1, 0, Qt::AlignLeft);
+    // The strip measures itself anew.
+    picControl->layout()->invalidate();
+}
 
 void fData04play::Form_Load()
 {
@@ -368,6 +403,9 @@ void fData04play::txtCorr_Change()
 
 void fData04play::Form_Resize()
 {
+    const bool oneRow = width() >= mOneRowWidth;
+    arrangeRows(oneRow);
+    picControl->setFixedHeight(oneRow ? mOneRowHeight : mTwoRowHeight);
     const int h = picControl->height();
     const int dataH = std::max(height() - h, 1);
     picData->setGeometry(0, 0, width(), dataH);

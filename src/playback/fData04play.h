@@ -11,7 +11,8 @@
 // playback control panel, which calls GoCurTime. A time correction is added
 // to the clock before it is mapped to the data. The window carries the Tag
 // "D": the main window redraws it after every sample received and closes it
-// with the live windows. Its place is kept under "Data04Play".
+// with the live windows. Its place is kept under "Data04Play". A window too
+// narrow for the controls in one row (beside a film) shows them in two.
 #pragma once
 
 #include "core/DataForm.h"
@@ -28,6 +29,7 @@
 
 class PictureBox;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -123,6 +125,14 @@ private:
     void forEachPanel(const std::function<void(cData04play&)>& f);
     // Time box, cycle box and slider.
     void showPosition(double time);
+    // The strip's controls in one row, or in two (the time boxes under the buttons).
+    void arrangeRows(bool oneRow);
+    QWidget* mPlayGroup = nullptr;
+    QWidget* mTimeGroup = nullptr;
+    QGridLayout* mRows = nullptr;
+    int mOneRowWidth = 0;
+    int mOneRowHeight = 0;
+    int mTwoRowHeight = 0;
     bool mPlaced = false;
     bool mSettingSlider = false;
 };

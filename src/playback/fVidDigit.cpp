@@ -253,24 +253,31 @@ void fVidDigit::showEvent(QShowEvent* e)
     if (mPlaced)
         return;
     mPlaced = true;
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (Settings::HasSetting(QString::fromLatin1(kSection), QStringLiteral("Left"))) {
+    const bool kept = Settings::HasSetting(QString::fromLatin1(kSection), QStringLiteral("Left"));
+    if (kept)
         PanelPlace::RestoreOwnSize(this, QString::fromLatin1(kSection));
-        fitToMode();
-        return;
-    }
     fitToMode();
+    // First time beside the film; later where it was kept, unless that is
+    // over the film and the points placed on it.
+    GiveWayToVideo(!kept);
+}
+
+void fVidDigit::GiveWayToVideo(bool beside)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     auto* video = mVideo ? qobject_cast<QMdiSubWindow*>(mVideo->parentWidget()) : nullptr;
     if (!sub || !sub->mdiArea() || !video)
         return;
-    // First time: beside the film, never over the points placed on it.
-    const QSize frame = sub->size() - size();
-    const VideoLayout::Beside place = VideoLayout::PlaceBeside(
-        sub->mdiArea()->viewport()->rect(), video->geometry(),
-        video->minimumSizeHint().expandedTo(video->minimumSize()), sub->size(), minimumSizeHint() + frame);
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    const QSize videoLeast = video->minimumSizeHint().expandedTo(video->minimumSize());
+    const QSize least = minimumSizeHint() + (sub->size() - size());
+    const VideoLayout::Beside place =
+        beside ? VideoLayout::PlaceBeside(area, video->geometry(), videoLeast, sub->size(), least)
+               : VideoLayout::GiveWay(area, video->geometry(), videoLeast, sub->geometry(), least);
     if (place.video != video->geometry())
         video->setGeometry(place.video);
-    sub->setGeometry(place.other);
+    if (place.other != sub->geometry())
+        sub->setGeometry(place.other);
 }
 
 void fVidDigit::closeEvent(QCloseEvent* e)

@@ -4,9 +4,10 @@
 // X, Y and angle on the frame shown. "&Save Data" marks the video's row in
 // the session's video table saved and rewrites the session file, the body
 // points digitised so far with it. Closing it ends digitising on its video
-// window, whose picture then shows the film without marks. Its place is kept
-// under the settings section "VidDigit"; its size follows the mode: small for
-// the angle mode, with the points' rows for body points.
+// window, whose picture then shows the film without marks. It first opens
+// beside the film; its place is kept under the settings section "VidDigit"
+// and taken again unless it would cover the film; its size follows the mode:
+// small for the angle mode, with the points' rows for body points.
 #pragma once
 
 #include <QPointer>
@@ -55,6 +56,10 @@ public:
     void ShowPointAngle(int32_t Pt, double angle);
     // Stores the video's row as saved; false when the user kept the row stored before.
     bool SaveVidID();
+    // Where the window stands over its video's film it moves beside it (the
+    // film narrowed where the client area has no room beside it); elsewhere
+    // it stays. With `beside` it goes beside the film wherever it stood.
+    void GiveWayToVideo(bool beside = false);
 
     // Controls.
     QLabel* Label2 = nullptr;

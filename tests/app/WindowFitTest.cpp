@@ -337,3 +337,26 @@ TEST_F(WindowFitTest, NumbersWiderThanTheirBoxesShowFromTheirStart)
     }
     shoot(rezero->parentWidget(), QStringLiteral("rezero_long_numbers"));
 }
+
+// The data player beside a film may be narrower than its controls in one row:
+// at its least width it shows them in two, every one whole, and in one again
+// once it is wide enough.
+TEST_F(WindowFitTest, TheDataPlayerShowsAllItsControlsAtItsLeastWidth)
+{
+    auto* player = new fData04play;
+    QMdiSubWindow* sub = open(player);
+    const int oneRow = player->picControl->height();
+    EXPECT_EQ(joined(WindowFit::Problems(sub)), "");
+    sub->resize(sub->minimumSizeHint().width(), sub->height());
+    QApplication::processEvents();
+    EXPECT_LT(sub->width(), 600);
+    EXPECT_GT(player->picControl->height(), oneRow);
+    EXPECT_GT(player->txtCycle[0]->y() + player->txtCycle[0]->parentWidget()->y(), player->cmdPlay[0]->y());
+    EXPECT_EQ(joined(WindowFit::Problems(sub)), "");
+    EXPECT_EQ(player->picControl->geometry().bottom(), player->height() - 1);
+    shoot(sub, QStringLiteral("fData04play_narrow"));
+    sub->resize(sub->sizeHint());
+    QApplication::processEvents();
+    EXPECT_EQ(player->picControl->height(), oneRow);
+    EXPECT_EQ(joined(WindowFit::Problems(sub)), "");
+}

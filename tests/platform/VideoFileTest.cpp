@@ -77,6 +77,22 @@ protected:
         return path;
     }
 
+    // A film whose frames are shown at these times, in the scratch folder;
+    // empty (and the reason reported) when it cannot be made.
+    static QString VariableFilm(Codec codec, const char* name, const std::vector<double>& times, int gop)
+    {
+        TestVideo::FilmShape shape;
+        shape.codec = codec;
+        shape.times = times;
+        shape.gop = gop;
+        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+        QString error;
+        if (TestVideo::Write(path, shape, &error))
+            return path;
+        ADD_FAILURE() << name << ": " << error.toStdString();
+        return QString();
+    }
+
     static std::unique_ptr<QTemporaryDir> sDir;
 };
 std::unique_ptr<QTemporaryDir> VideoFiles::sDir;
@@ -120,6 +136,10 @@ TEST_P(EveryFilm, FramesAreExactInEveryOrder)
     for (int i = 0; i < f.frames; ++i) {
         ASSERT_EQ(IndexAt(video, i * ft + 0.001), i) << "stepping forward";
         ASSERT_NEAR(video.Position(), i * ft, 1e-3);
+        // Each frame's number and start, the frame's own whatever the container.
+        ASSERT_NEAR(video.FrameStart(i), i * ft, 1e-6);
+        ASSERT_EQ(video.FrameIndexAt(i * ft), i);
+        ASSERT_EQ(video.FrameIndexAt((i + 1) * ft - 0.0005), i);
     }
     EXPECT_LE(video.PacketsDecoded() - packetsBefore, f.frames) << "stepping forward";
     // So do short jumps forward, onto and around key frames, whose decode
@@ -235,13 +255,8 @@ TEST_F(VideoFiles, VariableFrameTimesGiveTheFrameOnShow)
         if (!TestVideo::HasEncoder(codec))
             continue;
         SCOPED_TRACE(name);
-        TestVideo::FilmShape shape;
-        shape.codec = codec;
-        shape.times = times;
-        shape.gop = 9;
-        const QString path = TestEnv::ScratchFolder() + QLatin1Char('/') + QString::fromUtf8(name);
-        QString error;
-        ASSERT_TRUE(TestVideo::Write(path, shape, &error)) << error.toStdString();
+        const QString path = VariableFilm(codec, name, times, 9);
+        ASSERT_FALSE(path.isEmpty());
 
         VideoFile video;
         ASSERT_TRUE(video.Open(path));
@@ -260,6 +275,49 @@ TEST_F(VideoFiles, VariableFrameTimesGiveTheFrameOnShow)
             check(i);
         for (int i = 0; i < int(times.size()); ++i)
             check(i);
+    }
+}
+
+// A phone's film changes its rate with the light: its frames are found by
+// their number in the film, each once, whatever the timing; an average frame
+// time would show every other frame where it films at 50 a second and the
+// same frame several times where it films at 10.
+TEST_F(VideoFiles, EveryFrameOfAVariableRateFilmIsFoundByItsNumber)
+{
+    const std::vector<double> times = TestVideo::PhoneTimes();
+    const int n = int(times.size());
+    for (const auto& [codec, name] : {std::pair{Codec::H264, "phone.mp4"}, std::pair{Codec::H264, "phone.mov"},
+             std::pair{Codec::H264, "phone.mkv"}, std::pair{Codec::Mpeg4, "phone_mpeg4.mkv"}}) {
+        if (!TestVideo::HasEncoder(codec))
+            continue;
+        SCOPED_TRACE(name);
+        const QString path = VariableFilm(codec, name, times, 30);
+        ASSERT_FALSE(path.isEmpty());
+
+        VideoFile video;
+        ASSERT_TRUE(video.Open(path));
+        EXPECT_EQ(video.FrameCount(), n);
+        // Each frame's own time, and the frame shown from its start to the next one's.
+        for (int i = 0; i < n; ++i) {
+            const double from = times[std::size_t(i)];
+            const double to = i + 1 < n ? times[std::size_t(i) + 1] : video.Duration();
+            ASSERT_NEAR(video.FrameStart(i), from, 1e-3) << i;
+            for (double at : {from, (from + to) / 2, to - 0.0005})
+                ASSERT_EQ(video.FrameIndexAt(at), i) << "at " << at;
+        }
+        EXPECT_EQ(video.FrameIndexAt(-1), 0);
+        EXPECT_EQ(video.FrameIndexAt(video.Duration() + 1), n - 1);
+        EXPECT_EQ(video.FrameStart(n + 3), video.FrameStart(n - 1));
+
+        // Frame by frame forwards, each packet decoded once, then backwards.
+        const int64_t before = video.PacketsDecoded();
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(i)), i) << "forwards";
+            ASSERT_NEAR(video.Position(), times[std::size_t(i)], 1e-3);
+        }
+        EXPECT_LE(video.PacketsDecoded() - before, n);
+        for (int i = n - 1; i >= 0; --i)
+            ASSERT_EQ(TestVideo::FrameIndex(video.FrameAtIndex(i)), i) << "backwards";
     }
 }
 

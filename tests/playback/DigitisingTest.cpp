@@ -364,6 +364,30 @@ TEST_F(Digitising, SteppingAwayStoresEveryPointAndTheFrameTheyWerePlacedOn)
     closeSaving(v, Dialogs::Answer::No);
 }
 
+// A phone's film, filmed at 25, then 50, then 10 frames a second: stepping
+// frame by frame puts the points on each frame the film holds, once, under
+// the frame's own number.
+TEST_F(Digitising, APhonesFilmIsDigitisedOnEveryFrameItHolds)
+{
+    f1Video* v = start(Films::kPhone, 1);
+    EXPECT_EQ(data(v)->mFrameN, 110);
+    for (int from : {47, 97}) {
+        v->Slider1->setValue(from);
+        for (int f = from + 1; f <= from + 6; ++f) {
+            key(v, Qt::Key_Space);
+            ASSERT_EQ(gStepN, f);
+            ASSERT_EQ(Films::Shown(v->picVideoWindow->Picture()), f);
+            EXPECT_EQ(data(v)->txtFrameN->text(), QString::number(f));
+            click(v, {10.0 + f % 50, 30});
+        }
+        key(v, Qt::Key_Backspace);
+        for (int f = from + 1; f <= from + 6; ++f)
+            EXPECT_FLOAT_EQ(stored(v, 0, f).X, 10.0f + f % 50) << f;
+        EXPECT_FLOAT_EQ(stored(v, 0, from).X, 0) << from;
+    }
+    closeSaving(v, Dialogs::Answer::No);
+}
+
 TEST_F(Digitising, TheAngleModeMeasuresAtTheMiddleOfTheLastThreePoints)
 {
     const std::vector<VideoIDRec> rows = gVidDigit.VideoID;
@@ -853,6 +877,34 @@ TEST(DigitisingLayout, AFilmKeepsToTheRoomOverThePanel)
         EXPECT_EQ(VideoLayout::KeepInRoom(c.frame, room, least), c.expected) << c.frame.x() << "," << c.frame.y();
 }
 
+// A window with a place of its own keeps it unless it covers the film; then
+// it stands beside the film, at the size given for that.
+TEST(DigitisingLayout, AKeptPlaceOverTheFilmGivesWay)
+{
+    const QRect area(0, 0, 1000, 600);
+    const QRect video(0, 0, 400, 300);
+    const QSize videoLeast(300, 150), least(250, 150);
+    struct Case {
+        const char* name;
+        QRect kept;
+        QSize beside;
+        QRect expectedVideo, expectedOther;
+    } cases[] = {
+        {"off the film", {500, 100, 300, 200}, {}, video, {500, 100, 300, 200}},
+        {"below the film", {0, 350, 300, 200}, {}, video, {0, 350, 300, 200}},
+        {"over the film", {100, 100, 300, 200}, {}, video, {400, 0, 300, 200}},
+        {"over the film at the size beside it", {0, 0, 1000, 600}, {600, 600}, video, {400, 0, 600, 600}},
+        {"partly outside: cut to its least, moved in", {900, 400, 300, 200}, {}, video, {750, 400, 250, 200}},
+        {"partly outside, moved in onto the film", {-200, 100, 300, 200}, {}, video, {400, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VideoLayout::Beside b = VideoLayout::GiveWay(area, video, videoLeast, c.kept, least, c.beside);
+        EXPECT_EQ(b.video, c.expectedVideo);
+        EXPECT_EQ(b.other, c.expectedOther);
+    }
+}
+
 // Play > Digitise Video in the main window as it first opens: the data window
 // stands beside the film, inside the client area, never over the points
 // placed on it; a large film is narrowed to make it room.
@@ -890,27 +942,54 @@ TEST_F(Digitising, InTheDefaultMainWindowTheDataWindowStandsBesideTheFilm)
     }
 }
 
-TEST_F(Digitising, TheDataWindowSitsBesideTheVideoAndKeepsItsPlace)
+// The data window opens beside its film and keeps its place from then on,
+// unless that place would cover the film: then it stands beside it again.
+TEST_F(Digitising, TheDataWindowSitsBesideTheVideoAndKeepsAPlaceOffIt)
 {
     f1Video* v = start(Films::kBusy, 1);
     fVidDigit* w = data(v);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(frame(w)->x(), frame(v)->geometry().right() + 1);
-    EXPECT_EQ(frame(w)->y(), frame(v)->y());
+    const QRect film = frame(v)->geometry();
+    const QRect beside(QPoint(film.right() + 1, film.y()), frame(w)->size());
+    EXPECT_EQ(frame(w)->geometry(), beside);
     EXPECT_TRUE(WindowFit::Problems(w).isEmpty()) << WindowFit::Problems(w).join(u'\n').toStdString();
-    frame(w)->move(40, 300);
-    w->close();
+    struct Case {
+        const char* name;
+        QPoint movedTo;
+        QPoint expected;
+    } cases[] = {
+        {"off the film", {film.right() + 60, 40}, {film.right() + 60, 40}},
+        {"over the film", {40, 300}, beside.topLeft()},
+        {"over the film's corner", {film.right() - 30, film.bottom() - 30}, beside.topLeft()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Body points, then the angle mode's smaller window.
+        for (int index : {1, 0}) {
+            frame(data(v))->move(c.movedTo);
+            data(v)->close();
+            QApplication::processEvents();
+            EXPECT_FALSE(v->IsInDigit);
+            EXPECT_TRUE(Settings::HasSetting(QStringLiteral("VidDigit"), QStringLiteral("Left")));
+            v->cmdDigIt_Click(index);
+            QApplication::processEvents();
+            ASSERT_NE(data(v), nullptr);
+            EXPECT_EQ(frame(data(v))->pos(), c.expected) << "mode " << index;
+            EXPECT_EQ(frame(v)->geometry(), film);
+            EXPECT_EQ(WindowFit::Problems(data(v)).join(u'\n').toStdString(), "");
+        }
+        QApplication::processEvents();
+        Films::Screenshot(main.get(), QStringLiteral("DigitisingKeptPlace_%1").arg(int(&c - cases)));
+    }
+    // The film grown by its scale does not cover the window either.
+    v->optSize[2]->click();
     QApplication::processEvents();
-    EXPECT_FALSE(v->IsInDigit);
-    EXPECT_TRUE(Settings::HasSetting(QStringLiteral("VidDigit"), QStringLiteral("Left")));
-
-    v->cmdDigIt_Click(0);
+    EXPECT_FALSE(frame(v)->geometry().intersects(frame(data(v))->geometry()));
+    EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(frame(v)->geometry()));
+    EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(frame(data(v))->geometry()));
     QApplication::processEvents();
-    fVidDigit* angle = data(v);
-    ASSERT_NE(angle, nullptr);
-    EXPECT_EQ(frame(angle)->pos(), QPoint(40, 300));
-    EXPECT_TRUE(WindowFit::Problems(angle).isEmpty()) << WindowFit::Problems(angle).join(u'\n').toStdString();
-    v->close();
+    Films::Screenshot(main.get(), QStringLiteral("DigitisingAt200"));
+    closeSaved(v);
 }
 
 TEST_F(Digitising, Screenshot)

@@ -10,6 +10,7 @@
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "platform/Dialogs.h"
+#include "platform/Settings.h"
 #include "playback/VideoPicture.h"
 #include "playback/f1Control.h"
 #include "playback/f1Video.h"
@@ -23,15 +24,18 @@
 #include "VideoFixture.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -262,31 +266,116 @@ TEST_F(VideoCommandsTest, TypicalDataAndVideoPlaysTheSampleOverTheFilmsStrokes)
     }
 }
 
-TEST_F(VideoCommandsTest, TypicalDataAndVideoShowsTheFilmInFrontOfAPlayerThatFillsTheClientArea)
+// Typical Data + Video opens the film, its data player and the control panel
+// each in sight and whole: none over another, so every button is reachable,
+// in the main window as it first opens and as the test's, from places of
+// their own or kept ones (the player's after Play > Normalised filled the
+// client area, a film window kept low). The film is as high as the client
+// area less the panel.
+TEST_F(VideoCommandsTest, TypicalDataAndVideoShowsEveryWindowWholeAndNoneOverAnother)
 {
     TestEnv::OpenSession(QStringLiteral("typical"));
-    // Play > Normalised fills the client area with its player, and the next
-    // player opens where that one was closed.
-    choose(0);
-    main->mnuPlayTypical->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(windows<fData04play>().size(), 1);
-    frame(windows<fData04play>()[0])->close();
-    QApplication::processEvents();
-    ASSERT_TRUE(windows<fData04play>().isEmpty());
+    struct Case {
+        const char* name;
+        QSize main;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"places of their own", QSize(1200, 900), [] {}},
+        {"the main window as it first opens", QSize(1024, 720), [] {}},
+        {"the player kept filling the client area", QSize(1024, 720),
+         [this] {
+             choose(0);
+             main->mnuPlayTypical->trigger();
+             QApplication::processEvents();
+             ASSERT_EQ(windows<fData04play>().size(), 1);
+             frame(windows<fData04play>()[0])->close();
+             QApplication::processEvents();
+         }},
+        {"a film window kept low and wide", QSize(1024, 720),
+         [] {
+             Settings::SaveSetting(QStringLiteral("f2Video"), QStringLiteral("Top"), QStringLiteral("4500"));
+             Settings::SaveSetting(QStringLiteral("f2Video"), QStringLiteral("Left"), QStringLiteral("3000"));
+             Settings::SaveSetting(QStringLiteral("f2Video"), QStringLiteral("Width"), QStringLiteral("12000"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->resize(c.main);
+        QApplication::processEvents();
+        c.before();
+        typicalAndVideo(0, Films::Path(Films::kFullHd), QStringLiteral("1"));
+        ASSERT_EQ(windows<f2Video>().size(), 1);
+        ASSERT_EQ(windows<fData04play>().size(), 1);
+        ASSERT_EQ(windows<f1Control>().size(), 1);
+        QMdiSubWindow* video = frame(windows<f2Video>()[0]);
+        QMdiSubWindow* player = frame(windows<fData04play>()[0]);
+        QMdiSubWindow* panel = frame(windows<f1Control>()[0]);
+        const QRect area = main->mdiArea->viewport()->rect();
+        for (QMdiSubWindow* w : {video, player, panel}) {
+            SCOPED_TRACE(w->windowTitle().toStdString());
+            EXPECT_TRUE(area.contains(w->geometry())) << w->x() << "," << w->y() << " " << w->width() << " x "
+                                                      << w->height();
+            EXPECT_EQ(WindowFit::Problems(w->widget()).join(u'\n').toStdString(), "");
+            for (QMdiSubWindow* other : {video, player, panel}) {
+                if (other != w) {
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry())) << other->windowTitle().toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(video->height(), area.height() - panel->height());
+        EXPECT_EQ(panel->geometry().bottom(), area.bottom());
+        EXPECT_EQ(panel->x(), 0);
+        QApplication::processEvents();
+        Films::Screenshot(main.get(), QStringLiteral("TypicalDataAndVideo_%1").arg(int(&c - cases)));
+        panel->widget()->findChild<QPushButton*>(QStringLiteral("cmdVidContr_6"))->click();
+        QApplication::processEvents();
+        for (const char* key : {"Top", "Left", "Width", "Height"})
+            Settings::DeleteSetting(QStringLiteral("f2Video"), QString::fromLatin1(key));
+    }
+}
 
-    typicalAndVideo(0, Films::Path(Films::kTenSeconds), QStringLiteral("4"));
-    ASSERT_EQ(windows<f2Video>().size(), 1);
-    ASSERT_EQ(windows<fData04play>().size(), 1);
+// "100%" and "200%" on a full-HD film keep its window in the client area and
+// off the control panel: the picture fits what room there is, and every
+// button of the film and the panel stays in sight.
+TEST_F(VideoCommandsTest, AFullHdFilmsScaleKeepsItsWindowInTheRoomOverThePanel)
+{
+    main->resize(1024, 720);
+    QApplication::processEvents();
+    video(Films::Path(Films::kFullHd));
+    ASSERT_EQ(windows<f1Video>().size(), 1);
     ASSERT_EQ(windows<f1Control>().size(), 1);
-    QMdiSubWindow* video = frame(windows<f2Video>()[0]);
-    QMdiSubWindow* player = frame(windows<fData04play>()[0]);
+    f1Video* v = windows<f1Video>()[0];
     QMdiSubWindow* panel = frame(windows<f1Control>()[0]);
-    ASSERT_TRUE(player->geometry().contains(video->geometry().center())) << "the player lies over the film";
-    // Bottom first: the film in front of the player, the panel in front of both.
-    const QList<QMdiSubWindow*> stack = main->mdiArea->subWindowList(QMdiArea::StackingOrder);
-    EXPECT_LT(stack.indexOf(player), stack.indexOf(video));
-    EXPECT_LT(stack.indexOf(video), stack.indexOf(panel));
+    const QRect area = main->mdiArea->viewport()->rect();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"100%", [v] { v->optSize[1]->click(); }},
+        {"200%", [v] { v->optSize[2]->click(); }},
+        {"key 2", [v] {
+             QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+             QApplication::sendEvent(v, &two);
+         }},
+        {"50%", [v] { v->optSize[0]->click(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QApplication::processEvents();
+        const QRect film = frame(v)->geometry();
+        EXPECT_TRUE(area.contains(film)) << film.x() << "," << film.y() << " " << film.width() << " x "
+                                         << film.height();
+        EXPECT_LT(film.bottom(), panel->y());
+        EXPECT_EQ(WindowFit::Problems(v).join(u'\n').toStdString(), "");
+        // The picture keeps the film's shape, as large as the window holds.
+        const QSize picture = v->picVideoWindow->size();
+        EXPECT_NEAR(picture.height() * 16.0 / 9, picture.width(), 2);
+        EXPECT_LE(picture.width(), 1920 * v->Scale());
+    }
+    QApplication::processEvents();
+    Films::Screenshot(main.get(), QStringLiteral("VideoFullHd"));
 }
 
 TEST_F(VideoCommandsTest, TypicalDataAndVideoCreatesNothingWithoutAllItNeeds)

@@ -26,6 +26,10 @@ enum Kind {
     kShort,       // 20 frames at 25 a second, 64 x 48, MPEG-4 in MP4: 0.80 s
     kBusy,        // 75 frames at 25 a second, 320 x 240, H.264 (else MPEG-4) with a moving texture
     kLarge,       // 5 frames at 25 a second, 1280 x 720, MPEG-4 in MP4
+    kOdd,         // 45 frames at 25 a second, 853 x 479, MPEG-4 in MP4: 1.80 s
+    kPhone,       // 110 frames as a phone films them (TestVideo::PhoneTimes: 25, 50, then 10 a second),
+                  // H.264 (else MPEG-4) in MP4
+    kFullHd,      // 3 frames at 25 a second, 1920 x 1080, MPEG-4 in MP4
     kStill,       // a 80 x 60 PNG picture
     kNoFilm,      // text named like a film
 };
@@ -38,8 +42,8 @@ inline std::unique_ptr<QTemporaryDir>& Folder()
 
 inline QString Path(Kind kind)
 {
-    static const char* const names[] = {"ten_seconds.avi", "thirty.mp4", "short.mp4", "busy.mp4", "large.mp4", "still.png",
-                                        "no_film.avi"};
+    static const char* const names[] = {"ten_seconds.avi", "thirty.mp4", "short.mp4", "busy.mp4", "large.mp4",
+                                        "odd.mp4", "phone.mp4", "full_hd.mp4", "still.png", "no_film.avi"};
     auto& dir = Folder();
     if (!dir)
         dir = std::make_unique<QTemporaryDir>();
@@ -63,6 +67,17 @@ inline QString Path(Kind kind)
         break;
     case kLarge:
         s.width = 1280, s.height = 720, s.frames = 5;
+        break;
+    case kOdd:
+        s.width = 853, s.height = 479, s.frames = 45;
+        break;
+    case kPhone:
+        s.codec = TestVideo::HasEncoder(TestVideo::Codec::H264) ? TestVideo::Codec::H264 : TestVideo::Codec::Mpeg4;
+        s.times = TestVideo::PhoneTimes();
+        s.gop = 30;
+        break;
+    case kFullHd:
+        s.width = 1920, s.height = 1080, s.frames = 3;
         break;
     case kStill: {
         QImage still(80, 60, QImage::Format_RGB32);

@@ -7,6 +7,7 @@
 #include "app/frmMain.h"
 #include "core/PlayClock.h"
 #include "platform/Dialogs.h"
+#include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "playback/VideoPicture.h"
 #include "playback/f1Video.h"
@@ -153,6 +154,100 @@ TEST_F(VideoWindowTest, StepsShowTheFrameOfTheClockAndWrapPastEitherEnd)
     EXPECT_EQ(shown(v), 1);
 }
 
+// Steps forward and as many back come home to frame 0, however many: the
+// steps are whole frames, so no sum of frame times falls a hair short of the
+// start and passes for a step before it. Only "Prev." on frame 0 shows the end.
+TEST_F(VideoWindowTest, AsManyStepsBackAsForwardComeBackToTheFirstFrame)
+{
+    struct Case {
+        Films::Kind film;
+        int steps;
+    } cases[] = {{Films::kTenSeconds, 3}, {Films::kTenSeconds, 10}, {Films::kOdd, 39}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Films::Path(c.film).toStdString() + " x " + std::to_string(c.steps));
+        f1Video* v = open(c.film);
+        for (int i = 0; i < c.steps; ++i)
+            v->cmdVidContr[f1Video::kNext]->click();
+        EXPECT_EQ(gStepN, c.steps);
+        EXPECT_EQ(shown(v), c.steps);
+        for (int i = c.steps - 1; i >= 0; --i) {
+            v->cmdVidContr[f1Video::kPrev]->click();
+            ASSERT_EQ(shown(v), i);
+            ASSERT_EQ(gStepN, i);
+        }
+        EXPECT_EQ(gCurTime, 0.0);
+        EXPECT_EQ(v->Slider1->value(), 0);
+        EXPECT_EQ(v->txtElapsed->text(), QStringLiteral("0.00"));
+        v->cmdVidContr[f1Video::kPrev]->click();
+        EXPECT_EQ(gStepN, v->mFrameN);
+        EXPECT_DOUBLE_EQ(gCurTime, v->mDuration);
+        // The same with the keys on the picture.
+        v->cmdVidContr[f1Video::kToStart]->click();
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        for (int i = 0; i < c.steps; ++i)
+            QApplication::sendEvent(v->picVideoWindow, &space);
+        for (int i = 0; i < c.steps; ++i)
+            QApplication::sendEvent(v->picVideoWindow, &back);
+        EXPECT_EQ(gStepN, 0);
+        EXPECT_EQ(shown(v), 0);
+        v->close();
+    }
+}
+
+// A phone's film changes its rate with the light: "Next" and "Prev." show
+// every frame it holds in turn, through the part filmed at 50 frames a second
+// and the part at 10, and the frame number and time shown are that frame's.
+// The control panel steps it frame by frame too.
+TEST_F(VideoWindowTest, AFilmOfVariableRateStepsThroughEveryFrameItHolds)
+{
+    const std::vector<double> times = TestVideo::PhoneTimes();
+    const int n = int(times.size());
+    f1Video* v = open(Films::kPhone);
+    EXPECT_EQ(v->mFrameN, n);
+    EXPECT_EQ(v->Slider1->maximum(), n);
+    // Frame i shows, the clock at `time` shown with `pattern`.
+    auto expectFrame = [&](int i, double time, const char* pattern) {
+        ASSERT_EQ(shown(v), i);
+        ASSERT_EQ(gStepN, i);
+        ASSERT_EQ(v->Slider1->value(), i);
+        ASSERT_NEAR(gCurTime, time, 1e-6);
+        ASSERT_EQ(v->txtElapsed->text(), NumText::Format(time, QString::fromLatin1(pattern)));
+    };
+    for (int i = 1; i < n; ++i) {
+        v->cmdVidContr[f1Video::kNext]->click();
+        ASSERT_NO_FATAL_FAILURE(expectFrame(i, times[std::size_t(i)], "0.00"));
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        v->cmdVidContr[f1Video::kPrev]->click();
+        ASSERT_NO_FATAL_FAILURE(expectFrame(i, times[std::size_t(i)], "0.00"));
+    }
+    // The panel's counter is the film's frame number: its time, a millisecond in.
+    for (int i : {49, 50, 51, 75, 99, 100, 101, 109}) {
+        gStepN = i;
+        v->GoCurTime();
+        ASSERT_NO_FATAL_FAILURE(expectFrame(i, times[std::size_t(i)] + 0.001, "0.000"));
+    }
+    // The slider is a frame number too.
+    v->Slider1->setValue(104);
+    EXPECT_EQ(shown(v), 104);
+    EXPECT_NEAR(gCurTime, times[104], 1e-3);
+    v->cmdVidContr[f1Video::kNext]->click();
+    EXPECT_EQ(gStepN, 105);
+    EXPECT_EQ(shown(v), 105);
+    // Past the last frame: the end, then the start.
+    v->cmdVidContr[f1Video::kToEnd]->click();
+    EXPECT_EQ(gStepN, n);
+    EXPECT_EQ(shown(v), n - 1);
+    v->cmdVidContr[f1Video::kPrev]->click();
+    EXPECT_EQ(gStepN, n - 1);
+    EXPECT_EQ(shown(v), n - 1);
+    v->cmdVidContr[f1Video::kNext]->click();
+    v->cmdVidContr[f1Video::kNext]->click();
+    EXPECT_EQ(gStepN, 0);
+    EXPECT_EQ(shown(v), 0);
+}
+
 TEST_F(VideoWindowTest, GoCurTimeShowsTheFrameCounterInAnyOrder)
 {
     f1Video* v = open(Films::kTenSeconds);
@@ -260,6 +355,7 @@ TEST_F(VideoWindowTest, AFileThatDoesNotOpenChangesNothing)
     for (const QString& bad : {missing, Films::Path(Films::kNoFilm), empty, cut}) {
         SCOPED_TRACE(bad.toStdString());
         gTimeStep = 0.04;
+        const double clock = gCurTime;
         Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
         EXPECT_FALSE(v->VideoFileOpen(bad));
         ASSERT_FALSE(Dialogs::History().empty());
@@ -268,7 +364,7 @@ TEST_F(VideoWindowTest, AFileThatDoesNotOpenChangesNothing)
         EXPECT_EQ(v->mFileName, Films::Path(Films::kTenSeconds));
         EXPECT_EQ(v->mFrameN, 250);
         EXPECT_EQ(gStepN, 42);
-        EXPECT_DOUBLE_EQ(gCurTime, 42 * 0.04 + 0.001);
+        EXPECT_EQ(gCurTime, clock);
         EXPECT_EQ(shown(v), 42);
         EXPECT_EQ(frame(v)->size(), frameSize);
         // And the film still steps.

@@ -124,6 +124,20 @@ struct PacketCloser {
 
 bool HasEncoder(Codec codec) { return Encoder(codec) != nullptr; }
 
+std::vector<double> PhoneTimes()
+{
+    std::vector<double> times;
+    const struct {
+        int frames;
+        int ms;
+    } parts[] = {{50, 40}, {50, 20}, {10, 100}};
+    int at = 0;
+    for (const auto& part : parts)
+        for (int i = 0; i < part.frames; ++i, at += part.ms)
+            times.push_back((at + (i % 3 == 1 ? 2 : i % 3 == 2 ? -1 : 0)) / 1000.0);
+    return times;
+}
+
 bool Write(const QString& path, const FilmShape& shape, QString* error)
 {
     auto fail = [&](const QString& why) {

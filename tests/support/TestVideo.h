@@ -42,6 +42,12 @@ struct FilmShape {
 // The colour of the bottom third of a film that is not busy.
 inline const QColor PlainColour{200, 40, 40};
 
+// Frame times of a film as a phone makes it, its rate following the light:
+// 2 s at 25 frames a second, then 1 s at 50 and 1 s at 10, each frame a
+// millisecond or two off the even beat as a phone's clock puts it (110 frames
+// from 0 to 4 s). For FilmShape::times.
+std::vector<double> PhoneTimes();
+
 // Whether this machine's libavcodec can encode the codec.
 bool HasEncoder(Codec codec);
 // Writes the video; false (and the reason in *error) when it cannot.
