@@ -1559,21 +1559,18 @@ void frmMain::tcpServer_DataArrival()
         return;
     }
     framer.Feed(tcpServer->readAll());
-    // Catch up while more than a packet length waits (more than, not at
-    // least: the last packet waits for the next event), then draw once.
-    bool any = false, lastOK = false;
+    // Take packets while more than a packet length waits (more than, not at
+    // least: the last packet waits for the next event). One read often brings
+    // several (over Wi-Fi, at 100 Hz): each is drawn, as the serial handler
+    // does, for the panels' strokes and factors need every sample; the
+    // repaints keep the screen's pace however many come.
     Packet packet;
     while (framer.Buffered() > mComFast::gPacketLen) {
-        if (!framer.Next(packet)) {
-            if (framer.Buffered() == 0)
-                return; // no sync byte among the waiting bytes: the event ends without drawing
-            break;      // a packet still arriving
-        }
-        any = true;
-        lastOK = mComFast::TakePacket(packet);
+        if (!framer.Next(packet))
+            return; // a packet still arriving, or no sync byte among the waiting bytes
+        if (mComFast::TakePacket(packet))
+            DispatchSample(false);
     }
-    if (any && lastOK)
-        DispatchSample(false);
 }
 
 void frmMain::tcpServer_Close()

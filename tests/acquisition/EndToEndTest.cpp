@@ -162,10 +162,10 @@ TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
     EXPECT_EQ(mComFast::gPacketLen, 87);
     ASSERT_TRUE(mBinIO::StartLog());
 
-    // One packet at a time, so every sample is drawn (TCP draws once per
-    // arrival). Packets are taken only while more than a packet length waits,
-    // so each goes out followed by a packet length of bytes without a sync
-    // byte: the sync search drops them, and they are never logged.
+    // One packet at a time. Packets are taken only while more than a packet
+    // length waits, so each goes out followed by a packet length of bytes
+    // without a sync byte: the packet is taken at once, the sync search drops
+    // the bytes, and they are never logged.
     const QByteArray filler(mComFast::gPacketLen, '\x05');
     for (int i = 0; i < kPackets; ++i) {
         ASSERT_TRUE(unit.Send(packets[size_t(i)] + filler));

@@ -84,12 +84,7 @@ class PanelsLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LivePanel::UseExampleSession();
-        // The oar angle draws as the handle's arc in metres: ranges to fit it.
-        gSess.View1[0].MinXPar = -1.0f;
-        gSess.View1[0].MaxXPar = 0.6f;
-        gSess.View1[1].MinYPar = -1.0f;
-        gSess.View1[1].MaxYPar = 0.6f;
+        UseSession();
         // Targets of the session's category and a target force-angle curve.
         gIsTargVals = gIsTargCurves = 1;
         TargetRec header;
@@ -110,6 +105,17 @@ protected:
         main.reset();
         qunsetenv("KESTANE_SERIAL_PORTS");
         RepaintPace::Clock = nullptr;
+    }
+
+    // The example session of the given unit.
+    static void UseSession(const ExampleRecording::Unit& unit = {})
+    {
+        LivePanel::UseExampleSession(unit);
+        // The oar angle draws as the handle's arc in metres: ranges to fit it.
+        gSess.View1[0].MinXPar = -1.0f;
+        gSess.View1[0].MaxXPar = 0.6f;
+        gSess.View1[1].MinYPar = -1.0f;
+        gSess.View1[1].MaxYPar = 0.6f;
     }
 
     template <typename T>
@@ -195,7 +201,7 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
     SideBySide();
 
     // One packet at a time, each followed by a packet length of bytes without a
-    // sync byte, so that every sample is drawn (TCP draws once per arrival).
+    // sync byte, so that it is taken at once.
     const QByteArray filler(mComFast::gPacketLen, '\x05');
     PacketFramer framer;
     framer.Feed(ExampleRecording::RawLog(6));
@@ -278,6 +284,129 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
     const int painted = events.Of(status, QEvent::Paint);
     main->UpdateStatus(QStringLiteral("Writing File /data/S1/S1_001.txt"));
     EXPECT_EQ(events.Of(status, QEvent::Paint), painted + 1);
+}
+
+namespace {
+
+// What the three panels show, and the samples a window tagged "D" was given.
+struct PanelsShow {
+    std::vector<double> times;
+    QStringList rower, catchTexts, coach;
+    int32_t catchStrokes = 0;
+    double catchAverage = 0, finishAverage = 0, styleAverage = 0, rateAverage = 0;
+};
+
+void ExpectSame(const PanelsShow& got, const PanelsShow& want)
+{
+    EXPECT_EQ(got.times, want.times);
+    EXPECT_EQ(got.rower, want.rower);
+    EXPECT_EQ(got.catchTexts, want.catchTexts);
+    EXPECT_EQ(got.coach, want.coach);
+    EXPECT_EQ(got.catchStrokes, want.catchStrokes);
+    EXPECT_EQ(got.catchAverage, want.catchAverage);
+    EXPECT_EQ(got.finishAverage, want.finishAverage);
+    EXPECT_EQ(got.styleAverage, want.styleAverage);
+    EXPECT_EQ(got.rateAverage, want.rateAverage);
+}
+
+} // namespace
+
+// Over Wi-Fi one read often brings several packets, at 100 Hz more so. Every
+// one of them reaches the panels: with 2 or 8 packets a read they show what
+// they show with each packet alone. (Only a read's last packet was drawn: on
+// the example's rowing the catch-training panel's average catch factor read
+// -29.9 ms with two packets a read and -55.6 with eight, against -26.6.)
+TEST_F(PanelsLinkTest, PacketsBunchedInOneReadAllReachThePanels)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    for (const int hz : {25, 100}) {
+        UseSession(ExampleRecording::Unit{hz});
+        const QByteArray log = ExampleRecording::RawLog(4, ExampleRecording::Unit{hz});
+        PanelsShow alone;
+        for (const int bunch : {1, 2, 8}) {
+            SCOPED_TRACE(QStringLiteral("%1 Hz, %2 a read").arg(hz).arg(bunch).toStdString());
+            gStrokeCount = 0;
+            gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
+            main->mnuSampleRower_Click();
+            main->mnuSampleCatch_Click();
+            main->mnuSampleCoach_Click();
+            main->mnuWindowTileHorizontal_Click();
+            if (hz == 25 && bunch == 1) {
+                ASSERT_TRUE(unit.WaitForClient());
+            }
+            auto* seen = new UnitLink::CountingForm;
+            main->AddChild(seen);
+            std::vector<QByteArray> packets;
+            PacketFramer framer;
+            framer.Feed(log);
+            for (Packet p; framer.Next(p);)
+                packets.push_back(p.Framed);
+            const auto n = int32_t(packets.size());
+            const QByteArray filler(mComFast::gPacketLen, '\x05');
+            ASSERT_EQ(mComFast::gPacketCount, 0);
+            if (bunch == 1) {
+                // Each packet alone, pushed through by bytes that hold no sync byte.
+                for (int32_t i = 0; i < n; ++i) {
+                    ASSERT_TRUE(unit.Send(packets[size_t(i)] + filler));
+                    ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == i + 1; })) << i;
+                }
+            } else {
+                for (int32_t i = 0; i < n; i += bunch) {
+                    QByteArray bytes;
+                    for (int32_t k = i; k < std::min(i + bunch, n); ++k)
+                        bytes += packets[size_t(k)];
+                    ASSERT_TRUE(unit.Send(bytes));
+                    // The last packet of a read may wait for more bytes (the handler takes
+                    // packets while more than a packet length waits).
+                    const int32_t taken = std::min(i + bunch, n) - 1;
+                    ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount >= taken; })) << i;
+                }
+                ASSERT_TRUE(unit.Send(filler));
+                ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == n; }));
+            }
+            QApplication::processEvents();
+
+            PanelsShow shown;
+            for (const auto& row : seen->Samples)
+                shown.times.push_back(row[0]);
+            const fData01real* rower = Panel<fData01real>();
+            const fData01Catch* catchPanel = Panel<fData01Catch>();
+            const fData01Coach* coach = Panel<fData01Coach>();
+            ASSERT_TRUE(rower && catchPanel && coach);
+            for (int i : {0, 2, 3})
+                shown.rower << rower->lbData[size_t(i)]->text();
+            for (const QLabel* l : {catchPanel->lbData[0], catchPanel->lbData[1], catchPanel->lbStrokeN,
+                                    catchPanel->lbRate[0], catchPanel->lbRate[1], catchPanel->lbCatch[0],
+                                    catchPanel->lbCatch[1], catchPanel->lbRSF[0], catchPanel->lbRSF[1],
+                                    catchPanel->lbFF[0], catchPanel->lbFF[1], catchPanel->lbStrokeLength,
+                                    catchPanel->lbSeatTravel, catchPanel->lbMaxHandleVel, catchPanel->lbMaxSeatVel})
+                shown.catchTexts << l->text();
+            const mFactors::CatchFactors& f = catchPanel->Factors();
+            shown.catchStrokes = f.StrokeCount;
+            shown.catchAverage = f.CatchAverage;
+            shown.finishAverage = f.FinishAverage;
+            shown.styleAverage = f.StyleAverage;
+            shown.rateAverage = f.RateAverage;
+            for (const QLabel* l : coach->lbData)
+                shown.coach << l->text();
+            for (const QLabel* l : coach->lbV)
+                shown.coach << (l ? l->text() : QString());
+
+            EXPECT_EQ(int32_t(shown.times.size()), n);
+            if (bunch == 1) {
+                ASSERT_GE(shown.catchStrokes, 2);
+                alone = shown;
+            } else {
+                ExpectSame(shown, alone);
+            }
+            if (hz == 100 && bunch == 8)
+                Shots(QStringLiteral("bunched"));
+            main->CloseDForms();
+            QApplication::processEvents();
+        }
+    }
 }
 
 // A panel shows one source. Opened on the unit and fed by it, a panel that
