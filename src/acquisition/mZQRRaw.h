@@ -8,7 +8,10 @@
 // a log is position 1. A log is open only inside one call.
 #pragma once
 
+#include "acquisition/mComFast.h"
+
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +29,9 @@ struct StrokeRec {
 inline std::vector<StrokeRec> gStrokeTab;
 // The raw log the data view has open; CopyRawRange reads it.
 inline QString gRawInFileName;
+// The last sample the last read (ReadRawRange, ScanRawStrokes) decoded, raw:
+// the reader's own current sample, apart from the link's (mComFast::gRawRow).
+inline std::array<double, mComFast::kRawRowLast + 1> gReadRow{};
 // Where each sample of gData came from: element s is the 1-based byte position
 // of sample s's packet (its sync byte) in the log ReadRawRange read last.
 // Every ReadRawRange rewrites it; other loaders of gData leave it alone, so it
@@ -38,7 +44,10 @@ namespace mZQR {
 inline constexpr int kMaxRawSamples = 32201;
 
 // Reads and decodes the next packet of the log opened by the running read
-// (ReadRawRange, ScanRawStrokes) into the current sample. False at the end of
+// (ReadRawRange, ScanRawStrokes) into the current sample. A read decodes with
+// a state of its own (mComFast::OwnDecodeState): when it ends, its last
+// sample is in gReadRow, and the current sample and the link's counters are
+// as it found them. False at the end of
 // the log, for a packet cut short, when no read runs, or when the decoder
 // fails. Payloads over 29 bytes go to the master decoder, others to the slave
 // decoder; in system mode 66 every payload goes to the slave decoder, as in

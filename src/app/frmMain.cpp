@@ -717,7 +717,7 @@ void frmMain::drawDataForms(int source)
 void frmMain::DispatchSample(bool replay)
 {
     mPace->Busy();
-    drawDataForms(replay ? mBinIO::ReplayNumber() : 0);
+    drawDataForms(mComFast::gSource);
     SetPanelText(2, replay ? mComFast::ReplayStatusText() : mComFast::LiveStatusText());
 }
 
@@ -1596,6 +1596,6 @@ void frmMain::Timer1_Timer()
     Packet packet;
     if (!mBinIO::ReadReplayPacket(packet))
         return; // the end of the file: the next tick ends the replay
-    if (mComFast::TakePacket(packet))
+    if (mComFast::TakePacket(packet, mBinIO::ReplayNumber()))
         DispatchSample(true);
 }

@@ -261,7 +261,7 @@ TEST_F(RawReader, PayloadsOver29BytesGoToTheMasterDecoder)
         payload[13] = char(200 / 128);
         int32_t first = 0, end = 0;
         ASSERT_TRUE(mZQR::ReadRawRange(log(UnitSimulator::Frame(payload)), first, end));
-        EXPECT_EQ(mComFast::gRawRow[1], length == 29 ? 200 : 100);
+        EXPECT_EQ(gReadRow[1], length == 29 ? 200 : 100);
     }
 }
 

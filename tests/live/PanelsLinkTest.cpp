@@ -80,6 +80,27 @@ private:
     std::map<std::pair<QObject*, QEvent::Type>, int> mCounts;
 };
 
+// What the three panels show, and the samples a window tagged "D" was given.
+struct PanelsShow {
+    std::vector<double> times;
+    QStringList rower, catchTexts, coach;
+    int32_t catchStrokes = 0;
+    double catchAverage = 0, finishAverage = 0, styleAverage = 0, rateAverage = 0;
+};
+
+void ExpectSame(const PanelsShow& got, const PanelsShow& want)
+{
+    EXPECT_EQ(got.times, want.times);
+    EXPECT_EQ(got.rower, want.rower);
+    EXPECT_EQ(got.catchTexts, want.catchTexts);
+    EXPECT_EQ(got.coach, want.coach);
+    EXPECT_EQ(got.catchStrokes, want.catchStrokes);
+    EXPECT_EQ(got.catchAverage, want.catchAverage);
+    EXPECT_EQ(got.finishAverage, want.finishAverage);
+    EXPECT_EQ(got.styleAverage, want.styleAverage);
+    EXPECT_EQ(got.rateAverage, want.rateAverage);
+}
+
 class PanelsLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,6 +168,52 @@ protected:
         LivePanel::Shot(Panel<fData01real>()->grab().toImage(), QStringLiteral("rower_panel_%1.png").arg(how));
         LivePanel::Shot(Panel<fData01Coach>()->grab().toImage(), QStringLiteral("coach_panel_%1.png").arg(how));
         LivePanel::Shot(main->grab().toImage(), QStringLiteral("panels_%1.png").arg(how));
+    }
+
+    // The rower's, catch-training and coach's panels opened by their Sample
+    // commands and tiled, and a window that records the samples it is given.
+    UnitLink::CountingForm* OpenThreePanels()
+    {
+        main->mnuSampleRower_Click();
+        main->mnuSampleCatch_Click();
+        main->mnuSampleCoach_Click();
+        main->mnuWindowTileHorizontal_Click();
+        auto* seen = new UnitLink::CountingForm;
+        main->AddChild(seen);
+        return seen;
+    }
+
+    // What the three panels show, and the times of the samples `seen` was given from the `from`th on.
+    PanelsShow Show(const UnitLink::CountingForm& seen, size_t from = 0) const
+    {
+        PanelsShow shown;
+        for (size_t i = from; i < seen.Samples.size(); ++i)
+            shown.times.push_back(seen.Samples[i][0]);
+        const fData01real* rower = Panel<fData01real>();
+        const fData01Catch* catchPanel = Panel<fData01Catch>();
+        const fData01Coach* coach = Panel<fData01Coach>();
+        EXPECT_TRUE(rower && catchPanel && coach);
+        if (!rower || !catchPanel || !coach)
+            return shown;
+        for (int i : {0, 2, 3})
+            shown.rower << rower->lbData[size_t(i)]->text();
+        for (const QLabel* l : {catchPanel->lbData[0], catchPanel->lbData[1], catchPanel->lbStrokeN,
+                                catchPanel->lbRate[0], catchPanel->lbRate[1], catchPanel->lbCatch[0],
+                                catchPanel->lbCatch[1], catchPanel->lbRSF[0], catchPanel->lbRSF[1],
+                                catchPanel->lbFF[0], catchPanel->lbFF[1], catchPanel->lbStrokeLength,
+                                catchPanel->lbSeatTravel, catchPanel->lbMaxHandleVel, catchPanel->lbMaxSeatVel})
+            shown.catchTexts << l->text();
+        const mFactors::CatchFactors& f = catchPanel->Factors();
+        shown.catchStrokes = f.StrokeCount;
+        shown.catchAverage = f.CatchAverage;
+        shown.finishAverage = f.FinishAverage;
+        shown.styleAverage = f.StyleAverage;
+        shown.rateAverage = f.RateAverage;
+        for (const QLabel* l : coach->lbData)
+            shown.coach << l->text();
+        for (const QLabel* l : coach->lbV)
+            shown.coach << (l ? l->text() : QString());
+        return shown;
     }
 
     // What both panels show after `strokes` strokes of the example rowing.
@@ -286,30 +353,6 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
     EXPECT_EQ(events.Of(status, QEvent::Paint), painted + 1);
 }
 
-namespace {
-
-// What the three panels show, and the samples a window tagged "D" was given.
-struct PanelsShow {
-    std::vector<double> times;
-    QStringList rower, catchTexts, coach;
-    int32_t catchStrokes = 0;
-    double catchAverage = 0, finishAverage = 0, styleAverage = 0, rateAverage = 0;
-};
-
-void ExpectSame(const PanelsShow& got, const PanelsShow& want)
-{
-    EXPECT_EQ(got.times, want.times);
-    EXPECT_EQ(got.rower, want.rower);
-    EXPECT_EQ(got.catchTexts, want.catchTexts);
-    EXPECT_EQ(got.coach, want.coach);
-    EXPECT_EQ(got.catchStrokes, want.catchStrokes);
-    EXPECT_EQ(got.catchAverage, want.catchAverage);
-    EXPECT_EQ(got.finishAverage, want.finishAverage);
-    EXPECT_EQ(got.styleAverage, want.styleAverage);
-    EXPECT_EQ(got.rateAverage, want.rateAverage);
-}
-
-} // namespace
 
 // Over Wi-Fi one read often brings several packets, at 100 Hz more so. Every
 // one of them reaches the panels: with 2 or 8 packets a read they show what
@@ -329,15 +372,10 @@ TEST_F(PanelsLinkTest, PacketsBunchedInOneReadAllReachThePanels)
             SCOPED_TRACE(QStringLiteral("%1 Hz, %2 a read").arg(hz).arg(bunch).toStdString());
             gStrokeCount = 0;
             gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
-            main->mnuSampleRower_Click();
-            main->mnuSampleCatch_Click();
-            main->mnuSampleCoach_Click();
-            main->mnuWindowTileHorizontal_Click();
+            UnitLink::CountingForm* seen = OpenThreePanels();
             if (hz == 25 && bunch == 1) {
                 ASSERT_TRUE(unit.WaitForClient());
             }
-            auto* seen = new UnitLink::CountingForm;
-            main->AddChild(seen);
             std::vector<QByteArray> packets;
             PacketFramer framer;
             framer.Feed(log);
@@ -368,32 +406,7 @@ TEST_F(PanelsLinkTest, PacketsBunchedInOneReadAllReachThePanels)
             }
             QApplication::processEvents();
 
-            PanelsShow shown;
-            for (const auto& row : seen->Samples)
-                shown.times.push_back(row[0]);
-            const fData01real* rower = Panel<fData01real>();
-            const fData01Catch* catchPanel = Panel<fData01Catch>();
-            const fData01Coach* coach = Panel<fData01Coach>();
-            ASSERT_TRUE(rower && catchPanel && coach);
-            for (int i : {0, 2, 3})
-                shown.rower << rower->lbData[size_t(i)]->text();
-            for (const QLabel* l : {catchPanel->lbData[0], catchPanel->lbData[1], catchPanel->lbStrokeN,
-                                    catchPanel->lbRate[0], catchPanel->lbRate[1], catchPanel->lbCatch[0],
-                                    catchPanel->lbCatch[1], catchPanel->lbRSF[0], catchPanel->lbRSF[1],
-                                    catchPanel->lbFF[0], catchPanel->lbFF[1], catchPanel->lbStrokeLength,
-                                    catchPanel->lbSeatTravel, catchPanel->lbMaxHandleVel, catchPanel->lbMaxSeatVel})
-                shown.catchTexts << l->text();
-            const mFactors::CatchFactors& f = catchPanel->Factors();
-            shown.catchStrokes = f.StrokeCount;
-            shown.catchAverage = f.CatchAverage;
-            shown.finishAverage = f.FinishAverage;
-            shown.styleAverage = f.StyleAverage;
-            shown.rateAverage = f.RateAverage;
-            for (const QLabel* l : coach->lbData)
-                shown.coach << l->text();
-            for (const QLabel* l : coach->lbV)
-                shown.coach << (l ? l->text() : QString());
-
+            const PanelsShow shown = Show(*seen);
             EXPECT_EQ(int32_t(shown.times.size()), n);
             if (bunch == 1) {
                 ASSERT_GE(shown.catchStrokes, 2);
@@ -517,6 +530,50 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
         main->CloseDForms();
         QApplication::processEvents();
     }
+}
+
+// A unit switched off and on starts its clock again. The panels start afresh
+// with its first sample after that, as with a new source, and show what
+// panels opened then show: the coach's and catch-training panels kept the
+// old time origin, so their time read negative, and the coach's next stroke,
+// 60 over a negative period, stayed in its average rate. The missed count
+// starts afresh with them.
+TEST_F(PanelsLinkTest, AUnitSwitchedOffAndOnRestartsThePanelsClocks)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    const auto send = [&](const UnitLink::CountingForm& seen, const std::vector<QByteArray>& packets) {
+        for (const QByteArray& p : packets) {
+            const int draws = seen.Draws();
+            ASSERT_TRUE(unit.Send(p + filler));
+            ASSERT_TRUE(WaitFor([&] { return seen.Draws() == draws + 1; }));
+        }
+    };
+    // Three strokes from 300 s on the unit's clock, then the unit restarts at 1 s.
+    const std::vector<QByteArray> before = Restamped(ExampleRecording::RawLog(3), 300000, 40);
+    const std::vector<QByteArray> after = Restamped(ExampleRecording::RawLog(4), 1000, 40);
+    UnitLink::CountingForm* seen = OpenThreePanels();
+    ASSERT_TRUE(unit.WaitForClient());
+    ASSERT_NO_FATAL_FAILURE(send(*seen, before));
+    ASSERT_NO_FATAL_FAILURE(send(*seen, after));
+    const PanelsShow restarted = Show(*seen, before.size());
+    EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, "))) << main->PanelText(2).toStdString();
+
+    const fData01Coach* coach = Panel<fData01Coach>();
+    EXPECT_DOUBLE_EQ(coach->mStroke.mElapsed, restarted.times.back() - restarted.times.front());
+    EXPECT_GT(coach->mStroke.mAvgRate, 15);
+    Shots(QStringLiteral("restarted"));
+
+    // The panels opened as the unit restarts.
+    main->CloseDForms();
+    QApplication::processEvents();
+    gStrokeCount = 0;
+    gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
+    seen = OpenThreePanels();
+    ASSERT_NO_FATAL_FAILURE(send(*seen, after));
+    ExpectSame(restarted, Show(*seen));
 }
 
 TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)

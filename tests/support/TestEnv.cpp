@@ -145,6 +145,9 @@ void ResetGlobals()
     mComFast::gSlaveCount = 0;
     mComFast::gSlaveWireless = false;
     mComFast::gPrevTime = {};
+    mComFast::gHavePrev = {};
+    mComFast::gSource = 0;
+    mComFast::gOrigin = mComFast::kUnitLink;
     mComFast::gPacketLen = 0;
     mComFast::gSerialFramer.Clear();
     mComFast::gTcpFramer.Clear();
@@ -162,6 +165,7 @@ void ResetGlobals()
     gStrokeTab.clear();
     gRawInFileName.clear();
     gDataPos.clear();
+    gReadRow = {};
     mPMI::ResetState();
     PMDevice::SetScripted(false);
 }
