@@ -19,6 +19,7 @@
 #include "support/UnitLink.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -641,6 +642,59 @@ TEST_F(PanelsLinkTest, RowersPanelCommandCaptionsTheSample)
     EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
 }
 
+// A recording the user started with Log Data ends only at the user's word:
+// the live panels opened meanwhile carry it on. Each panel's opening closed
+// the log, so the rowing after F4 was not recorded while the unit went on
+// sending and the button went back to "Start Log".
+TEST_F(PanelsLinkTest, PanelsOpenedDuringARecordingCarryItOn)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    // The link open, as a Sample or Calibrate command leaves it.
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(unit.WaitForClient());
+    QPushButton* log = main->cmdToolBar[6];
+    log->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+
+    std::vector<QByteArray> packets;
+    PacketFramer framer;
+    framer.Feed(ExampleRecording::RawLog(5));
+    for (Packet p; framer.Next(p);)
+        packets.push_back(p.Framed);
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    size_t next = 0;
+    qint64 logged = 0;
+    const auto row = [&](size_t count) {
+        for (const size_t end = std::min(next + count, packets.size()); next < end; ++next) {
+            ASSERT_TRUE(unit.Send(packets[next] + filler));
+            logged += packets[next].size();
+            ASSERT_TRUE(WaitFor([&] { return QFileInfo(recording).size() == logged; })) << next;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(row(100));
+    for (void (frmMain::*open)() : {&frmMain::mnuSampleTwoPanels_Click, &frmMain::mnuSampleRower_Click,
+                                    &frmMain::mnuSampleCatch_Click, &frmMain::mnuSampleCoach_Click}) {
+        (main.get()->*open)();
+        EXPECT_TRUE(gLogOn);
+        EXPECT_EQ(mBinIO::RecordingPath(), recording);
+        EXPECT_EQ(log->text(), QStringLiteral("Stop Log"));
+        ASSERT_NO_FATAL_FAILURE(row(50));
+    }
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 5);
+
+    // The user's word ends it: every packet the unit sent is in the log.
+    log->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(log->text(), QStringLiteral("Start Log"));
+    QByteArray sent;
+    for (size_t i = 0; i < next; ++i)
+        sent += packets[i];
+    EXPECT_EQ(TestEnv::ReadFile(recording), sent);
+}
+
 // The tool bar's Log Data button shows whether a recording runs, whichever
 // window starts or ends it: else, after a panel ended the recording, the
 // button would still offer to stop, and its press would start another one.
@@ -651,14 +705,11 @@ TEST_F(PanelsLinkTest, LogButtonFollowsTheRecordingsThePanelsStartAndEnd)
     const auto idle = [&] { return log->text() == QStringLiteral("Start Log") && !gLogOn; };
     const auto recording = [&] { return log->text() == QStringLiteral("Stop Log") && gLogOn; };
 
-    // Started on the tool bar, ended by the rower's panel opening (its log closed whole)...
+    // Started on the tool bar, carried on by the rower's panel that opens, ended by its closing.
     log->click();
     ASSERT_TRUE(recording());
     main->mnuSampleRower_Click();
-    EXPECT_TRUE(idle());
-    // ... and by the rower's panel closing on one started again.
-    log->click();
-    ASSERT_TRUE(recording());
+    EXPECT_TRUE(recording());
     Panel<fData01real>()->parentWidget()->close();
     QApplication::processEvents();
     EXPECT_TRUE(idle());
