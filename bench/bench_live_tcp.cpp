@@ -11,7 +11,9 @@
 // one packet every 10 ms of wall time, as the unit does: cpu_us_per_packet is
 // what a packet costs at 100 Hz, repaints and waking up included, and
 // core_share_pc that as a share of one core (goal: under 5 % with all three
-// panels open). BM_LiveTcpBurst sends the next packet as soon as the program
+// panels open). Over Wi-Fi packets often arrive bunched: its second argument
+// sends them 2 or 8 at a time in one write (every 20 or 80 ms), still 100 a
+// second, so that one read brings several. BM_LiveTcpBurst sends the next packet as soon as the program
 // has taken the one before, so its figure is the handling alone: the
 // repaints, which follow the screen's pace rather than the packets', fall
 // mostly outside it.
@@ -148,11 +150,15 @@ struct Program {
         return Send();
     }
 
-    bool Send()
+    // The next `n` packets in one write.
+    bool Send(int n = 1)
     {
-        const QByteArray& p = packets[next];
-        next = (next + 1) % packets.size();
-        return ::write(unit, p.constData(), size_t(p.size())) == p.size();
+        QByteArray bytes;
+        for (int k = 0; k < n; ++k) {
+            bytes += packets[next];
+            next = (next + 1) % packets.size();
+        }
+        return ::write(unit, bytes.constData(), size_t(bytes.size())) == bytes.size();
     }
 
     void Panels(bool open)
@@ -188,9 +194,10 @@ double ThreadCpuSeconds()
 }
 
 // The run: the unit sends from a thread of its own (its cost is not the
-// program's), paced at 100 Hz or each packet once the one before was taken;
-// the program's thread runs its event loop and takes them.
-void Run(benchmark::State& state, bool paced)
+// program's), paced at 100 Hz (`bunch` packets a write) or each packet once
+// the one before was taken; the program's thread runs its event loop and
+// takes them.
+void Run(benchmark::State& state, bool paced, int bunch = 1)
 {
     if (!gProgram)
         gProgram = std::make_unique<Program>();
@@ -200,21 +207,26 @@ void Run(benchmark::State& state, bool paced)
         return;
     }
     p.Panels(state.range(0) != 0);
-    state.SetLabel(state.range(0) != 0 ? "rower's, catch-training and coach's panels" : "no panel");
+    state.SetLabel(QStringLiteral("%1, %2 a read")
+                       .arg(state.range(0) != 0 ? QStringLiteral("rower's, catch-training and coach's panels")
+                                                : QStringLiteral("no panel"))
+                       .arg(bunch)
+                       .toStdString());
 
     const int64_t count = state.max_iterations;
     std::atomic<int64_t> taken{0};
     std::atomic<bool> failed{false};
     std::thread unit([&] {
         const auto t0 = std::chrono::steady_clock::now();
-        for (int64_t k = 1; k <= count; ++k) {
+        // A bunch goes when its last packet is due.
+        for (int64_t k = bunch; k <= count; k += bunch) {
             if (paced) {
                 std::this_thread::sleep_until(t0 + std::chrono::milliseconds(k * 1000 / kHz));
             } else {
                 for (int64_t seen = taken.load(); seen < k - 1; seen = taken.load())
                     taken.wait(seen);
             }
-            if (failed || !p.Send()) {
+            if (failed || !p.Send(bunch)) {
                 failed = true;
                 return;
             }
@@ -255,7 +267,7 @@ void Run(benchmark::State& state, bool paced)
 
 void BM_LiveTcp(benchmark::State& state)
 {
-    Run(state, true);
+    Run(state, true, int(state.range(1)));
 }
 
 void BM_LiveTcpBurst(benchmark::State& state)
@@ -263,7 +275,15 @@ void BM_LiveTcpBurst(benchmark::State& state)
     Run(state, false);
 }
 
-BENCHMARK(BM_LiveTcp)->Arg(0)->Arg(1)->Iterations(kPacketsPerRun)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// No panel, then the three panels with 1, 2 and 8 packets a read.
+BENCHMARK(BM_LiveTcp)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 8})
+    ->Iterations(kPacketsPerRun)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LiveTcpBurst)->Arg(0)->Arg(1)->Iterations(4 * kPacketsPerRun)->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

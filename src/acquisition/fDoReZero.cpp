@@ -472,7 +472,7 @@ void fDoReZero::GetFromLoggerFile()
     if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     int32_t first = 0, end = 0;
-    // Zeros from a log that could not be read would be the live sample's: take none.
+    // A log that could not be read gives no zeros.
     if (!mZQR::ReadRawRange(path, first, end)) {
         Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
         return;
@@ -485,7 +485,7 @@ void fDoReZero::GetFromLoggerFile()
         const bool calibratorRow = mCalibrator && i == 0;
         if (!calibratorRow && !IsRowChannel(ch))
             continue;
-        const double r = mComFast::gRawRow[size_t(ch)];
+        const double r = gReadRow[size_t(ch)]; // the log's last packet
         const double q1 = calibratorRow ? gAutoCalQ1 : gSess.Calibr[size_t(ch)].Q1;
         mNewQ0[size_t(i)] = mReZero::NewOffset(q1, r);
         mLogZero[size_t(i)] = r;

@@ -106,7 +106,7 @@ void CloseLog()
     if (recording)
         logFile().close();
     gLogOn = false;
-    // However it ended (a live panel opening or closing, the end of a replay), the
+    // However it ended (a live panel closing, the end of a replay), the
     // command that starts and stops a recording shows that none runs: else its next
     // press would start another recording when the user means to stop.
     if (recording && gMainForm)

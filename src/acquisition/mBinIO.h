@@ -50,8 +50,8 @@ QString RecordingPath();
 bool ReplayFileOpen();
 // A replay runs: its file is open and it is not paused.
 bool ReplayRuns();
-// The number of the replay open last (1 for the program's first): the samples
-// of one replay are one source, those of the next another.
+// The number of the replay open last (1 for the program's first): the
+// packets of one replay come from one origin, those of the next from another.
 int ReplayNumber();
 
 // The next whole packet of the replayed log. False when none is left: the

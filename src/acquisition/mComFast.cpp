@@ -125,7 +125,67 @@ void DecodeSlaveRecords(std::span<const uint8_t> payload)
     }
 }
 
+// Source numbers handed out so far; never reused, not even by a reader's own state.
+int32_t sSources = 0;
+
+DecodeState SaveDecodeState()
+{
+    DecodeState s;
+    s.RawRow = gRawRow;
+    s.PacketCount = gPacketCount;
+    s.SampleTime = gSampleTime;
+    s.MeasFreq = gMeasFreq;
+    s.DTcur = gDTcur;
+    s.Missed = gMissed;
+    s.Time0 = gTime0;
+    s.FirstPacket = gFirstPacket;
+    s.LastExtra = gLastExtra;
+    s.SlaveCount = gSlaveCount;
+    s.SlaveWireless = gSlaveWireless;
+    s.PrevTime = gPrevTime;
+    s.HavePrev = gHavePrev;
+    s.Source = gSource;
+    return s;
+}
+
+void RestoreDecodeState(const DecodeState& s)
+{
+    gRawRow = s.RawRow;
+    gPacketCount = s.PacketCount;
+    gSampleTime = s.SampleTime;
+    gMeasFreq = s.MeasFreq;
+    gDTcur = s.DTcur;
+    gMissed = s.Missed;
+    gTime0 = s.Time0;
+    gFirstPacket = s.FirstPacket;
+    gLastExtra = s.LastExtra;
+    gSlaveCount = s.SlaveCount;
+    gSlaveWireless = s.SlaveWireless;
+    gPrevTime = s.PrevTime;
+    gHavePrev = s.HavePrev;
+    gSource = s.Source;
+}
+
 } // namespace
+
+void BeginSource()
+{
+    if (sSources < std::numeric_limits<int32_t>::max())
+        ++sSources;
+    gSource = sSources;
+    gPrevTime = {};
+    gHavePrev = {};
+}
+
+OwnDecodeState::OwnDecodeState() : mSaved(SaveDecodeState())
+{
+    RestoreDecodeState(DecodeState{});
+}
+
+OwnDecodeState::~OwnDecodeState()
+{
+    RestoreDecodeState(mSaved);
+}
 
 void ClearRawRow() { gRawRow.fill(0); }
 
@@ -259,17 +319,21 @@ bool DecodeMasterPacket(std::span<const uint8_t> payload)
         return false;
 
     CountPacket();
+    const bool measured = gHavePrev[0];
     gDTcur = t - gPrevTime[0];
     gMeasFreq = gDTcur != 0 ? 1.0 / gDTcur : 0.0;
-    if (gDTcur < 0 && gPacketCount > 1) {
-        // The unit's clock went back (switched off and on): its gap to the old
-        // clock says nothing of lost packets, and the count starts again.
+    if (measured && gDTcur < 0) {
+        // The unit's clock went back (switched off and on): its samples are a
+        // new source's, and its gap to the old clock says nothing of lost
+        // packets: the count starts again.
+        BeginSource();
         gMissed = 0;
-    } else if (NumText::RoundHalfEven(gMeasFreq) < gDataFreq && gPacketCount > 1) {
+    } else if (measured && NumText::RoundHalfEven(gMeasFreq) < gDataFreq && gPacketCount > 1) {
         // A late packet stands for the gap in sample periods it closes.
         AddMissed(gMeasFreq != 0 ? NumText::RoundHalfEven(gDataFreq / gMeasFreq) : 0.0);
     }
     gPrevTime[0] = t;
+    gHavePrev[0] = true;
     return true;
 }
 
@@ -279,6 +343,7 @@ bool DecodeSlavePacket(std::span<const uint8_t> payload)
     BeginFields();
 
     const double t = static_cast<double>(ReadTimeStamp(payload)) / 1000.0;
+    const bool timed = gPktOK; // a packet too short for its time stamp says nothing of the clock
     gPktPos = 5;
     gRawRow[0] = t;
     const double whole = NumText::RoundHalfEven(t);
@@ -316,7 +381,13 @@ bool DecodeSlavePacket(std::span<const uint8_t> payload)
     CountPacket();
     const double interval = t - gPrevTime[1];
     gMeasFreq = interval != 0 ? 1.0 / interval : 0.0;
-    gPrevTime[1] = t;
+    if (timed) {
+        // The unit's clock went back: a new source from this packet on.
+        if (gHavePrev[1] && interval < 0)
+            BeginSource();
+        gPrevTime[1] = t;
+        gHavePrev[1] = true;
+    }
     return gPktOK;
 }
 

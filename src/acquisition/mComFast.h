@@ -39,6 +39,52 @@ inline std::array<double, 17> gLastExtra{}; // last GPS values, elements 11 to 1
 inline int16_t gSlaveCount = 0;     // slave sub-records of the last master packet
 inline bool gSlaveWireless = false; // wireless flag of the last present slave sub-record
 inline std::array<double, 2> gPrevTime{}; // previous master (0) and slave (1) packet time, seconds
+inline std::array<bool, 2> gHavePrev{};   // a packet of that kind came before from the same source
+
+// Samples come from one source after another: the unit as long as its clock
+// runs on, a replayed log from its first packet. Each source has a number of
+// its own; gSource is the current sample's. A window that keeps a time
+// origin, strokes or averages starts them afresh when its samples come from
+// another source. A packet earlier than the one before it of its kind (the
+// unit was switched off and on) begins a new source; so does the caller
+// (TakePacket) when the packets start coming from another link or log.
+inline int32_t gSource = 0;
+
+// Samples come from a new source from the next packet on: it takes the next
+// number, and the first packet of each kind measures its interval from 0 and
+// counts no missed packets, as at the program's start.
+void BeginSource();
+
+// Everything decoding keeps from one packet to the next: the current sample,
+// the counters and what the decoders remember of the packets before.
+struct DecodeState {
+    std::array<double, kRawRowLast + 1> RawRow{};
+    int32_t PacketCount = 0;
+    double SampleTime = 0, MeasFreq = 0, DTcur = 0;
+    int32_t Missed = 0, Time0 = 0;
+    bool FirstPacket = false;
+    std::array<double, 17> LastExtra{};
+    int16_t SlaveCount = 0;
+    bool SlaveWireless = false;
+    std::array<double, 2> PrevTime{};
+    std::array<bool, 2> HavePrev{};
+    int32_t Source = 0;
+};
+
+// While one lives, the decoders work on a state of their own that starts
+// from nothing; when it goes, the state it found is back. A file reader
+// decodes through one, so that the link's last sample, clock and counts are
+// as they were.
+class OwnDecodeState {
+public:
+    OwnDecodeState();
+    ~OwnDecodeState();
+    OwnDecodeState(const OwnDecodeState&) = delete;
+    OwnDecodeState& operator=(const OwnDecodeState&) = delete;
+
+private:
+    DecodeState mSaved;
+};
 
 // Zeroes the current sample; done whenever a data source is opened.
 void ClearRawRow();

@@ -305,8 +305,13 @@ void CloseDataPort()
     gSess.Main.Wireless = gSlaveWireless;
 }
 
-bool TakePacket(const Packet& packet)
+bool TakePacket(const Packet& packet, int origin)
 {
+    if (origin != gOrigin) {
+        gOrigin = origin;
+        BeginSource();
+        gMissed = 0;
+    }
     const bool ok = DecodePayload(packet.Payload());
     if (gLogOn)
         mBinIO::AppendPacket(packet.Framed);

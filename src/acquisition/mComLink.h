@@ -91,10 +91,19 @@ void TcpLinkClosed();
 // slave sub-record in the session header. The TCP socket stays connected.
 void CloseDataPort();
 
+// Where packets come from: the unit's link, or a replay (its number, from
+// mBinIO::ReplayNumber).
+inline constexpr int kUnitLink = 0;
+// Where the packets taken last came from.
+inline int gOrigin = kUnitLink;
+
 // One whole packet received or replayed: decoded by the decoder choice and,
 // while a recording runs, appended to the raw log whatever the decode gave.
-// The decoder's result: true when the sample is to be dispatched.
-bool TakePacket(const Packet& packet);
+// A packet from another origin than the one before begins a new source
+// (BeginSource) and the missed count afresh: the gap between a log's clock
+// and the unit's says nothing of lost packets. The decoder's result: true
+// when the sample is to be dispatched.
+bool TakePacket(const Packet& packet, int origin = kUnitLink);
 
 // Status panel 2 after a dispatched sample: live reception and replay.
 QString LiveStatusText();

@@ -8,7 +8,10 @@
 // a log is position 1. A log is open only inside one call.
 #pragma once
 
+#include "acquisition/mComFast.h"
+
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +30,9 @@ struct StrokeRec {
 inline std::vector<StrokeRec> gStrokeTab;
 // The raw log the data view has open; CopyRawRange reads it.
 inline QString gRawInFileName;
+// The last sample the last read (ReadRawRange, ScanRawStrokes) decoded, raw:
+// the reader's own current sample, apart from the link's (mComFast::gRawRow).
+inline std::array<double, mComFast::kRawRowLast + 1> gReadRow{};
 // Where each sample of gData came from: element s is the 1-based byte position
 // of sample s's packet (its sync byte) in the log ReadRawRange read last.
 // Every ReadRawRange rewrites it; other loaders of gData leave it alone, so it
@@ -50,7 +56,10 @@ struct RangeRead {
 };
 
 // Reads and decodes the next packet of the log opened by the running read
-// (ReadRawRange, ScanRawStrokes) into the current sample. False at the end of
+// (ReadRawRange, ScanRawStrokes) into the current sample. A read decodes with
+// a state of its own (mComFast::OwnDecodeState): when it ends, its last
+// sample is in gReadRow, and the current sample and the link's counters are
+// as it found them. False at the end of
 // the log, for a packet cut short, when no read runs, or when the decoder
 // fails. Payloads over 29 bytes go to the master decoder, others to the slave
 // decoder; in system mode 66 every payload goes to the slave decoder, as in
@@ -67,7 +76,7 @@ bool ReadRawPacket();
 // an `end` inside the log. gData then holds exactly the samples read (one
 // sample of zeros when none was). A range of more samples than gMaxRawValues
 // holds is loaded up to there and the rest only counted; `read` (when given)
-// tells how many were in the range and how many loaded. Either way gRawRow
+// tells how many were in the range and how many loaded. Either way gReadRow
 // ends with the range's last packet. A range whose end is not after its start
 // loads nothing. gDataPos receives the position of every sample loaded.
 // Progress: status-bar panel 3, "<percent>%", painted at once. False when the

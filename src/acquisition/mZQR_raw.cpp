@@ -95,11 +95,19 @@ private:
 // The log of the read in progress; ReadRawPacket works on it.
 RawLog* gOpenLog = nullptr;
 
+// A read decodes with a state of its own: the unit's link (or a replay) goes
+// on after it with its own last sample, clock and missed count, and the
+// read's last sample stays in gReadRow.
 struct OpenLogScope {
     explicit OpenLogScope(RawLog& log) { gOpenLog = &log; }
-    ~OpenLogScope() { gOpenLog = nullptr; }
+    ~OpenLogScope()
+    {
+        gReadRow = mComFast::gRawRow;
+        gOpenLog = nullptr;
+    }
     OpenLogScope(const OpenLogScope&) = delete;
     OpenLogScope& operator=(const OpenLogScope&) = delete;
+    mComFast::OwnDecodeState decoding;
 };
 
 // The position defaults of the range readers.

@@ -717,7 +717,7 @@ void frmMain::drawDataForms(int source)
 void frmMain::DispatchSample(bool replay)
 {
     mPace->Busy();
-    drawDataForms(replay ? mBinIO::ReplayNumber() : 0);
+    drawDataForms(mComFast::gSource);
     SetPanelText(2, replay ? mComFast::ReplayStatusText() : mComFast::LiveStatusText());
 }
 
@@ -1576,21 +1576,18 @@ void frmMain::tcpServer_DataArrival()
         return;
     }
     framer.Feed(tcpServer->readAll());
-    // Catch up while more than a packet length waits (more than, not at
-    // least: the last packet waits for the next event), then draw once.
-    bool any = false, lastOK = false;
+    // Take packets while more than a packet length waits (more than, not at
+    // least: the last packet waits for the next event). One read often brings
+    // several (over Wi-Fi, at 100 Hz): each is drawn, as the serial handler
+    // does, for the panels' strokes and factors need every sample; the
+    // repaints keep the screen's pace however many come.
     Packet packet;
     while (framer.Buffered() > mComFast::gPacketLen) {
-        if (!framer.Next(packet)) {
-            if (framer.Buffered() == 0)
-                return; // no sync byte among the waiting bytes: the event ends without drawing
-            break;      // a packet still arriving
-        }
-        any = true;
-        lastOK = mComFast::TakePacket(packet);
+        if (!framer.Next(packet))
+            return; // a packet still arriving, or no sync byte among the waiting bytes
+        if (mComFast::TakePacket(packet))
+            DispatchSample(false);
     }
-    if (any && lastOK)
-        DispatchSample(false);
 }
 
 void frmMain::tcpServer_Close()
@@ -1616,6 +1613,6 @@ void frmMain::Timer1_Timer()
     Packet packet;
     if (!mBinIO::ReadReplayPacket(packet))
         return; // the end of the file: the next tick ends the replay
-    if (mComFast::TakePacket(packet))
+    if (mComFast::TakePacket(packet, mBinIO::ReplayNumber()))
         DispatchSample(true);
 }

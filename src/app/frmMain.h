@@ -59,9 +59,10 @@ public:
     // Whether a window tagged "D" is open to take the samples.
     bool HasDForms() const;
     // The per-sample dispatch after a packet decoded: DrawData on every window
-    // tagged "D" (a window whose samples came from another source, the link or
-    // another replay, starts afresh first), then the acquisition text of live
-    // reception or of the replay in status panel 2.
+    // tagged "D" (a window whose samples came from another source, the unit,
+    // a replay or the unit after its clock went back, starts afresh first),
+    // then the acquisition text of live reception or of the replay in status
+    // panel 2.
     void DispatchSample(bool replay);
     void UpdateStatus(const QString& NewText) override;
     void RefreshStatusBar() override;
@@ -262,8 +263,8 @@ private:
     // Closes every child window, each running its own closing steps; false
     // when one refuses (the others are closed).
     bool closeChildren();
-    // DrawData on every window tagged "D"; a source of 0 (the link) or above
-    // (a replay) first tells each window whose samples came from another.
+    // DrawData on every window tagged "D"; a source number (0 or above,
+    // mComFast::gSource) first tells each window whose samples came from another.
     void drawDataForms(int source);
     double dpiX() const;
     double dpiY() const;

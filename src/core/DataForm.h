@@ -3,7 +3,7 @@
 // DrawData, and closes them all together (frmMain::CloseDForms). A window
 // inherits this beside QWidget and sets or clears Tag as it starts and stops
 // taking data. The main window tells it when its samples start coming from
-// another source (the link, a replay).
+// another source (the link, a replay, the unit after its clock went back).
 #pragma once
 
 #include <QString>
@@ -14,8 +14,9 @@ public:
     QString Tag;
     virtual void DrawData() = 0;
 
-    // Where the samples it was given last came from: the unit's link (0) or
-    // one replay of a raw log (its number, from 1); -1 before the first.
+    // The number of the source the samples it was given last came from (the
+    // unit's link as long as its clock runs on, one replay of a raw log); -1
+    // before the first.
     int SampleSource = -1;
     // The samples come from another source from now on. A window that keeps
     // a time origin, strokes or averages starts them afresh, so that it never

@@ -254,9 +254,7 @@ void fData01Catch::Form_Load()
     // 3. One graph per "View1" row.
     makeViews();
 
-    // 4. A recording running now is ended whole rather than left open without packets; a replay goes on.
-    if (gLogOn || mBinIO::LogFileOpen())
-        mBinIO::CloseLog();
+    // 4. A recording that runs goes on into the panel: it ends at the user's word.
 
     // 5. The "Models" settings, with the panel's defaults.
     for (const char* key : kModelsKeys)
@@ -338,8 +336,6 @@ void fData01Catch::InitMode(int16_t LMode, const QString& FN)
     }
     Tag = QStringLiteral("D");
     mComFast::gPacketCount = 0;
-    if (gLogOn || mBinIO::LogFileOpen())
-        mBinIO::CloseLog();
 }
 
 void fData01Catch::InitLabels()

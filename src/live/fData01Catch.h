@@ -50,8 +50,8 @@ public:
     // Point ring of the graphs: previous, current and next index.
     int32_t mPrevP = 0, mCurP = 0, mNextP = 1;
 
-    // Sample period and tag by the panel's own play mode (not by LMode); stops
-    // the packet count and ends a recording that runs.
+    // Sample period and tag by the panel's own play mode (not by LMode);
+    // zeroes the packet count. A recording that runs goes on.
     void InitMode(int16_t LMode, const QString& FN);
     // Captions by gLanguage; another value keeps them as they are.
     void InitLabels();

@@ -166,9 +166,7 @@ fData01Coach::fData01Coach(QWidget* parent) : QWidget(parent)
     connect(cmdStart, &QPushButton::clicked, this, &fData01Coach::cmdStart_Click);
     connect(cmdExit, &QPushButton::clicked, this, &fData01Coach::cmdExit_Click);
 
-    // 2. A recording that runs now ends here, its log closed whole.
-    if (gLogOn)
-        mBinIO::CloseLog();
+    // 2. A recording that runs goes on into the panel: it ends at the user's word.
     gDTcur = gDT;
 
     // 3. to 5. Steps, boat, oars, rows, targets and columns.

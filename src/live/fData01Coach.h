@@ -6,8 +6,8 @@
 //
 // It takes every sample while open (Tag "D"). Space starts or ends a
 // recording, Esc closes it. It keeps its place, display mode and sculling mode
-// under "fData01Coach". Opening it ends a recording that runs; closing it
-// during a recording ends that recording, stores the session (the oars'
+// under "fData01Coach". A recording that runs when it opens goes on; closing
+// it during a recording ends that recording, stores the session (the oars'
 // corrected force offsets) and opens a data view on the new raw log.
 #pragma once
 

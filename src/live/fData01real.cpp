@@ -75,9 +75,7 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
     if (!gBackground.isEmpty() && mGlobFunc::FileExists(gBackground))
         mPicture.load(gBackground);
 
-    // 5. A recording that runs now ends here, its log closed whole; a replay goes on.
-    if (gLogOn)
-        mBinIO::CloseLog();
+    // 5. A recording that runs goes on into the panel: it ends at the user's word.
 
     // 6. to 9. Detection level, seat channel, the panel's "Models" settings, channel coefficients.
     const int lastRow = UBound(gSess.Calibr);
@@ -171,8 +169,6 @@ void fData01real::InitMode(int16_t LMode, const QString& FN)
     }
     Tag = QStringLiteral("D");
     mComFast::gPacketCount = 0;
-    if (gLogOn)
-        mBinIO::CloseLog();
 }
 
 // ---------------------------------------------------------------- per sample

@@ -7,9 +7,9 @@
 //
 // It takes every sample while open (Tag "D"). Space pauses and resumes a
 // replay (or, in play mode 1, starts a recording); Esc closes it. It keeps its
-// place under "fData01real". Opening it ends a recording that runs; closing
-// it during a recording ends that recording and opens a data view on the new
-// raw log.
+// place under "fData01real". A recording that runs when it opens goes on;
+// closing it during a recording ends that recording and opens a data view on
+// the new raw log.
 #pragma once
 
 #include "core/DataForm.h"

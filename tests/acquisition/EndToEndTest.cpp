@@ -8,6 +8,7 @@
 #include "acquisition/mComLink.h"
 #include "app/frmMain.h"
 #include "core/mGlobData.h"
+#include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
@@ -162,10 +163,10 @@ TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
     EXPECT_EQ(mComFast::gPacketLen, 87);
     ASSERT_TRUE(mBinIO::StartLog());
 
-    // One packet at a time, so every sample is drawn (TCP draws once per
-    // arrival). Packets are taken only while more than a packet length waits,
-    // so each goes out followed by a packet length of bytes without a sync
-    // byte: the sync search drops them, and they are never logged.
+    // One packet at a time. Packets are taken only while more than a packet
+    // length waits, so each goes out followed by a packet length of bytes
+    // without a sync byte: the packet is taken at once, the sync search drops
+    // the bytes, and they are never logged.
     const QByteArray filler(mComFast::gPacketLen, '\x05');
     for (int i = 0; i < kPackets; ++i) {
         ASSERT_TRUE(unit.Send(packets[size_t(i)] + filler));
@@ -301,6 +302,95 @@ TEST_F(EndToEndTest, LivePacketsAreSetAsideWhileAReplayRunsWhateverOpensTheLink)
         main->MSComm1->close();
         main->tcpServer->abort();
     }
+}
+
+// Live packets the unit sends over TCP, 40 ms apart on its clock from 900 s
+// (the example packets' from 500 s), each pushed through at once, until the
+// given window has drawn it.
+class LiveUnit {
+public:
+    LiveUnit(UnitLink::TcpUnit& unit, const std::vector<Row>& drawn) : mUnit(unit), mDrawn(drawn) {}
+    void SendAt(int64_t ms)
+    {
+        MasterSample s = Sample(int(ms / 40));
+        s.TimeMs = 900000 + ms;
+        const size_t before = mDrawn.size();
+        ASSERT_TRUE(mUnit.Send(UnitSimulator::MasterPacket(s) + QByteArray(mComFast::gPacketLen, '\x05')));
+        ASSERT_TRUE(WaitFor([&] { return mDrawn.size() > before; })) << ms;
+    }
+
+private:
+    UnitLink::TcpUnit& mUnit;
+    const std::vector<Row>& mDrawn;
+};
+
+// The missed count measures the unit's gaps alone: live packets after a
+// replay start it afresh. The gap between the log's clock and the unit's
+// added 9,975 packets with nothing lost.
+TEST_F(EndToEndTest, TheMissedCountStartsAfreshAfterAReplay)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
+    gDataFreq = 25;
+    LiveUnit live(unit, this->live);
+    // One packet lost: 2 missed.
+    for (int64_t ms : {0, 40, 120})
+        ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
+    EXPECT_EQ(gMissed, 2);
+
+    mBinIO::gLogFileName = TestEnv::ScratchFolder() + QStringLiteral("/replayed.zqr");
+    TestEnv::WriteFile(mBinIO::gLogFileName, stream);
+    EXPECT_EQ(Replay().size(), size_t(kPackets));
+    form = new CountingForm;
+    form->OnDraw = [this] { this->live.push_back(mComFast::gRawRow); };
+    main->AddChild(form);
+    for (int64_t ms : {160, 200})
+        ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
+    EXPECT_EQ(gMissed, 0);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=900.20s, Frequency=025.000Hz, Missed=0pc, "));
+    ASSERT_NO_FATAL_FAILURE(live.SendAt(280));
+    EXPECT_EQ(gMissed, 2);
+}
+
+// A raw log read in View > Raw while the unit is live leaves the link's last
+// sample, clock and counts alone. The read added the gaps of the log to the
+// missed count, and the next live packet the gap back to the unit's clock
+// ("Missed=0pc" to "Missed=58666pc", and it stayed); a live packet without
+// GPS position showed the log's.
+TEST_F(EndToEndTest, ARawLogReadWhileTheUnitIsLiveLeavesTheLinkAlone)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
+    gDataFreq = 25;
+    LiveUnit live(unit, this->live);
+    // One lost: 2 missed. The last carries a GPS position (format 38).
+    for (int64_t ms : {40, 80, 160, 200})
+        ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
+    ASSERT_EQ(gMissed, 2);
+
+    // A log with gaps of its own, its clock from 500 s.
+    QByteArray gappy;
+    for (int i = 0; i < kPackets; ++i)
+        if (i % 10 != 5)
+            gappy += packets[size_t(i)];
+    const QString other = TestEnv::ScratchFolder() + QStringLiteral("/other.zqr");
+    TestEnv::WriteFile(other, gappy);
+    const Row row = mComFast::gRawRow;
+    const int32_t count = mComFast::gPacketCount;
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, other));
+    main->mnuViewRaw_Click();
+    ASSERT_EQ(main->mdiArea->subWindowList().size(), 2); // the counting window and the data view
+    EXPECT_EQ(mComFast::gRawRow, row);
+    EXPECT_EQ(mComFast::gPacketCount, count);
+    EXPECT_EQ(gMissed, 2);
+
+    ASSERT_NO_FATAL_FAILURE(live.SendAt(240));
+    EXPECT_EQ(gMissed, 2);
+    EXPECT_EQ(mComFast::gPacketCount, count + 1);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=900.24s, Frequency=025.000Hz, Missed=2pc, "));
+    // Its packet carries no GPS position: the unit's last one stands, not the log's.
+    for (int e = 13; e <= 16; ++e)
+        EXPECT_EQ(this->live.back()[size_t(e)], row[size_t(e)]) << e;
 }
 
 } // namespace

@@ -343,7 +343,7 @@ TEST_F(LinkTest, TcpLinkWithoutMainWindowOrWithABadPortFails)
     EXPECT_FALSE(mComFast::OpenDataPort(port));
 }
 
-TEST_F(LinkTest, TcpDecodesWhileMoreThanAPacketLengthWaitsAndDrawsOnce)
+TEST_F(LinkTest, TcpDecodesWhileMoreThanAPacketLengthWaitsAndDrawsEveryPacket)
 {
     TcpUnit unit;
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
@@ -354,8 +354,8 @@ TEST_F(LinkTest, TcpDecodesWhileMoreThanAPacketLengthWaitsAndDrawsOnce)
     ASSERT_TRUE(mBinIO::StartLog());
     CountingForm* f = AddForm();
 
-    // Three packets of exactly gPacketLen bytes in one go: two are decoded and
-    // logged, the windows redraw once with the second; the third waits.
+    // Three packets of exactly gPacketLen bytes in one go: two are decoded,
+    // logged and drawn, each on its own; the third waits.
     const QByteArray p1 = Packet(1000), p2 = Packet(1040), p3 = Packet(1080), p4 = Packet(1120),
                      p5 = Packet(1160);
     ASSERT_EQ(p1.size(), mComFast::gPacketLen);
@@ -363,27 +363,28 @@ TEST_F(LinkTest, TcpDecodesWhileMoreThanAPacketLengthWaitsAndDrawsOnce)
     ASSERT_TRUE(WaitFor([] { return mComFast::gPacketCount == 2; }));
     UnitLink::RunEventsFor(30);
     EXPECT_EQ(mComFast::gPacketCount, 2);
-    EXPECT_EQ(f->Draws(), 1);
-    EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.04);
+    ASSERT_EQ(f->Draws(), 2);
+    EXPECT_DOUBLE_EQ(f->Samples[0][0], 1.00);
+    EXPECT_DOUBLE_EQ(f->Samples[1][0], 1.04);
     EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.04s, Frequency=025.000Hz, Missed=0pc, "));
     EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p1 + p2);
 
     // The start of the fourth makes more than a packet length: the third goes.
     ASSERT_TRUE(unit.Send(p4.left(7)));
-    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 3; }));
     EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.08);
     // Its rest makes exactly one packet length: it waits for the fifth.
     ASSERT_TRUE(unit.Send(p4.mid(7)));
     UnitLink::RunEventsFor(30);
-    EXPECT_EQ(f->Draws(), 2);
+    EXPECT_EQ(f->Draws(), 3);
     ASSERT_TRUE(unit.Send(p5));
-    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 4; }));
     EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.12);
     mBinIO::CloseLogFiles();
     EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p1 + p2 + p3 + p4);
 }
 
-TEST_F(LinkTest, TcpSyncSearchThatRunsOutEndsTheEventWithoutDrawing)
+TEST_F(LinkTest, TcpSyncSearchThatRunsOutEndsTheEvent)
 {
     TcpUnit unit;
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
@@ -392,19 +393,21 @@ TEST_F(LinkTest, TcpSyncSearchThatRunsOutEndsTheEventWithoutDrawing)
     ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
     ASSERT_TRUE(unit.WaitForClient());
     CountingForm* f = AddForm();
-    // A packet, then more than a packet length of bytes without a sync byte.
+    // A packet, then more than a packet length of bytes without a sync byte:
+    // the packet is drawn, the bytes are dropped.
     ASSERT_TRUE(unit.Send(Packet(1000) + QByteArray(mComFast::gPacketLen + 1, '\x11')));
-    ASSERT_TRUE(WaitFor([] { return mComFast::gPacketCount == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
     UnitLink::RunEventsFor(30);
-    EXPECT_EQ(f->Draws(), 0);
+    EXPECT_EQ(f->Draws(), 1);
+    EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.00);
     EXPECT_EQ(mComFast::gTcpFramer.Buffered(), 0);
     // The next event starts a new search.
     ASSERT_TRUE(unit.Send(Packet(1040) + Packet(1080)));
-    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 2; }));
     EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.04);
 }
 
-TEST_F(LinkTest, TcpDrawsNothingWhenTheLastPacketOfAnEventFails)
+TEST_F(LinkTest, TcpDrawsNoPacketWhoseDecodeFails)
 {
     TcpUnit unit;
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), 1);
@@ -415,12 +418,13 @@ TEST_F(LinkTest, TcpDrawsNothingWhenTheLastPacketOfAnEventFails)
     CountingForm* f = AddForm();
     MasterSample bad = Sample(1040);
     bad.Units = 3; // announces slave records the payload does not carry
-    // The third packet waits for more bytes; the second, which fails, was the event's last decode.
+    // The third packet waits for more bytes; the second, which fails, is not drawn.
     ASSERT_TRUE(unit.Send(Packet(1000) + UnitSimulator::MasterPacket(bad) + Packet(1080)));
     // Taken in once the third packet alone waits.
     ASSERT_TRUE(WaitFor([] { return mComFast::gTcpFramer.Buffered() == mComFast::gPacketLen; }));
     EXPECT_EQ(mComFast::gPacketCount, 1);
-    EXPECT_EQ(f->Draws(), 0);
+    ASSERT_EQ(f->Draws(), 1);
+    EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.00);
 }
 
 // ---------------------------------------------------------------------------

@@ -533,6 +533,41 @@ TEST_F(PacketTest, MasterAndSlaveKeepSeparatePreviousTimes)
     EXPECT_EQ(gPrevTime[1], 7.0);
 }
 
+// A unit switched off and on starts its clock again: the first packet earlier
+// than the one before it of its kind begins a new source, which takes a new
+// number, and measures the next gap from there. A slave packet too short for
+// its time stamp tells nothing of the clock.
+TEST_F(PacketTest, AClockGoingBackBeginsANewSource)
+{
+    const int32_t first = gSource;
+    ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(300000))));
+    ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(300080))));
+    EXPECT_EQ(gSource, first);
+    EXPECT_EQ(gMissed, 2);
+    ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(1000))));
+    const int32_t restarted = gSource;
+    EXPECT_NE(restarted, first);
+    EXPECT_EQ(gMissed, 0);
+    ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(1080))));
+    EXPECT_EQ(gSource, restarted);
+    EXPECT_EQ(gMissed, 2);
+
+    gSess.Main.SysMode = 67;
+    const auto e = SlaveElements();
+    ASSERT_TRUE(DecodeSlavePacket(UnitSimulator::SlavePayload(67, 5000, e)));
+    ASSERT_TRUE(DecodeSlavePacket(UnitSimulator::SlavePayload(67, 5040, e)));
+    EXPECT_EQ(gSource, restarted);
+    EXPECT_FALSE(DecodeSlavePacket(QByteArray(3, '\x01')));
+    EXPECT_EQ(gSource, restarted);
+    ASSERT_TRUE(DecodeSlavePacket(UnitSimulator::SlavePayload(67, 2000, e)));
+    const int32_t slaveRestarted = gSource;
+    EXPECT_NE(slaveRestarted, restarted);
+    EXPECT_NE(slaveRestarted, first);
+    EXPECT_EQ(gMissed, 2); // the slave decoder leaves the missed count alone
+    ASSERT_TRUE(DecodeSlavePacket(UnitSimulator::SlavePayload(67, 2040, e)));
+    EXPECT_EQ(gSource, slaveRestarted);
+}
+
 TEST_F(PacketTest, TimeOriginStaysZeroUnlessRaised)
 {
     ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(12345))));

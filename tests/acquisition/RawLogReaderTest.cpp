@@ -258,8 +258,8 @@ TEST_F(RawReader, ARangeLongerThanTheMatrixHoldsIsLoadedUpToThereAndCounted)
     EXPECT_EQ(read.Packets, 250);
     EXPECT_EQ(read.Loaded, 100);
     EXPECT_TRUE(read.Cut());
-    // The current sample is the range's last packet, as after any read.
-    EXPECT_EQ(mComFast::gRawRow[1], 250);
+    // The read's last sample is the range's last packet, as after any read.
+    EXPECT_EQ(gReadRow[1], 250);
 
     // A range within a log: its own packets counted, up to its end.
     first = 10 * kFrame + 1;
@@ -300,7 +300,7 @@ TEST_F(RawReader, PayloadsOver29BytesGoToTheMasterDecoder)
         payload[13] = char(200 / 128);
         int32_t first = 0, end = 0;
         ASSERT_TRUE(mZQR::ReadRawRange(log(UnitSimulator::Frame(payload)), first, end));
-        EXPECT_EQ(mComFast::gRawRow[1], length == 29 ? 200 : 100);
+        EXPECT_EQ(gReadRow[1], length == 29 ? 200 : 100);
     }
 }
 

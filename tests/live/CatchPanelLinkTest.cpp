@@ -157,9 +157,9 @@ TEST_F(CatchPanelLinkTest, TcpLinkInRussian)
     ASSERT_NE(Panel(), nullptr);
     ASSERT_TRUE(unit.WaitForClient());
     EXPECT_EQ(Panel()->lbCF->text(), QStringLiteral("Фактор Захвата (мс)"));
-    // The TCP handler draws once per arrival, and takes a packet only while more
-    // than a packet length waits: each packet goes with a packet length of bytes
-    // that hold no sync byte.
+    // The TCP handler takes a packet only while more than a packet length
+    // waits: each packet goes with a packet length of bytes that hold no sync
+    // byte, so that it is taken at once.
     const QByteArray filler(mComFast::gPacketLen, '\x05');
     for (std::size_t i = 0; i < packets.size(); ++i) {
         ASSERT_TRUE(unit.Send(packets[i] + filler));

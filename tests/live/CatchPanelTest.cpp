@@ -545,16 +545,24 @@ TEST_F(CatchPanelMainTest, ClosingEndsARecordingWholeAndOpensNoDataView)
     OnlyPanel()->parentWidget()->close();
     QApplication::processEvents();
 
-    // A recording running when the panel opens is ended with its file closed.
+    // A recording running when the panel opens goes on into it...
     ASSERT_TRUE(mBinIO::StartLog());
     const QString first = mBinIO::gLogFileName;
     ASSERT_TRUE(mBinIO::AppendPacket(UnitSimulator::MasterPacket(Rower().Packet(1))));
     main->mnuSampleCatch->trigger();
+    EXPECT_TRUE(gLogOn);
+    ASSERT_TRUE(mBinIO::AppendPacket(UnitSimulator::MasterPacket(Rower().Packet(1.04))));
+    // ... and ends when it closes; no data view.
+    OnlyPanel()->parentWidget()->close();
+    QApplication::processEvents();
     EXPECT_FALSE(gLogOn);
     EXPECT_FALSE(mBinIO::LogFileOpen());
-    EXPECT_EQ(TestEnv::ReadFile(first), UnitSimulator::MasterPacket(Rower().Packet(1)));
+    EXPECT_EQ(TestEnv::ReadFile(first), UnitSimulator::MasterPacket(Rower().Packet(1)) +
+                                            UnitSimulator::MasterPacket(Rower().Packet(1.04)));
+    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
 
-    // One started while it is open (the tool bar's logging) ends when it closes; no data view.
+    // So does one started while it is open (the tool bar's logging).
+    main->mnuSampleCatch->trigger();
     main->cmdToolBar_Click(6);
     ASSERT_TRUE(gLogOn);
     OnlyPanel()->parentWidget()->close();

@@ -349,10 +349,12 @@ TEST_F(CoachPanelTest, ClosingDuringARecordingStoresTheSessionAndOpensTheDataVie
     EXPECT_EQ(views[0]->txtComments->text(), QStringLiteral("Sample 00"));
 }
 
-TEST_F(CoachPanelTest, OpeningEndsARunningRecording)
+TEST_F(CoachPanelTest, OpeningCarriesOnARunningRecording)
 {
     ASSERT_TRUE(mBinIO::StartLog());
+    const QString path = mBinIO::RecordingPath();
     fData01Coach p;
-    EXPECT_FALSE(gLogOn);
-    EXPECT_FALSE(mBinIO::LogFileOpen());
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(mBinIO::RecordingPath(), path);
+    mBinIO::CloseLogFiles();
 }

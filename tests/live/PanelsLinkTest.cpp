@@ -19,6 +19,7 @@
 #include "support/UnitLink.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,16 +81,32 @@ private:
     std::map<std::pair<QObject*, QEvent::Type>, int> mCounts;
 };
 
+// What the three panels show, and the samples a window tagged "D" was given.
+struct PanelsShow {
+    std::vector<double> times;
+    QStringList rower, catchTexts, coach;
+    int32_t catchStrokes = 0;
+    double catchAverage = 0, finishAverage = 0, styleAverage = 0, rateAverage = 0;
+};
+
+void ExpectSame(const PanelsShow& got, const PanelsShow& want)
+{
+    EXPECT_EQ(got.times, want.times);
+    EXPECT_EQ(got.rower, want.rower);
+    EXPECT_EQ(got.catchTexts, want.catchTexts);
+    EXPECT_EQ(got.coach, want.coach);
+    EXPECT_EQ(got.catchStrokes, want.catchStrokes);
+    EXPECT_EQ(got.catchAverage, want.catchAverage);
+    EXPECT_EQ(got.finishAverage, want.finishAverage);
+    EXPECT_EQ(got.styleAverage, want.styleAverage);
+    EXPECT_EQ(got.rateAverage, want.rateAverage);
+}
+
 class PanelsLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LivePanel::UseExampleSession();
-        // The oar angle draws as the handle's arc in metres: ranges to fit it.
-        gSess.View1[0].MinXPar = -1.0f;
-        gSess.View1[0].MaxXPar = 0.6f;
-        gSess.View1[1].MinYPar = -1.0f;
-        gSess.View1[1].MaxYPar = 0.6f;
+        UseSession();
         // Targets of the session's category and a target force-angle curve.
         gIsTargVals = gIsTargCurves = 1;
         TargetRec header;
@@ -110,6 +127,17 @@ protected:
         main.reset();
         qunsetenv("KESTANE_SERIAL_PORTS");
         RepaintPace::Clock = nullptr;
+    }
+
+    // The example session of the given unit.
+    static void UseSession(const ExampleRecording::Unit& unit = {})
+    {
+        LivePanel::UseExampleSession(unit);
+        // The oar angle draws as the handle's arc in metres: ranges to fit it.
+        gSess.View1[0].MinXPar = -1.0f;
+        gSess.View1[0].MaxXPar = 0.6f;
+        gSess.View1[1].MinYPar = -1.0f;
+        gSess.View1[1].MaxYPar = 0.6f;
     }
 
     template <typename T>
@@ -141,6 +169,52 @@ protected:
         LivePanel::Shot(Panel<fData01real>()->grab().toImage(), QStringLiteral("rower_panel_%1.png").arg(how));
         LivePanel::Shot(Panel<fData01Coach>()->grab().toImage(), QStringLiteral("coach_panel_%1.png").arg(how));
         LivePanel::Shot(main->grab().toImage(), QStringLiteral("panels_%1.png").arg(how));
+    }
+
+    // The rower's, catch-training and coach's panels opened by their Sample
+    // commands and tiled, and a window that records the samples it is given.
+    UnitLink::CountingForm* OpenThreePanels()
+    {
+        main->mnuSampleRower_Click();
+        main->mnuSampleCatch_Click();
+        main->mnuSampleCoach_Click();
+        main->mnuWindowTileHorizontal_Click();
+        auto* seen = new UnitLink::CountingForm;
+        main->AddChild(seen);
+        return seen;
+    }
+
+    // What the three panels show, and the times of the samples `seen` was given from the `from`th on.
+    PanelsShow Show(const UnitLink::CountingForm& seen, size_t from = 0) const
+    {
+        PanelsShow shown;
+        for (size_t i = from; i < seen.Samples.size(); ++i)
+            shown.times.push_back(seen.Samples[i][0]);
+        const fData01real* rower = Panel<fData01real>();
+        const fData01Catch* catchPanel = Panel<fData01Catch>();
+        const fData01Coach* coach = Panel<fData01Coach>();
+        EXPECT_TRUE(rower && catchPanel && coach);
+        if (!rower || !catchPanel || !coach)
+            return shown;
+        for (int i : {0, 2, 3})
+            shown.rower << rower->lbData[size_t(i)]->text();
+        for (const QLabel* l : {catchPanel->lbData[0], catchPanel->lbData[1], catchPanel->lbStrokeN,
+                                catchPanel->lbRate[0], catchPanel->lbRate[1], catchPanel->lbCatch[0],
+                                catchPanel->lbCatch[1], catchPanel->lbRSF[0], catchPanel->lbRSF[1],
+                                catchPanel->lbFF[0], catchPanel->lbFF[1], catchPanel->lbStrokeLength,
+                                catchPanel->lbSeatTravel, catchPanel->lbMaxHandleVel, catchPanel->lbMaxSeatVel})
+            shown.catchTexts << l->text();
+        const mFactors::CatchFactors& f = catchPanel->Factors();
+        shown.catchStrokes = f.StrokeCount;
+        shown.catchAverage = f.CatchAverage;
+        shown.finishAverage = f.FinishAverage;
+        shown.styleAverage = f.StyleAverage;
+        shown.rateAverage = f.RateAverage;
+        for (const QLabel* l : coach->lbData)
+            shown.coach << l->text();
+        for (const QLabel* l : coach->lbV)
+            shown.coach << (l ? l->text() : QString());
+        return shown;
     }
 
     // What both panels show after `strokes` strokes of the example rowing.
@@ -195,7 +269,7 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
     SideBySide();
 
     // One packet at a time, each followed by a packet length of bytes without a
-    // sync byte, so that every sample is drawn (TCP draws once per arrival).
+    // sync byte, so that it is taken at once.
     const QByteArray filler(mComFast::gPacketLen, '\x05');
     PacketFramer framer;
     framer.Feed(ExampleRecording::RawLog(6));
@@ -278,6 +352,75 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
     const int painted = events.Of(status, QEvent::Paint);
     main->UpdateStatus(QStringLiteral("Writing File /data/S1/S1_001.txt"));
     EXPECT_EQ(events.Of(status, QEvent::Paint), painted + 1);
+}
+
+
+// Over Wi-Fi one read often brings several packets, at 100 Hz more so. Every
+// one of them reaches the panels: with 2 or 8 packets a read they show what
+// they show with each packet alone. (Only a read's last packet was drawn: on
+// the example's rowing the catch-training panel's average catch factor read
+// -29.9 ms with two packets a read and -55.6 with eight, against -26.6.)
+TEST_F(PanelsLinkTest, PacketsBunchedInOneReadAllReachThePanels)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    for (const int hz : {25, 100}) {
+        UseSession(ExampleRecording::Unit{hz});
+        const QByteArray log = ExampleRecording::RawLog(4, ExampleRecording::Unit{hz});
+        PanelsShow alone;
+        for (const int bunch : {1, 2, 8}) {
+            SCOPED_TRACE(QStringLiteral("%1 Hz, %2 a read").arg(hz).arg(bunch).toStdString());
+            gStrokeCount = 0;
+            gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
+            UnitLink::CountingForm* seen = OpenThreePanels();
+            if (hz == 25 && bunch == 1) {
+                ASSERT_TRUE(unit.WaitForClient());
+            }
+            std::vector<QByteArray> packets;
+            PacketFramer framer;
+            framer.Feed(log);
+            for (Packet p; framer.Next(p);)
+                packets.push_back(p.Framed);
+            const auto n = int32_t(packets.size());
+            const QByteArray filler(mComFast::gPacketLen, '\x05');
+            ASSERT_EQ(mComFast::gPacketCount, 0);
+            if (bunch == 1) {
+                // Each packet alone, pushed through by bytes that hold no sync byte.
+                for (int32_t i = 0; i < n; ++i) {
+                    ASSERT_TRUE(unit.Send(packets[size_t(i)] + filler));
+                    ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == i + 1; })) << i;
+                }
+            } else {
+                for (int32_t i = 0; i < n; i += bunch) {
+                    QByteArray bytes;
+                    for (int32_t k = i; k < std::min(i + bunch, n); ++k)
+                        bytes += packets[size_t(k)];
+                    ASSERT_TRUE(unit.Send(bytes));
+                    // The last packet of a read may wait for more bytes (the handler takes
+                    // packets while more than a packet length waits).
+                    const int32_t taken = std::min(i + bunch, n) - 1;
+                    ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount >= taken; })) << i;
+                }
+                ASSERT_TRUE(unit.Send(filler));
+                ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == n; }));
+            }
+            QApplication::processEvents();
+
+            const PanelsShow shown = Show(*seen);
+            EXPECT_EQ(int32_t(shown.times.size()), n);
+            if (bunch == 1) {
+                ASSERT_GE(shown.catchStrokes, 2);
+                alone = shown;
+            } else {
+                ExpectSame(shown, alone);
+            }
+            if (hz == 100 && bunch == 8)
+                Shots(QStringLiteral("bunched"));
+            main->CloseDForms();
+            QApplication::processEvents();
+        }
+    }
 }
 
 // A panel shows one source. Opened on the unit and fed by it, a panel that
@@ -390,6 +533,50 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
     }
 }
 
+// A unit switched off and on starts its clock again. The panels start afresh
+// with its first sample after that, as with a new source, and show what
+// panels opened then show: the coach's and catch-training panels kept the
+// old time origin, so their time read negative, and the coach's next stroke,
+// 60 over a negative period, stayed in its average rate. The missed count
+// starts afresh with them.
+TEST_F(PanelsLinkTest, AUnitSwitchedOffAndOnRestartsThePanelsClocks)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    const auto send = [&](const UnitLink::CountingForm& seen, const std::vector<QByteArray>& packets) {
+        for (const QByteArray& p : packets) {
+            const int draws = seen.Draws();
+            ASSERT_TRUE(unit.Send(p + filler));
+            ASSERT_TRUE(WaitFor([&] { return seen.Draws() == draws + 1; }));
+        }
+    };
+    // Three strokes from 300 s on the unit's clock, then the unit restarts at 1 s.
+    const std::vector<QByteArray> before = Restamped(ExampleRecording::RawLog(3), 300000, 40);
+    const std::vector<QByteArray> after = Restamped(ExampleRecording::RawLog(4), 1000, 40);
+    UnitLink::CountingForm* seen = OpenThreePanels();
+    ASSERT_TRUE(unit.WaitForClient());
+    ASSERT_NO_FATAL_FAILURE(send(*seen, before));
+    ASSERT_NO_FATAL_FAILURE(send(*seen, after));
+    const PanelsShow restarted = Show(*seen, before.size());
+    EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, "))) << main->PanelText(2).toStdString();
+
+    const fData01Coach* coach = Panel<fData01Coach>();
+    EXPECT_DOUBLE_EQ(coach->mStroke.mElapsed, restarted.times.back() - restarted.times.front());
+    EXPECT_GT(coach->mStroke.mAvgRate, 15);
+    Shots(QStringLiteral("restarted"));
+
+    // The panels opened as the unit restarts.
+    main->CloseDForms();
+    QApplication::processEvents();
+    gStrokeCount = 0;
+    gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
+    seen = OpenThreePanels();
+    ASSERT_NO_FATAL_FAILURE(send(*seen, after));
+    ExpectSame(restarted, Show(*seen));
+}
+
 TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
 {
     qputenv("KESTANE_SERIAL_PORTS", "");
@@ -455,6 +642,59 @@ TEST_F(PanelsLinkTest, RowersPanelCommandCaptionsTheSample)
     EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
 }
 
+// A recording the user started with Log Data ends only at the user's word:
+// the live panels opened meanwhile carry it on. Each panel's opening closed
+// the log, so the rowing after F4 was not recorded while the unit went on
+// sending and the button went back to "Start Log".
+TEST_F(PanelsLinkTest, PanelsOpenedDuringARecordingCarryItOn)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    // The link open, as a Sample or Calibrate command leaves it.
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    ASSERT_TRUE(unit.WaitForClient());
+    QPushButton* log = main->cmdToolBar[6];
+    log->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+
+    std::vector<QByteArray> packets;
+    PacketFramer framer;
+    framer.Feed(ExampleRecording::RawLog(5));
+    for (Packet p; framer.Next(p);)
+        packets.push_back(p.Framed);
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    size_t next = 0;
+    qint64 logged = 0;
+    const auto row = [&](size_t count) {
+        for (const size_t end = std::min(next + count, packets.size()); next < end; ++next) {
+            ASSERT_TRUE(unit.Send(packets[next] + filler));
+            logged += packets[next].size();
+            ASSERT_TRUE(WaitFor([&] { return QFileInfo(recording).size() == logged; })) << next;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(row(100));
+    for (void (frmMain::*open)() : {&frmMain::mnuSampleTwoPanels_Click, &frmMain::mnuSampleRower_Click,
+                                    &frmMain::mnuSampleCatch_Click, &frmMain::mnuSampleCoach_Click}) {
+        (main.get()->*open)();
+        EXPECT_TRUE(gLogOn);
+        EXPECT_EQ(mBinIO::RecordingPath(), recording);
+        EXPECT_EQ(log->text(), QStringLiteral("Stop Log"));
+        ASSERT_NO_FATAL_FAILURE(row(50));
+    }
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 5);
+
+    // The user's word ends it: every packet the unit sent is in the log.
+    log->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(log->text(), QStringLiteral("Start Log"));
+    QByteArray sent;
+    for (size_t i = 0; i < next; ++i)
+        sent += packets[i];
+    EXPECT_EQ(TestEnv::ReadFile(recording), sent);
+}
+
 // The tool bar's Log Data button shows whether a recording runs, whichever
 // window starts or ends it: else, after a panel ended the recording, the
 // button would still offer to stop, and its press would start another one.
@@ -465,14 +705,11 @@ TEST_F(PanelsLinkTest, LogButtonFollowsTheRecordingsThePanelsStartAndEnd)
     const auto idle = [&] { return log->text() == QStringLiteral("Start Log") && !gLogOn; };
     const auto recording = [&] { return log->text() == QStringLiteral("Stop Log") && gLogOn; };
 
-    // Started on the tool bar, ended by the rower's panel opening (its log closed whole)...
+    // Started on the tool bar, carried on by the rower's panel that opens, ended by its closing.
     log->click();
     ASSERT_TRUE(recording());
     main->mnuSampleRower_Click();
-    EXPECT_TRUE(idle());
-    // ... and by the rower's panel closing on one started again.
-    log->click();
-    ASSERT_TRUE(recording());
+    EXPECT_TRUE(recording());
     Panel<fData01real>()->parentWidget()->close();
     QApplication::processEvents();
     EXPECT_TRUE(idle());

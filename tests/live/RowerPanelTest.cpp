@@ -244,23 +244,25 @@ TEST_F(RowerPanelTest, SpaceInPlayModeOneStartsARecording)
     mBinIO::CloseLogFiles();
 }
 
-TEST_F(RowerPanelTest, OpeningEndsARunningRecordingWithItsLogWhole)
+TEST_F(RowerPanelTest, OpeningCarriesOnARunningRecordingAndReplay)
 {
     ASSERT_TRUE(mBinIO::StartLog());
     const QByteArray log = ExampleRecording::RawLogOfPackets(10);
     LivePanel::PlayPackets(log, [] {});
-    // A replay that runs goes on.
     const QString replayed = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
     TestEnv::WriteFile(replayed, ExampleRecording::RawLog(1));
     mBinIO::OpenLogForReplay(replayed);
 
     fData01real p;
-    EXPECT_FALSE(gLogOn);
-    EXPECT_FALSE(mBinIO::LogFileOpen());
-    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), log);
+    p.InitMode(1, QString());
+    EXPECT_TRUE(gLogOn);
+    EXPECT_TRUE(mBinIO::LogFileOpen());
     EXPECT_TRUE(gReplayOn);
     EXPECT_TRUE(mBinIO::ReplayFileOpen());
+    const QByteArray more = ExampleRecording::RawLogOfPackets(3);
+    LivePanel::PlayPackets(more, [] {});
     mBinIO::CloseLogFiles();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), log + more);
 }
 
 TEST_F(RowerPanelTest, ClosingWithoutARecordingOpensNothing)

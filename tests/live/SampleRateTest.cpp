@@ -154,8 +154,8 @@ TEST_F(SampleRateTest, CatchTrainingPanelOverTcp)
         fData01Catch* panel = Panel<fData01Catch>();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(tcp.WaitForClient());
-        // The TCP handler draws once per arrival: each packet goes with a packet
-        // length of bytes that hold no sync byte, so every sample is drawn.
+        // Each packet goes with a packet length of bytes that hold no sync byte,
+        // so that it is taken at once.
         const QByteArray filler(mComFast::gPacketLen, '\x05');
         PacketFramer framer;
         framer.Feed(Rowing(unit, 24));

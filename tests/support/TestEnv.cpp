@@ -145,6 +145,9 @@ void ResetGlobals()
     mComFast::gSlaveCount = 0;
     mComFast::gSlaveWireless = false;
     mComFast::gPrevTime = {};
+    mComFast::gHavePrev = {};
+    mComFast::gSource = 0;
+    mComFast::gOrigin = mComFast::kUnitLink;
     mComFast::gPacketLen = 0;
     mComFast::gSerialFramer.Clear();
     mComFast::gTcpFramer.Clear();
@@ -163,6 +166,7 @@ void ResetGlobals()
     gRawInFileName.clear();
     gDataPos.clear();
     mZQR::gMaxRawValues = mZQR::kMaxRawValues;
+    gReadRow = {};
     mPMI::ResetState();
     PMDevice::SetScripted(false);
 }
