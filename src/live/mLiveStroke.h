@@ -7,6 +7,8 @@
 // force-angle curve in surface pixels.
 #pragma once
 
+#include "core/KeyRuns.h"
+
 #include <QPoint>
 #include <cstdint>
 #include <vector>
@@ -23,18 +25,18 @@ void RestartRing(int32_t& cur, int32_t& next);
 
 // Stroke detection of the rower's panel. Open takes the key channel's linear
 // calibration and the session's threshold; CheckCycle reads the key channel
-// of the current sample (gRawRow), detects a stroke by gKeyMode (in the peak
-// modes a run of equal key values is one value) and, on a
-// stroke, updates gStrokeCount, gCycPeriod, gCycPeriodSD, gStrokeRate and
-// gStrokeRateSD (or only restarts them while gFirstStroke is set).
+// of the current sample (gRawRow), detects a stroke by gKeyMode on the key
+// values as KeyRuns gives them and, on a stroke, updates gStrokeCount,
+// gCycPeriod, gCycPeriodSD, gStrokeRate and gStrokeRateSD (or only restarts
+// them while gFirstStroke is set).
 struct RowerStroke {
     double mLevel = 0;
     double mKeyQ1 = 0, mKeyQ0 = 0;
     int16_t mKeyChan = 0;
     bool mKeyBad = true;
-    // The key value of the previous sample and the value before it (a run of
-    // equal values counting as one); unit time of the last stroke.
-    double mKeyPrev = 0, mKeyPrev2 = 0, mLastStrokeT = 0;
+    // The key values read so far; unit time of the last stroke.
+    KeyRuns mKeys;
+    double mLastStrokeT = 0;
 
     // Key channel gKeyChan of gSess and its threshold.
     void Open();
@@ -43,13 +45,12 @@ struct RowerStroke {
 };
 
 // Stroke detection of the coach's panel: a maximum of the key value two
-// values back (rising before, falling after), by the key channel's start-up
-// coefficients gKeyCoef0 and gKeyCoef1; key mode and threshold play no part.
-// A run of equal values counts as one value, so a top sampled alike several
-// times (a fast unit) is one stroke. Samples whose time is not positive are
+// values back (rising before, falling after) on the key values as KeyRuns
+// gives them, by the key channel's coefficients gKeyCoef0 and gKeyCoef1; key
+// mode and threshold play no part. Samples whose time is not positive are
 // passed over.
 struct CoachStroke {
-    double k1 = 0, k2 = 0, k3 = 0, k4 = 0; // the last distinct key values, k1 newest
+    KeyRuns mKeys;
     double mStartT = 0, mElapsed = 0;
     double mLastStrokeElapsed = 0, mRateSum = 0;
     int32_t mStrokes = 0;

@@ -60,7 +60,7 @@ TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
         {1, 100, {90, 120}, {2}},      // rises through it
         {1, 100, {100, 101}, {2}},
         {1, 100, {50, 120, 130}, {2}}, // stays above: one stroke
-        {1, 100, {101, 99, 120}, {1, 3}}, // the first sample rises from the zero it starts with
+        {1, 100, {101, 99, 120}, {3}}, // the first sample is compared with nothing
         {2, 0, {5, 3, 4}, {3}},        // minimum at the second sample
         {2, 0, {5, 3, 3}, {}},
         {2, 0, {5, 3, 3, 3, 4}, {5}},  // a bottom of equal values is one minimum
@@ -168,7 +168,8 @@ TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
 }
 
 // A run of equal key values is one value: a fast unit samples a top alike two
-// or more times, or a step of the fall after it.
+// or more times, or a step of the fall after it. The panel compares only the
+// values it has read: two rises before the top, two falls after it.
 TEST(LiveStroke, CoachDetectsAMaximumTwoValuesBack)
 {
     struct Case {
@@ -176,9 +177,10 @@ TEST(LiveStroke, CoachDetectsAMaximumTwoValuesBack)
         std::vector<int> strokes;
     } cases[] = {
         {{1, 2, 3, 2, 1}, {5}},
-        {{1, 2, 2, 1, 0}, {5}},       // a flat top of two samples
+        {{0, 1, 2, 2, 1, 0}, {6}},    // a flat top of two samples
+        {{1, 2, 2, 1, 0}, {}},        // with one rise before it
         {{1, 2, 3, 3, 3, 2, 1}, {7}}, // and of three
-        {{1, 3, 2, 2, 1}, {5}},       // a flat step in the fall
+        {{0, 1, 3, 2, 2, 1}, {6}},    // a flat step in the fall
         {{1, 2, 3, 2, 2}, {}},        // one fall is not enough
         {{1, 2, 1, 2, 1, 0}, {}},     // a rise of one value before is not enough
     };
@@ -206,7 +208,7 @@ TEST(LiveStroke, CoachRatesAndElapsedTime)
     mComFast::gRawRow[0] = 0;
     mComFast::gRawRow[2] = 1000;
     EXPECT_FALSE(d.CheckCycle());
-    EXPECT_EQ(d.k1, 0);
+    EXPECT_EQ(d.mKeys.Count(), 0);
     // Peaks at samples 3 and 7, each detected two samples later (elapsed 2.5 and 4.5).
     const double keys[] = {1, 2, 3, 4, 3, 2, 3, 4, 3, 2};
     std::vector<double> strokeAt;

@@ -180,8 +180,8 @@ TEST_F(PanelsLinkTest, SerialLinkFeedsBothPanels)
         ASSERT_TRUE(pty.Send(log.mid(at, 400)));
         UnitLink::RunEventsFor(2);
     }
-    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 8; })) << gStrokeCount;
-    ExpectStrokes(8);
+    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 7; })) << gStrokeCount;
+    ExpectStrokes(7);
     Shots(QStringLiteral("serial"));
 }
 
@@ -205,7 +205,7 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
         ASSERT_TRUE(unit.Send(p.Framed + filler));
         ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
     }
-    ExpectStrokes(6);
+    ExpectStrokes(5);
     Shots(QStringLiteral("tcp"));
 }
 
@@ -237,9 +237,12 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
         ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
         QApplication::processEvents();
     };
-    // Past the first stroke, so that the panels' values change too.
-    while (next < 120)
+    // Past the first stroke, so that the panels' values change too, and a
+    // frame painted since (the labels' first texts among it).
+    while (next < 119)
         send();
+    clockMs += RepaintPace::kFrameMs;
+    send();
 
     QLabel* status = main->findChild<QLabel*>(QStringLiteral("sbPanel_2"));
     fData01real* rower = Panel<fData01real>();
@@ -433,8 +436,8 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     QApplication::sendEvent(rower, &space);
     EXPECT_TRUE(gReplayOn);
     ASSERT_TRUE(tickUntil([&] { return main->mdiArea->subWindowList().isEmpty(); }));
-    EXPECT_EQ(gStrokeCount, 10);
-    EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=010, Rate=")));
+    EXPECT_EQ(gStrokeCount, 9);
+    EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=009, Rate=")));
 }
 
 TEST_F(PanelsLinkTest, RowersPanelCommandCaptionsTheSample)

@@ -157,13 +157,14 @@ TEST_F(RowerPanelTest, StrokesRestartTheGraphsAndShowRateAndCount)
             curAtStroke = p.mPrevP; // the stroke's sample went to slot 0
         }
     });
-    // Key mode 2 on the port angle: one stroke at every catch.
-    EXPECT_EQ(strokesSeen, 12);
-    EXPECT_EQ(gStrokeCount, 12);
+    // Key mode 2 on the port angle: one stroke at every catch after the one at
+    // the log's first sample, which has nothing before it.
+    EXPECT_EQ(strokesSeen, 11);
+    EXPECT_EQ(gStrokeCount, 11);
     EXPECT_EQ(curAtStroke, 0);
     // The last strokes of the log run at about 26 a minute.
     EXPECT_NEAR(gStrokeRate, 26, 1.5);
-    EXPECT_EQ(p.lbData[3]->text(), QStringLiteral("012"));
+    EXPECT_EQ(p.lbData[3]->text(), QStringLiteral("011"));
     EXPECT_EQ(p.lbData[2]->text(), NumText::Format(gStrokeRate, QStringLiteral("00.0")));
     EXPECT_EQ(p.lbData[0]->text(), NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
     // The force graph printed nothing (no functions) but drew its curve in its colour.
@@ -180,7 +181,7 @@ TEST_F(RowerPanelTest, APlayModeOfTenOrMoreDrawsNoStrokeRedraw)
     fData01real p;
     p.mPlayMode = 10;
     LivePanel::PlayPackets(ExampleRecording::RawLog(3), [&] { p.DrawData(); });
-    EXPECT_EQ(gStrokeCount, 3);
+    EXPECT_EQ(gStrokeCount, 2);
     EXPECT_TRUE(p.lbData[3]->text().isEmpty());
 }
 
