@@ -64,6 +64,16 @@ bool ChannelUsable(int chan)
 
 bool OutOfCount(int chan) { return chan < 1 || chan > gSess.Main.ChanCount; }
 
+// A value of the key channel in its own unit as handle travel: an oar angle in
+// degrees becomes metres on its lever; a channel that measures travel keeps it.
+double OnLever(int chan, double value)
+{
+    if (chan < 1 || std::size_t(chan) >= gSess.Calibr.size())
+        return value;
+    const ChannelRec& c = gSess.Calibr[std::size_t(chan)];
+    return c.Mode == 1 ? value * c.Lever * kDegToRad : value;
+}
+
 void CopyCalibration(int chan, double& q0, double& q1)
 {
     q0 = q1 = 0;
@@ -143,7 +153,8 @@ void CatchFactors::Open(double catchWidth, double catchOrigin, double finishWidt
                         double styleWidth, double styleOrigin)
 {
     using namespace mTargets;
-    ThresholdLevel = double(gSess.Main.Threshold);
+    // The session's threshold is in the key channel's unit; the handle is compared in metres.
+    ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
     CopyCalibration(gKeyChan, KeyQ0, KeyQ1);
     CopyCalibration(gSeatChan, SeatQ0, SeatQ1);
     CopyCalibration(gTrunkChan, TrunkQ0, TrunkQ1);
@@ -184,12 +195,9 @@ double CatchFactors::Position(int16_t chan, double q0, double q1, bool missing, 
 {
     if (missing || !ChannelUsable(chan))
         return 0;
-    double p = mComFast::gRawRow[std::size_t(chan)] * q1 + q0;
-    // An oar angle becomes handle travel on its lever; seat and trunk sensors measure travel already.
-    const ChannelRec& c = gSess.Calibr[std::size_t(chan)];
-    if (handle && c.Mode == 1)
-        p = p * c.Lever * kDegToRad;
-    return p;
+    const double p = mComFast::gRawRow[std::size_t(chan)] * q1 + q0;
+    // Seat and trunk sensors measure travel already.
+    return handle ? OnLever(chan, p) : p;
 }
 
 void CatchFactors::CheckFactors()

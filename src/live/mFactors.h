@@ -76,7 +76,8 @@ struct Steps {
 
 // Measurement state of one panel; lives as long as the panel.
 struct CatchFactors {
-    // Calibration copies and channel flags, set by Open.
+    // Calibration copies and channel flags, set by Open; the session's
+    // threshold as handle travel (on the key channel's lever when it is an oar angle).
     double KeyQ0 = 0, KeyQ1 = 0, SeatQ0 = 0, SeatQ1 = 0, TrunkQ0 = 0, TrunkQ1 = 0;
     double ThresholdLevel = 0;
     bool KeyMissing = false, SeatMissing = false, TrunkMissing = false;

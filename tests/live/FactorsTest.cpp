@@ -493,6 +493,37 @@ TEST_F(Factors, ThresholdCrossingsAreStrokeEvents)
     }
 }
 
+// An oar angle as key channel: the handle is compared in metres on its lever,
+// and so is the session's threshold, given in degrees (the example's -40).
+TEST_F(Factors, ThresholdOfAnAngularKeyChannelIsTakenOnItsLever)
+{
+    gSess.Calibr[1].Mode = 1;
+    gSess.Calibr[1].Lever = 0.9;
+    gSess.Main.Threshold = -40;
+    struct Case {
+        int16_t mode;
+        double before, after; // degrees
+        bool stroke;
+    };
+    const Case cases[] = {{0, -35, -45, true}, {0, -45, -35, false}, {1, -45, -35, true}, {1, -35, -45, false},
+                          {0, -39, -41, true}, {0, -38, -39, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.before << "->" << c.after);
+        gKeyMode = c.mode;
+        CatchFactors g;
+        g.Open(200, 10, 200, 10, 200, 10);
+        EXPECT_NEAR(g.ThresholdLevel, -40 * 0.9 * kDegToRad, 1e-12);
+        mComFast::gRawRow.fill(0);
+        mComFast::gRawRow[0] = 1.0;
+        mComFast::gRawRow[1] = c.before;
+        g.CheckFactors();
+        mComFast::gRawRow[0] = 1.04;
+        mComFast::gRawRow[1] = c.after;
+        g.CheckFactors();
+        EXPECT_EQ(g.NewStroke, c.stroke);
+    }
+}
+
 TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
 {
     gKeyMode = 0;
