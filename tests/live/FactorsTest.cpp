@@ -309,8 +309,9 @@ void FeedSeatVelocities(CatchFactors& f, const std::vector<double>& v)
     }
 }
 
-// The pattern runs over the steps in which the seat moved: a step that left
-// it where it was (velocity 0) is none of them.
+// The pattern runs over the steps of the seat: a standstill between its fall
+// and its rise is one step of velocity 0, however long; one within a fall or a
+// rise is no step.
 TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
 {
     struct Case {
@@ -318,6 +319,9 @@ TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
         bool caught;
     };
     const Case cases[] = {
+        {{-0.1, -0.05, 0, 0.02, 0.1}, true},
+        {{-0.1, -0.05, -0.01, 0, 0.1}, true},
+        {{-0.1, -0.05, 0, 0, 0, 0.02, 0.1}, true},
         {{-0.1, -0.05, -0.02, 0.02, 0.1}, true},
         {{-0.1, -0.05, 0.01, 0.02, 0.1}, false}, // two falls before the turn are not enough
         {{-0.1, -0.05, -0.02, 0, 0, 0.02, 0.1}, true},
@@ -338,6 +342,14 @@ TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
             EXPECT_LE(g.SeatCatchT, g.SeatS.MidT[4] + 1e-9);
         }
     }
+    // The seat stood still from 1.08 to 1.12 s: the catch in the middle, where
+    // the velocity is 0, and where it stood.
+    CatchFactors g;
+    g.Open(200, 10, 200, 10, 200, 10);
+    FeedSeatVelocities(g, {-0.1, -0.05, 0, 0.02, 0.1, 0.2});
+    EXPECT_TRUE(g.SeatCatchPending);
+    EXPECT_NEAR(g.SeatCatchT, 1.10, 1e-9);
+    EXPECT_NEAR(g.SeatAtCatch, -0.006, 1e-9);
 }
 
 // A sensor that moves in whole raw steps gives equal velocities (equal but for
