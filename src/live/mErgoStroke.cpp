@@ -4,7 +4,6 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 
-#include <limits>
 
 namespace mErgoStroke {
 
@@ -68,12 +67,8 @@ bool ErgStroke::CheckCycle()
     // x1 a maximum: the finish ends the stroke.
     if (!(x3 < x2 && x2 <= x1 && x1 > x0 && x0 > key))
         return false;
-    if (gStrokeCount < std::numeric_limits<int16_t>::max())
-        ++gStrokeCount;
-    gCycPeriod = t1 - LastFinishT;
-    gCycPeriodSD += gCycPeriod;
-    gStrokeRate = mGlobFunc::SafeDiv(60, gCycPeriod);
-    gStrokeRateSD = mGlobFunc::SafeDiv(double(gStrokeCount) * 60, gCycPeriodSD);
+    Strokes.Add(t1 - LastFinishT);
+    Strokes.Publish();
     gDriveT = t1 - CatchT;
     gStrLength = x1 - CatchX;
     gRecovT = gCycPeriod - gDriveT;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/KeyRuns.h"
+#include "live/mLiveStroke.h"
 
 #include <cstdint>
 
@@ -15,11 +16,12 @@ namespace mErgoStroke {
 
 // Stroke detection. At a finish (a maximum of the key value two values back,
 // rising before, falling after, on the key values as KeyRuns gives them: a
-// turn timed at the last sample of its run) it counts the stroke and sets gStrokeCount,
-// gCycPeriod, the running total of periods in gCycPeriodSD, gStrokeRate, the
-// average rate in gStrokeRateSD, gDriveT, gStrLength, gRecovT, gPower, gMaxFT
-// (from the catch) and gAverForce, then starts gMaxForce, gImpulse and gWPS
-// again. The key channel is read with its start-up coefficients (gKeyCoef0,
+// turn timed at the last sample of its run) it counts the stroke in its own
+// count (the first period from the unit's time 0), leaves the count in
+// gStrokeCount, the period in gCycPeriod, the running total of periods in
+// gCycPeriodSD, the rate in gStrokeRate and the average rate in gStrokeRateSD,
+// sets gDriveT, gStrLength, gRecovT, gPower, gMaxFT (from the catch) and
+// gAverForce, then starts gMaxForce, gImpulse and gWPS again. The key channel is read with its start-up coefficients (gKeyCoef0,
 // gKeyCoef1), the handle force with gH1Coef0 and gH1Coef1; a session without
 // an "H1" channel rows with a force of 0.
 struct ErgStroke {
@@ -31,6 +33,7 @@ struct ErgStroke {
     double PrevForce = 0, MeanForce = 0;
     double CatchT = 0, CatchX = 0;
     double LastFinishT = 0;
+    mLiveStroke::StrokeTally Strokes;
 
     // One new sample of gRawRow; true when a stroke ended at the sample before.
     bool CheckCycle();

@@ -205,7 +205,7 @@ void CatchFactors::Open(double catchWidth, double catchOrigin, double finishWidt
     StyleBar.Origin = styleOrigin;
     StyleBar.SetZone(gRSFLow, gRSFHigh, gRSFmarg);
 
-    gFirstStroke = true;
+    FirstStroke = true;
     StrokePeriod = 0;
     StrokeCount = 0;
     ThresholdTravel = gRSFval1;
@@ -354,8 +354,8 @@ void CatchFactors::CheckFactors()
         MaxSeatTravel = 0;
         StrokePeriod = HandleFinishT - LastStrokeFinishT;
         LastStrokeFinishT = HandleFinishT;
-        if (gFirstStroke) {
-            gFirstStroke = false;
+        if (FirstStroke) {
+            FirstStroke = false;
             // The shared counters the replay status shows start again with this panel.
             gStrokeCount = 0;
             gCycPeriod = gCycPeriodSD = 0;

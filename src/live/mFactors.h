@@ -122,6 +122,8 @@ struct CatchFactors {
     double StyleSum = 0, StyleAverage = 0;
 
     double LastStrokeFinishT = 0, StrokePeriod = 0;
+    // The next stroke event only starts the count.
+    bool FirstStroke = true;
     int32_t StrokeCount = 0;
     double Rate = 0, RateSum = 0, RateAverage = 0;
 
@@ -136,8 +138,10 @@ struct CatchFactors {
 
     // Opening: calibration copies of the key (gKeyChan), seat and trunk
     // channels, the threshold level, the zones at rate 20 and the style bar on
-    // the given bar geometry; arms the first stroke (gFirstStroke) and sets the
-    // threshold handle travel to gRSFval1. Reads the "Models" globals as they are.
+    // the given bar geometry; arms the first stroke (FirstStroke) and sets the
+    // threshold handle travel to gRSFval1. Reads the "Models" globals as they
+    // are. The panel's count and last rate go to gStrokeCount and gStrokeRate
+    // at its stroke events, for the replay's status.
     void Open(double catchWidth, double catchOrigin, double finishWidth, double finishOrigin, double styleWidth,
               double styleOrigin);
 

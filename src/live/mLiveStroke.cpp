@@ -44,6 +44,28 @@ void RestartRing(int32_t& cur, int32_t& next)
     next = 1;
 }
 
+// ---------------------------------------------------------------- stroke count
+
+void StrokeTally::Add(double period)
+{
+    if (Count < std::numeric_limits<int16_t>::max())
+        Count = int16_t(Count + 1);
+    Period = period;
+    PeriodSum += period;
+    Rate = mGlobFunc::SafeDiv(60, period);
+    // The product in full width: a long session must not overflow the average.
+    AverageRate = mGlobFunc::SafeDiv(double(Count) * 60, PeriodSum);
+}
+
+void StrokeTally::Publish() const
+{
+    gStrokeCount = Count;
+    gCycPeriod = Period;
+    gCycPeriodSD = PeriodSum;
+    gStrokeRate = Rate;
+    gStrokeRateSD = AverageRate;
+}
+
 // ---------------------------------------------------------------- rower's panel
 
 void RowerStroke::Open()
@@ -78,22 +100,16 @@ bool RowerStroke::CheckCycle()
     }
 
     if (stroke) {
-        if (gFirstStroke) {
-            gFirstStroke = false;
-            gStrokeCount = 0;
-            gCycPeriod = 0;
-            gCycPeriodSD = 0;
+        if (mFirstStroke) {
+            // No rate yet: the count and cycles start here.
+            mFirstStroke = false;
+            mTally.Count = 0;
+            mTally.Period = mTally.PeriodSum = 0;
         } else {
-            // The count stops at the largest 16-bit number rather than wrapping to a negative one.
-            if (gStrokeCount < std::numeric_limits<int16_t>::max())
-                gStrokeCount = int16_t(gStrokeCount + 1);
-            gCycPeriod = now - mLastStrokeT;
-            gCycPeriodSD = gCycPeriodSD + gCycPeriod;
-            gStrokeRate = mGlobFunc::SafeDiv(60, gCycPeriod);
-            // The product in full width: a long session must not overflow the average.
-            gStrokeRateSD = mGlobFunc::SafeDiv(double(gStrokeCount) * 60, gCycPeriodSD);
+            mTally.Add(now - mLastStrokeT);
         }
         mLastStrokeT = now;
+        mTally.Publish();
     }
     return stroke;
 }
@@ -123,6 +139,24 @@ bool CoachStroke::CheckCycle()
         mLastStrokeElapsed = mElapsed;
     }
     return stroke;
+}
+
+QString KeyChannelNote()
+{
+    const int ch = gKeyChan;
+    if (ch >= 1 && ch <= gSess.Main.ChanCount && ch < int(gSess.Calibr.size()) && ch <= mComFast::kRawRowLast)
+        return {};
+    const QString id = gSess.Main.KeyChanID;
+    QString why;
+    if (id.isEmpty())
+        why = QStringLiteral("the session names no key channel (SetUp > Settings, \"Channal ID\")");
+    else if (ch < 1)
+        why = QStringLiteral("the key channel \"") + id + QStringLiteral("\" is not in the channel table (SetUp > Calibration)");
+    else
+        why = QStringLiteral("the key channel \"") + id + QStringLiteral("\" is channel ") + QString::number(ch) +
+              QStringLiteral(", beyond the session's ") + QString::number(gSess.Main.ChanCount) +
+              QStringLiteral(" channels");
+    return QStringLiteral("No strokes are counted: ") + why + u'.';
 }
 
 uint32_t TargetColour(double v, double q)

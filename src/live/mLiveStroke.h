@@ -10,6 +10,7 @@
 #include "core/KeyRuns.h"
 
 #include <QPoint>
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -23,12 +24,29 @@ void AdvanceRing(int32_t& prev, int32_t& cur, int32_t& next);
 // At a stroke the curves start again at slot 0.
 void RestartRing(int32_t& cur, int32_t& next);
 
+// A panel's own stroke count and rates, and the shared ones it leaves them in.
+struct StrokeTally {
+    int16_t Count = 0;
+    // The last cycle and the sum of the counted cycles (s); the last rate and
+    // the average rate over the counted strokes (strokes a minute).
+    double Period = 0, PeriodSum = 0, Rate = 0, AverageRate = 0;
+
+    // Counts a stroke whose cycle lasted `period` (the count stops at the
+    // largest 16-bit number rather than wrapping to a negative one).
+    void Add(double period);
+    // gStrokeCount, gCycPeriod, gCycPeriodSD (the sum of the cycles),
+    // gStrokeRate and gStrokeRateSD (the average rate) take them.
+    void Publish() const;
+};
+
 // Stroke detection of the rower's panel. Open takes the key channel's linear
 // calibration and the session's threshold; CheckCycle reads the key channel
-// of the current sample (gRawRow), detects a stroke by gKeyMode on the key
-// values as KeyRuns gives them and, on a stroke, updates gStrokeCount,
-// gCycPeriod, gCycPeriodSD, gStrokeRate and gStrokeRateSD (or only restarts
-// them while gFirstStroke is set).
+// of the current sample (gRawRow) and detects a stroke by gKeyMode on the key
+// values as KeyRuns gives them. The count and rates are the panel's own: the
+// first stroke after Open only starts them (its cycle has no stroke before
+// it), each later one counts with the cycle from the stroke before. At every
+// stroke the panel's count and rates go to the shared ones, for the replay's
+// status and the graphs' model.
 struct RowerStroke {
     double mLevel = 0;
     double mKeyQ1 = 0, mKeyQ0 = 0;
@@ -37,6 +55,9 @@ struct RowerStroke {
     // The key values read so far; unit time of the last stroke.
     KeyRuns mKeys;
     double mLastStrokeT = 0;
+    // The next stroke only starts the count.
+    bool mFirstStroke = true;
+    StrokeTally mTally;
 
     // Key channel gKeyChan of gSess and its threshold.
     void Open();
@@ -58,6 +79,11 @@ struct CoachStroke {
 
     bool CheckCycle();
 };
+
+// Why a panel can count no stroke (the session names no key channel, the
+// channel table lacks it, or it lies beyond the session's channels), to be
+// shown on the panel; empty when gKeyChan is a channel the panels read.
+QString KeyChannelNote();
 
 // Green when the target is reached, blue within 3 % short of it, red otherwise;
 // for a target of 0 or below "reached" means at or below it.

@@ -210,6 +210,9 @@ void fDataGrid::SetGlobals()
             merged.SetValue(r, c, row[std::size_t(c)]);
     }
     mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
+    // The key channel and "H1" are found again in the channels as they are now.
+    if (mGridID == u"Calibr")
+        mGlobData::ResolveKeyChannels();
 }
 
 void fDataGrid::LoadCopy(const SessionRec& from)

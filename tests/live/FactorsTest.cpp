@@ -119,7 +119,7 @@ TEST_F(Factors, OpenArmsFirstStrokeAndFlagsMissingChannels)
     gSess.Main.Threshold = 1.25f;
     gRSFval1 = 0.45;
     Open();
-    EXPECT_TRUE(gFirstStroke);
+    EXPECT_TRUE(f.FirstStroke);
     EXPECT_EQ(f.KeyQ0, 0.5);
     EXPECT_EQ(f.KeyQ1, 2);
     EXPECT_EQ(f.ThresholdLevel, 1.25);
@@ -558,7 +558,7 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     mComFast::gRawRow.fill(0);
     gStrokeCount = 17; // left by an earlier panel: the arming event restarts it
     stroke(1);
-    EXPECT_FALSE(gFirstStroke);
+    EXPECT_FALSE(f.FirstStroke);
     EXPECT_EQ(gStrokeCount, 0);
     EXPECT_EQ(f.StrokeCount, 0);
     EXPECT_EQ(f.Shown.StrokeN, "00");

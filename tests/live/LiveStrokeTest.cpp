@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -81,7 +82,10 @@ TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
         EXPECT_EQ(d.mKeyQ1, 2);
         EXPECT_EQ(d.mKeyQ0, -10);
         EXPECT_EQ(Strokes(d, c.keys), c.strokes);
-        EXPECT_EQ(gStrokeCount, int16_t(c.strokes.size()));
+        // The first stroke only starts the count.
+        const int16_t counted = int16_t(std::max<std::size_t>(c.strokes.size(), 1) - 1);
+        EXPECT_EQ(d.mTally.Count, counted);
+        EXPECT_EQ(gStrokeCount, counted);
     }
 }
 
@@ -98,57 +102,82 @@ TEST(LiveStroke, RowerWithoutAKeyChannelDetectsNothing)
     }
 }
 
+// Strokes at times 2, 4 and 6: the first only starts the panel's count,
+// whatever the shared counters held (another panel's); the panel leaves its
+// own count and rates in them at every stroke.
 TEST(LiveStroke, RowerCountersAndRates)
 {
     KeySession(0);
     gKeyMode = 0;
     RowerStroke d;
     d.Open();
-
-    // Strokes at times 2, 4 and 6: the first after gFirstStroke only restarts the counters.
-    gFirstStroke = true;
     gStrokeCount = 9;
     gCycPeriodSD = 50;
     gStrokeRate = 17;
     EXPECT_EQ(Strokes(d, {10, -10}, 1), std::vector<int>{2});
-    EXPECT_FALSE(gFirstStroke);
-    EXPECT_EQ(gStrokeCount, 0);
-    EXPECT_EQ(gCycPeriod, 0);
-    EXPECT_EQ(gCycPeriodSD, 0);
-    EXPECT_EQ(gStrokeRate, 17); // unchanged
+    EXPECT_FALSE(d.mFirstStroke);
+    EXPECT_EQ(d.mTally.Count, 0);
+    EXPECT_EQ(d.mTally.Period, 0);
+    EXPECT_EQ(d.mTally.PeriodSum, 0);
+    EXPECT_EQ(d.mTally.Rate, 0); // no rate yet
     EXPECT_EQ(d.mLastStrokeT, 2);
+    EXPECT_EQ(gStrokeCount, 0);
+    EXPECT_EQ(gCycPeriodSD, 0);
+    EXPECT_EQ(gStrokeRate, 0);
 
     EXPECT_EQ(Strokes(d, {10, -10}, 3), std::vector<int>{2});
-    EXPECT_EQ(gStrokeCount, 1);
+    EXPECT_EQ(d.mTally.Count, 1);
+    EXPECT_DOUBLE_EQ(d.mTally.Period, 2);
+    EXPECT_DOUBLE_EQ(d.mTally.Rate, 30);
+    EXPECT_DOUBLE_EQ(d.mTally.AverageRate, 30);
+
+    EXPECT_EQ(Strokes(d, {10, -10}, 5), std::vector<int>{2});
+    EXPECT_EQ(d.mTally.Count, 2);
+    EXPECT_DOUBLE_EQ(d.mTally.PeriodSum, 4);
+    EXPECT_DOUBLE_EQ(d.mTally.AverageRate, 2 * 60.0 / 4);
+    EXPECT_EQ(gStrokeCount, 2);
     EXPECT_DOUBLE_EQ(gCycPeriod, 2);
+    EXPECT_DOUBLE_EQ(gCycPeriodSD, 4);
     EXPECT_DOUBLE_EQ(gStrokeRate, 30);
     EXPECT_DOUBLE_EQ(gStrokeRateSD, 30);
 
-    EXPECT_EQ(Strokes(d, {10, -10}, 5), std::vector<int>{2});
-    EXPECT_EQ(gStrokeCount, 2);
-    EXPECT_DOUBLE_EQ(gCycPeriodSD, 4);
-    EXPECT_DOUBLE_EQ(gStrokeRateSD, 2 * 60.0 / 4);
-
     // Two strokes at one time: a cycle of no length gives a rate of 0.
     EXPECT_EQ(Strokes(d, {10, -10}, 6, 0), std::vector<int>{2});
+    EXPECT_EQ(d.mTally.Rate, 0);
     EXPECT_EQ(gStrokeRate, 0);
 }
 
-TEST(LiveStroke, RowerCountsOnFromTheSharedCountersAndNeverWraps)
+// Two panels on one source count the same strokes, whatever the other counts
+// or the shared counters hold; the count never wraps, and its average rate
+// takes no 16-bit product.
+TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
 {
     KeySession(0);
-    RowerStroke d;
-    d.Open();
-    // Without the flag the first stroke counts, its cycle measured from unit time 0.
-    gStrokeCount = 600;
-    gCycPeriodSD = 1200;
-    Strokes(d, {10, -10}, 2);
-    EXPECT_EQ(gStrokeCount, 601);
-    EXPECT_DOUBLE_EQ(gCycPeriod, 3);
-    EXPECT_DOUBLE_EQ(gStrokeRateSD, 601 * 60.0 / 1203); // no 16-bit product
-    gStrokeCount = 32767;
-    Strokes(d, {10, -10}, 10);
-    EXPECT_EQ(gStrokeCount, 32767);
+    RowerStroke a, b;
+    a.Open();
+    b.Open();
+    const std::vector<double> keys = {10, -10, 10, -10, 10, -10, 10, -10};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        mComFast::gRawRow[0] = mComFast::gSampleTime = 1 + double(i);
+        mComFast::gRawRow[2] = (keys[i] + 10) / 2;
+        a.CheckCycle();
+        gStrokeCount = 500; // what another panel, or processing, leaves
+        b.CheckCycle();
+    }
+    EXPECT_EQ(a.mTally.Count, 3);
+    EXPECT_EQ(b.mTally.Count, 3);
+    EXPECT_EQ(a.mTally.Rate, b.mTally.Rate);
+    EXPECT_EQ(gStrokeCount, 3);
+
+    a.mTally.Count = 600;
+    a.mTally.PeriodSum = 1200;
+    Strokes(a, {10, -10}, 10); // the last stroke at 8
+    EXPECT_EQ(a.mTally.Count, 601);
+    EXPECT_DOUBLE_EQ(a.mTally.Period, 3);
+    EXPECT_DOUBLE_EQ(a.mTally.AverageRate, 601 * 60.0 / 1203);
+    a.mTally.Count = 32767;
+    Strokes(a, {10, -10}, 20);
+    EXPECT_EQ(a.mTally.Count, 32767);
 }
 
 TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
