@@ -451,6 +451,12 @@ QString NewSampleID()
 
 void StoreTypicalSample(int16_t pass, const QString& label)
 {
+    // The run's own totals, taken before the comment is asked for: while the
+    // box waits, the live panels go on counting and leave their counts and
+    // rates in the same globals.
+    const double duration = gProcDuration, rate = gStrokeRate, rateDev = gStrokeRateSD;
+    const int16_t strokes = gStrokeCount;
+    const int32_t badStrokes = gBadStrokes;
     const int chans = channelCount();
     const int n = std::max(UBound(gSess.Desc), 0) + 1;
     const int d = std::max(UBound(gSess.DataCols), 0);
@@ -466,11 +472,11 @@ void StoreTypicalSample(int16_t pass, const QString& label)
     desc.SampleID = NewSampleID();
     desc.ParCount = int16_t(chans);
     desc.DataCount = kCyclePoints;
-    desc.TestTime = gProcDuration;
-    desc.StrokeCount = gStrokeCount;
-    desc.BadStrokes = toCount16(gBadStrokes);
-    desc.Rate = gStrokeRate;
-    desc.RateDev = gStrokeRateSD;
+    desc.TestTime = duration;
+    desc.StrokeCount = strokes;
+    desc.BadStrokes = toCount16(badStrokes);
+    desc.Rate = rate;
+    desc.RateDev = rateDev;
     desc.Comment = comment;
 
     PassArrays a{};

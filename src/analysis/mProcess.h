@@ -78,8 +78,9 @@ void CopyPass1ToPass2();
 // a deleted one.
 QString NewSampleID();
 // Appends a sample descriptor and one curve per channel (and SD curves when
-// gExpSTD is on) from the arrays of the pass; asks for the comment, whose
-// default is label and the row number. Writes no file.
+// gExpSTD is on) from the arrays of the pass and the stroke totals the run
+// left (as they stand when it is called); asks for the comment, whose default
+// is label and the row number. Writes no file.
 void StoreTypicalSample(int16_t pass, const QString& label);
 // One stored sample per stroke for the first n strokes from start, then the
 // statistics of start..the end; reports how many strokes it stored.
