@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/KeyRuns.h"
-#include "live/mLiveStroke.h"
+#include "live/StrokeTally.h"
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ struct ErgStroke {
     double PrevForce = 0, MeanForce = 0;
     double CatchT = 0, CatchX = 0;
     double LastFinishT = 0;
-    mLiveStroke::StrokeTally Strokes;
+    StrokeTally Strokes;
 
     // One new sample of gRawRow; true when a stroke ended at the sample before.
     bool CheckCycle();

@@ -8,7 +8,6 @@
 #include "platform/VbColor.h"
 
 #include <cmath>
-#include <limits>
 
 namespace mLiveStroke {
 
@@ -42,28 +41,6 @@ void RestartRing(int32_t& cur, int32_t& next)
 {
     cur = 0;
     next = 1;
-}
-
-// ---------------------------------------------------------------- stroke count
-
-void StrokeTally::Add(double period)
-{
-    if (Count < std::numeric_limits<int16_t>::max())
-        Count = int16_t(Count + 1);
-    Period = period;
-    PeriodSum += period;
-    Rate = mGlobFunc::SafeDiv(60, period);
-    // The product in full width: a long session must not overflow the average.
-    AverageRate = mGlobFunc::SafeDiv(double(Count) * 60, PeriodSum);
-}
-
-void StrokeTally::Publish() const
-{
-    gStrokeCount = Count;
-    gCycPeriod = Period;
-    gCycPeriodSD = PeriodSum;
-    gStrokeRate = Rate;
-    gStrokeRateSD = AverageRate;
 }
 
 // ---------------------------------------------------------------- rower's panel

@@ -1,13 +1,14 @@
 // What the rower's and coach's panels compute per sample, kept free of widgets
 // so tests call it directly: the ring of point indexes the graphs share, the
-// rower's panel's stroke detection on the key channel by the key mode with the
-// shared stroke counters it keeps, the coach's panel's own detector (a maximum
-// of the key value two values back) with its rates, the colour of a value
-// against its target, the coach's own copy of the target row, and the target
-// force-angle curve in surface pixels.
+// rower's panel's stroke detection on the key channel by the key mode with its
+// own stroke count and rates, the coach's panel's own detector (a maximum of
+// the key value two values back) with its rates, why a panel counts no stroke,
+// the colour of a value against its target, the coach's own copy of the
+// target row, and the target force-angle curve in surface pixels.
 #pragma once
 
 #include "core/KeyRuns.h"
+#include "live/StrokeTally.h"
 
 #include <QPoint>
 #include <QString>
@@ -23,21 +24,6 @@ inline constexpr int32_t kRingSlots = 255;
 void AdvanceRing(int32_t& prev, int32_t& cur, int32_t& next);
 // At a stroke the curves start again at slot 0.
 void RestartRing(int32_t& cur, int32_t& next);
-
-// A panel's own stroke count and rates, and the shared ones it leaves them in.
-struct StrokeTally {
-    int16_t Count = 0;
-    // The last cycle and the sum of the counted cycles (s); the last rate and
-    // the average rate over the counted strokes (strokes a minute).
-    double Period = 0, PeriodSum = 0, Rate = 0, AverageRate = 0;
-
-    // Counts a stroke whose cycle lasted `period` (the count stops at the
-    // largest 16-bit number rather than wrapping to a negative one).
-    void Add(double period);
-    // gStrokeCount, gCycPeriod, gCycPeriodSD (the sum of the cycles),
-    // gStrokeRate and gStrokeRateSD (the average rate) take them.
-    void Publish() const;
-};
 
 // Stroke detection of the rower's panel. Open takes the key channel's linear
 // calibration and the session's threshold; CheckCycle reads the key channel
