@@ -98,8 +98,9 @@ bool CopyRawRange(const QString& output, int32_t& first, int32_t& end);
 bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts);
 
 // Builds gStrokeTab from the whole log: a stroke starts where the key value
-// (Q1 * raw + Q0 of row gKeyChan) crosses the session's threshold or peaks, by
-// gKeyMode; a peak of equal values counts once, at the sample leaving it.
+// (Q1 * raw + Q0 of row gKeyChan), as KeyRuns gives it, crosses the session's
+// threshold or peaks, by gKeyMode; a peak of equal values counts once, at the
+// sample leaving it, and the log's first sample is compared with nothing.
 // Sets gDataFreq ("Options"/"gDataFreq") and gDT, and gVChan
 // ("AutoSplit"/"gVChan"): when gVChan is below the channel table's last row
 // its straight line gives the speed and element 16 the distance. A key

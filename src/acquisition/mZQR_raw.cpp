@@ -4,6 +4,7 @@
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mZQR.h"
+#include "core/KeyRuns.h"
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
@@ -320,7 +321,8 @@ bool ScanRawStrokes(const QString& path)
         return true;
 
     int64_t m = 0, k = 0;
-    double speedSum = 0, p1 = 0, p2 = 0, previousStart = 0, t = 0, d = 0;
+    double speedSum = 0, previousStart = 0, t = 0, d = 0;
+    KeyRuns keys;
     qint64 posBefore = 0, shown = 0;
     // Whole hundredths of the log; a log of 50 bytes or less shows no progress.
     const qint64 hundredth = qint64(NumText::RoundHalfEven(double(length) / 100));
@@ -339,13 +341,18 @@ bool ScanRawStrokes(const QString& path)
             ++m;
             ++k;
             const double key = keyQ1 * row[std::size_t(keyChan)] + keyQ0;
+            // A stroke starts only at a new key value, against the values before it.
             bool start = false;
-            switch (gKeyMode) {
-            case 0: start = p1 > th && key <= th; break;
-            case 1: start = p1 < th && key >= th; break;
-            case 2: start = key > p1 && p2 > p1 && p1 < th; break;
-            case 3: start = key < p1 && p2 < p1 && p1 > th; break;
-            default: break;
+            if (keys.Take(key, t)) {
+                const int n = keys.Count();
+                const double p1 = n > 1 ? keys.Key(1) : 0, p2 = n > 2 ? keys.Key(2) : 0;
+                switch (gKeyMode) {
+                case 0: start = n > 1 && p1 > th && key <= th; break;
+                case 1: start = n > 1 && p1 < th && key >= th; break;
+                case 2: start = n > 2 && key > p1 && p2 > p1 && p1 < th; break;
+                case 3: start = n > 2 && key < p1 && p2 < p1 && p1 > th; break;
+                default: break;
+                }
             }
             if (start) {
                 StrokeRec r;
@@ -362,12 +369,6 @@ bool ScanRawStrokes(const QString& path)
                     k = 0;
                 }
                 gStrokeTab.push_back(r);
-            }
-            // A run of equal key values is one value, as for the live panels: a
-            // turn sampled alike two or more times (a fast unit) is one stroke.
-            if (key != p1) {
-                p2 = p1;
-                p1 = key;
             }
         }
         posBefore = log.Position();

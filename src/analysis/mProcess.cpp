@@ -19,12 +19,12 @@ namespace {
 
 using mGlobFunc::SafeDiv;
 
-// Position the last FindNextCycle left, and how many samples of that scan the
-// window holds before its newest slot (up to 4). A call from anywhere else
-// starts a new scan with an empty window, so values of another scan (or the
-// zeros at start) can never make an event.
+// Position the last FindNextCycle left. A call from anywhere else starts a
+// new scan with no values, so values of another scan can never make an event.
 int32_t sNextPos = -1;
-int sFilled = 0;
+// The newest key value began at the last sample read: the threshold modes
+// test their four values once, at the sample after it.
+bool sNewestFresh = false;
 // Time of the last event this scan reported. A key value equal to the
 // threshold satisfies two successive windows of one crossing at one time; the
 // second, no later than the first, is not a stroke.
@@ -42,10 +42,46 @@ void startScan() { sNextPos = -1; }
 
 void clearWindow()
 {
-    std::fill(std::begin(gCycleWindow.Key), std::end(gCycleWindow.Key), 0.0);
-    std::fill(std::begin(gCycleWindow.Time), std::end(gCycleWindow.Time), 0.0);
-    sFilled = 0;
+    gCycleWindow.Keys.Clear();
+    sNewestFresh = false;
     sHasEvent = false;
+}
+
+// Threshold modes: two values on the near side of the threshold (the second
+// may touch it), then two on the far side (the first may touch it); k the
+// four newest values, oldest first. The crossing is timed on the straight line
+// between the samples either side of it, or where a value on the threshold
+// was reached.
+bool thresholdEvent(const KeyRuns& keys, double th, double& at)
+{
+    const KeyRuns::Value& k1 = keys.Back(2);
+    const KeyRuns::Value& k2 = keys.Back(1);
+    const double k0 = keys.Key(3), k3 = keys.Key(0);
+    if (gKeyMode == 0) {
+        if (!(k0 > th && k1.Key >= th && k2.Key <= th && k3 < th))
+            return false;
+        at = k1.LastT + SafeDiv((k2.FirstT - k1.LastT) * (k1.Key - th), k1.Key - k2.Key);
+    } else {
+        if (!(k0 < th && k1.Key <= th && k2.Key >= th && k3 > th))
+            return false;
+        at = k1.LastT + SafeDiv((k2.FirstT - k1.LastT) * (th - k1.Key), k2.Key - k1.Key);
+    }
+    if (k1.Key == th)
+        at = k1.FirstT;
+    return true;
+}
+
+// Peak modes: a minimum (maximum) two values back, the fall (rise) before it
+// and the rise (fall) after it of two values each, timed at the last sample of
+// the turn's run.
+bool peakEvent(const KeyRuns& keys, double& at)
+{
+    const double k0 = keys.Key(4), k1 = keys.Key(3), k2 = keys.Key(2), k3 = keys.Key(1), k4 = keys.Key(0);
+    const bool found = gKeyMode == 2 ? k0 >= k1 && k1 >= k2 && k2 < k3 && k3 < k4
+                                     : k0 <= k1 && k1 <= k2 && k2 > k3 && k3 > k4;
+    if (found)
+        at = keys.Back(2).LastT;
+    return found;
 }
 
 bool rowExists(int row) { return row >= 0 && row <= gData.LastRow(); }
@@ -130,62 +166,21 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
     if (pos != sNextPos)
         clearWindow();
     const double th = gSess.Main.Threshold;
-    double* K = gCycleWindow.Key;
-    double* T = gCycleWindow.Time;
+    KeyRuns& keys = gCycleWindow.Keys;
     const bool keyRow = rowExists(gKeyChan);
+    const bool thresholdMode = gKeyMode == 0 || gKeyMode == 1;
+    const bool peakMode = gKeyMode == 2 || gKeyMode == 3;
     // The last two samples of the matrix are never read.
     const int64_t end = std::min<int64_t>(int64_t(gData.LastSample()) - 2, last);
-    // In the peak modes a run of equal key values is one value (a fast unit
-    // samples a turn alike two or more times): the window takes a distinct
-    // value once, with the time of the last sample of its run, where the key
-    // value leaves it.
-    const bool peakMode = gKeyMode == 2 || gKeyMode == 3;
     while (keyRow && pos <= end) {
-        if (peakMode && sFilled > 0 && gData(gKeyChan, pos) == K[3]) {
-            T[3] = gData(0, pos);
-            ++pos;
-            continue;
-        }
-        T[4] = gData(0, pos);
-        K[4] = gData(gKeyChan, pos);
         bool found = false;
         double eventT = 0;
-        if (sFilled >= 4) {
-            switch (gKeyMode) {
-            case 0:
-                if (K[0] > th && K[1] >= th && K[2] <= th && K[3] < th) {
-                    found = true;
-                    eventT = T[1] + SafeDiv((T[2] - T[1]) * (K[1] - th), K[1] - K[2]);
-                }
-                break;
-            case 1:
-                if (K[0] < th && K[1] <= th && K[2] >= th && K[3] > th) {
-                    found = true;
-                    eventT = T[1] + SafeDiv((T[2] - T[1]) * (th - K[1]), K[2] - K[1]);
-                }
-                break;
-            case 2:
-                if (K[0] >= K[1] && K[1] >= K[2] && K[2] < K[3] && K[3] < K[4]) {
-                    found = true;
-                    eventT = T[2];
-                }
-                break;
-            case 3:
-                if (K[0] <= K[1] && K[1] <= K[2] && K[2] > K[3] && K[3] > K[4]) {
-                    found = true;
-                    eventT = T[2];
-                }
-                break;
-            default:
-                break;
-            }
-        } else {
-            ++sFilled;
-        }
-        for (int k = 0; k < 4; ++k) {
-            T[k] = T[k + 1];
-            K[k] = K[k + 1];
-        }
+        // The threshold modes leave the newest sample out of their test.
+        if (thresholdMode && sNewestFresh && keys.Count() >= 4)
+            found = thresholdEvent(keys, th, eventT);
+        sNewestFresh = keys.Take(gData(gKeyChan, pos), gData(0, pos));
+        if (peakMode && sNewestFresh && keys.Count() >= 5)
+            found = peakEvent(keys, eventT);
         ++pos;
         if (found && sHasEvent && eventT <= sLastEventT)
             found = false;
@@ -456,6 +451,12 @@ QString NewSampleID()
 
 void StoreTypicalSample(int16_t pass, const QString& label)
 {
+    // The run's own totals, taken before the comment is asked for: while the
+    // box waits, the live panels go on counting and leave their counts and
+    // rates in the same globals.
+    const double duration = gProcDuration, rate = gStrokeRate, rateDev = gStrokeRateSD;
+    const int16_t strokes = gStrokeCount;
+    const int32_t badStrokes = gBadStrokes;
     const int chans = channelCount();
     const int n = std::max(UBound(gSess.Desc), 0) + 1;
     const int d = std::max(UBound(gSess.DataCols), 0);
@@ -471,11 +472,11 @@ void StoreTypicalSample(int16_t pass, const QString& label)
     desc.SampleID = NewSampleID();
     desc.ParCount = int16_t(chans);
     desc.DataCount = kCyclePoints;
-    desc.TestTime = gProcDuration;
-    desc.StrokeCount = gStrokeCount;
-    desc.BadStrokes = toCount16(gBadStrokes);
-    desc.Rate = gStrokeRate;
-    desc.RateDev = gStrokeRateSD;
+    desc.TestTime = duration;
+    desc.StrokeCount = strokes;
+    desc.BadStrokes = toCount16(badStrokes);
+    desc.Rate = rate;
+    desc.RateDev = rateDev;
     desc.Comment = comment;
 
     PassArrays a{};
@@ -608,35 +609,35 @@ void WriteStrokeRow(int32_t from, int32_t to)
 
     gCycPeriod = gData(0, to) - gData(0, from);
 
-    // K1..K4: key values of the four samples before the current one (K5).
-    double K1 = 0, K2 = 0, K3 = 0, K4 = 0;
-    double tPrev = 0, tPrev2 = 0, fPrev = 0;
+    // The catch and the finish are turns of the key values as KeyRuns gives
+    // them. The first samples of a stroke are compared with the samples before
+    // it (four, or as many more as the values before it need to be four), not
+    // with nothing; a stroke at the very start of the data waits until it has
+    // its own.
+    KeyRuns keys;
+    int b = from;
+    for (int distinct = 0; b > 0 && (from - b < 4 || distinct < 4);) {
+        --b;
+        if (b == from - 1 || gData(gKeyChan, b) != gData(gKeyChan, b + 1))
+            ++distinct;
+    }
+    for (int i = b; i < from; ++i)
+        keys.Take(gData(gKeyChan, i), gData(0, i), i);
+    // The sample before the current one, for the drive's sums.
+    bool hasPrev = from > b;
+    double tPrev = hasPrev ? gData(0, from - 1) : 0;
+    double kPrev = hasPrev ? gData(gKeyChan, from - 1) : 0;
+    double fPrev = hasPrev ? forceAt(from - 1) : 0;
     double catchT = 0, catchK = 0;
     bool catchFound = false;
-    // The first samples of a stroke are differenced against the samples before
-    // it, not against zeros; a stroke at the very start of the data waits
-    // until it has its own.
-    int held = 0;
-    const auto shiftIn = [&](double t, double k, double f) {
-        K1 = K2;
-        K2 = K3;
-        K3 = K4;
-        K4 = k;
-        tPrev2 = tPrev;
-        tPrev = t;
-        fPrev = f;
-        held = std::min(held + 1, 4);
-    };
-    for (int b = std::max(0, from - 4); b < from; ++b)
-        shiftIn(gData(0, b), gData(gKeyChan, b), forceAt(b));
 
     for (int i = from; i <= to; ++i) {
         const double t = gData(0, i);
-        const double K5 = gData(gKeyChan, i);
+        const double k = gData(gKeyChan, i);
         const double f = forceAt(i);
-        if (held >= 1) {
+        if (hasPrev) {
             const double dt = t - tPrev;
-            const double dk = K5 - K4;
+            const double dk = k - kPrev;
             if (dk > 0) {
                 if (f > gMaxForce) {
                     gMaxForce = f;
@@ -648,50 +649,55 @@ void WriteStrokeRow(int32_t from, int32_t to)
                 gWPS += m * dk;
             }
         }
-        // The extremum tested lies at sample i - 2, inside the stroke.
-        if (held >= 4 && i - 2 >= from) {
-            if (K1 > K2 && K2 >= K3 && K3 < K4 && K4 < K5) {
-                catchT = tPrev2;
-                catchK = K3;
-                catchFound = true;
-            } else if (K1 < K2 && K2 <= K3 && K3 > K4 && K4 > K5) {
-                // A finish with no catch before it in the stroke is measured
-                // from the stroke's start.
-                if (!catchFound) {
-                    catchT = gData(0, from);
-                    catchK = gData(gKeyChan, from);
-                }
-                gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
-                gStrokeRate = SafeDiv(60, gCycPeriod);
-                gDriveT = tPrev2 - catchT;
-                gStrLength = K3 - catchK;
-                gRecovT = gCycPeriod - gDriveT;
-                gMaxFT = sPeakSinceRow ? gMaxFT - catchT : 0;
-                gAverForce = SafeDiv(gImpulse, gDriveT);
-                gPower = SafeDiv(gWPS, gCycPeriod);
-                if (sStrokeLog) {
-                    const QChar tab = u'\t';
-                    const QString line = NumText::Format(gStrokeCount, QStringLiteral("0")) + tab +
-                                         NumText::Format(gStrokeRate, QStringLiteral("0.00")) + tab +
-                                         NumText::Format(gDriveT, QStringLiteral("0.0000")) + tab +
-                                         NumText::Format(gMaxFT, QStringLiteral("0.0000")) + tab +
-                                         NumText::Format(gRecovT, QStringLiteral("0.0000")) + tab +
-                                         NumText::Format(gStrLength, QStringLiteral("0.000")) + tab +
-                                         NumText::Format(gMaxForce, QStringLiteral("0.00")) + tab +
-                                         NumText::Format(gAverForce, QStringLiteral("0.00")) + tab +
-                                         NumText::Format(gImpulse, QStringLiteral("0.00")) + tab +
-                                         NumText::Format(gWPS, QStringLiteral("0.00")) + tab +
-                                         NumText::Format(gPower, QStringLiteral("0.00")) + QStringLiteral("\r\n");
-                    sStrokeLog->Write(line.toUtf8());
-                }
-                gMaxForce = 0;
-                gImpulse = 0;
-                gWPS = 0;
-                sPeakSinceRow = false;
-                return;
+        hasPrev = true;
+        tPrev = t;
+        kPrev = k;
+        fPrev = f;
+        // The turn tested lies two values back, inside the stroke.
+        if (!keys.Take(k, t, i) || keys.Count() < KeyRuns::kDepth || keys.Back(2).LastPos < from)
+            continue;
+        const double K1 = keys.Key(4), K2 = keys.Key(3), K3 = keys.Key(2), K4 = keys.Key(1), K5 = keys.Key(0);
+        const double turnT = keys.Back(2).LastT;
+        if (K1 > K2 && K2 >= K3 && K3 < K4 && K4 < K5) {
+            catchT = turnT;
+            catchK = K3;
+            catchFound = true;
+        } else if (K1 < K2 && K2 <= K3 && K3 > K4 && K4 > K5) {
+            // A finish with no catch before it in the stroke is measured
+            // from the stroke's start.
+            if (!catchFound) {
+                catchT = gData(0, from);
+                catchK = gData(gKeyChan, from);
             }
+            gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
+            gStrokeRate = SafeDiv(60, gCycPeriod);
+            gDriveT = turnT - catchT;
+            gStrLength = K3 - catchK;
+            gRecovT = gCycPeriod - gDriveT;
+            gMaxFT = sPeakSinceRow ? gMaxFT - catchT : 0;
+            gAverForce = SafeDiv(gImpulse, gDriveT);
+            gPower = SafeDiv(gWPS, gCycPeriod);
+            if (sStrokeLog) {
+                const QChar tab = u'\t';
+                const QString line = NumText::Format(gStrokeCount, QStringLiteral("0")) + tab +
+                                     NumText::Format(gStrokeRate, QStringLiteral("0.00")) + tab +
+                                     NumText::Format(gDriveT, QStringLiteral("0.0000")) + tab +
+                                     NumText::Format(gMaxFT, QStringLiteral("0.0000")) + tab +
+                                     NumText::Format(gRecovT, QStringLiteral("0.0000")) + tab +
+                                     NumText::Format(gStrLength, QStringLiteral("0.000")) + tab +
+                                     NumText::Format(gMaxForce, QStringLiteral("0.00")) + tab +
+                                     NumText::Format(gAverForce, QStringLiteral("0.00")) + tab +
+                                     NumText::Format(gImpulse, QStringLiteral("0.00")) + tab +
+                                     NumText::Format(gWPS, QStringLiteral("0.00")) + tab +
+                                     NumText::Format(gPower, QStringLiteral("0.00")) + QStringLiteral("\r\n");
+                sStrokeLog->Write(line.toUtf8());
+            }
+            gMaxForce = 0;
+            gImpulse = 0;
+            gWPS = 0;
+            sPeakSinceRow = false;
+            return;
         }
-        shiftIn(t, K5, f);
     }
 }
 
@@ -726,7 +732,7 @@ void ResetGlobals()
     gStrokeLogNo = 0;
     gStrokeLogName.clear();
     sNextPos = -1;
-    sFilled = 0;
+    sNewestFresh = false;
     sHasEvent = false;
     sLastEventT = 0;
     sPeakSinceRow = false;

@@ -7,6 +7,7 @@
 // one run at a time.
 #pragma once
 
+#include "core/KeyRuns.h"
 #include "core/SampleMatrix.h"
 
 #include <QString>
@@ -14,12 +15,10 @@
 
 namespace mProcess {
 
-// The last five samples read by the stroke scan, 0 the oldest, 4 the newest
-// (in the peak key modes the last five distinct key values, each with the
-// time of the last sample of its run), and the progress of a processing run.
+// The last five key values the stroke scan read (a run of equal values being
+// one value, KeyRuns), and the progress of a processing run.
 struct CycleWindowRec {
-    double Key[5] = {};
-    double Time[5] = {};
+    KeyRuns Keys;
     int16_t Percent = 0;
     int16_t LastPercent = 0;
 };
@@ -43,13 +42,14 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // ---- stroke events and period statistics ----
 
 // Scans forward from pos (at least 2) for the next stroke event by gKeyMode and
-// the session's threshold (a peak of equal values counts once, at its last
-// sample); true with its time in t. pos ends past the samples
-// read, so calling again with it finds the next event. The last two samples of
-// gData are never read. A call with another pos than the last one left starts
-// a new scan: no event is reported until four of its own samples precede the
-// one read. Within a scan an event no later than the one before it is the
-// same crossing seen again (a key value equal to the threshold) and is passed over.
+// the session's threshold, on the key values as KeyRuns gives them (a peak of
+// equal values is taken at its last sample, a threshold reached and held at
+// its first); true with its time in t. pos ends past the samples read, so
+// calling again with it finds the next event. The last two samples of gData
+// are never read. A call with another pos than the last one left starts a new
+// scan with no values. Within a scan an event no later than the one before it
+// is the same crossing seen again (a key value equal to the threshold) and is
+// passed over.
 bool FindNextCycle(int32_t& pos, int32_t last, double& t);
 // Periods between successive events of first..last into gStrokeCount,
 // gCycPeriod, gCycPeriodSD, gStrokeRate; true when at least one was measured.
@@ -78,8 +78,9 @@ void CopyPass1ToPass2();
 // a deleted one.
 QString NewSampleID();
 // Appends a sample descriptor and one curve per channel (and SD curves when
-// gExpSTD is on) from the arrays of the pass; asks for the comment, whose
-// default is label and the row number. Writes no file.
+// gExpSTD is on) from the arrays of the pass and the stroke totals the run
+// left (as they stand when it is called); asks for the comment, whose default
+// is label and the row number. Writes no file.
 void StoreTypicalSample(int16_t pass, const QString& label);
 // One stored sample per stroke for the first n strokes from start, then the
 // statistics of start..the end; reports how many strokes it stored.

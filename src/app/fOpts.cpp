@@ -621,6 +621,8 @@ void fOpts::Form_Load()
     txtPage1[5]->setText(fmt(m.Threshold, "0.000"));
     lbInfo1[0]->setText(fmt(m.ChanCount, "0"));
     lbInfo1[2]->setText(fmt(gDataFreq, "0.0"));
+    // The channel the name finds in the table as it is now.
+    mGlobData::ResolveKeyChannels();
     lbInfo1[4]->setText(fmt(gKeyChan, "0"));
 
     // 2. Key mode: the header's when it is one, otherwise the stored one.
@@ -804,9 +806,7 @@ bool fOpts::SaveMain()
         txtPage1[6]->setText(fmt(m.SampleCount, "0"));
         mShownSampleCount = txtPage1[6]->text();
         m.SamplePeriod = gDT;
-        gKeyChan = mGlobData::FindChannel(gSess.Calibr, m.KeyChanID);
-        // The live panels convert the key channel with these: they follow it.
-        mGlobData::ChannelCoefs(gKeyChan, gKeyCoef0, gKeyCoef1);
+        mGlobData::ResolveKeyChannels();
         lbInfo1[0]->setText(fmt(m.ChanCount, "0"));
         lbInfo1[2]->setText(fmt(gDataFreq, "0.00"));
         lbInfo1[4]->setText(fmt(gKeyChan, "0"));

@@ -84,10 +84,7 @@ void LoadCurrentFile()
         else
             mTextIO::ReadSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
     }
-    gKeyChan = mGlobData::FindChannel(gSess.Calibr, gSess.Main.KeyChanID);
-    mGlobData::ChannelCoefs(gKeyChan, gKeyCoef0, gKeyCoef1);
-    gH1Chan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("H1"));
-    mGlobData::ChannelCoefs(gH1Chan, gH1Coef0, gH1Coef1);
+    mGlobData::ResolveKeyChannels();
 }
 
 frmMain* Main()

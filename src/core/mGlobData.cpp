@@ -45,6 +45,14 @@ void ChannelCoefs(int16_t chan, double& q0, double& q1)
     q0 = gSess.Calibr[size_t(chan)].Q0;
 }
 
+void ResolveKeyChannels()
+{
+    gKeyChan = FindChannel(gSess.Calibr, gSess.Main.KeyChanID);
+    ChannelCoefs(gKeyChan, gKeyCoef0, gKeyCoef1);
+    gH1Chan = FindChannel(gSess.Calibr, QStringLiteral("H1"));
+    ChannelCoefs(gH1Chan, gH1Coef0, gH1Coef1);
+}
+
 void RenameSession(const QString& path, SessionRec& rec)
 {
     const QString t = mGlobFunc::GetFileName(path);

@@ -26,7 +26,7 @@ inline double gDT = 0;
 inline double gDTcur = 0;
 inline int32_t gMissed = 0;
 
-// Key channel and handle force.
+// Key channel and handle force (ResolveKeyChannels).
 inline int16_t gKeyChan = 0;
 inline double gKeyCoef0 = 0;
 inline double gKeyCoef1 = 0;
@@ -68,13 +68,11 @@ inline QString gSelSampleID;
 inline int32_t gSelSeat = 0;
 inline std::array<CalibrSensRec, 5> gCalibrSens{};
 
-// Results of the last stroke processing.
+// Results of the last stroke processing, and of the last stroke a live panel
+// counted: the replay's status and the live graphs' model read them. Each
+// panel counts its own strokes and leaves its count and rates here.
 inline double gProcDuration = 0, gCycPeriod = 0, gCycPeriodSD = 0, gStrokeRate = 0, gStrokeRateSD = 0;
 inline int16_t gStrokeCount = 0;
-// Set while the next detected stroke only restarts the stroke counters and
-// rates above (the catch-training panel sets it when it opens); shared by the
-// live panels.
-inline bool gFirstStroke = false;
 inline int32_t gBadStrokes = 0;
 inline double gDriveT = 0, gRecovT = 0, gStrLength = 0, gImpulse = 0, gMaxForce = 0, gMaxFT = 0, gAverForce = 0,
               gWPS = 0, gPower = 0;
@@ -132,6 +130,12 @@ bool RequireSession(const QString& consequence = QString());
 // The Q0 and Q1 of channel row chan when the table holds that row; otherwise
 // both keep their values.
 void ChannelCoefs(int16_t chan, double& q0, double& q1);
+// Looks up the key channel the session header names and the handle force "H1"
+// in the channel table: gKeyChan, gKeyCoef0, gKeyCoef1, gH1Chan, gH1Coef0,
+// gH1Coef1 (a channel the table lacks is -1). Called at start-up and whenever
+// the channel table or the key channel's name changes, and by every live
+// panel as it starts.
+void ResolveKeyChannels();
 // Stamps a new file title into a session record's name and the Source of its rows.
 void RenameSession(const QString& path, SessionRec& rec);
 // Channel number of the row with that parameter ID, -1 when absent.

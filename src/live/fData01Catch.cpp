@@ -9,6 +9,7 @@
 #include "core/mGlobData.h"
 #include "core/mProcFuncs.h"
 #include "live/cData01real.h"
+#include "live/KeyNote.h"
 #include "live/PanelPlace.h"
 #include "live/mLiveStroke.h"
 #include "platform/NumText.h"
@@ -236,6 +237,8 @@ void fData01Catch::buildControls()
     // Its size follows the window's (placeGraphArea).
     PB->setGeometry(px(kPB.Left), py(kPB.Top), std::max(0, px(kPB.Right()) - px(kPB.Left)),
                     std::max(0, py(kPB.Bottom()) - py(kPB.Top)));
+
+    lbKeyNote = KeyNote::Make(PB, lbCF->font());
 }
 
 void fData01Catch::Form_Load()
@@ -290,9 +293,11 @@ void fData01Catch::makeViews()
 
 void fData01Catch::openFactors()
 {
+    mGlobData::ResolveKeyChannels();
     mF = mFactors::CatchFactors{};
     mF.Open(mBars.Catch.Width, mBars.Catch.Origin, mBars.Finish.Width, mBars.Finish.Origin, mBars.Style.Width,
             mBars.Style.Origin);
+    KeyNote::Show(lbKeyNote, mF.KeyMissing);
 }
 
 void fData01Catch::NewSource()
@@ -483,6 +488,7 @@ void fData01Catch::placeGraphArea()
 {
     const Rect a = GraphArea(width() * kTwipsPerInch / logicalDpiX(), height() * kTwipsPerInch / logicalDpiY());
     PB->setGeometry(px(a.Left), 0, std::max(0, width() - px(a.Left)), height());
+    KeyNote::Place(lbKeyNote, 8, 4, PB->width() - 16);
 }
 
 void fData01Catch::Form_Resize()

@@ -91,6 +91,8 @@ public:
     QLabel *lbTravel = nullptr, *lbMaxV = nullptr;
     QLabel *lbHandle = nullptr, *lbStrokeLength = nullptr, *lbMaxHandleVel = nullptr;
     QLabel *lbSeat = nullptr, *lbSeatTravel = nullptr, *lbMaxSeatVel = nullptr;
+    // On the graph area: why no stroke is counted when the panel has no key channel; hidden otherwise.
+    QLabel* lbKeyNote = nullptr;
 
     // ---- state, for the tests ----
     const mFactors::CatchFactors& Factors() const { return mF; }

@@ -5,6 +5,7 @@
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
+#include "live/KeyNote.h"
 #include "live/PanelPlace.h"
 #include "live/mTargets.h"
 #include "platform/NumBox.h"
@@ -168,6 +169,8 @@ fData01Coach::fData01Coach(QWidget* parent) : QWidget(parent)
 
     // 2. A recording that runs goes on into the panel: it ends at the user's word.
     gDTcur = gDT;
+    lbKeyNote = KeyNote::Make(this, Label1->font());
+    openStroke();
 
     // 3. to 5. Steps, boat, oars, rows, targets and columns.
     mColW = 1.2 * kVarName0.width();
@@ -315,7 +318,16 @@ void fData01Coach::placeCommands()
     cmdExit->setGeometry(428, y + 42, 190, 30);
     const int columns = std::max<int>(1, mVarN);
     const int right = std::max(630, kCell0.left() + int(std::lround(mColW * columns)) + 8);
-    setMinimumSize(right, y + 86);
+    // Under the commands, when shown.
+    KeyNote::Place(lbKeyNote, 8, y + 84, right - 16);
+    setMinimumSize(right, y + 86 + (lbKeyNote->isVisibleTo(this) ? lbKeyNote->height() + 2 : 0));
+}
+
+void fData01Coach::openStroke()
+{
+    mGlobData::ResolveKeyChannels();
+    mStroke = {};
+    KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
 }
 
 // ---------------------------------------------------------------- per sample
@@ -349,7 +361,8 @@ void fData01Coach::DrawData()
 
 void fData01Coach::NewSource()
 {
-    mStroke = {};
+    openStroke();
+    placeCommands();
     SetupOars();
     for (QLabel* l : lbData)
         l->clear();

@@ -77,6 +77,8 @@ public:
     std::vector<QRadioButton*> opScull;
     QPushButton* cmdStart = nullptr;
     QPushButton* cmdExit = nullptr;
+    // Under the commands: why no stroke is counted when the panel has no key channel; hidden otherwise.
+    QLabel* lbKeyNote = nullptr;
 
 public slots:
     void cmdStart_Click();
@@ -93,6 +95,8 @@ private:
     void SetupOars();
     void showValues(int row, const cOarVars& a, const cOarVars* b);
     void placeCommands();
+    // The key channel looked up again, and the stroke detection started afresh.
+    void openStroke();
     QLabel* newLabel(const QString& name, const QString& caption, const QRect& at);
 
     bool mPlaced = false;

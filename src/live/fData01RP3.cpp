@@ -9,6 +9,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mProcFuncs.h"
+#include "live/KeyNote.h"
 #include "live/cData01real.h"
 #include "live/mLiveStroke.h"
 #include "platform/Dialogs.h"
@@ -78,6 +79,7 @@ void fData01RP3::buildControls()
     Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFocusPolicy(Qt::NoFocus);
+    lbKeyNote = KeyNote::Make(Picture1, font());
 
     auto* side = new QWidget(this);
     side->setObjectName(QStringLiteral("side"));
@@ -161,8 +163,13 @@ void fData01RP3::Form_Load()
         mViews.push_back(std::move(v));
     }
 
-    // 5, 6. The sample period and the panel's own link.
+    // 5, 6. The sample period and the panel's own link. The key channel is
+    // looked up again, and the drive's sums start with this panel's strokes
+    // (an export may have left some).
     gDTcur = gDT;
+    mGlobData::ResolveKeyChannels();
+    gMaxForce = gImpulse = gWPS = 0;
+    KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
     mComFast::OpenDataPort(*MSComm1);
     mSeenPackets = mComFast::gPacketCount;
     Timer1->start();
@@ -216,8 +223,8 @@ void fData01RP3::DrawData()
     const bool isStroke = CheckCycle();
     lbData[0]->setText(NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
     if (isStroke && mPlayMode < 10) {
-        lbData[2]->setText(NumText::Format(gStrokeRate, QStringLiteral("00.0")));
-        lbData[3]->setText(NumText::Format(gStrokeCount, QStringLiteral("000")));
+        lbData[2]->setText(NumText::Format(mStroke.Strokes.Rate, QStringLiteral("00.0")));
+        lbData[3]->setText(NumText::Format(mStroke.Strokes.Count, QStringLiteral("000")));
         lbData[4]->setText(NumText::Format(gDriveT, QStringLiteral("0.00")));
         lbData[7]->setText(NumText::Format(gStrLength, QStringLiteral("0.00")));
         Picture1->Cls();
@@ -322,6 +329,7 @@ void fData01RP3::Form_Resize()
     const int w = width(), h = height();
     const int graphW = std::max(0, w - kSideWidth);
     Picture1->setGeometry(0, 0, graphW, std::max(0, h - kPromptHeight));
+    KeyNote::Place(lbKeyNote, 8, 4, graphW - 16);
     if (QWidget* side = findChild<QWidget*>(QStringLiteral("side")))
         side->setGeometry(graphW, 0, w - graphW, std::max(0, h - kPromptHeight));
     lbLabs[5]->setGeometry(8, h - kPromptHeight, std::max(0, w - 16), kPromptHeight);

@@ -52,6 +52,8 @@ public:
 
     // ---- controls ----
     PictureBox* Picture1 = nullptr;
+    // On the graph area: why no stroke is counted when the panel has no key channel; hidden otherwise.
+    QLabel* lbKeyNote = nullptr;
     // Captions: 0 "Time (s)", 1 "Strokes", 2 "Stroke Rate", 3 "Average", 4 "Drive Time (s)",
     // 5 the prompt line, 6 "Last Stroke", 7 "Stroke Length", 8 "Seat Travel (m)",
     // 9 "Max.Handle Speed (m/s)", 10 "Catch Factor (ms)", 11 "Rowing Style Factor (%)",

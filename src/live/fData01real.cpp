@@ -8,6 +8,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mProcFuncs.h"
+#include "live/KeyNote.h"
 #include "live/PanelPlace.h"
 #include "platform/NumText.h"
 #include "platform/Settings.h"
@@ -17,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +66,7 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
         lbLabs[std::size_t(i)] = l;
         lbData[std::size_t(i)] = d;
     }
+    lbKeyNote = KeyNote::Make(this, lbData[3]->font());
     resize(800, 600);
 
     // 2. One graph per "View1" row.
@@ -93,7 +97,7 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
     gCFHigh = Settings::GetDouble(kModels, QStringLiteral("gCFHigh"), -15);
     gRSFLow = Settings::GetDouble(kModels, QStringLiteral("gRSFLow"), 85);
     gRSFHigh = Settings::GetDouble(kModels, QStringLiteral("gRSFHigh"), 100);
-    mStroke.Open();
+    openStroke();
     mSeatBad = gSeatChan < 1 || gSeatChan > gSess.Main.ChanCount || gSeatChan > lastRow;
     if (!mSeatBad) {
         mSeatQ1 = gSess.Calibr[std::size_t(gSeatChan)].Q1;
@@ -128,6 +132,16 @@ void fData01real::placeLabels()
         lbData[std::size_t(i)]->move(x + kLabW, y);
         y += kRowH;
     }
+    // Top left, beside them.
+    KeyNote::Place(lbKeyNote, 8, 4, x - 16);
+}
+
+void fData01real::openStroke()
+{
+    mGlobData::ResolveKeyChannels();
+    mStroke = {};
+    mStroke.Open();
+    KeyNote::Show(lbKeyNote, mStroke.mKeyBad);
 }
 
 // ---------------------------------------------------------------- targets
@@ -178,8 +192,8 @@ void fData01real::DrawData()
     lbData[0]->setText(NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
     const bool IsStroke = CheckCycle();
     if (IsStroke && mPlayMode < 10) {
-        lbData[2]->setText(NumText::Format(gStrokeRate, QStringLiteral("00.0")));
-        lbData[3]->setText(NumText::Format(gStrokeCount, QStringLiteral("000")));
+        lbData[2]->setText(NumText::Format(mStroke.mTally.Rate, QStringLiteral("00.0")));
+        lbData[3]->setText(NumText::Format(mStroke.mTally.Count, QStringLiteral("000")));
         clearSurface();
         mLiveStroke::RestartRing(mCurP, mNextP);
         for (auto& v : mViews)
@@ -194,12 +208,9 @@ void fData01real::DrawData()
 void fData01real::NewSource()
 {
     makeViews();
-    mStroke = {};
-    mStroke.Open();
-    // The shared stroke count and rate start again at the first stroke, as the
-    // catch-training panel's opening has them do: else the first stroke's
+    // The count starts again at the first stroke: else the first stroke's
     // period would run from the old source's clock to the new one's.
-    gFirstStroke = true;
+    openStroke();
     mRSFArmed = false;
     mRSF = 0;
     lbData[2]->clear();

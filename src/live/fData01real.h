@@ -45,7 +45,8 @@ public:
     void InitMode(int16_t LMode, const QString& FN);
     void DrawData() override;
     // Samples from another source (a replay started): stroke detection, the
-    // stroke count and rate, and the graphs start again, as in a panel just opened.
+    // stroke count and rate, and the graphs start again, as in a panel just
+    // opened, whatever other panels counted.
     void NewSource() override;
     // True when a stroke starts at this sample.
     bool CheckCycle();
@@ -68,6 +69,8 @@ public:
     // lbLabs(0) "Time (s)", (2) "Stroke rate", (3) "Strokes" and the values beside them; index 1 does not exist.
     std::array<QLabel*, 4> lbLabs{};
     std::array<QLabel*, 4> lbData{};
+    // Says why no stroke is counted when the panel has no key channel; hidden otherwise.
+    QLabel* lbKeyNote = nullptr;
 
     // The rowing style factor CheckRSF took last.
     double mRSF = 0;
@@ -83,6 +86,8 @@ private:
     void Form_Resize();
     // Clears the surface to the background colour and the background picture.
     void clearSurface();
+    // The key channel looked up again, and the stroke detection started on it.
+    void openStroke();
     void placeLabels();
     // One graph per "View1" row, as the panel opens.
     void makeViews();

@@ -4,7 +4,6 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 
-#include <limits>
 
 namespace mErgoStroke {
 
@@ -36,19 +35,28 @@ bool ErgStroke::CheckCycle()
     const double key = gKeyCoef1 * Raw(gKeyChan) + gKeyCoef0;
     // No handle-force channel: the ergometer rows without force.
     const double force = InSample(gH1Chan) ? gH1Coef1 * Raw(gH1Chan) + gH1Coef0 : 0;
-    const double dt = t - t0;
-    const double dx = key - x0;
 
-    // The drive: peak force, work along the key channel and impulse.
-    if (dx > 0) {
+    // The drive: peak force, work along the key channel and impulse, from the
+    // sample before (the first sample has none).
+    if (HasPrev && key > PrevKey) {
         if (force > gMaxForce) {
             gMaxForce = force;
             gMaxFT = t;
         }
         MeanForce = (force + PrevForce) / 2;
-        gWPS += dx * MeanForce;
-        gImpulse += dt * MeanForce;
+        gWPS += (key - PrevKey) * MeanForce;
+        gImpulse += (t - PrevT) * MeanForce;
     }
+    HasPrev = true;
+    PrevKey = key;
+    PrevT = t;
+    PrevForce = force;
+
+    // Turns only at a new key value, two values back.
+    if (!Keys.Take(key, t) || Keys.Count() < KeyRuns::kDepth)
+        return false;
+    const double x3 = Keys.Key(4), x2 = Keys.Key(3), x1 = Keys.Key(2), x0 = Keys.Key(1);
+    const double t1 = Keys.Back(2).LastT;
 
     // x1 a minimum: the catch.
     if (x3 > x2 && x2 >= x1 && x1 < x0 && x0 < key) {
@@ -57,40 +65,21 @@ bool ErgStroke::CheckCycle()
     }
 
     // x1 a maximum: the finish ends the stroke.
-    bool stroke = false;
-    if (x3 < x2 && x2 <= x1 && x1 > x0 && x0 > key) {
-        if (gStrokeCount < std::numeric_limits<int16_t>::max())
-            ++gStrokeCount;
-        gCycPeriod = t1 - LastFinishT;
-        gCycPeriodSD += gCycPeriod;
-        gStrokeRate = mGlobFunc::SafeDiv(60, gCycPeriod);
-        gStrokeRateSD = mGlobFunc::SafeDiv(double(gStrokeCount) * 60, gCycPeriodSD);
-        gDriveT = t1 - CatchT;
-        gStrLength = x1 - CatchX;
-        gRecovT = gCycPeriod - gDriveT;
-        gPower = mGlobFunc::SafeDiv(gWPS, gCycPeriod);
-        gMaxFT = gMaxFT - CatchT;
-        gAverForce = mGlobFunc::SafeDiv(gImpulse, gDriveT);
-        LastFinishT = t1;
-        stroke = true;
-        gMaxForce = 0;
-        gImpulse = 0;
-        gWPS = 0;
-    }
-
-    // A run of equal key values is one value (a fast unit samples a turn alike
-    // two or more times); a value's time is that of the last sample of its run,
-    // where the key value leaves it.
-    if (key != x0) {
-        x3 = x2;
-        x2 = x1;
-        x1 = x0;
-        x0 = key;
-        t1 = t0;
-    }
-    PrevForce = force;
-    t0 = t;
-    return stroke;
+    if (!(x3 < x2 && x2 <= x1 && x1 > x0 && x0 > key))
+        return false;
+    Strokes.Add(t1 - LastFinishT);
+    Strokes.Publish();
+    gDriveT = t1 - CatchT;
+    gStrLength = x1 - CatchX;
+    gRecovT = gCycPeriod - gDriveT;
+    gPower = mGlobFunc::SafeDiv(gWPS, gCycPeriod);
+    gMaxFT = gMaxFT - CatchT;
+    gAverForce = mGlobFunc::SafeDiv(gImpulse, gDriveT);
+    LastFinishT = t1;
+    gMaxForce = 0;
+    gImpulse = 0;
+    gWPS = 0;
+    return true;
 }
 
 bool ErgCatch::CheckCatch()

@@ -7,27 +7,33 @@
 // zero between two samples.
 #pragma once
 
+#include "core/KeyRuns.h"
+#include "live/StrokeTally.h"
+
 #include <cstdint>
 
 namespace mErgoStroke {
 
-// Stroke detection. At a finish (a maximum of the key value one value back,
-// rising before, falling after; a run of equal values counts as one value,
-// timed at its last sample) it counts the stroke and sets gStrokeCount,
-// gCycPeriod, the running total of periods in gCycPeriodSD, gStrokeRate, the
-// average rate in gStrokeRateSD, gDriveT, gStrLength, gRecovT, gPower, gMaxFT
-// (from the catch) and gAverForce, then starts gMaxForce, gImpulse and gWPS
-// again. The key channel is read with its start-up coefficients (gKeyCoef0,
+// Stroke detection. At a finish (a maximum of the key value two values back,
+// rising before, falling after, on the key values as KeyRuns gives them: a
+// turn timed at the last sample of its run) it counts the stroke in its own
+// count (the first period from the unit's time 0), leaves the count in
+// gStrokeCount, the period in gCycPeriod, the running total of periods in
+// gCycPeriodSD, the rate in gStrokeRate and the average rate in gStrokeRateSD,
+// sets gDriveT, gStrLength, gRecovT, gPower, gMaxFT (from the catch) and
+// gAverForce, then starts gMaxForce, gImpulse and gWPS again. The key channel is read with its start-up coefficients (gKeyCoef0,
 // gKeyCoef1), the handle force with gH1Coef0 and gH1Coef1; a session without
 // an "H1" channel rows with a force of 0.
 struct ErgStroke {
-    // The last distinct key values, newest first (x0 that of the previous
-    // sample); the time of the previous sample and of the last sample of x1's run.
-    double x0 = 0, x1 = 0, x2 = 0, x3 = 0;
-    double t0 = 0, t1 = 0;
+    // The key values read so far; the key value, time and handle force of the
+    // previous sample, once there is one.
+    KeyRuns Keys;
+    bool HasPrev = false;
+    double PrevKey = 0, PrevT = 0;
     double PrevForce = 0, MeanForce = 0;
     double CatchT = 0, CatchX = 0;
     double LastFinishT = 0;
+    StrokeTally Strokes;
 
     // One new sample of gRawRow; true when a stroke ended at the sample before.
     bool CheckCycle();

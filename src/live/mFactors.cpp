@@ -64,6 +64,16 @@ bool ChannelUsable(int chan)
 
 bool OutOfCount(int chan) { return chan < 1 || chan > gSess.Main.ChanCount; }
 
+// A value of the key channel in its own unit as handle travel: an oar angle in
+// degrees becomes metres on its lever; a channel that measures travel keeps it.
+double OnLever(int chan, double value)
+{
+    if (chan < 1 || std::size_t(chan) >= gSess.Calibr.size())
+        return value;
+    const ChannelRec& c = gSess.Calibr[std::size_t(chan)];
+    return c.Mode == 1 ? value * c.Lever * kDegToRad : value;
+}
+
 void CopyCalibration(int chan, double& q0, double& q1)
 {
     q0 = q1 = 0;
@@ -75,23 +85,49 @@ void CopyCalibration(int chan, double& q0, double& q1)
 
 } // namespace
 
-bool Steps::Take(double startT, double endT, double endP, double v)
+void Steps::push(double startT, double endT, double endP, double v)
 {
-    if (v == 0)
-        return false;
     Push(MidT, (startT + endT) / 2);
     Push(V, v);
     Push(StartT, startT);
     Push(EndT, endT);
     Push(EndP, endP);
+}
+
+bool Steps::Take(double startT, double endT, double endP, double v)
+{
+    if (v == 0) {
+        if (!mStill) {
+            mStill = true;
+            mStillT = startT;
+        }
+        return false;
+    }
+    // A standstill (of some length) between two moves the opposite way is the turn's step.
+    if (mStill && (V[5] < 0) != (v < 0) && V[5] != 0 && startT > mStillT)
+        push(mStillT, startT, EndP[5], 0);
+    mStill = false;
+    push(startT, endT, endP, v);
     return true;
+}
+
+bool Turn::Found(bool moved, const std::array<double, 6>& v, const std::array<int, 5>& pattern)
+{
+    if (!moved)
+        return false;
+    const bool now = Matches(v, pattern);
+    const bool first = now && !Before;
+    Before = now;
+    return first;
 }
 
 double Steps::ZeroTime(int k) const
 {
     const auto i = std::size_t(k);
-    if (StartT[i + 1] > EndT[i])
-        return (EndT[i] + StartT[i + 1]) / 2;
+    if (V[i] == 0)
+        return MidT[i];
+    if (V[i + 1] == 0)
+        return MidT[i + 1];
     // A cubic time outside the four mid times is no time of the turn.
     double at = 0;
     const auto [lo, hi] = std::minmax({MidT[1], MidT[2], MidT[3], MidT[4]});
@@ -102,6 +138,12 @@ double Steps::ZeroTime(int k) const
 
 bool Steps::PositionAt(double t, double& p) const
 {
+    for (std::size_t i = 1; i <= 5; ++i) {
+        if (V[i] == 0 && t >= StartT[i] && t <= EndT[i]) {
+            p = EndP[i];
+            return true;
+        }
+    }
     for (std::size_t i = 1; i <= 4; ++i) {
         if (t >= EndT[i] && t <= StartT[i + 1]) {
             p = EndP[i];
@@ -143,7 +185,8 @@ void CatchFactors::Open(double catchWidth, double catchOrigin, double finishWidt
                         double styleWidth, double styleOrigin)
 {
     using namespace mTargets;
-    ThresholdLevel = double(gSess.Main.Threshold);
+    // The session's threshold is in the key channel's unit; the handle is compared in metres.
+    ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
     CopyCalibration(gKeyChan, KeyQ0, KeyQ1);
     CopyCalibration(gSeatChan, SeatQ0, SeatQ1);
     CopyCalibration(gTrunkChan, TrunkQ0, TrunkQ1);
@@ -162,7 +205,7 @@ void CatchFactors::Open(double catchWidth, double catchOrigin, double finishWidt
     StyleBar.Origin = styleOrigin;
     StyleBar.SetZone(gRSFLow, gRSFHigh, gRSFmarg);
 
-    gFirstStroke = true;
+    FirstStroke = true;
     StrokePeriod = 0;
     StrokeCount = 0;
     ThresholdTravel = gRSFval1;
@@ -184,12 +227,9 @@ double CatchFactors::Position(int16_t chan, double q0, double q1, bool missing, 
 {
     if (missing || !ChannelUsable(chan))
         return 0;
-    double p = mComFast::gRawRow[std::size_t(chan)] * q1 + q0;
-    // An oar angle becomes handle travel on its lever; seat and trunk sensors measure travel already.
-    const ChannelRec& c = gSess.Calibr[std::size_t(chan)];
-    if (handle && c.Mode == 1)
-        p = p * c.Lever * kDegToRad;
-    return p;
+    const double p = mComFast::gRawRow[std::size_t(chan)] * q1 + q0;
+    // Seat and trunk sensors measure travel already.
+    return handle ? OnLever(chan, p) : p;
 }
 
 void CatchFactors::CheckFactors()
@@ -227,10 +267,10 @@ void CatchFactors::CheckFactors()
     static constexpr std::array<int, 5> kRise{-2, -2, -1, 1, 2};
     static constexpr std::array<int, 5> kFall{2, 2, 1, -1, -2};
     static constexpr std::array<int, 5> kFinish{2, 1, -2, -2, -2};
-    const bool seatCatch = seatStep && Matches(SeatS.V, kRise);
-    const bool handleCatch = handleStep && Matches(HandleS.V, kRise);
-    const bool trunkTurn = trunkStep && Matches(TrunkS.V, kFall);
-    const bool handleFinish = handleStep && Matches(HandleS.V, kFinish);
+    const bool seatCatch = SeatCatchTurn.Found(seatStep, SeatS.V, kRise);
+    const bool handleCatch = HandleCatchTurn.Found(handleStep, HandleS.V, kRise);
+    const bool trunkTurn = TrunkTurn.Found(trunkStep, TrunkS.V, kFall);
+    const bool handleFinish = HandleFinishTurn.Found(handleStep, HandleS.V, kFinish);
 
     // An event whose position no cubic gives ends the measuring of this sample
     // there, as any failure inside it does: its position is not taken (it
@@ -314,8 +354,8 @@ void CatchFactors::CheckFactors()
         MaxSeatTravel = 0;
         StrokePeriod = HandleFinishT - LastStrokeFinishT;
         LastStrokeFinishT = HandleFinishT;
-        if (gFirstStroke) {
-            gFirstStroke = false;
+        if (FirstStroke) {
+            FirstStroke = false;
             // The shared counters the replay status shows start again with this panel.
             gStrokeCount = 0;
             gCycPeriod = gCycPeriodSD = 0;

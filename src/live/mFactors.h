@@ -50,33 +50,53 @@ struct Display {
     bool CFmarkSet = false, FFmarkSet = false;
 };
 
-// The steps in which one channel moved, slots 1 to 5 used, slot 5 the newest:
-// each step's mid time, velocity, first and last sample time and the position
-// it ends at. A step that left the channel where it was is none of them: a
-// sensor counting whole raw steps stands still at a turn for a sample or more,
-// and near it between its counts (the more often, the faster the unit
-// samples), and a turn must still be one sign change of the velocity.
+// The steps of one channel, slots 1 to 5 used, slot 5 the newest: each step's
+// mid time, velocity, first and last sample time and the position it ends at.
+// A sensor counting whole raw steps stands still at a turn for a sample or
+// more, and near it between its counts (the more often, the faster the unit
+// samples), and a turn must still be one sign change of the velocity: a
+// standstill between a fall and a rise (or a rise and a fall) is one step of
+// velocity 0, however many samples it lasts; one between two moves the same
+// way is no step.
 struct Steps {
     std::array<double, 6> MidT{}, V{}, StartT{}, EndT{}, EndP{};
 
-    // Takes the step to this sample; false when the channel did not move.
+    // Takes the step to this sample; false when the channel did not move
+    // (the standstill, if it turns out to be at a turn, is taken with the
+    // move that ends it).
     bool Take(double startT, double endT, double endP, double v);
     // The time at which the velocity crosses zero, between slots k and k + 1
     // where the pattern puts the sign change: the middle of a standstill
-    // between them; else the cubic through (velocity, mid time) of slots 1 to
-    // 4 at velocity 0 when it gives a time among those mid times, else the
+    // there; else the cubic through (velocity, mid time) of slots 1 to 4 at
+    // velocity 0 when it gives a time among those mid times, else the
     // straight line between slots k and k + 1 (velocities equal but for their
     // last bits give no cubic).
     double ZeroTime(int k) const;
-    // The position at time t: where the channel stood when t lies between two
-    // of the steps, else the cubic through (last sample time, position) of
-    // slots 1 to 4; false when no cubic goes through them.
+    // The position at time t: where the channel stood when t lies in a
+    // standstill or between two of the steps, else the cubic through (last
+    // sample time, position) of slots 1 to 4; false when no cubic goes through them.
     bool PositionAt(double t, double& p) const;
+
+private:
+    void push(double startT, double endT, double endP, double v);
+    bool mStill = false; // standing still since mStillT
+    double mStillT = 0;
+};
+
+// A turn of one channel, found once: at the first step whose window shows its
+// sign pattern (a standstill at the turn stands in the windows of two steps
+// running, in slot 4, then in slot 3).
+struct Turn {
+    bool Before = false; // the window of the channel's last step showed it
+
+    // The channel moved (a new step) and its window `v` shows `pattern` for the first time.
+    bool Found(bool moved, const std::array<double, 6>& v, const std::array<int, 5>& pattern);
 };
 
 // Measurement state of one panel; lives as long as the panel.
 struct CatchFactors {
-    // Calibration copies and channel flags, set by Open.
+    // Calibration copies and channel flags, set by Open; the session's
+    // threshold as handle travel (on the key channel's lever when it is an oar angle).
     double KeyQ0 = 0, KeyQ1 = 0, SeatQ0 = 0, SeatQ1 = 0, TrunkQ0 = 0, TrunkQ1 = 0;
     double ThresholdLevel = 0;
     bool KeyMissing = false, SeatMissing = false, TrunkMissing = false;
@@ -85,6 +105,7 @@ struct CatchFactors {
     std::array<double, 6> T{}, HandleP{}, SeatP{}, TrunkP{};
     // The channels' steps, where their turns are found.
     Steps HandleS, SeatS, TrunkS;
+    Turn SeatCatchTurn, HandleCatchTurn, TrunkTurn, HandleFinishTurn;
 
     double CurT = 0, PrevT = 0;
     double SeatCatchT = 0, HandleCatchT = 0, TrunkRevT = 0, HandleFinishT = 0;
@@ -101,6 +122,8 @@ struct CatchFactors {
     double StyleSum = 0, StyleAverage = 0;
 
     double LastStrokeFinishT = 0, StrokePeriod = 0;
+    // The next stroke event only starts the count.
+    bool FirstStroke = true;
     int32_t StrokeCount = 0;
     double Rate = 0, RateSum = 0, RateAverage = 0;
 
@@ -115,8 +138,10 @@ struct CatchFactors {
 
     // Opening: calibration copies of the key (gKeyChan), seat and trunk
     // channels, the threshold level, the zones at rate 20 and the style bar on
-    // the given bar geometry; arms the first stroke (gFirstStroke) and sets the
-    // threshold handle travel to gRSFval1. Reads the "Models" globals as they are.
+    // the given bar geometry; arms the first stroke (FirstStroke) and sets the
+    // threshold handle travel to gRSFval1. Reads the "Models" globals as they
+    // are. The panel's count and last rate go to gStrokeCount and gStrokeRate
+    // at its stroke events, for the replay's status.
     void Open(double catchWidth, double catchOrigin, double finishWidth, double finishOrigin, double styleWidth,
               double styleOrigin);
 

@@ -8,7 +8,6 @@
 #include "platform/VbColor.h"
 
 #include <cmath>
-#include <limits>
 
 namespace mLiveStroke {
 
@@ -62,42 +61,32 @@ bool RowerStroke::CheckCycle()
     if (mKeyBad)
         return false;
     const double y = rawEntry(mKeyChan) * mKeyQ1 + mKeyQ0;
-    const double p1 = mKeyPrev, p2 = mKeyPrev2, L = mLevel;
+    const double now = mComFast::gSampleTime;
+    // A stroke starts only at a new key value, against the values before it.
     bool stroke = false;
-    switch (gKeyMode) {
-    case 0: stroke = p1 > L && y <= L; break;
-    case 1: stroke = p1 <= L && y > L; break;
-    case 2: stroke = p2 > p1 && p1 < y; break;
-    case 3: stroke = p2 < p1 && p1 > y; break;
-    default: break;
+    if (mKeys.Take(y, now)) {
+        const int n = mKeys.Count();
+        const double p1 = n > 1 ? mKeys.Key(1) : 0, p2 = n > 2 ? mKeys.Key(2) : 0, L = mLevel;
+        switch (gKeyMode) {
+        case 0: stroke = n > 1 && p1 > L && y <= L; break;
+        case 1: stroke = n > 1 && p1 <= L && y > L; break;
+        case 2: stroke = n > 2 && p2 > p1 && p1 < y; break;
+        case 3: stroke = n > 2 && p2 < p1 && p1 > y; break;
+        default: break;
+        }
     }
 
     if (stroke) {
-        const double now = mComFast::gSampleTime;
-        if (gFirstStroke) {
-            gFirstStroke = false;
-            gStrokeCount = 0;
-            gCycPeriod = 0;
-            gCycPeriodSD = 0;
+        if (mFirstStroke) {
+            // No rate yet: the count and cycles start here.
+            mFirstStroke = false;
+            mTally.Count = 0;
+            mTally.Period = mTally.PeriodSum = 0;
         } else {
-            // The count stops at the largest 16-bit number rather than wrapping to a negative one.
-            if (gStrokeCount < std::numeric_limits<int16_t>::max())
-                gStrokeCount = int16_t(gStrokeCount + 1);
-            gCycPeriod = now - mLastStrokeT;
-            gCycPeriodSD = gCycPeriodSD + gCycPeriod;
-            gStrokeRate = mGlobFunc::SafeDiv(60, gCycPeriod);
-            // The product in full width: a long session must not overflow the average.
-            gStrokeRateSD = mGlobFunc::SafeDiv(double(gStrokeCount) * 60, gCycPeriodSD);
+            mTally.Add(now - mLastStrokeT);
         }
         mLastStrokeT = now;
-    }
-    // A run of equal key values is one value: a fast unit samples a turn of
-    // the key channel two or more times alike, and the turn must still count
-    // once. The stroke is then taken at the first sample leaving the run, as
-    // it is at the sample after a one-sample turn.
-    if (y != mKeyPrev) {
-        mKeyPrev2 = mKeyPrev;
-        mKeyPrev = y;
+        mTally.Publish();
     }
     return stroke;
 }
@@ -116,7 +105,9 @@ bool CoachStroke::CheckCycle()
     mElapsed = t - mStartT;
 
     const double y = rawEntry(gKeyChan) * gKeyCoef1 + gKeyCoef0;
-    const bool stroke = k4 < k3 && k3 <= k2 && k2 > k1 && k1 > y;
+    const KeyRuns& k = mKeys;
+    const bool stroke = mKeys.Take(y, t) && k.Count() == KeyRuns::kDepth && k.Key(4) < k.Key(3) &&
+                        k.Key(3) <= k.Key(2) && k.Key(2) > k.Key(1) && k.Key(1) > y;
     if (stroke) {
         ++mStrokes;
         mRate = mGlobFunc::SafeDiv(60, mElapsed - mLastStrokeElapsed);
@@ -124,15 +115,25 @@ bool CoachStroke::CheckCycle()
         mAvgRate = mGlobFunc::SafeDiv(mRateSum, mStrokes);
         mLastStrokeElapsed = mElapsed;
     }
-    // A run of equal key values is one value (a top sampled alike two or more
-    // times, or a flat step on either side of it).
-    if (y != k1) {
-        k4 = k3;
-        k3 = k2;
-        k2 = k1;
-        k1 = y;
-    }
     return stroke;
+}
+
+QString KeyChannelNote()
+{
+    const int ch = gKeyChan;
+    if (ch >= 1 && ch <= gSess.Main.ChanCount && ch < int(gSess.Calibr.size()) && ch <= mComFast::kRawRowLast)
+        return {};
+    const QString id = gSess.Main.KeyChanID;
+    QString why;
+    if (id.isEmpty())
+        why = QStringLiteral("the session names no key channel (SetUp > Settings, \"Channal ID\")");
+    else if (ch < 1)
+        why = QStringLiteral("the key channel \"") + id + QStringLiteral("\" is not in the channel table (SetUp > Calibration)");
+    else
+        why = QStringLiteral("the key channel \"") + id + QStringLiteral("\" is channel ") + QString::number(ch) +
+              QStringLiteral(", beyond the session's ") + QString::number(gSess.Main.ChanCount) +
+              QStringLiteral(" channels");
+    return QStringLiteral("No strokes are counted: ") + why + u'.';
 }
 
 uint32_t TargetColour(double v, double q)

@@ -1,13 +1,17 @@
 // What the rower's and coach's panels compute per sample, kept free of widgets
 // so tests call it directly: the ring of point indexes the graphs share, the
-// rower's panel's stroke detection on the key channel by the key mode with the
-// shared stroke counters it keeps, the coach's panel's own detector (a maximum
-// of the key value two values back) with its rates, the colour of a value
-// against its target, the coach's own copy of the target row, and the target
-// force-angle curve in surface pixels.
+// rower's panel's stroke detection on the key channel by the key mode with its
+// own stroke count and rates, the coach's panel's own detector (a maximum of
+// the key value two values back) with its rates, why a panel counts no stroke,
+// the colour of a value against its target, the coach's own copy of the
+// target row, and the target force-angle curve in surface pixels.
 #pragma once
 
+#include "core/KeyRuns.h"
+#include "live/StrokeTally.h"
+
 #include <QPoint>
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -23,18 +27,23 @@ void RestartRing(int32_t& cur, int32_t& next);
 
 // Stroke detection of the rower's panel. Open takes the key channel's linear
 // calibration and the session's threshold; CheckCycle reads the key channel
-// of the current sample (gRawRow), detects a stroke by gKeyMode (in the peak
-// modes a run of equal key values is one value) and, on a
-// stroke, updates gStrokeCount, gCycPeriod, gCycPeriodSD, gStrokeRate and
-// gStrokeRateSD (or only restarts them while gFirstStroke is set).
+// of the current sample (gRawRow) and detects a stroke by gKeyMode on the key
+// values as KeyRuns gives them. The count and rates are the panel's own: the
+// first stroke after Open only starts them (its cycle has no stroke before
+// it), each later one counts with the cycle from the stroke before. At every
+// stroke the panel's count and rates go to the shared ones, for the replay's
+// status and the graphs' model.
 struct RowerStroke {
     double mLevel = 0;
     double mKeyQ1 = 0, mKeyQ0 = 0;
     int16_t mKeyChan = 0;
     bool mKeyBad = true;
-    // The key value of the previous sample and the value before it (a run of
-    // equal values counting as one); unit time of the last stroke.
-    double mKeyPrev = 0, mKeyPrev2 = 0, mLastStrokeT = 0;
+    // The key values read so far; unit time of the last stroke.
+    KeyRuns mKeys;
+    double mLastStrokeT = 0;
+    // The next stroke only starts the count.
+    bool mFirstStroke = true;
+    StrokeTally mTally;
 
     // Key channel gKeyChan of gSess and its threshold.
     void Open();
@@ -43,13 +52,12 @@ struct RowerStroke {
 };
 
 // Stroke detection of the coach's panel: a maximum of the key value two
-// values back (rising before, falling after), by the key channel's start-up
-// coefficients gKeyCoef0 and gKeyCoef1; key mode and threshold play no part.
-// A run of equal values counts as one value, so a top sampled alike several
-// times (a fast unit) is one stroke. Samples whose time is not positive are
+// values back (rising before, falling after) on the key values as KeyRuns
+// gives them, by the key channel's coefficients gKeyCoef0 and gKeyCoef1; key
+// mode and threshold play no part. Samples whose time is not positive are
 // passed over.
 struct CoachStroke {
-    double k1 = 0, k2 = 0, k3 = 0, k4 = 0; // the last distinct key values, k1 newest
+    KeyRuns mKeys;
     double mStartT = 0, mElapsed = 0;
     double mLastStrokeElapsed = 0, mRateSum = 0;
     int32_t mStrokes = 0;
@@ -57,6 +65,11 @@ struct CoachStroke {
 
     bool CheckCycle();
 };
+
+// Why a panel can count no stroke (the session names no key channel, the
+// channel table lacks it, or it lies beyond the session's channels), to be
+// shown on the panel; empty when gKeyChan is a channel the panels read.
+QString KeyChannelNote();
 
 // Green when the target is reached, blue within 3 % short of it, red otherwise;
 // for a target of 0 or below "reached" means at or below it.

@@ -313,6 +313,7 @@ fAthleteInp::Outcome fAthleteInp::createFile()
 
     mSessFiles::DiscardSamples(rec);
     gSess = std::move(rec);
+    mGlobData::ResolveKeyChannels();
     gBaseFolder = folder;
     gSessionName = name;
     gSessionFolder = mSessFiles::JoinPath(folder, QString());

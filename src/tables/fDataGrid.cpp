@@ -260,6 +260,9 @@ bool fDataGrid::SetGlobals()
     if (mGridID == u"Desc" && !curvesMayGo(merged))
         return false;
     mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
+    // The key channel and "H1" are found again in the channels as they are now.
+    if (mGridID == u"Calibr")
+        mGlobData::ResolveKeyChannels();
     return true;
 }
 

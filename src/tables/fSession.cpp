@@ -292,6 +292,7 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
 
     mSessFiles::DiscardSamples(rec);
     gSess = std::move(rec);
+    mGlobData::ResolveKeyChannels();
     if (keepSetup) {
         gRefTable = std::move(tables);
         gRefTableCnt = tableCount;

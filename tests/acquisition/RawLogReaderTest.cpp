@@ -559,7 +559,7 @@ TEST_F(StrokeScan, EachKeyModeFindsItsStrokeStarts)
         {"peak maximum: the sample after the peak", 3, 10, {5, 20, 15}, {3}},
         {"peak maximum below the threshold", 3, 30, {5, 20, 15}, {}},
         {"peak minimum", 2, 10, {8, 5, 7, 9, 3, 4}, {3, 6}},
-        {"the first sample is compared with 0", 0, -5, {-10, -10, 0, -10}, {1, 4}},
+        {"the first sample is compared with nothing", 0, -5, {-10, -10, 0, -10}, {4}},
         {"unknown key mode", 5, 10, {5, 12, 15, 8, 11}, {}},
     };
     for (const Case& c : cases) {

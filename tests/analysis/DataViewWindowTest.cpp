@@ -192,7 +192,7 @@ TEST_F(DataViewWindow, LoadModesCaptionTheViewAndFillItsOwnData)
 
     fData02view* scan = open(log, 62);
     EXPECT_EQ(scan->windowTitle(), QStringLiteral("Quorvel Data in ") + log);
-    EXPECT_EQ(scan->mStrokeTab.size(), 41u);
+    EXPECT_EQ(scan->mStrokeTab.size(), 40u);
     EXPECT_EQ(scan->mData.LastSample(), -1); // no samples until Get Data
     EXPECT_GT(scan->mStrokeXStep, 0);
     const QByteArray str = TestEnv::ReadFile(folder + QStringLiteral("/Single_Scull.str"));
@@ -737,8 +737,9 @@ TEST_F(DataViewWindow, AStripWithoutStrokesTakesNoClick)
     v->cmdTrim->click();
     v->cmdGetRawData->click();
     EXPECT_EQ(v->mData.LastSample(), -1);
-    // One stroke still spreads over the strip.
-    TestEnv::WriteFile(empty, ExampleRecording::RawLogOfPackets(30));
+    // One stroke still spreads over the strip: the catch at 3 s, the log's
+    // first sample being none it can find.
+    TestEnv::WriteFile(empty, ExampleRecording::RawLogOfPackets(100));
     v = open(empty, 62);
     ASSERT_EQ(v->mStrokeTab.size(), 2u);
     EXPECT_DOUBLE_EQ(v->mStrokeXStep, v->DataNav->width());
@@ -1277,7 +1278,7 @@ TEST_F(DataViewWindow, ViewCommandsOfTheMainWindowOpenTheView)
     Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
     main->cmdToolBar[7]->click();
     ASSERT_EQ(views().size(), 4);
-    EXPECT_EQ(views().back()->mStrokeTab.size(), 41u);
+    EXPECT_EQ(views().back()->mStrokeTab.size(), 40u);
 
     // Primary files, named by the filter "1*"; the raw log name is left alone.
     const QString prim = folder + QStringLiteral("/Single_Scull_001.1da");

@@ -83,9 +83,9 @@ TEST(ExampleRecording, ReadsBackAsASingleScullerRowingFortyStrokes)
 
     // The scan finds a stroke at every catch after the first.
     ASSERT_TRUE(mZQR::ScanRawStrokes(file(folder, "_000.zqr")));
-    // Entry 0, then the 40 catches; the first, at the log's first sample, is found
-    // against the scan's starting zeros.
-    ASSERT_EQ(gStrokeTab.size(), 41u);
+    // Entry 0, then the 39 catches after the one at the log's first sample,
+    // which has nothing before it.
+    ASSERT_EQ(gStrokeTab.size(), 40u);
     // About 20, 26 and 32 strokes a minute, a stroke a sample longer or shorter now and then.
     EXPECT_NEAR(gStrokeTab[5].Rate, 20, 0.6);
     EXPECT_NEAR(gStrokeTab[20].Rate, 26, 1.1);
@@ -128,7 +128,7 @@ TEST(ExampleRecording, HundredHzExampleRowsFifteenOfTheSameStrokes)
     Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 100);
     ASSERT_TRUE(mZQR::ScanRawStrokes(file(folder, "_000.zqr", unit)));
     EXPECT_EQ(gDT, 0.01);
-    ASSERT_EQ(gStrokeTab.size(), 16u);
+    ASSERT_EQ(gStrokeTab.size(), 15u);
     const std::vector<StrokeRec> tab100 = gStrokeTab;
     // The same strokes of the 25 Hz log.
     const QString folder25 = TestEnv::ScratchFolder() + QStringLiteral("/ex25");
@@ -136,16 +136,17 @@ TEST(ExampleRecording, HundredHzExampleRowsFifteenOfTheSameStrokes)
     Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 25);
     ASSERT_TRUE(mZQR::ScanRawStrokes(file(folder25, "_000.zqr")));
     const std::vector<int> strokes = ExampleRecording::HundredHzStrokes();
-    // Row r of a table ends stroke r - 2 of its log, and gives its rate and mean speed.
-    for (std::size_t i = 0; i + 2 < tab100.size(); ++i) {
+    // Row r of a table ends stroke r - 1 of its log, and gives its rate and
+    // mean speed (row 1's rate runs from the unit's time 0).
+    for (std::size_t i = 1; i + 1 < tab100.size(); ++i) {
         const int k = strokes[i];
         SCOPED_TRACE(k);
-        EXPECT_NEAR(tab100[i + 2].Rate, gStrokeTab[std::size_t(k) + 2].Rate, 0.2);
-        EXPECT_NEAR(tab100[i + 2].Speed, gStrokeTab[std::size_t(k) + 2].Speed, 0.03);
+        EXPECT_NEAR(tab100[i + 1].Rate, gStrokeTab[std::size_t(k) + 1].Rate, 0.2);
+        EXPECT_NEAR(tab100[i + 1].Speed, gStrokeTab[std::size_t(k) + 1].Speed, 0.03);
     }
-    EXPECT_NEAR(tab100[3].Rate, 20, 0.6);
-    EXPECT_NEAR(tab100[8].Rate, 26, 1.1);
-    EXPECT_NEAR(tab100[13].Rate, 32, 1.5);
+    EXPECT_NEAR(tab100[2].Rate, 20, 0.6);
+    EXPECT_NEAR(tab100[7].Rate, 26, 1.1);
+    EXPECT_NEAR(tab100[12].Rate, 32, 1.5);
 
     // Loaded whole, four times the samples of the same stretch at 25 Hz.
     int32_t first = 0, end = 0;

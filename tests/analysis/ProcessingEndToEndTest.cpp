@@ -201,8 +201,9 @@ TEST_F(ProcessingEndToEnd, TheSameStrokesAtEverySamplingRate)
     };
     for (int16_t keyMode : {int16_t(2), int16_t(3)}) {
         const Found ref = run(Unit{}, keyMode);
-        // Row 0, then one stroke each catch or finish of the fifteen.
-        ASSERT_EQ(ref.tab.size(), 16u) << keyMode;
+        // Row 0, then one stroke each catch or finish of the fifteen, but the
+        // catch at the log's first sample, which has nothing before it.
+        ASSERT_EQ(ref.tab.size(), keyMode == 2 ? 15u : 16u) << keyMode;
         // The periods between the events found: the catch at the log's first sample has none before it.
         EXPECT_EQ(ref.stored.StrokeCount, keyMode == 2 ? 13 : 14) << keyMode;
         for (const Unit& unit : {Unit{100, 0.02}, Unit{25, 0.1}, Unit{100, 0.1}}) {

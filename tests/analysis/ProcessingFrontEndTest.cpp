@@ -2,6 +2,8 @@
 // they process, what they ask, which descriptor fields they write, how often
 // the session file is rewritten, the pieces of an automatic split, the first
 // strokes one by one, and the report of a selection.
+#include "acquisition/PacketFramer.h"
+#include "acquisition/mComLink.h"
 #include "analysis/fData02view.h"
 #include "analysis/fData03report.h"
 #include "analysis/mProcess.h"
@@ -9,6 +11,7 @@
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
+#include "live/mLiveStroke.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "support/ExampleRecording.h"
@@ -221,6 +224,41 @@ TEST_F(ProcessingFrontEnd, ProcAllTakesTheWholeSampleWhateverIsSelected)
     EXPECT_EQ(view->mSelStop, last);
     ASSERT_EQ(UBound(gSess.Desc), 1);
     EXPECT_GE(gSess.Desc[1].StrokeCount + gSess.Desc[1].BadStrokes, 37);
+}
+
+// Proc All while a rower's panel takes the unit's rowing: the panel goes on
+// counting while the comment box waits, and leaves its own count and rate in
+// the shared ones; the stored sample holds what processing found.
+TEST_F(ProcessingFrontEnd, ProcAllStoresItsOwnStrokesWhateverALivePanelCountsMeanwhile)
+{
+    Dialogs::Queue(Dialogs::Type(QString()));
+    view->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    const SampleRec alone = gSess.Desc[1];
+
+    mLiveStroke::RowerStroke panel;
+    panel.Open();
+    Dialogs::SetUnexpectedHandler([&](const Dialogs::Shown& s, const QString&) {
+        if (s.kind != Kind::Input)
+            return;
+        PacketFramer framer;
+        framer.Feed(ExampleRecording::RawLog(4));
+        Packet p;
+        while (framer.Next(p))
+            if (mComFast::TakePacket(p))
+                panel.CheckCycle();
+    });
+    view->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 2);
+    ASSERT_EQ(panel.mTally.Count, 2);
+    const SampleRec& stored = gSess.Desc[2];
+    EXPECT_EQ(stored.StrokeCount, alone.StrokeCount);
+    EXPECT_EQ(stored.BadStrokes, alone.BadStrokes);
+    EXPECT_EQ(stored.Rate, alone.Rate);
+    EXPECT_EQ(stored.RateDev, alone.RateDev);
+    EXPECT_EQ(stored.TestTime, alone.TestTime);
+    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_EQ(onDisk().Desc[2].StrokeCount, alone.StrokeCount);
 }
 
 TEST(ProcessingSplits, TimePiecesAreCutAtTheFirstSampleBeyondEachRunningLimit)

@@ -72,8 +72,10 @@ const QByteArray kHeader = "Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce
 
 TEST_F(StrokeExport, ExactTextWithAStrokeWithoutFinishCarriedIntoTheNext)
 {
-    // Cycle 2 (samples 32..47) tops out flat over three samples: no finish there.
-    makeStrokes({{39, 8}, {40, 8}, {41, 8}});
+    // Cycle 2 (samples 32..47) stays at its catch and reaches its top in one
+    // step (0 at samples 32..38, 8 at 39 and 40): no rise of two values before
+    // the top, so no finish there.
+    makeStrokes({{33, 0}, {34, 0}, {35, 0}, {36, 0}, {37, 0}, {38, 0}, {39, 8}});
     // Left-overs of an earlier export or of the ergometer panel start no stroke here.
     gMaxForce = 99;
     gImpulse = 5;
@@ -82,10 +84,11 @@ TEST_F(StrokeExport, ExactTextWithAStrokeWithoutFinishCarriedIntoTheNext)
     ASSERT_TRUE(exportAll());
 
     const QByteArray text = TestEnv::ReadFile(path("S_str.csv"));
-    // Stroke 1: catch at 16, finish at 24. Stroke 2's drive (impulse 24.5, WPS
-    // 124, peak 28) enters the line of stroke 3, whose own peak 32 wins.
+    // Stroke 1: catch at 16, finish at 24. Stroke 2's drive (the one step to
+    // its top: impulse 6.5, WPS 208, peak 28) enters the line of stroke 3,
+    // whose own peak 32 wins.
     EXPECT_EQ(text, kHeader + "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
-                              "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t28.25\t56.50\t252.00\t63.00\r\n");
+                              "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t19.25\t38.50\t336.00\t84.00\r\n");
     const QList<QByteArray> lines = text.trimmed().split('\n');
     EXPECT_EQ(lines.size(), 3);
     for (const QByteArray& line : lines)
@@ -97,7 +100,7 @@ TEST_F(StrokeExport, ExactTextWithAStrokeWithoutFinishCarriedIntoTheNext)
     // The last row's values stay.
     EXPECT_EQ(gStrokeCount, 2);
     EXPECT_EQ(gWPS, 0);
-    EXPECT_EQ(gPower, 63);
+    EXPECT_EQ(gPower, 84);
     EXPECT_EQ(mProcess::gStrokeLogName, path("S_str.csv"));
     EXPECT_EQ(mProcess::gStrokeLogNo, 0);
 }
@@ -136,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  {{25, 8}},
                  "1\t15.00\t2.2500\t2.0000\t1.7500\t8.000\t32.00\t14.22\t32.00\t128.00\t32.00\r\n"},
+        // And over three (m = 8 to 10): a run of equal values is one value, the
+        // finish its last sample.
+        LineCase{"FlatTopOfThree",
+                 0,
+                 2,
+                 {{25, 8}, {26, 8}},
+                 "1\t15.00\t2.5000\t2.0000\t1.5000\t8.000\t32.00\t12.80\t32.00\t128.00\t32.00\r\n"},
         // No force channel: the timing and length columns still hold, force columns are 0.
         LineCase{"NoForceChannel", 0, -1, {}, "1\t15.00\t2.0000\t0.0000\t2.0000\t8.000\t0.00\t0.00\t0.00\t0.00\t0.00\r\n"},
         // Peak-minimum events lie at the catches, before each stroke's range: the

@@ -99,7 +99,7 @@ TEST_F(CatchPanelTest, FullFactorRunShowsValuesColoursMarksAndGraphs)
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Rower's Panel"));
     EXPECT_EQ(panel->Tag, QStringLiteral("D"));
     EXPECT_EQ(panel->mPlayMode, 2);
-    EXPECT_TRUE(gFirstStroke);
+    EXPECT_TRUE(panel->Factors().FirstStroke);
     for (QLabel* l : {panel->lbStrokeN, panel->lbRate[0], panel->lbCatch[0], panel->lbRSF[1], panel->lbFF[0],
                       panel->lbSeatTravel, panel->lbMaxHandleVel})
         EXPECT_EQ(l->text(), QStringLiteral("00"));

@@ -65,6 +65,7 @@ void DoubleScull(const char* boat = "2x")
                     OarChan(6, "H3", 2, 3), OarChan(7, "A4", 2, 4), OarChan(8, "H4", 2, 4),
                     Chan(9, "K")};
     gSess.Main.ChanCount = 9;
+    gSess.Main.KeyChanID = QStringLiteral("K");
     BoatRec b1, b2;
     b1.Seat = 1;
     b2.Seat = 2;

@@ -213,10 +213,10 @@ TEST(ErgoStroke, FinishesTwoSecondsApartGiveRateThirtyAndNoForceWithoutH1)
 
     // No key channel: nothing at all.
     gKeyChan = 9;
-    const double before = s.x0;
+    const double before = s.PrevKey;
     Sample(8, 100);
     EXPECT_FALSE(s.CheckCycle());
-    EXPECT_EQ(s.x0, before);
+    EXPECT_EQ(s.PrevKey, before);
 }
 
 TEST(ErgoStroke, CatchCrossingsAndTheirFactor)
@@ -336,15 +336,15 @@ TEST_F(ErgoPanelTest, TheTimerRepeatsNoSampleAndTakesOneThatCameAnotherWay)
     const int32_t cur = p->mCurP;
     p->Timer1_Timer(); // no new packet: a repaint only
     EXPECT_EQ(p->mCurP, cur);
-    EXPECT_EQ(p->Stroke().x0, before.x0);
-    EXPECT_EQ(p->Stroke().t0, before.t0);
+    EXPECT_EQ(p->Stroke().PrevKey, before.PrevKey);
+    EXPECT_EQ(p->Stroke().PrevT, before.PrevT);
 
     // A packet the main window's link decoded in the meantime is a new sample.
     Rower().ToRawRow(1.02);
     ++mComFast::gPacketCount;
     p->Timer1_Timer();
     EXPECT_EQ(p->mCurP, (cur + 1) % 255);
-    EXPECT_DOUBLE_EQ(p->Stroke().t0, 1.02);
+    EXPECT_DOUBLE_EQ(p->Stroke().PrevT, 1.02);
 }
 
 TEST_F(ErgoPanelTest, KeysRecordPauseOnlyAReplayAndClose)

@@ -119,7 +119,7 @@ TEST_F(Factors, OpenArmsFirstStrokeAndFlagsMissingChannels)
     gSess.Main.Threshold = 1.25f;
     gRSFval1 = 0.45;
     Open();
-    EXPECT_TRUE(gFirstStroke);
+    EXPECT_TRUE(f.FirstStroke);
     EXPECT_EQ(f.KeyQ0, 0.5);
     EXPECT_EQ(f.KeyQ1, 2);
     EXPECT_EQ(f.ThresholdLevel, 1.25);
@@ -309,8 +309,9 @@ void FeedSeatVelocities(CatchFactors& f, const std::vector<double>& v)
     }
 }
 
-// The pattern runs over the steps in which the seat moved: a step that left
-// it where it was (velocity 0) is none of them.
+// The pattern runs over the steps of the seat: a standstill between its fall
+// and its rise is one step of velocity 0, however long; one within a fall or a
+// rise is no step.
 TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
 {
     struct Case {
@@ -318,6 +319,9 @@ TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
         bool caught;
     };
     const Case cases[] = {
+        {{-0.1, -0.05, 0, 0.02, 0.1}, true},
+        {{-0.1, -0.05, -0.01, 0, 0.1}, true},
+        {{-0.1, -0.05, 0, 0, 0, 0.02, 0.1}, true},
         {{-0.1, -0.05, -0.02, 0.02, 0.1}, true},
         {{-0.1, -0.05, 0.01, 0.02, 0.1}, false}, // two falls before the turn are not enough
         {{-0.1, -0.05, -0.02, 0, 0, 0.02, 0.1}, true},
@@ -338,6 +342,14 @@ TEST_F(Factors, SeatCatchNeedsTheWholeSignPattern)
             EXPECT_LE(g.SeatCatchT, g.SeatS.MidT[4] + 1e-9);
         }
     }
+    // The seat stood still from 1.08 to 1.12 s: the catch in the middle, where
+    // the velocity is 0, and where it stood.
+    CatchFactors g;
+    g.Open(200, 10, 200, 10, 200, 10);
+    FeedSeatVelocities(g, {-0.1, -0.05, 0, 0.02, 0.1, 0.2});
+    EXPECT_TRUE(g.SeatCatchPending);
+    EXPECT_NEAR(g.SeatCatchT, 1.10, 1e-9);
+    EXPECT_NEAR(g.SeatAtCatch, -0.006, 1e-9);
 }
 
 // A sensor that moves in whole raw steps gives equal velocities (equal but for
@@ -493,6 +505,37 @@ TEST_F(Factors, ThresholdCrossingsAreStrokeEvents)
     }
 }
 
+// An oar angle as key channel: the handle is compared in metres on its lever,
+// and so is the session's threshold, given in degrees (the example's -40).
+TEST_F(Factors, ThresholdOfAnAngularKeyChannelIsTakenOnItsLever)
+{
+    gSess.Calibr[1].Mode = 1;
+    gSess.Calibr[1].Lever = 0.9;
+    gSess.Main.Threshold = -40;
+    struct Case {
+        int16_t mode;
+        double before, after; // degrees
+        bool stroke;
+    };
+    const Case cases[] = {{0, -35, -45, true}, {0, -45, -35, false}, {1, -45, -35, true}, {1, -35, -45, false},
+                          {0, -39, -41, true}, {0, -38, -39, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.before << "->" << c.after);
+        gKeyMode = c.mode;
+        CatchFactors g;
+        g.Open(200, 10, 200, 10, 200, 10);
+        EXPECT_NEAR(g.ThresholdLevel, -40 * 0.9 * kDegToRad, 1e-12);
+        mComFast::gRawRow.fill(0);
+        mComFast::gRawRow[0] = 1.0;
+        mComFast::gRawRow[1] = c.before;
+        g.CheckFactors();
+        mComFast::gRawRow[0] = 1.04;
+        mComFast::gRawRow[1] = c.after;
+        g.CheckFactors();
+        EXPECT_EQ(g.NewStroke, c.stroke);
+    }
+}
+
 TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
 {
     gKeyMode = 0;
@@ -515,7 +558,7 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     mComFast::gRawRow.fill(0);
     gStrokeCount = 17; // left by an earlier panel: the arming event restarts it
     stroke(1);
-    EXPECT_FALSE(gFirstStroke);
+    EXPECT_FALSE(f.FirstStroke);
     EXPECT_EQ(gStrokeCount, 0);
     EXPECT_EQ(f.StrokeCount, 0);
     EXPECT_EQ(f.Shown.StrokeN, "00");

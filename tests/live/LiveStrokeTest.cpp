@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -60,7 +61,7 @@ TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
         {1, 100, {90, 120}, {2}},      // rises through it
         {1, 100, {100, 101}, {2}},
         {1, 100, {50, 120, 130}, {2}}, // stays above: one stroke
-        {1, 100, {101, 99, 120}, {1, 3}}, // the first sample rises from the zero it starts with
+        {1, 100, {101, 99, 120}, {3}}, // the first sample is compared with nothing
         {2, 0, {5, 3, 4}, {3}},        // minimum at the second sample
         {2, 0, {5, 3, 3}, {}},
         {2, 0, {5, 3, 3, 3, 4}, {5}},  // a bottom of equal values is one minimum
@@ -81,7 +82,10 @@ TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
         EXPECT_EQ(d.mKeyQ1, 2);
         EXPECT_EQ(d.mKeyQ0, -10);
         EXPECT_EQ(Strokes(d, c.keys), c.strokes);
-        EXPECT_EQ(gStrokeCount, int16_t(c.strokes.size()));
+        // The first stroke only starts the count.
+        const int16_t counted = int16_t(std::max<std::size_t>(c.strokes.size(), 1) - 1);
+        EXPECT_EQ(d.mTally.Count, counted);
+        EXPECT_EQ(gStrokeCount, counted);
     }
 }
 
@@ -98,57 +102,82 @@ TEST(LiveStroke, RowerWithoutAKeyChannelDetectsNothing)
     }
 }
 
+// Strokes at times 2, 4 and 6: the first only starts the panel's count,
+// whatever the shared counters held (another panel's); the panel leaves its
+// own count and rates in them at every stroke.
 TEST(LiveStroke, RowerCountersAndRates)
 {
     KeySession(0);
     gKeyMode = 0;
     RowerStroke d;
     d.Open();
-
-    // Strokes at times 2, 4 and 6: the first after gFirstStroke only restarts the counters.
-    gFirstStroke = true;
     gStrokeCount = 9;
     gCycPeriodSD = 50;
     gStrokeRate = 17;
     EXPECT_EQ(Strokes(d, {10, -10}, 1), std::vector<int>{2});
-    EXPECT_FALSE(gFirstStroke);
-    EXPECT_EQ(gStrokeCount, 0);
-    EXPECT_EQ(gCycPeriod, 0);
-    EXPECT_EQ(gCycPeriodSD, 0);
-    EXPECT_EQ(gStrokeRate, 17); // unchanged
+    EXPECT_FALSE(d.mFirstStroke);
+    EXPECT_EQ(d.mTally.Count, 0);
+    EXPECT_EQ(d.mTally.Period, 0);
+    EXPECT_EQ(d.mTally.PeriodSum, 0);
+    EXPECT_EQ(d.mTally.Rate, 0); // no rate yet
     EXPECT_EQ(d.mLastStrokeT, 2);
+    EXPECT_EQ(gStrokeCount, 0);
+    EXPECT_EQ(gCycPeriodSD, 0);
+    EXPECT_EQ(gStrokeRate, 0);
 
     EXPECT_EQ(Strokes(d, {10, -10}, 3), std::vector<int>{2});
-    EXPECT_EQ(gStrokeCount, 1);
+    EXPECT_EQ(d.mTally.Count, 1);
+    EXPECT_DOUBLE_EQ(d.mTally.Period, 2);
+    EXPECT_DOUBLE_EQ(d.mTally.Rate, 30);
+    EXPECT_DOUBLE_EQ(d.mTally.AverageRate, 30);
+
+    EXPECT_EQ(Strokes(d, {10, -10}, 5), std::vector<int>{2});
+    EXPECT_EQ(d.mTally.Count, 2);
+    EXPECT_DOUBLE_EQ(d.mTally.PeriodSum, 4);
+    EXPECT_DOUBLE_EQ(d.mTally.AverageRate, 2 * 60.0 / 4);
+    EXPECT_EQ(gStrokeCount, 2);
     EXPECT_DOUBLE_EQ(gCycPeriod, 2);
+    EXPECT_DOUBLE_EQ(gCycPeriodSD, 4);
     EXPECT_DOUBLE_EQ(gStrokeRate, 30);
     EXPECT_DOUBLE_EQ(gStrokeRateSD, 30);
 
-    EXPECT_EQ(Strokes(d, {10, -10}, 5), std::vector<int>{2});
-    EXPECT_EQ(gStrokeCount, 2);
-    EXPECT_DOUBLE_EQ(gCycPeriodSD, 4);
-    EXPECT_DOUBLE_EQ(gStrokeRateSD, 2 * 60.0 / 4);
-
     // Two strokes at one time: a cycle of no length gives a rate of 0.
     EXPECT_EQ(Strokes(d, {10, -10}, 6, 0), std::vector<int>{2});
+    EXPECT_EQ(d.mTally.Rate, 0);
     EXPECT_EQ(gStrokeRate, 0);
 }
 
-TEST(LiveStroke, RowerCountsOnFromTheSharedCountersAndNeverWraps)
+// Two panels on one source count the same strokes, whatever the other counts
+// or the shared counters hold; the count never wraps, and its average rate
+// takes no 16-bit product.
+TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
 {
     KeySession(0);
-    RowerStroke d;
-    d.Open();
-    // Without the flag the first stroke counts, its cycle measured from unit time 0.
-    gStrokeCount = 600;
-    gCycPeriodSD = 1200;
-    Strokes(d, {10, -10}, 2);
-    EXPECT_EQ(gStrokeCount, 601);
-    EXPECT_DOUBLE_EQ(gCycPeriod, 3);
-    EXPECT_DOUBLE_EQ(gStrokeRateSD, 601 * 60.0 / 1203); // no 16-bit product
-    gStrokeCount = 32767;
-    Strokes(d, {10, -10}, 10);
-    EXPECT_EQ(gStrokeCount, 32767);
+    RowerStroke a, b;
+    a.Open();
+    b.Open();
+    const std::vector<double> keys = {10, -10, 10, -10, 10, -10, 10, -10};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        mComFast::gRawRow[0] = mComFast::gSampleTime = 1 + double(i);
+        mComFast::gRawRow[2] = (keys[i] + 10) / 2;
+        a.CheckCycle();
+        gStrokeCount = 500; // what another panel, or processing, leaves
+        b.CheckCycle();
+    }
+    EXPECT_EQ(a.mTally.Count, 3);
+    EXPECT_EQ(b.mTally.Count, 3);
+    EXPECT_EQ(a.mTally.Rate, b.mTally.Rate);
+    EXPECT_EQ(gStrokeCount, 3);
+
+    a.mTally.Count = 600;
+    a.mTally.PeriodSum = 1200;
+    Strokes(a, {10, -10}, 10); // the last stroke at 8
+    EXPECT_EQ(a.mTally.Count, 601);
+    EXPECT_DOUBLE_EQ(a.mTally.Period, 3);
+    EXPECT_DOUBLE_EQ(a.mTally.AverageRate, 601 * 60.0 / 1203);
+    a.mTally.Count = 32767;
+    Strokes(a, {10, -10}, 20);
+    EXPECT_EQ(a.mTally.Count, 32767);
 }
 
 TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
@@ -168,7 +197,8 @@ TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
 }
 
 // A run of equal key values is one value: a fast unit samples a top alike two
-// or more times, or a step of the fall after it.
+// or more times, or a step of the fall after it. The panel compares only the
+// values it has read: two rises before the top, two falls after it.
 TEST(LiveStroke, CoachDetectsAMaximumTwoValuesBack)
 {
     struct Case {
@@ -176,9 +206,10 @@ TEST(LiveStroke, CoachDetectsAMaximumTwoValuesBack)
         std::vector<int> strokes;
     } cases[] = {
         {{1, 2, 3, 2, 1}, {5}},
-        {{1, 2, 2, 1, 0}, {5}},       // a flat top of two samples
+        {{0, 1, 2, 2, 1, 0}, {6}},    // a flat top of two samples
+        {{1, 2, 2, 1, 0}, {}},        // with one rise before it
         {{1, 2, 3, 3, 3, 2, 1}, {7}}, // and of three
-        {{1, 3, 2, 2, 1}, {5}},       // a flat step in the fall
+        {{0, 1, 3, 2, 2, 1}, {6}},    // a flat step in the fall
         {{1, 2, 3, 2, 2}, {}},        // one fall is not enough
         {{1, 2, 1, 2, 1, 0}, {}},     // a rise of one value before is not enough
     };
@@ -206,7 +237,7 @@ TEST(LiveStroke, CoachRatesAndElapsedTime)
     mComFast::gRawRow[0] = 0;
     mComFast::gRawRow[2] = 1000;
     EXPECT_FALSE(d.CheckCycle());
-    EXPECT_EQ(d.k1, 0);
+    EXPECT_EQ(d.mKeys.Count(), 0);
     // Peaks at samples 3 and 7, each detected two samples later (elapsed 2.5 and 4.5).
     const double keys[] = {1, 2, 3, 4, 3, 2, 3, 4, 3, 2};
     std::vector<double> strokeAt;

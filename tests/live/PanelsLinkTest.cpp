@@ -222,8 +222,10 @@ protected:
     {
         fData01real* rower = Panel<fData01real>();
         fData01Coach* coach = Panel<fData01Coach>();
-        EXPECT_EQ(gStrokeCount, strokes);
-        EXPECT_EQ(rower->lbData[3]->text(), NumText::Format(strokes, QStringLiteral("000")));
+        // The rower's panel counts from the catch that ends the first stroke
+        // (the one the log begins with has nothing before it).
+        EXPECT_EQ(gStrokeCount, strokes - 2);
+        EXPECT_EQ(rower->lbData[3]->text(), NumText::Format(strokes - 2, QStringLiteral("000")));
         EXPECT_NEAR(gStrokeRate, 20, 1);
         // The coach's detector finds the key channel's peaks: one a stroke.
         EXPECT_NEAR(coach->mStroke.mStrokes, strokes, 1);
@@ -254,7 +256,7 @@ TEST_F(PanelsLinkTest, SerialLinkFeedsBothPanels)
         ASSERT_TRUE(pty.Send(log.mid(at, 400)));
         UnitLink::RunEventsFor(2);
     }
-    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 8; })) << gStrokeCount;
+    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 6; })) << gStrokeCount;
     ExpectStrokes(8);
     Shots(QStringLiteral("serial"));
 }
@@ -311,9 +313,12 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
         ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
         QApplication::processEvents();
     };
-    // Past the first stroke, so that the panels' values change too.
-    while (next < 120)
+    // Past the first stroke, so that the panels' values change too, and a
+    // frame painted since (the labels' first texts among it).
+    while (next < 119)
         send();
+    clockMs += RepaintPace::kFrameMs;
+    send();
 
     QLabel* status = main->findChild<QLabel*>(QStringLiteral("sbPanel_2"));
     fData01real* rower = Panel<fData01real>();
@@ -486,15 +491,14 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
             const QString count = rower->lbData[3]->text(), rate = rower->lbData[2]->text();
             mLiveStroke::RowerStroke replay;
             replay.Open();
-            gFirstStroke = true;
             for (const auto& row : rows) {
                 mComFast::gRawRow = row;
                 mComFast::gSampleTime = row[0];
                 replay.CheckCycle();
             }
-            ASSERT_GE(gStrokeCount, 2);
-            EXPECT_EQ(count, NumText::Format(gStrokeCount, QStringLiteral("000")));
-            EXPECT_EQ(rate, NumText::Format(gStrokeRate, QStringLiteral("00.0")));
+            ASSERT_GE(replay.mTally.Count, 2);
+            EXPECT_EQ(count, NumText::Format(replay.mTally.Count, QStringLiteral("000")));
+            EXPECT_EQ(rate, NumText::Format(replay.mTally.Rate, QStringLiteral("00.0")));
         } else if (kind == Coach) {
             const fData01Coach* coach = Panel<fData01Coach>();
             mLiveStroke::CoachStroke replay;
@@ -620,8 +624,8 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     QApplication::sendEvent(rower, &space);
     EXPECT_TRUE(gReplayOn);
     ASSERT_TRUE(tickUntil([&] { return main->mdiArea->subWindowList().isEmpty(); }));
-    EXPECT_EQ(gStrokeCount, 10);
-    EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=010, Rate=")));
+    EXPECT_EQ(gStrokeCount, 8);
+    EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=008, Rate=")));
 }
 
 TEST_F(PanelsLinkTest, RowersPanelCommandCaptionsTheSample)

@@ -147,24 +147,30 @@ TEST_F(RowerPanelTest, StrokesRestartTheGraphsAndShowRateAndCount)
     fData01real p;
     p.resize(900, 600);
     const QByteArray log = ExampleRecording::RawLog(12);
+    // Another panel's (or processing's) count, which this panel neither shows nor counts on from.
+    gStrokeCount = 36;
     int strokesSeen = 0;
     int32_t curAtStroke = -1;
     LivePanel::PlayPackets(log, [&] {
-        const int16_t before = gStrokeCount;
+        const double before = p.mStroke.mLastStrokeT;
         p.DrawData();
-        if (gStrokeCount != before) {
+        if (p.mStroke.mLastStrokeT != before) {
             ++strokesSeen;
             curAtStroke = p.mPrevP; // the stroke's sample went to slot 0
         }
     });
-    // Key mode 2 on the port angle: one stroke at every catch.
-    EXPECT_EQ(strokesSeen, 12);
-    EXPECT_EQ(gStrokeCount, 12);
+    // Key mode 2 on the port angle: one stroke at every catch after the one at
+    // the log's first sample, which has nothing before it; the first of them
+    // starts the count.
+    EXPECT_EQ(strokesSeen, 11);
+    EXPECT_EQ(p.mStroke.mTally.Count, 10);
+    EXPECT_EQ(gStrokeCount, 10);
     EXPECT_EQ(curAtStroke, 0);
     // The last strokes of the log run at about 26 a minute.
-    EXPECT_NEAR(gStrokeRate, 26, 1.5);
-    EXPECT_EQ(p.lbData[3]->text(), QStringLiteral("012"));
-    EXPECT_EQ(p.lbData[2]->text(), NumText::Format(gStrokeRate, QStringLiteral("00.0")));
+    EXPECT_NEAR(p.mStroke.mTally.Rate, 26, 1.5);
+    EXPECT_EQ(gStrokeRate, p.mStroke.mTally.Rate);
+    EXPECT_EQ(p.lbData[3]->text(), QStringLiteral("010"));
+    EXPECT_EQ(p.lbData[2]->text(), NumText::Format(p.mStroke.mTally.Rate, QStringLiteral("00.0")));
     EXPECT_EQ(p.lbData[0]->text(), NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
     // The force graph printed nothing (no functions) but drew its curve in its colour.
     const cData01real& force = *p.mViews[0];
@@ -180,7 +186,7 @@ TEST_F(RowerPanelTest, APlayModeOfTenOrMoreDrawsNoStrokeRedraw)
     fData01real p;
     p.mPlayMode = 10;
     LivePanel::PlayPackets(ExampleRecording::RawLog(3), [&] { p.DrawData(); });
-    EXPECT_EQ(gStrokeCount, 3);
+    EXPECT_EQ(p.mStroke.mTally.Count, 1);
     EXPECT_TRUE(p.lbData[3]->text().isEmpty());
 }
 

@@ -103,10 +103,11 @@ protected:
 } // namespace
 
 // Sample > All Panels over the serial link, 28.9 s of rowing at 20 strokes a
-// minute: the rower's panel counts the ten catches (the key mode's minimum of
-// the oar angle), the coach's panel the ten finishes (its maximum), each rate
-// that of its stroke. The coach's first rate, and so its average, count from
-// the panel's first sample.
+// minute: the rower's panel finds the nine catches after the log's first
+// sample (the key mode's minimum of the oar angle), the first of them starting
+// its count of eight; the coach's panel counts the ten finishes (its maximum),
+// each rate that of its stroke. The coach's first rate, and so its average,
+// count from the panel's first sample.
 TEST_F(SampleRateTest, RowersAndCoachsPanelsOverTheSerialLink)
 {
     for (const Unit& unit : kUnits) {
@@ -122,7 +123,7 @@ TEST_F(SampleRateTest, RowersAndCoachsPanelsOverTheSerialLink)
         ASSERT_TRUE(rower && coach);
         SendSerial(pty, Rowing(unit, 28.9));
 
-        EXPECT_EQ(rower->lbData[3]->text(), QStringLiteral("010"));
+        EXPECT_EQ(rower->lbData[3]->text(), QStringLiteral("008"));
         EXPECT_NEAR(Number(rower->lbData[2]), 60 / (kStarts[9] - kStarts[8]), 0.15);
         EXPECT_EQ(coach->lbData[1]->text(), QStringLiteral("10"));
         EXPECT_NEAR(Number(coach->lbData[2]), 60 / (kStarts[9] - kStarts[8]), 0.15);

@@ -96,7 +96,6 @@ void ResetGlobals()
     gCalibrSens = {};
     gProcDuration = gCycPeriod = gCycPeriodSD = gStrokeRate = gStrokeRateSD = 0;
     gStrokeCount = 0;
-    gFirstStroke = false;
     gBadStrokes = 0;
     gDriveT = gRecovT = gStrLength = gImpulse = gMaxForce = gMaxFT = gAverForce = gWPS = gPower = 0;
     gDistReal = gTimeReal = gSelStartT = gSelFinishT = 0;

@@ -1,0 +1,170 @@
+// The live panels keep their own stroke counts: a panel counts from zero when
+// it opens, whatever panels before it (or processing) counted, and panels
+// open together on one source show the same strokes. The key channel is found
+// again when the channel table changes, and a panel without one says so.
+#include "live/LivePanelFixture.h"
+
+#include "acquisition/mComFast.h"
+#include "live/fData01Catch.h"
+#include "live/fData01Coach.h"
+#include "live/fData01RP3.h"
+#include "live/fData01real.h"
+#include "platform/Dialogs.h"
+#include "support/ExampleRecording.h"
+#include "tables/fDataGrid.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class StrokeStateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LivePanel::UseExampleSession();
+        main = std::make_unique<frmMain>();
+        main->resize(1280, 800);
+        main->show();
+    }
+    void TearDown() override { main.reset(); }
+
+    std::unique_ptr<frmMain> main;
+};
+
+// The example's rowing (key mode 2, the oar angle's minimum at each catch)
+// into a rower's and a catch-training panel at once, after another panel left
+// its count behind: both count the same strokes, from zero. The catch the log
+// begins with has nothing before it; the next starts the count.
+TEST_F(StrokeStateTest, PanelsOpenTogetherShowTheSameStrokesFromZero)
+{
+    gStrokeCount = 35;
+    gStrokeRate = 31;
+    fData01real rower;
+    rower.resize(900, 600);
+    fData01Catch catchPanel;
+    catchPanel.resize(1200, 720);
+    LivePanel::PlayPackets(ExampleRecording::RawLog(10), [&] {
+        rower.DrawData();
+        catchPanel.DrawData();
+    });
+    EXPECT_EQ(rower.lbData[3]->text(), QStringLiteral("008"));
+    EXPECT_EQ(catchPanel.lbStrokeN->text(), QStringLiteral("008"));
+    EXPECT_NEAR(rower.lbData[2]->text().toDouble(), 20, 0.7);
+    EXPECT_NEAR(catchPanel.lbRate[0]->text().toDouble(), 20, 0.7);
+    // What the replay's status shows: the count both panels left.
+    EXPECT_EQ(gStrokeCount, 8);
+}
+
+// A rower's panel opened for a replay after another counted a whole log:
+// 10 s of rowing show two strokes, not the other panel's count and more.
+TEST_F(StrokeStateTest, APanelOpenedLaterCountsFromZero)
+{
+    {
+        fData01real before;
+        LivePanel::PlayPackets(ExampleRecording::RawLog(12), [&] { before.DrawData(); });
+        ASSERT_EQ(before.lbData[3]->text(), QStringLiteral("010"));
+    }
+    fData01real rower;
+    LivePanel::PlayPackets(ExampleRecording::RawLogOfPackets(250), [&] { rower.DrawData(); });
+    // Catches at 3.00, 6.04 and 9.00 s: the first starts the count.
+    EXPECT_EQ(rower.lbData[3]->text(), QStringLiteral("002"));
+}
+
+// A session made the README's way: the key channel "A1" set in SetUp >
+// Settings while the channel table is still empty, then the channels read in
+// SetUp > Calibration. The key channel is found at OK, and the panels count.
+TEST_F(StrokeStateTest, KeyChannelFoundWhenTheChannelsAreReadAfterTheSettings)
+{
+    const QString channels = gCurrentFile; // the example session's file holds the channels
+    const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/New");
+    QDir().mkpath(dir);
+    gSess.Calibr.assign(1, ChannelRec{});
+    gSess.Main.ChanCount = 0;
+    TestEnv::OpenSession(QStringLiteral("New"), dir);
+    mGlobData::ResolveKeyChannels();
+    ASSERT_EQ(gKeyChan, -1);
+
+    main->OpenGridForm(QStringLiteral("Calibr"), 0);
+    QApplication::processEvents();
+    fDataGrid* grid = LivePanel::Child<fDataGrid>(*main);
+    ASSERT_NE(grid, nullptr);
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, channels));
+    grid->cmdRead->click();
+    grid->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(gKeyChan, 1);
+    EXPECT_EQ(gKeyCoef1, gSess.Calibr[1].Q1);
+
+    fData01real rower;
+    EXPECT_TRUE(rower.lbKeyNote->isHidden());
+    LivePanel::PlayPackets(ExampleRecording::RawLog(4), [&] { rower.DrawData(); });
+    EXPECT_EQ(rower.lbData[3]->text(), QStringLiteral("002"));
+}
+
+// A panel that has no key channel says why it counts no stroke; each panel
+// finds the key channel again as it opens.
+TEST_F(StrokeStateTest, APanelWithoutAKeyChannelSaysSo)
+{
+    struct Case {
+        QString id;
+        QString note;
+    } cases[] = {
+        {QStringLiteral("X9"), QStringLiteral("No strokes are counted: the key channel \"X9\" is not in the channel "
+                                              "table (SetUp > Calibration).")},
+        {QString(), QStringLiteral("No strokes are counted: the session names no key channel (SetUp > Settings, "
+                                   "\"Channal ID\").")},
+        {QStringLiteral("A1"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        gSess.Main.KeyChanID = c.id;
+        gKeyChan = 1; // as the start-up found it before the name changed
+        auto* rower = new fData01real;
+        auto* coach = new fData01Coach;
+        auto* catchPanel = new fData01Catch;
+        for (QWidget* w : std::initializer_list<QWidget*>{rower, coach, catchPanel})
+            main->AddChild(w);
+        main->mnuWindowTileHorizontal_Click();
+        QApplication::processEvents();
+        for (QLabel* note : {rower->lbKeyNote, coach->lbKeyNote, catchPanel->lbKeyNote}) {
+            EXPECT_EQ(note->text(), c.note);
+            EXPECT_EQ(note->isVisible(), !c.note.isEmpty());
+        }
+        if (!c.note.isEmpty()) {
+            // Nothing is counted, and the panels go on drawing.
+            LivePanel::PlayPackets(ExampleRecording::RawLog(3), [&] {
+                rower->DrawData();
+                coach->DrawData();
+                catchPanel->DrawData();
+            });
+            EXPECT_TRUE(rower->lbData[3]->text().isEmpty());
+            EXPECT_TRUE(coach->lbData[1]->text().isEmpty());
+            EXPECT_EQ(catchPanel->lbStrokeN->text(), QStringLiteral("00"));
+        }
+        if (c.id == u"X9")
+            LivePanel::Shot(main->grab().toImage(), QStringLiteral("panels_without_key_channel.png"));
+        main->CloseDForms();
+        QApplication::processEvents();
+
+        // The ergometer panel, on a port of its own.
+        qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/kestane-port");
+        auto* erg = new fData01RP3(0);
+        main->AddChild(erg);
+        QApplication::processEvents();
+        EXPECT_EQ(erg->lbKeyNote->text(), c.note);
+        EXPECT_EQ(erg->lbKeyNote->isVisible(), !c.note.isEmpty());
+        if (c.id == u"X9")
+            LivePanel::Shot(erg->grab().toImage(), QStringLiteral("ergometer_panel_without_key_channel.png"));
+        erg->close();
+        QApplication::processEvents();
+        qunsetenv("KESTANE_SERIAL_PORTS");
+    }
+}
+
+} // namespace
