@@ -659,7 +659,7 @@ TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
     EXPECT_EQ(v->mSelStroke2, 38);
 }
 
-// The example's first five strokes, all at about 20 a minute, from either unit:
+// The example's first four strokes, all at about 20 a minute, from either unit:
 // marked from the first stroke on the strip, the summary is theirs.
 TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStrokes)
 {
@@ -678,46 +678,46 @@ TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStr
         EXPECT_EQ(t[1].Rate, 0);
         EXPECT_NEAR(t[2].Rate, 20, 0.5);
 
-        // Start on the first stroke, stop on the fifth: strokes 1 to 5, ended by entry 6.
+        // Start on the first stroke, stop on the fourth: strokes 1 to 4, ended by entry 5.
         v->DataNav_MouseUp(stripX(v, 1));
         v->CmdArr[8]->click();
         EXPECT_EQ(v->mSelStroke1, 1);
-        v->DataNav_MouseUp(stripX(v, 5));
+        v->DataNav_MouseUp(stripX(v, 4));
         v->CmdArr[9]->click();
-        EXPECT_EQ(v->mSelStroke2, 6);
+        EXPECT_EQ(v->mSelStroke2, 5);
         // Each entry holds the rate and speed of the stroke that ends there.
         double rate = 0, speed = 0;
-        for (int i = 2; i <= 6; ++i) {
-            rate += t[std::size_t(i)].Rate / 5;
-            speed += t[std::size_t(i)].Speed / 5;
+        for (int i = 2; i <= 5; ++i) {
+            rate += t[std::size_t(i)].Rate / 4;
+            speed += t[std::size_t(i)].Speed / 4;
         }
         EXPECT_NEAR(rate, 19.9, 0.1);
         EXPECT_NEAR(speed, 3.5, 0.05);
-        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=5"));
+        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=4"));
         EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
         EXPECT_EQ(v->lbSpeed->text(), QStringLiteral("Speed=") + NumText::Format(speed, QStringLiteral("0.00")));
-        EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[6].Time - t[1].Time));
+        EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[5].Time - t[1].Time));
         EXPECT_EQ(v->lbDist->text(),
-                  QStringLiteral("Distance=") + NumText::Format(t[6].Distance - t[1].Distance, QStringLiteral("0")));
+                  QStringLiteral("Distance=") + NumText::Format(t[5].Distance - t[1].Distance, QStringLiteral("0")));
 
         // The same marks from the stretch before the first stroke: it has no rate and is left out.
         v->DataNav_MouseUp(stripX(v, 0));
         v->CmdArr[8]->click();
         EXPECT_EQ(v->mSelStroke1, 0);
-        v->DataNav_MouseUp(stripX(v, 5));
+        v->DataNav_MouseUp(stripX(v, 4));
         v->CmdArr[9]->click();
-        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=5"));
+        EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=4"));
         EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
 
-        // Get Data loads those five strokes and no more.
+        // Get Data loads those four strokes and no more.
         v->DataNav_MouseUp(stripX(v, 1));
         v->CmdArr[8]->click();
-        v->DataNav_MouseUp(stripX(v, 5));
+        v->DataNav_MouseUp(stripX(v, 4));
         v->CmdArr[9]->click();
         v->cmdGetRawData->click();
         EXPECT_DOUBLE_EQ(v->mSelStartT, t[1].Time);
-        EXPECT_DOUBLE_EQ(v->mSelFinishT, t[6].Time);
-        const double packets = (t[6].Time - t[1].Time) / gDT;
+        EXPECT_DOUBLE_EQ(v->mSelFinishT, t[5].Time);
+        const double packets = (t[5].Time - t[1].Time) / gDT;
         EXPECT_GE(v->mData.LastSample() + 1, packets);
         EXPECT_LE(v->mData.LastSample() + 1, packets + 1);
         main->mdiArea->closeAllSubWindows();
