@@ -50,17 +50,21 @@ QToolButton* navButton(QWidget* parent, const char* name, const char* caption)
 }
 
 // Where OK cannot join the editor's copy with the table as it is now, the user chooses: Yes keeps
-// the copy, No the table, Cancel goes back to the editor. `shared` is the name several rows share,
-// with `named` the caption of its column; none for a table whose rows nothing names.
-Dialogs::Answer askWhichTable(const QString& table, const QString& named, const QVariant& shared)
+// the copy, No the table, Cancel goes back to the editor. `named` and `alsoNamed` are the captions of
+// the columns that name a row and say what it is about (see mGridMerge::Result).
+Dialogs::Answer askWhichTable(const QString& table, const QString& named, const QString& alsoNamed,
+                              const mGridMerge::Result& merge)
 {
+    const auto quoted = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QString ? u'"' + v.toString().trimmed() + u'"' : v.toString();
+    };
     QString why = QStringLiteral("its rows have nothing that tells them apart");
-    if (shared.isValid()) {
-        const QString value = shared.typeId() == QMetaType::QString
-                                  ? u'"' + shared.toString().trimmed() + u'"'
-                                  : shared.toString();
-        why = QStringLiteral("several of its rows have ") + named + u' ' + value;
-    }
+    if (merge.AlsoNamedWas.isValid())
+        why = QStringLiteral("the row with ") + named + u' ' + quoted(merge.SharedName)
+              + QStringLiteral(", changed here, now has ") + alsoNamed + u' ' + quoted(merge.AlsoNamedNow)
+              + QStringLiteral(" where it had ") + quoted(merge.AlsoNamedWas);
+    else if (merge.SharedName.isValid())
+        why = QStringLiteral("several of its rows have ") + named + u' ' + quoted(merge.SharedName);
     return Dialogs::MsgBox(
         QStringLiteral("The table \"") + table
             + QStringLiteral("\" was changed in another window while this editor was open, and ") + why
@@ -242,10 +246,12 @@ bool fDataGrid::SetGlobals()
     mGridTables::InitFields(mGridID, now);
     mGridTables::GetGlobals(mGridID, gSess, now);
     const QString named = mGridTables::IdentityCaption(mGridID);
+    const QString alsoNamed = mGridTables::AlsoNamesCaption(mGridID);
     mGridMerge::Result merge = mGridMerge::Merge(mBase, mRecSet->GetRows(), mRecSet->Keys(), now.GetRows(),
-                                                 named.isEmpty() ? -1 : mRecSet->FieldIndex(named));
+                                                 named.isEmpty() ? -1 : mRecSet->FieldIndex(named),
+                                                 alsoNamed.isEmpty() ? -1 : mRecSet->FieldIndex(alsoNamed));
     if (merge.Ambiguous) {
-        switch (askWhichTable(windowTitle(), named, merge.SharedName)) {
+        switch (askWhichTable(windowTitle(), named, alsoNamed, merge)) {
         case Dialogs::Answer::Yes: merge.Merged = mRecSet->GetRows(); break;
         case Dialogs::Answer::No: merge.Merged = now.GetRows(); break;
         default: return false;

@@ -84,12 +84,30 @@ bool align(const Rows& base, const Rows& now, int identity, const std::vector<bo
     return true;
 }
 
+Result merged(Rows rows)
+{
+    Result r;
+    r.Merged = std::move(rows);
+    return r;
+}
+
+Result leftToTheCaller(const QVariant& name, const QVariant& alsoWas = {}, const QVariant& alsoNow = {})
+{
+    Result r;
+    r.Ambiguous = true;
+    r.SharedName = name;
+    r.AlsoNamedWas = alsoWas;
+    r.AlsoNamedNow = alsoNow;
+    return r;
+}
+
 } // namespace
 
-Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity)
+Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity,
+             int alsoNames)
 {
     if (now == base)
-        return {mine, false, {}};
+        return merged(mine);
     const int nb = int(base.size());
 
     // The editor's row of each base row, and the rows it added after each (run 0 before the first).
@@ -114,13 +132,27 @@ Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKey
         changed = changed || touched[i];
     }
     if (!changed)
-        return {now, false, {}};
+        return merged(now);
     if (identity < 0)
-        return {{}, true, {}};
+        return leftToTheCaller({});
     std::vector<int> inNow(base.size(), -1);
     QVariant shared;
     if (!align(base, now, identity, touched, inNow, shared))
-        return {{}, true, shared};
+        return leftToTheCaller(shared);
+    // A row changed or deleted here whose name now stands for something else: the change was meant
+    // for what the row was about, which may now be another row or none.
+    if (alsoNames >= 0)
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            const int n = inNow[i];
+            if (!touched[i] || n < 0)
+                continue;
+            const Row& was = base[i];
+            const Row& is = now[std::size_t(n)];
+            const std::size_t c = std::size_t(alsoNames);
+            if (c < was.size() && c < is.size() && was[c] != is[c])
+                return leftToTheCaller(std::size_t(identity) < was.size() ? was[std::size_t(identity)] : QVariant(),
+                                        was[c], is[c]);
+        }
     // The rows others added, after the base row they follow in now.
     std::vector<int> fromBase(now.size(), -1);
     for (int i = 0; i < nb; ++i)
@@ -159,7 +191,7 @@ Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKey
         }
         added(i + 1);
     }
-    return {out, false, {}};
+    return merged(std::move(out));
 }
 
 } // namespace mGridMerge

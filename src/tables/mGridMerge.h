@@ -28,7 +28,10 @@
 // when the editor changed nothing it is the table as it is now. Otherwise a
 // table whose rows nothing names, or a row the editor changed or deleted whose
 // name several rows share and that cannot be told apart, leaves the choice to
-// the caller: no result is guessed.
+// the caller: no result is guessed. So does a row the editor changed or deleted
+// whose name now stands for something else (a channel's number taken by another
+// sensor when another editor put a channel in before it or took one out): a
+// second cell that says what the row is about (the sensor) tells that apart.
 #pragma once
 
 #include "platform/RecordSet.h"
@@ -45,11 +48,17 @@ struct Result {
     Rows Merged;
     // No merge without a guess: Merged is empty, and the caller chooses between mine and now.
     bool Ambiguous = false;
-    // The name several rows share (invalid for a table whose rows nothing names).
+    // The name several rows share (invalid for a table whose rows nothing names), or of the row
+    // that now stands for something else.
     QVariant SharedName;
+    // For that row: the second name it had when the editor copied it, and has now.
+    QVariant AlsoNamedWas, AlsoNamedNow;
 };
 
-// `identity` is the column whose cell names a row in its table; -1 when nothing does.
-Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity);
+// `identity` is the column whose cell names a row in its table; -1 when nothing does. `alsoNames`
+// is the column of a second name that must not have changed meanwhile in a row the editor changed
+// or deleted; -1 for none.
+Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity,
+             int alsoNames = -1);
 
 } // namespace mGridMerge

@@ -429,6 +429,11 @@ QString IdentityCaption(const QString& gridID)
     return QString();
 }
 
+QString AlsoNamesCaption(const QString& gridID)
+{
+    return gridID == u"Calibr" ? QStringLiteral("ParamID") : QString();
+}
+
 QStringList SamplesLosingCurves(const SessionRec& session, const SessionRec& described)
 {
     QStringList out;

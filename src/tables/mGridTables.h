@@ -38,6 +38,11 @@ bool HasTable(const QString& gridID);
 // segment by its ID (the segments name their points so). Empty for the display
 // tables, whose rows nothing names but their place.
 QString IdentityCaption(const QString& gridID);
+// The caption of the column that says what a row so named is about: a
+// channel's sensor (the key channels are found by it). When it changed in
+// another window, the channel's number now stands for another sensor. Empty
+// where the name says it all.
+QString AlsoNamesCaption(const QString& gridID);
 
 // The processed samples whose curves the session data file holds with the
 // descriptors of `session` and would no longer hold with those of `described`

@@ -46,6 +46,7 @@ struct MergeCase {
     const char* now;
     const char* expected;
     int identity = 0; // the column that names a row; -1 for none
+    int alsoNames = -1; // the column that says what the row is about; -1 for none
 };
 
 const MergeCase kCases[] = {
@@ -96,6 +97,14 @@ const MergeCase kCases[] = {
     {"nothing names the rows, changed here only: the copy", "Aabc Bdef", "AaXc", {0}, "Aabc Bdef", "AaXc", -1},
     {"nothing names the rows, changed meanwhile only: the table now", "Aabc Bdef", "Aabc Bdef", {0, 1}, "Bdef",
      "Bdef", -1},
+    // The second cell says what the row is about (a channel's sensor): a number taken by another sensor.
+    {"a row changed here whose number another sensor took meanwhile: left to the user", "Aabc Bdef", "AaXc Bdef",
+     {0, 1}, "Aqbc Bdef", "?A", 0, 1},
+    {"a row deleted here whose number another sensor took meanwhile: left to the user", "Aabc Bdef", "Bdef", {1},
+     "Aqbc Bdef", "?A", 0, 1},
+    {"a number taken by another sensor meanwhile, its row left alone here", "Aabc Bdef", "Aabc BdXf", {0, 1},
+     "Aqbc Bdef", "Aqbc BdXf", 0, 1},
+    {"the sensor changed here only, the row's other cells meanwhile", "Aabc", "AXbc", {0}, "Aabd", "AXbd", 0, 1},
 };
 
 } // namespace
@@ -104,7 +113,8 @@ TEST(GridMerge, OkWritesTheEditorsChangesIntoTheTableAsItIsNow)
 {
     for (const MergeCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(words(mGridMerge::Merge(rows(c.base), rows(c.mine), c.keys, rows(c.now), c.identity)),
+        EXPECT_EQ(words(mGridMerge::Merge(rows(c.base), rows(c.mine), c.keys, rows(c.now), c.identity,
+                                                   c.alsoNames)),
                   QString::fromLatin1(c.expected));
     }
 }

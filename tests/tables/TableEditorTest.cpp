@@ -31,6 +31,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -89,6 +91,15 @@ void type(fDataGrid* w, int row, int col, const QString& text)
     ASSERT_NE(editor, nullptr);
     editor->setText(text);
     key(editor, Qt::Key_Return);
+}
+
+// Brings an editor to the front, as a click on it does, so that its cells take typing.
+void activate(fDataGrid* w)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->mdiArea()->setActiveSubWindow(sub);
+    QApplication::processEvents();
 }
 
 int column(fDataGrid* w, const char* caption) { return w->mRecSet->FieldIndex(QString::fromLatin1(caption)); }
@@ -855,8 +866,10 @@ std::vector<RecordSet::Row> changeMeanwhile(const QString& kind, int row, int id
     mGridTables::InitFields(kind, table);
     mGridTables::GetGlobals(kind, gSess, table);
     std::vector<RecordSet::Row> rows = table.GetRows();
+    // A channel keeps its sensor, as a calibration leaves it.
+    const int sensor = table.FieldIndex(mGridTables::AlsoNamesCaption(kind));
     for (int c = 0; c < table.FieldCount(); ++c) {
-        if (c == identity)
+        if (c == identity || c == sensor)
             continue;
         QVariant& v = rows[std::size_t(row)][std::size_t(c)];
         switch (table.FieldAt(c).FieldType) {
@@ -895,7 +908,7 @@ std::vector<RecordSet::Row> tableRows(const QString& kind, const SessionRec& rec
 TEST_F(TableEditorTest, OkFindsTheRowsAgainByWhatNamesThemInTheirTable)
 {
     // A cell typed in one row; meanwhile another window changes all the row's other cells (the one
-    // typed too) and puts a row before it. OK: the typed cell over the row as it is now, the new row
+    // typed too; a channel's sensor excepted) and puts a row before it. OK: the typed cell over the row as it is now, the new row
     // kept, no row twice.
     const struct {
         const char* kind;
@@ -1025,6 +1038,56 @@ TEST_F(TableEditorTest, RowsOfOneNameThatCannotBeToldApartAreLeftToTheUser)
     EXPECT_EQ(gSess.Crew[1].Club, QStringLiteral("Typed"));
     EXPECT_EQ(gSess.Crew[2].Name, QStringLiteral("Fay Fox"));
     EXPECT_EQ(gSess.Crew[3].Name, QStringLiteral("Gil Gray"));
+}
+
+TEST_F(TableEditorTest, AChannelNumberTakenByAnotherSensorMeanwhileIsLeftToTheUser)
+{
+    // A Lever typed in the row of channel 2 ("H1"); meanwhile a second channel editor puts "X1" in
+    // as channel 2 and numbers the later channels on. The Lever was meant for H1, now channel 3.
+    fDataGrid* mine = command(main->mnuSetCalibr);
+    fDataGrid* other = command(main->mnuSetCalibr);
+    ASSERT_TRUE(mine && other && mine != other);
+    ASSERT_EQ(cell(mine, 1, "ParamID"), QStringLiteral("H1"));
+    activate(mine);
+    type(mine, 1, column(mine, "Lever"), QStringLiteral("0.95"));
+    activate(other);
+    other->grdDataGrid->SetCurrentCell(0, 0);
+    other->cmdAdd->click();
+    QApplication::processEvents();
+    type(other, 1, column(other, "ParamID"), QStringLiteral("X1"));
+    for (int r = 1; r < 4; ++r)
+        type(other, r, column(other, "Chan"), QString::number(r + 1));
+    other->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(gSess.Calibr.size(), 5u);
+    ASSERT_EQ(gSess.Calibr[2].ParamID, QStringLiteral("X1"));
+    const double leverOfX1 = gSess.Calibr[2].Lever;
+    const QByteArray before = TestEnv::ReadFile(file);
+
+    activate(mine);
+    Dialogs::Queue(Dialogs::Say(Answer::Cancel));
+    mine->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_TRUE(shownMessages()[0].startsWith(QStringLiteral(
+        "The table \"Calibration Data\" was changed in another window while this editor was open, and the row with "
+        "Chan 2, changed here, now has ParamID \"X1\" where it had \"H1\", so the changes made here cannot be "
+        "joined with it.\n\n")))
+        << shownMessages()[0].toStdString();
+    // Cancel: back in the editor, X1 keeps its own Lever.
+    EXPECT_EQ(Children<fDataGrid>(*main).size(), 1u);
+    EXPECT_EQ(gSess.Calibr[2].Lever, leverOfX1);
+    EXPECT_EQ(TestEnv::ReadFile(file), before);
+
+    // No: the channels as the other editor left them.
+    Dialogs::Queue(Dialogs::Say(Answer::No));
+    mine->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    ASSERT_EQ(gSess.Calibr.size(), 5u);
+    EXPECT_EQ(gSess.Calibr[2].ParamID, QStringLiteral("X1"));
+    EXPECT_EQ(gSess.Calibr[2].Lever, leverOfX1);
+    EXPECT_EQ(gSess.Calibr[3].ParamID, QStringLiteral("H1"));
 }
 
 TEST_F(TableEditorTest, TheFifthDisplayTableLivesInMemoryOnly)
