@@ -68,8 +68,10 @@ bool RowerStroke::CheckCycle()
         const int n = mKeys.Count();
         const double p1 = n > 1 ? mKeys.Key(1) : 0, p2 = n > 2 ? mKeys.Key(2) : 0, L = mLevel;
         switch (gKeyMode) {
+        // Reaching the threshold from the near side is the crossing, in either direction, as the
+        // scan and the catch-training panel take it.
         case 0: stroke = n > 1 && p1 > L && y <= L; break;
-        case 1: stroke = n > 1 && p1 <= L && y > L; break;
+        case 1: stroke = n > 1 && p1 < L && y >= L; break;
         case 2: stroke = n > 2 && p2 > p1 && p1 < y; break;
         case 3: stroke = n > 2 && p2 < p1 && p1 > y; break;
         default: break;

@@ -134,10 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A fall held on the threshold: a stroke where it is reached (sample 4).
         Case{"decreasing, held on the threshold", 0, 3, {9, 7, 5, 3, 3, 3, 0, -2, -4}, {4}, {4}, {4}},
-        // A rise held on the threshold: the rower's panel counts the stroke as
-        // the key leaves the threshold (sample 7), the scan and processing
-        // where it reached it.
-        Case{"increasing, held on the threshold", 1, 3, {-4, -2, 0, 3, 3, 3, 5, 7, 9}, {7}, {4}, {4}},
+        // A rise held on the threshold: a stroke where it is reached, as a fall.
+        Case{"increasing, held on the threshold", 1, 3, {-4, -2, 0, 3, 3, 3, 5, 7, 9}, {4}, {4}, {4}},
+        // The threshold reached and left the way it came: the panels and the
+        // scan count the reaching; processing, which asks for two values past
+        // the threshold, finds no event (as with a single value past it).
+        Case{"decreasing, the threshold touched", 0, 3, {9, 7, 5, 3, 5, 7, 9}, {4}, {4}, {}},
+        Case{"increasing, the threshold touched", 1, 3, {-4, -2, 0, 3, 0, -2, -4}, {4}, {4}, {}},
+        Case{"decreasing, one value past the threshold", 0, 3, {9, 7, 5, 2, 5, 7, 9}, {4}, {4}, {}},
         // A bottom held for three samples (4 to 6): the panel and the scan take
         // the stroke at the sample leaving it, processing at its last sample.
         Case{"peak minimum held", 2, 10, {9, 7, 5, 3, 3, 3, 5, 7, 9}, {7}, {7}, {6}},

@@ -59,7 +59,8 @@ TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
         {0, 100, {120, 100}, {2}},     // reaching the level counts
         {0, 100, {100, 90}, {}},       // already at the level before
         {1, 100, {90, 120}, {2}},      // rises through it
-        {1, 100, {100, 101}, {2}},
+        {1, 100, {90, 100}, {2}},      // reaching the level counts, in this direction too
+        {1, 100, {100, 101}, {}},      // already at the level before
         {1, 100, {50, 120, 130}, {2}}, // stays above: one stroke
         {1, 100, {101, 99, 120}, {3}}, // the first sample is compared with nothing
         {2, 0, {5, 3, 4}, {3}},        // minimum at the second sample
