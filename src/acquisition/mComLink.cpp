@@ -240,6 +240,14 @@ bool OpenDataPort(QSerialPort& port)
     if (gConnection == 1)
         return isMainPort(port) && openTcp();
 
+    // A recording runs on the link: the port stays open as it is, as a TCP link does. Reopening it
+    // would drop the bytes on their way and the packet being framed, and cut them out of the log.
+    if (gLogOn && isMainPort(port) && port.isOpen()) {
+        SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gDataFreq"));
+        SetStatusPanel(3, QStringLiteral("COM port ") + QString::number(gCOMport));
+        return finishOpening();
+    }
+
     if (!FindComPort(port)) {
         // A port the main window's link holds: panel 3 goes on naming that link.
         if (!isMainPort(port) && HeldByMainLink(gCOMport))

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -697,6 +698,57 @@ TEST_F(PanelsLinkTest, PanelsOpenedDuringARecordingCarryItOn)
     for (size_t i = 0; i < next; ++i)
         sent += packets[i];
     EXPECT_EQ(TestEnv::ReadFile(recording), sent);
+}
+
+// Over a serial link the bytes come as the line brings them, not a packet at a
+// time: a panel opened while part of a packet is in, and more on its way,
+// cuts nothing out of the recording.
+TEST_F(PanelsLinkTest, PanelsOpenedDuringASerialRecordingCutNoPacketOut)
+{
+    UnitLink::PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+    QPushButton* log = main->cmdToolBar[6];
+    log->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+
+    const QByteArray all = ExampleRecording::RawLog(6);
+    std::vector<qsizetype> ends; // where each packet ends in the stream
+    {
+        PacketFramer framer;
+        framer.Feed(all);
+        qsizetype end = 0;
+        for (Packet p; framer.Next(p);)
+            ends.push_back(end += p.Framed.size());
+        ASSERT_EQ(end, all.size());
+    }
+    const auto whole = [&](qsizetype sent) {
+        const auto it = std::upper_bound(ends.begin(), ends.end(), sent);
+        return it == ends.begin() ? qsizetype(0) : *(it - 1);
+    };
+    qsizetype at = 0;
+    const auto send = [&](int chunks) {
+        for (int k = 0; k < chunks && at < all.size(); ++k) {
+            const QByteArray chunk = all.mid(at, 100); // a packet and a half, or less
+            ASSERT_TRUE(pty.Send(chunk));
+            at += chunk.size();
+            ASSERT_TRUE(WaitFor([&] { return QFileInfo(recording).size() == whole(at); })) << at;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(send(30));
+    for (void (frmMain::*open)() : {&frmMain::mnuSampleTwoPanels_Click, &frmMain::mnuSampleRower_Click,
+                                    &frmMain::mnuSampleCatch_Click, &frmMain::mnuSampleCoach_Click}) {
+        ASSERT_LT(whole(at), at); // part of a packet is in
+        (main.get()->*open)();
+        EXPECT_TRUE(gLogOn);
+        ASSERT_NO_FATAL_FAILURE(send(30));
+    }
+    ASSERT_NO_FATAL_FAILURE(send(int(all.size())));
+    log->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(recording), all);
 }
 
 // The tool bar's Log Data button shows whether a recording runs, whichever
