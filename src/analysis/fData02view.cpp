@@ -1081,9 +1081,7 @@ void fData02view::ShowDist()
     if (gVChan < 0)
         return;
     // A stop of 0 stands for the last sample; marks in either order take the samples between them.
-    if (mSelStop == 0)
-        mSelStop = std::max(lastSample(), 0);
-    auto [first, last] = markedSamples();
+    auto [first, last] = processedSamples();
     if (!DataViewEdit::DistanceCurve(mData, gVChan, first, last, mDistCurve))
         return;
     ++mExtraRows;

@@ -611,12 +611,11 @@ void WriteStrokeRow(int32_t from, int32_t to)
 
     // The catch and the finish are turns of the key values as KeyRuns gives
     // them. The first samples of a stroke are compared with the samples before
-    // it (four, or as many more as the values before it need to be four), not
-    // with nothing; a stroke at the very start of the data waits until it has
-    // its own.
+    // it (as many as hold four distinct values), not with nothing; a stroke at
+    // the very start of the data waits until it has its own.
     KeyRuns keys;
     int b = from;
-    for (int distinct = 0; b > 0 && (from - b < 4 || distinct < 4);) {
+    for (int distinct = 0; b > 0 && distinct < 4;) {
         --b;
         if (b == from - 1 || gData(gKeyChan, b) != gData(gKeyChan, b + 1))
             ++distinct;

@@ -1366,11 +1366,7 @@ TEST_F(DataViewWindow, Screenshots)
         GTEST_SKIP() << "KESTANE_SCREENSHOTS not set";
     QDir().mkpath(dir);
     fData02view* v = open(log, 62);
-    v->DataNav_MouseUp(stripX(v, 11));
-    v->CmdArr[8]->click();
-    v->DataNav_MouseUp(stripX(v, 20));
-    v->CmdArr[9]->click();
-    v->cmdGetRawData->click();
+    getStrokes(v, 11, 20);
     v->CmdArr[4]->click();
     v->CmdArr[5]->click();
     clickSample(v, 120);
@@ -1401,11 +1397,7 @@ TEST_F(DataViewWindow, Screenshots)
     EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_small.png")));
 
     // The first five strokes marked on the strip, their samples loaded and marked backwards on the plot.
-    v->DataNav_MouseUp(stripX(v, 1));
-    v->CmdArr[8]->click();
-    v->DataNav_MouseUp(stripX(v, 5));
-    v->CmdArr[9]->click();
-    v->cmdGetRawData->click();
+    getStrokes(v, 1, 5);
     v->CmdArr[4]->click();
     clickSample(v, 300);
     v->CmdArr[8]->click();
