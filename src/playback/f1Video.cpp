@@ -332,15 +332,18 @@ int32_t f1Video::stepAt(double t) const
     const double tolerance = frameTolerance();
     if (!(t >= mStartPos - tolerance))
         return -1;
-    if (t > mDuration + tolerance)
+    const double end = filmEnd();
+    if (t > end + tolerance)
         return mFrameN + 1;
     const int64_t last = std::max<int64_t>(0, mFile.FrameCount() - 1);
-    if (t >= mDuration - tolerance && t > mFile.FrameStart(last) + tolerance)
+    if (t >= end - tolerance && t > mFile.FrameStart(last) + tolerance)
         return mFrameN;
     return NumText::ToInt32(double(std::min<int64_t>(mFile.FrameIndexAt(t + tolerance), mFrameN)));
 }
 
-double f1Video::stepTime(int32_t n) const { return n >= mFrameN ? mDuration : mFile.FrameStart(std::max(n, 0)); }
+double f1Video::stepTime(int32_t n) const { return n >= mFrameN ? filmEnd() : mFile.FrameStart(std::max(n, 0)); }
+
+double f1Video::filmEnd() const { return std::max(mDuration, mFile.Duration()); }
 
 void f1Video::goToStep(int32_t n, double seconds)
 {
@@ -403,7 +406,7 @@ void f1Video::GoCurTime()
     // the end, past its last the start.
     if (gStepN < 0) {
         gStepN = mFrameN;
-        gCurTime = mDuration;
+        gCurTime = filmEnd();
     } else if (gStepN >= mFrameN) {
         gStepN = 0;
         gCurTime = mStartPos;

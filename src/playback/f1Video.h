@@ -201,6 +201,10 @@ private:
     double frameTolerance() const;
     // When step n starts: its frame's start, the film's length at the end.
     double stepTime(int32_t n) const;
+    // The film's length as the end step's time: never short of the film (a
+    // film at 240 frames a second is 0.104 s; shown, 0.10 would fall in its
+    // last frame).
+    double filmEnd() const;
     // Shows step n as the position `seconds`; a film playing by itself stops there.
     void goToStep(int32_t n, double seconds);
     void stopPlaying();

@@ -32,6 +32,7 @@ enum Kind {
     kFullHd,      // 3 frames at 25 a second, 1920 x 1080, MPEG-4 in MP4
     kStill,       // a 80 x 60 PNG picture
     kNoFilm,      // text named like a film
+    kFast,        // 25 frames at 240 a second, 64 x 48, MPEG-4 in MP4: 0.104 s, shown as 0.10
 };
 
 inline std::unique_ptr<QTemporaryDir>& Folder()
@@ -43,7 +44,7 @@ inline std::unique_ptr<QTemporaryDir>& Folder()
 inline QString Path(Kind kind)
 {
     static const char* const names[] = {"ten_seconds.avi", "thirty.mp4", "short.mp4", "busy.mp4", "large.mp4",
-                                        "odd.mp4", "phone.mp4", "full_hd.mp4", "still.png", "no_film.avi"};
+                                        "odd.mp4", "phone.mp4", "full_hd.mp4", "still.png", "no_film.avi", "fast.mp4"};
     auto& dir = Folder();
     if (!dir)
         dir = std::make_unique<QTemporaryDir>();
@@ -78,6 +79,9 @@ inline QString Path(Kind kind)
         break;
     case kFullHd:
         s.width = 1920, s.height = 1080, s.frames = 3;
+        break;
+    case kFast:
+        s.width = 64, s.height = 48, s.frames = 25, s.rateNum = 240;
         break;
     case kStill: {
         QImage still(80, 60, QImage::Format_RGB32);

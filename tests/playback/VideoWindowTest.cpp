@@ -162,7 +162,8 @@ TEST_F(VideoWindowTest, AsManyStepsBackAsForwardComeBackToTheFirstFrame)
     struct Case {
         Films::Kind film;
         int steps;
-    } cases[] = {{Films::kTenSeconds, 3}, {Films::kTenSeconds, 10}, {Films::kOdd, 39}};
+    } cases[] = {{Films::kTenSeconds, 3}, {Films::kTenSeconds, 10}, {Films::kOdd, 39},
+                 {Films::kFast, 24}}; // to its last frame, which starts past the length shown
     for (const Case& c : cases) {
         SCOPED_TRACE(Films::Path(c.film).toStdString() + " x " + std::to_string(c.steps));
         f1Video* v = open(c.film);
@@ -180,7 +181,11 @@ TEST_F(VideoWindowTest, AsManyStepsBackAsForwardComeBackToTheFirstFrame)
         EXPECT_EQ(v->txtElapsed->text(), QStringLiteral("0.00"));
         v->cmdVidContr[f1Video::kPrev]->click();
         EXPECT_EQ(gStepN, v->mFrameN);
-        EXPECT_DOUBLE_EQ(gCurTime, v->mDuration);
+        // The film's end: its length, shown to two decimals (the fast film's 0.104 s as 0.10).
+        if (c.film == Films::kFast)
+            EXPECT_NEAR(gCurTime, 25.0 / 240, 1e-6);
+        else
+            EXPECT_DOUBLE_EQ(gCurTime, v->mDuration);
         // The same with the keys on the picture.
         v->cmdVidContr[f1Video::kToStart]->click();
         QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
@@ -191,6 +196,13 @@ TEST_F(VideoWindowTest, AsManyStepsBackAsForwardComeBackToTheFirstFrame)
             QApplication::sendEvent(v->picVideoWindow, &back);
         EXPECT_EQ(gStepN, 0);
         EXPECT_EQ(shown(v), 0);
+        // Put on a frame by the animation control panel, then one back.
+        gStepN = c.steps;
+        v->GoCurTime();
+        EXPECT_EQ(shown(v), c.steps);
+        v->cmdVidContr[f1Video::kPrev]->click();
+        EXPECT_EQ(gStepN, c.steps - 1);
+        EXPECT_EQ(shown(v), c.steps - 1);
         v->close();
     }
 }
