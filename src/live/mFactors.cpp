@@ -359,6 +359,7 @@ void CatchFactors::CheckFactors()
             // The shared counters the replay status shows start again with this panel.
             gStrokeCount = 0;
             gCycPeriod = gCycPeriodSD = 0;
+            gStrokeRate = gStrokeRateSD = 0;
         } else {
             ++StrokeCount;
             Rate = mGlobFunc::SafeDiv(60, StrokePeriod);

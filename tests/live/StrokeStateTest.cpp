@@ -61,6 +61,29 @@ TEST_F(StrokeStateTest, PanelsOpenTogetherShowTheSameStrokesFromZero)
     EXPECT_EQ(gStrokeCount, 8);
 }
 
+// The catch-training panel's first stroke starts the shared counters the
+// replay's status shows afresh: no rate another panel left stays beside its
+// count of 0.
+TEST_F(StrokeStateTest, TheCatchPanelsFirstStrokeLeavesNoOtherPanelsRate)
+{
+    gStrokeCount = 35;
+    gStrokeRate = 31;
+    gStrokeRateSD = 29;
+    fData01Catch catchPanel;
+    catchPanel.resize(1200, 720);
+    bool seen = false;
+    LivePanel::PlayPackets(ExampleRecording::RawLog(10), [&] {
+        catchPanel.DrawData();
+        if (!seen && !catchPanel.Factors().FirstStroke) {
+            seen = true;
+            EXPECT_EQ(gStrokeCount, 0);
+            EXPECT_EQ(gStrokeRate, 0);
+            EXPECT_EQ(gStrokeRateSD, 0);
+        }
+    });
+    EXPECT_TRUE(seen);
+}
+
 // A rower's panel opened for a replay after another counted a whole log:
 // 10 s of rowing show two strokes, not the other panel's count and more.
 TEST_F(StrokeStateTest, APanelOpenedLaterCountsFromZero)
