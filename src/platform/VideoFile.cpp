@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -33,6 +34,18 @@ constexpr int64_t kThreadedPixels = 640 * 480;
 constexpr qsizetype kRowAlign = 64;
 
 int64_t PacketTime(const AVPacket* p) { return p->pts != AV_NOPTS_VALUE ? p->pts : p->dts; }
+
+// The number a frame's field of enum type holds. A damaged film leaves
+// numbers there that no enumerator has, and reading those as the enum is
+// undefined; so they are read as the integers they are.
+template <typename Enum>
+int RawEnum(const Enum& field)
+{
+    static_assert(sizeof(Enum) == sizeof(int));
+    int value = 0;
+    std::memcpy(&value, &field, sizeof value);
+    return value;
+}
 
 } // namespace
 
@@ -480,8 +493,8 @@ struct VideoFile::Film {
             return {};
         // Full-range YUV (JPEG-style formats, or flagged so) and the film's own
         // colour matrix; films that do not say get the standard-definition one.
-        bool fullRange = f->color_range == AVCOL_RANGE_JPEG;
-        switch (AVPixelFormat(f->format)) {
+        bool fullRange = RawEnum(f->color_range) == AVCOL_RANGE_JPEG;
+        switch (f->format) {
         case AV_PIX_FMT_YUVJ420P:
         case AV_PIX_FMT_YUVJ422P:
         case AV_PIX_FMT_YUVJ444P:
@@ -492,9 +505,12 @@ struct VideoFile::Film {
         default:
             break;
         }
-        const int colorspace = f->colorspace == AVCOL_SPC_UNSPECIFIED || f->colorspace == AVCOL_SPC_RGB
-            ? SWS_CS_DEFAULT
-            : int(f->colorspace);
+        // A matrix the film does not name, or names wrongly (a damaged header
+        // can state any byte), is taken as unstated.
+        const int stated = RawEnum(f->colorspace);
+        const bool named = stated > AVCOL_SPC_RGB && stated < AVCOL_SPC_NB && stated != AVCOL_SPC_UNSPECIFIED
+            && stated != AVCOL_SPC_RESERVED;
+        const int colorspace = named ? stated : SWS_CS_DEFAULT;
         if (renewed || colorspace != scalerColorspace || fullRange != scalerFullRange) {
             sws_setColorspaceDetails(scaler, sws_getCoefficients(colorspace), fullRange ? 1 : 0,
                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);

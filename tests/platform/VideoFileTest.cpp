@@ -466,6 +466,34 @@ TEST_F(VideoFiles, DamagedHeadersClaimingHugePicturesAreNotDecoded)
     }
 }
 
+// A film's header may state any colour matrix, and a damaged one states
+// matrices that do not exist (126): such a film is shown in the colours of
+// one that states none, and so is a film that states a real one.
+TEST_F(VideoFiles, AColourMatrixTheFilmStatesWronglyIsTakenAsUnstated)
+{
+    if (!TestVideo::HasEncoder(Codec::Mpeg4))
+        GTEST_SKIP() << "this libavcodec has no MPEG-4 encoder";
+    for (const int matrix : {126, 255, 15, 5}) {
+        SCOPED_TRACE(matrix);
+        const QString path = TestEnv::ScratchFolder() + QStringLiteral("/matrix_%1.mp4").arg(matrix);
+        TestVideo::FilmShape shape;
+        shape.frames = 12;
+        shape.statedColourMatrix = matrix;
+        QString error;
+        ASSERT_TRUE(TestVideo::Write(path, shape, &error)) << error.toStdString();
+        VideoFile video;
+        ASSERT_TRUE(video.Open(path));
+        for (const int i : {0, 5, 11}) {
+            const QImage frame = video.FrameAtIndex(i);
+            ASSERT_EQ(TestVideo::FrameIndex(frame), i);
+            const QColor plain = frame.pixelColor(48, 56);
+            EXPECT_NEAR(plain.red(), TestVideo::PlainColour.red(), 10);
+            EXPECT_NEAR(plain.green(), TestVideo::PlainColour.green(), 10);
+            EXPECT_NEAR(plain.blue(), TestVideo::PlainColour.blue(), 10);
+        }
+    }
+}
+
 TEST_F(VideoFiles, AStillIsAFilmOfOneFrame)
 {
     const QString scratch = TestEnv::ScratchFolder();

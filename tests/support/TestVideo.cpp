@@ -14,7 +14,9 @@ extern "C" {
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace TestVideo {
 
@@ -120,6 +122,63 @@ struct PacketCloser {
     void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
 
+// Rewrites the visual object header in an MPEG-4 encoder's global header so
+// that it describes the video signal with the given colour matrix (primaries
+// and transfer unspecified). The encoder writes that header saying nothing of
+// the signal; the decoder takes the matrix as it stands, valid or not.
+bool StateColourMatrix(AVCodecContext* enc, int matrix)
+{
+    const QByteArray header(reinterpret_cast<const char*>(enc->extradata), enc->extradata_size);
+    const qsizetype at = header.indexOf(QByteArray("\x00\x00\x01\xB5", 4));
+    if (at < 0)
+        return false;
+    const qsizetype bodyAt = at + 4;
+    qsizetype next = header.indexOf(QByteArray("\x00\x00\x01", 3), bodyAt);
+    if (next < 0)
+        next = header.size();
+
+    std::vector<int> bits;
+    auto bitAt = [&](qsizetype i) { return (uint8_t(header[bodyAt + i / 8]) >> (7 - i % 8)) & 1; };
+    auto put = [&](int value, int width) {
+        for (int b = width - 1; b >= 0; --b)
+            bits.push_back((value >> b) & 1);
+    };
+    qsizetype read = 0;
+    const int identified = bitAt(read++);
+    bits.push_back(identified);
+    for (int i = 0; i < (identified ? 7 : 0) + 4; ++i)
+        bits.push_back(bitAt(read++));
+    put(1, 1);      // video signal type follows
+    put(5, 3);      // video format: unspecified
+    put(0, 1);      // video range: limited
+    put(1, 1);      // colour description follows
+    put(2, 8);      // primaries: unspecified
+    put(2, 8);      // transfer: unspecified
+    put(matrix, 8); // the matrix
+    // Stuffing: a 0, then 1s up to the byte's end.
+    put(0, 1);
+    while (bits.size() % 8 != 0)
+        bits.push_back(1);
+
+    QByteArray rewritten = header.left(bodyAt);
+    for (std::size_t i = 0; i < bits.size(); i += 8) {
+        int byte = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            byte = byte << 1 | bits[i + b];
+        rewritten.append(char(byte));
+    }
+    rewritten.append(header.mid(next));
+
+    auto* extradata = static_cast<uint8_t*>(av_mallocz(size_t(rewritten.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!extradata)
+        return false;
+    std::memcpy(extradata, rewritten.constData(), size_t(rewritten.size()));
+    av_free(enc->extradata);
+    enc->extradata = extradata;
+    enc->extradata_size = int(rewritten.size());
+    return true;
+}
+
 } // namespace
 
 bool HasEncoder(Codec codec) { return Encoder(codec) != nullptr; }
@@ -183,6 +242,9 @@ bool Write(const QString& path, const FilmShape& shape, QString* error)
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if ((r = avcodec_open2(enc.get(), codec, nullptr)) < 0)
         return fail(QStringLiteral("encoder: ") + AvError(r));
+
+    if (shape.statedColourMatrix >= 0 && !StateColourMatrix(enc.get(), shape.statedColourMatrix))
+        return fail(QStringLiteral("no visual object header to state a colour matrix in"));
 
     AVStream* stream = avformat_new_stream(format.get(), nullptr);
     if (!stream)

@@ -37,6 +37,10 @@ struct FilmShape {
     // with a variable frame rate (frames is then the number of times given).
     std::vector<double> times;
     bool busy = false;
+    // MPEG-4 in a container with a global header (.mp4, .mkv) only: when 0 or
+    // more, the film's header states this colour matrix, as a damaged or odd
+    // film may (values above 14 name no matrix).
+    int statedColourMatrix = -1;
 };
 
 // The colour of the bottom third of a film that is not busy.
