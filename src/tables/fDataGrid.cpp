@@ -49,29 +49,74 @@ QToolButton* navButton(QWidget* parent, const char* name, const char* caption)
     return b;
 }
 
+// A cell that names a row, as the question shows it.
+QString shown(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString || !v.isValid() ? u'"' + v.toString().trimmed() + u'"' : v.toString();
+}
+
+// "1", "1 and 2", "1, 2 and 3"; beyond six names the first five and how many more.
+QString listed(const std::vector<QVariant>& names)
+{
+    QStringList out;
+    const std::size_t shownCount = names.size() > 6 ? 5 : names.size();
+    for (std::size_t k = 0; k < shownCount; ++k)
+        out << shown(names[k]);
+    if (shownCount < names.size())
+        out << QString::number(names.size() - shownCount) + QStringLiteral(" more");
+    const QString tail = out.size() > 1 ? QStringLiteral(" and ") + out.takeLast() : QString();
+    return out.join(QStringLiteral(", ")) + tail;
+}
+
+// What an answer loses, named by the rows' column: " (the rows with Seat 1 and 2)".
+QString rowsNamed(const QString& named, const std::vector<QVariant>& names, int rows)
+{
+    if (names.empty())
+        return QString();
+    return (rows > 1 ? QStringLiteral(" (the rows with ") : QStringLiteral(" (the row with ")) + named + u' '
+           + listed(names) + u')';
+}
+
 // Where OK cannot join the editor's copy with the table as it is now, the user chooses: Yes keeps
-// the copy, No the table, Cancel goes back to the editor. `named` and `alsoNamed` are the captions of
-// the columns that name a row and say what it is about (see mGridMerge::Result).
-Dialogs::Answer askWhichTable(const QString& table, const QString& named, const QString& alsoNamed,
+// the copy, No the table, Cancel goes back to the editor. The question says why, and which rows
+// each answer gives up. `named` is the caption of the column that names a row.
+Dialogs::Answer askWhichTable(const QString& table, const QString& named, const RecordSet& columns,
                               const mGridMerge::Result& merge)
 {
-    const auto quoted = [](const QVariant& v) {
-        return v.typeId() == QMetaType::QString ? u'"' + v.toString().trimmed() + u'"' : v.toString();
-    };
-    QString why = QStringLiteral("its rows have nothing that tells them apart");
-    if (merge.AlsoNamedWas.isValid())
-        why = QStringLiteral("the row with ") + named + u' ' + quoted(merge.SharedName)
-              + QStringLiteral(", changed here, now has ") + alsoNamed + u' ' + quoted(merge.AlsoNamedNow)
-              + QStringLiteral(" where it had ") + quoted(merge.AlsoNamedWas);
-    else if (merge.SharedName.isValid())
-        why = QStringLiteral("several of its rows have ") + named + u' ' + quoted(merge.SharedName);
+    using Why = mGridMerge::Result::Why;
+    const QString row = QStringLiteral("the row with ") + named + u' ' + shown(merge.Name)
+                        + (merge.DeletedHere ? QStringLiteral(", deleted here, ") : QStringLiteral(", changed here, "));
+    QString why;
+    switch (merge.Reason) {
+    case Why::Unnamed: why = QStringLiteral("its rows have nothing that tells them apart"); break;
+    case Why::SharedName:
+        why = merge.Name.toString().trimmed().isEmpty()
+                  ? QStringLiteral("several of its rows have no ") + named
+                  : QStringLiteral("several of its rows have ") + named + u' ' + shown(merge.Name);
+        break;
+    case Why::NamesAnother:
+        why = row + QStringLiteral("now has ") + columns.FieldAt(merge.AlsoColumn).Name + u' '
+              + shown(merge.AlsoNamedNow) + QStringLiteral(" where it had ") + shown(merge.AlsoNamedWas);
+        break;
+    case Why::NotUnderItsName:
+        why = row + QStringLiteral("is no longer in it and may now be ")
+              + (merge.NowNamed.size() > 1 ? QStringLiteral("one of the rows with ") : QStringLiteral("the row with "))
+              + named + u' ' + listed(merge.NowNamed);
+        break;
+    case Why::AddedTwice:
+        why = QStringLiteral("a row added here and one added in the other window both have ") + named + u' '
+              + shown(merge.Name);
+        break;
+    }
     return Dialogs::MsgBox(
         QStringLiteral("The table \"") + table
             + QStringLiteral("\" was changed in another window while this editor was open, and ") + why
             + QStringLiteral(", so the changes made here cannot be joined with it.\n\n"
-                             "Yes: save the table as this editor holds it; the other window's changes to it are lost.\n"
-                             "No: keep the table as the other window left it; the changes made here are lost.\n"
-                             "Cancel: go back to the editor."),
+                             "Yes: save the table as this editor holds it; the other window's changes to it are lost")
+            + rowsNamed(named, merge.ChangedMeanwhile, merge.RowsChangedMeanwhile)
+            + QStringLiteral(".\nNo: keep the table as the other window left it; the changes made here are lost")
+            + rowsNamed(named, merge.ChangedHere, merge.RowsChangedHere)
+            + QStringLiteral(".\nCancel: go back to the editor."),
         Dialogs::Buttons::YesNoCancel, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
 }
 
@@ -246,12 +291,13 @@ bool fDataGrid::SetGlobals()
     mGridTables::InitFields(mGridID, now);
     mGridTables::GetGlobals(mGridID, gSess, now);
     const QString named = mGridTables::IdentityCaption(mGridID);
-    const QString alsoNamed = mGridTables::AlsoNamesCaption(mGridID);
+    std::vector<int> alsoNames;
+    for (const QString& caption : mGridTables::AlsoNamesCaptions(mGridID))
+        alsoNames.push_back(now.FieldIndex(caption));
     mGridMerge::Result merge = mGridMerge::Merge(mBase, mRecSet->GetRows(), mRecSet->Keys(), now.GetRows(),
-                                                 named.isEmpty() ? -1 : mRecSet->FieldIndex(named),
-                                                 alsoNamed.isEmpty() ? -1 : mRecSet->FieldIndex(alsoNamed));
+                                                 named.isEmpty() ? -1 : now.FieldIndex(named), alsoNames);
     if (merge.Ambiguous) {
-        switch (askWhichTable(windowTitle(), named, alsoNamed, merge)) {
+        switch (askWhichTable(windowTitle(), named, now, merge)) {
         case Dialogs::Answer::Yes: merge.Merged = mRecSet->GetRows(); break;
         case Dialogs::Answer::No: merge.Merged = now.GetRows(); break;
         default: return false;

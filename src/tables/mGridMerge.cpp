@@ -1,6 +1,7 @@
 #include "tables/mGridMerge.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -84,6 +85,105 @@ bool align(const Rows& base, const Rows& now, int identity, const std::vector<bo
     return true;
 }
 
+// A cell as text to compare what rows are about: a text cell is held padded.
+QString cellText(const Row& row, int col)
+{
+    if (std::size_t(col) >= row.size() || !row[std::size_t(col)].isValid())
+        return QString();
+    return row[std::size_t(col)].toString().trimmed();
+}
+
+bool isNamed(const Row& row, int identity) { return !cellText(row, identity).isEmpty(); }
+
+QVariant nameOf(const Row& row, int identity)
+{
+    return std::size_t(identity) < row.size() ? row[std::size_t(identity)] : QVariant();
+}
+
+enum class About { Unknown, Same, Other };
+
+// Whether two rows are about the same thing, by the first of the columns both fill; a column that
+// one fills and the other leaves empty says they are not, where no column decides. `col` is the
+// column that told.
+About about(const Row& a, const Row& b, const std::vector<int>& cols, int* col = nullptr)
+{
+    for (int c : cols) {
+        const QString x = cellText(a, c), y = cellText(b, c);
+        if (!x.isEmpty() && !y.isEmpty()) {
+            if (col)
+                *col = c;
+            return x == y ? About::Same : About::Other;
+        }
+    }
+    for (int c : cols)
+        if (cellText(a, c).isEmpty() != cellText(b, c).isEmpty()) {
+            if (col)
+                *col = c;
+            return About::Other;
+        }
+    return About::Unknown;
+}
+
+bool saysWhatItIsAbout(const Row& row, const std::vector<int>& cols)
+{
+    return std::any_of(cols.begin(), cols.end(), [&](int c) { return !cellText(row, c).isEmpty(); });
+}
+
+// Adds a row's name to `names` once.
+void addName(std::vector<QVariant>& names, QSet<QString>& keys, const Row& row, int identity)
+{
+    const QString key = nameKey(row, identity);
+    if (keys.contains(key))
+        return;
+    keys.insert(key);
+    names.push_back(nameOf(row, identity));
+}
+
+// What each choice would lose, by name: the rows changed, deleted or added here, and the names
+// whose rows differ between base and now.
+void nameTheLosses(Result& r, const Rows& base, const Rows& mine,
+                   const std::vector<std::vector<std::size_t>>& mineAdded, const std::vector<bool>& touched,
+                   const Rows& now, int identity)
+{
+    QSet<QString> keys;
+    const auto add = [&](const Row& row) {
+        const QString key = nameKey(row, identity);
+        if (!keys.contains(key)) {
+            keys.insert(key);
+            r.ChangedHere.push_back(nameOf(row, identity));
+        }
+        ++r.RowsChangedHere;
+    };
+    for (std::size_t i = 0; i < base.size(); ++i)
+        if (touched[i])
+            add(base[i]);
+    for (const std::vector<std::size_t>& run : mineAdded)
+        for (std::size_t k : run)
+            add(mine[k]);
+
+    QStringList order;
+    QHash<QString, std::pair<Rows, Rows>> byName;
+    for (const Row& row : base) {
+        const QString key = nameKey(row, identity);
+        if (!byName.contains(key))
+            order << key;
+        byName[key].first.push_back(row);
+    }
+    for (const Row& row : now) {
+        const QString key = nameKey(row, identity);
+        if (!byName.contains(key))
+            order << key;
+        byName[key].second.push_back(row);
+    }
+    for (const QString& key : order) {
+        const auto& [was, is] = byName[key];
+        if (was == is)
+            continue;
+        r.ChangedMeanwhile.push_back(nameOf(was.empty() ? is.front() : was.front(), identity));
+        r.RowsChangedMeanwhile += int(std::max(was.size(), is.size()));
+    }
+}
+
 Result merged(Rows rows)
 {
     Result r;
@@ -91,20 +191,10 @@ Result merged(Rows rows)
     return r;
 }
 
-Result leftToTheCaller(const QVariant& name, const QVariant& alsoWas = {}, const QVariant& alsoNow = {})
-{
-    Result r;
-    r.Ambiguous = true;
-    r.SharedName = name;
-    r.AlsoNamedWas = alsoWas;
-    r.AlsoNamedNow = alsoNow;
-    return r;
-}
-
 } // namespace
 
 Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity,
-             int alsoNames)
+             const std::vector<int>& alsoNames)
 {
     if (now == base)
         return merged(mine);
@@ -133,31 +223,67 @@ Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKey
     }
     if (!changed)
         return merged(now);
+
+    const auto leftToTheCaller = [&](Result::Why why, const QVariant& name = {}, bool deleted = false) {
+        Result r;
+        r.Ambiguous = true;
+        r.Reason = why;
+        r.Name = name;
+        r.DeletedHere = deleted;
+        if (identity >= 0)
+            nameTheLosses(r, base, mine, mineAdded, touched, now, identity);
+        return r;
+    };
     if (identity < 0)
-        return leftToTheCaller({});
+        return leftToTheCaller(Result::Why::Unnamed);
     std::vector<int> inNow(base.size(), -1);
     QVariant shared;
     if (!align(base, now, identity, touched, inNow, shared))
-        return leftToTheCaller(shared);
-    // A row changed or deleted here whose name now stands for something else: the change was meant
-    // for what the row was about, which may now be another row or none.
-    if (alsoNames >= 0)
-        for (std::size_t i = 0; i < base.size(); ++i) {
-            const int n = inNow[i];
-            if (!touched[i] || n < 0)
-                continue;
-            const Row& was = base[i];
-            const Row& is = now[std::size_t(n)];
-            const std::size_t c = std::size_t(alsoNames);
-            if (c < was.size() && c < is.size() && was[c] != is[c])
-                return leftToTheCaller(std::size_t(identity) < was.size() ? was[std::size_t(identity)] : QVariant(),
-                                        was[c], is[c]);
-        }
-    // The rows others added, after the base row they follow in now.
+        return leftToTheCaller(Result::Why::SharedName, shared);
     std::vector<int> fromBase(now.size(), -1);
     for (int i = 0; i < nb; ++i)
         if (inNow[std::size_t(i)] >= 0)
             fromBase[std::size_t(inNow[std::size_t(i)])] = i;
+
+    // A row changed or deleted here must still be what it was about: the change was meant for that,
+    // which may now be another row or none.
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        if (!touched[i])
+            continue;
+        const Row& was = base[i];
+        const bool deleted = inMine[i] < 0;
+        const int n = inNow[i];
+        if (n >= 0) {
+            int col = -1;
+            if (about(was, now[std::size_t(n)], alsoNames, &col) == About::Other) {
+                Result r = leftToTheCaller(Result::Why::NamesAnother, nameOf(was, identity), deleted);
+                r.AlsoColumn = col;
+                r.AlsoNamedWas = was[std::size_t(col)];
+                r.AlsoNamedNow = now[std::size_t(n)][std::size_t(col)];
+                return r;
+            }
+            continue;
+        }
+        // Gone from its name: what it was about under another name, or, where nothing says what it is
+        // about, any row put in meanwhile, may be it.
+        const bool known = saysWhatItIsAbout(was, alsoNames);
+        const QString name = nameKey(was, identity);
+        std::vector<QVariant> maybe;
+        QSet<QString> maybeKeys;
+        for (std::size_t j = 0; j < now.size(); ++j) {
+            if (nameKey(now[j], identity) == name)
+                continue;
+            if (known ? about(was, now[j], alsoNames) == About::Same : fromBase[j] < 0)
+                addName(maybe, maybeKeys, now[j], identity);
+        }
+        if (!maybe.empty()) {
+            Result r = leftToTheCaller(Result::Why::NotUnderItsName, nameOf(was, identity), deleted);
+            r.NowNamed = std::move(maybe);
+            return r;
+        }
+    }
+
+    // The rows others added, after the base row they follow in now.
     std::vector<std::vector<std::size_t>> nowAdded(base.size() + 1);
     int anchor = -1;
     for (std::size_t j = 0; j < now.size(); ++j) {
@@ -167,13 +293,39 @@ Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKey
             nowAdded[std::size_t(anchor + 1)].push_back(j);
     }
 
+    // A row added here and one added meanwhile under one new name are one row when they are alike,
+    // else two rows that would both have the name.
+    QSet<QString> baseNames;
+    for (const Row& row : base)
+        baseNames.insert(nameKey(row, identity));
+    std::vector<bool> twice(now.size(), false);
+    for (const std::vector<std::size_t>& run : mineAdded)
+        for (std::size_t k : run) {
+            const Row& row = mine[k];
+            if (!isNamed(row, identity) || baseNames.contains(nameKey(row, identity)))
+                continue;
+            bool alike = false, other = false;
+            for (std::size_t j = 0; j < now.size() && !alike; ++j) {
+                if (fromBase[j] >= 0 || twice[j] || nameKey(now[j], identity) != nameKey(row, identity))
+                    continue;
+                if (now[j] == row) {
+                    twice[j] = alike = true;
+                } else {
+                    other = true;
+                }
+            }
+            if (!alike && other)
+                return leftToTheCaller(Result::Why::AddedTwice, nameOf(row, identity));
+        }
+
     Rows out;
     out.reserve(std::max(mine.size(), now.size()));
     auto added = [&](std::size_t run) {
         for (std::size_t k : mineAdded[run])
             out.push_back(mine[k]);
         for (std::size_t j : nowAdded[run])
-            out.push_back(now[j]);
+            if (!twice[j])
+                out.push_back(now[j]);
     };
     added(0);
     for (std::size_t i = 0; i < base.size(); ++i) {

@@ -25,13 +25,22 @@
 // - rows the editor added stand after the row they followed in the copy,
 //   rows others added after the row they follow in now.
 // When nothing changed meanwhile the result is the editor's copy itself, and
-// when the editor changed nothing it is the table as it is now. Otherwise a
-// table whose rows nothing names, or a row the editor changed or deleted whose
-// name several rows share and that cannot be told apart, leaves the choice to
-// the caller: no result is guessed. So does a row the editor changed or deleted
-// whose name now stands for something else (a channel's number taken by another
-// sensor when another editor put a channel in before it or took one out): a
-// second cell that says what the row is about (the sensor) tells that apart.
+// when the editor changed nothing it is the table as it is now. Otherwise no
+// result is guessed, and the choice is left to the caller, where
+// - nothing names the table's rows;
+// - a row the editor changed or deleted shares its name with other rows, and
+//   which is which cannot be told;
+// - a row the editor changed or deleted now names something else: the cells
+//   that say what a row is about (a channel's sensor, a crew row's rower) no
+//   longer match, so the name stands for another sensor or rower now (another
+//   editor put a channel in before it, swapped two rowers' seats);
+// - a row the editor changed or deleted no longer stands under its name, and
+//   may stand under another: what it was about now has another name, or, where
+//   nothing says what it is about, rows were put in meanwhile (another editor
+//   renamed a sample, moved a rower to a free seat). A row that is gone
+//   without such a trace was deleted meanwhile;
+// - a row the editor added and one added meanwhile have one new name.
+// So OK never writes a row twice nor puts a changed cell on another row.
 #pragma once
 
 #include "platform/RecordSet.h"
@@ -48,17 +57,33 @@ struct Result {
     Rows Merged;
     // No merge without a guess: Merged is empty, and the caller chooses between mine and now.
     bool Ambiguous = false;
-    // The name several rows share (invalid for a table whose rows nothing names), or of the row
-    // that now stands for something else.
-    QVariant SharedName;
-    // For that row: the second name it had when the editor copied it, and has now.
+    enum class Why {
+        Unnamed,         // nothing names the rows
+        SharedName,      // several rows have Name and cannot be told apart
+        NamesAnother,    // Name now names another thing: AlsoColumn holds AlsoNamedNow, not AlsoNamedWas
+        NotUnderItsName, // no row has Name any more; the row may now be one of those named NowNamed
+        AddedTwice,      // a row added in the editor and one added meanwhile both have Name
+    };
+    Why Reason = Why::Unnamed;
+    // The name of the row at stake (in a table whose rows nothing names: invalid), and whether the
+    // editor deleted that row (else it changed it).
+    QVariant Name;
+    bool DeletedHere = false;
+    int AlsoColumn = -1;
     QVariant AlsoNamedWas, AlsoNamedNow;
+    std::vector<QVariant> NowNamed;
+    // What each choice loses: the names of the rows the editor changed, deleted or added (the copy's
+    // changes), and of those changed, deleted or added meanwhile (the table's), each name once, and
+    // how many rows they are. Empty where nothing names the rows.
+    std::vector<QVariant> ChangedHere, ChangedMeanwhile;
+    int RowsChangedHere = 0, RowsChangedMeanwhile = 0;
 };
 
 // `identity` is the column whose cell names a row in its table; -1 when nothing does. `alsoNames`
-// is the column of a second name that must not have changed meanwhile in a row the editor changed
-// or deleted; -1 for none.
+// are the columns that say what a row is about, in order: the first of them that both rows fill
+// tells whether they are about the same thing (a rower's ID, else the name). Empty where the name
+// says it all.
 Result Merge(const Rows& base, const Rows& mine, const std::vector<int>& mineKeys, const Rows& now, int identity,
-             int alsoNames = -1);
+             const std::vector<int>& alsoNames = {});
 
 } // namespace mGridMerge

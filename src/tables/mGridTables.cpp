@@ -420,6 +420,8 @@ QString IdentityCaption(const QString& gridID)
         return QStringLiteral("Chan");
     if (gridID == u"Crew" || gridID == u"Boat")
         return QStringLiteral("Seat");
+    if (isView(gridID))
+        return QStringLiteral("ID");
     if (gridID == u"Desc")
         return QStringLiteral("Sample ID");
     if (gridID == u"Dots")
@@ -429,9 +431,13 @@ QString IdentityCaption(const QString& gridID)
     return QString();
 }
 
-QString AlsoNamesCaption(const QString& gridID)
+QStringList AlsoNamesCaptions(const QString& gridID)
 {
-    return gridID == u"Calibr" ? QStringLiteral("ParamID") : QString();
+    if (gridID == u"Calibr")
+        return {QStringLiteral("ParamID")};
+    if (gridID == u"Crew")
+        return {QStringLiteral("Rower ID"), QStringLiteral("Name")};
+    return {};
 }
 
 QStringList SamplesLosingCurves(const SessionRec& session, const SessionRec& described)

@@ -34,15 +34,16 @@ bool HasTable(const QString& gridID);
 
 // The caption of the column whose cell names a row in the kind's table, as the
 // rest of the program finds the row: a channel by its number, a rower and a
-// boat place by their seat, a processed sample by its ID, a video point or
-// segment by its ID (the segments name their points so). Empty for the display
-// tables, whose rows nothing names but their place.
+// boat place by their seat, a display's graph by its ID, a processed sample by
+// its ID (which also names its curves), a video point or segment by its ID
+// (the segments name their points so).
 QString IdentityCaption(const QString& gridID);
-// The caption of the column that says what a row so named is about: a
-// channel's sensor (the key channels are found by it). When it changed in
-// another window, the channel's number now stands for another sensor. Empty
-// where the name says it all.
-QString AlsoNamesCaption(const QString& gridID);
+// The captions of the columns that say what a row so named is about, in the
+// order they tell it: a channel's ParamID (the key channels are found by it),
+// a crew row's rower by the Rower ID, else the name. When they differ in
+// another window's copy, the name stands for another sensor or rower there.
+// Empty where the name says it all.
+QStringList AlsoNamesCaptions(const QString& gridID);
 
 // The processed samples whose curves the session data file holds with the
 // descriptors of `session` and would no longer hold with those of `described`

@@ -866,10 +866,10 @@ std::vector<RecordSet::Row> changeMeanwhile(const QString& kind, int row, int id
     mGridTables::InitFields(kind, table);
     mGridTables::GetGlobals(kind, gSess, table);
     std::vector<RecordSet::Row> rows = table.GetRows();
-    // A channel keeps its sensor, as a calibration leaves it.
-    const int sensor = table.FieldIndex(mGridTables::AlsoNamesCaption(kind));
+    // A row keeps what it is about (a channel its ParamID, a crew row its rower), as a calibration leaves it.
+    const QStringList about = mGridTables::AlsoNamesCaptions(kind);
     for (int c = 0; c < table.FieldCount(); ++c) {
-        if (c == identity || c == sensor)
+        if (c == identity || about.contains(table.FieldAt(c).Name))
             continue;
         QVariant& v = rows[std::size_t(row)][std::size_t(c)];
         switch (table.FieldAt(c).FieldType) {
@@ -893,6 +893,26 @@ std::vector<RecordSet::Row> changeMeanwhile(const QString& kind, int row, int id
     mGridTables::InitFields(kind, now);
     mGridTables::GetGlobals(kind, gSess, now);
     return now.GetRows();
+}
+
+// The crew as "seat name club" lines, in table order.
+QStringList crewLines(const SessionRec& rec)
+{
+    QStringList out;
+    for (std::size_t r = 1; r < rec.Crew.size(); ++r)
+        out << QString::number(rec.Crew[r].Seat) + u' ' + rec.Crew[r].Name + u' ' + rec.Crew[r].Club;
+    return out;
+}
+
+QString question(const QString& table, const QString& why, const QString& lostByYes, const QString& lostByNo)
+{
+    return QStringLiteral("The table \"") + table
+           + QStringLiteral("\" was changed in another window while this editor was open, and ") + why
+           + QStringLiteral(", so the changes made here cannot be joined with it.\n\n"
+                            "Yes: save the table as this editor holds it; the other window's changes to it are lost (")
+           + lostByYes
+           + QStringLiteral(").\nNo: keep the table as the other window left it; the changes made here are lost (")
+           + lostByNo + QStringLiteral(").\nCancel: go back to the editor.");
 }
 
 std::vector<RecordSet::Row> tableRows(const QString& kind, const SessionRec& rec)
@@ -920,6 +940,8 @@ TEST_F(TableEditorTest, OkFindsTheRowsAgainByWhatNamesThemInTheirTable)
     } cases[] = {
         {"Calibr", "Chan", "9", 1, "Lever", "0.95"},
         {"Crew", "Seat", "9", 1, "Name", "Typed Name"},
+        {"View1", "ID", "X9", 1, "Functions", "MaxY."},
+        {"View4", "ID", "X9", 0, "Arguments", "H1,G1"},
         {"Boat", "Seat", "9", 0, "Comment", "typed"},
         {"Desc", "Sample ID", "S09", 1, "Comment", "typed"},
         {"Dots", "Point ID", "P9", 0, "Point Name", "Waist"},
@@ -947,16 +969,15 @@ TEST_F(TableEditorTest, OkFindsTheRowsAgainByWhatNamesThemInTheirTable)
     EXPECT_TRUE(Dialogs::History().empty());
 }
 
-TEST_F(TableEditorTest, ADisplayTableChangedMeanwhileAsksWhichTableToKeep)
+TEST_F(TableEditorTest, ADisplayRowRenamedMeanwhileAsksWhichTableToKeep)
 {
-    // The rows of a display table have nothing that names them: the user chooses.
-    const QString question =
-        QStringLiteral("The table \"Aquisition Display\" was changed in another window while this editor was open, "
-                       "and its rows have nothing that tells them apart, so the changes made here cannot be "
-                       "joined with it.\n\n"
-                       "Yes: save the table as this editor holds it; the other window's changes to it are lost.\n"
-                       "No: keep the table as the other window left it; the changes made here are lost.\n"
-                       "Cancel: go back to the editor.");
+    // The row whose ID was typed over here is gone from its ID, and a row of a new ID came in: it may be
+    // that row renamed, so the user chooses, told which rows each answer gives up.
+    const QString question = ::question(
+        QStringLiteral("Aquisition Display"),
+        QStringLiteral("the row with ID \"A1\", changed here, is no longer in it and may now be the row with "
+                       "ID \"B1\""),
+        QStringLiteral("the rows with ID \"A1\", \"H1\" and \"B1\""), QStringLiteral("the row with ID \"A1\""));
     struct Way {
         Answer answer;
         const char* first; // the first row's ID afterwards
@@ -1088,6 +1109,238 @@ TEST_F(TableEditorTest, AChannelNumberTakenByAnotherSensorMeanwhileIsLeftToTheUs
     EXPECT_EQ(gSess.Calibr[2].ParamID, QStringLiteral("X1"));
     EXPECT_EQ(gSess.Calibr[2].Lever, leverOfX1);
     EXPECT_EQ(gSess.Calibr[3].ParamID, QStringLiteral("H1"));
+}
+
+TEST_F(TableEditorTest, ARowerASecondCrewEditorMovedIsLeftToTheUser)
+{
+    // A Club typed for the rower of seat 1 (Anna Rower, R001), or her row deleted; meanwhile a second crew
+    // editor moves the rowers. The seat now names another rower, or none: OK asks, and the Club never lands
+    // on another rower, nor does the other rower's row go.
+    const QStringList asCopied = {QStringLiteral("1 Anna Rower Typed"), QStringLiteral("2 Björn Åberg Club B")};
+    const struct {
+        const char* what;
+        bool rowerIDs; // the crew has rower IDs (else only names tell the rowers apart)
+        bool deleteHere; // seat 1's row deleted here (else its Club typed)
+        std::vector<int> seats; // typed in the second editor, row by row
+        const char* why;
+        const char* lostByYes;
+        Answer answer;
+        QStringList after;
+    } cases[] = {
+        {"seats swapped", true, false, {2, 1},
+         "the row with Seat 1, changed here, now has Rower ID \"R002\" where it had \"R001\"",
+         "the rows with Seat 1 and 2", Answer::Yes, asCopied},
+        {"seats swapped, a crew without rower IDs", false, false, {2, 1},
+         "the row with Seat 1, changed here, now has Name \"Björn Åberg\" where it had \"Anna Rower\"",
+         "the rows with Seat 1 and 2", Answer::No,
+         {QStringLiteral("2 Anna Rower Club A"), QStringLiteral("1 Björn Åberg Club B")}},
+        {"seats swapped, the row deleted here", true, true, {2, 1},
+         "the row with Seat 1, deleted here, now has Rower ID \"R002\" where it had \"R001\"",
+         "the rows with Seat 1 and 2", Answer::Yes, {QStringLiteral("2 Björn Åberg Club B")}},
+        {"moved to a seat nobody had", true, false, {3, 2},
+         "the row with Seat 1, changed here, is no longer in it and may now be the row with Seat 3",
+         "the rows with Seat 1 and 3", Answer::Yes, asCopied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs::SetScripted(true);
+        file = OpenFixtureSession();
+        if (!c.rowerIDs)
+            for (CrewRec& rower : gSess.Crew)
+                rower.RowerID.clear();
+        fDataGrid* mine = command(main->mnuSetCrew);
+        fDataGrid* other = command(main->mnuSetCrew);
+        ASSERT_TRUE(mine && other && mine != other);
+        activate(mine);
+        if (c.deleteHere) {
+            mine->grdDataGrid->SetCurrentCell(0, 0);
+            mine->cmdDelete->click();
+        } else {
+            type(mine, 0, column(mine, "Club"), QStringLiteral("Typed"));
+        }
+        activate(other);
+        for (int r = 0; r < 2; ++r)
+            type(other, r, column(other, "Seat"), QString::number(c.seats[std::size_t(r)]));
+        other->cmdOK->click();
+        QApplication::processEvents();
+        const QStringList moved = crewLines(gSess);
+        const QByteArray before = TestEnv::ReadFile(file);
+
+        // Cancel: back in the editor, nothing taken.
+        activate(mine);
+        Dialogs::Queue(Dialogs::Say(Answer::Cancel));
+        mine->cmdOK->click();
+        QApplication::processEvents();
+        ASSERT_EQ(shownMessages().size(), 1);
+        EXPECT_EQ(shownMessages()[0], question(QStringLiteral("Crew Data"), QString::fromUtf8(c.why),
+                                               QLatin1String(c.lostByYes), QStringLiteral("the row with Seat 1")));
+        EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+        EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::YesNoCancel);
+        EXPECT_EQ(Children<fDataGrid>(*main).size(), 1u);
+        EXPECT_EQ(crewLines(gSess), moved);
+        EXPECT_EQ(TestEnv::ReadFile(file), before);
+
+        // Yes keeps the crew as this editor holds it, No as the other left it.
+        Dialogs::Queue(Dialogs::Say(c.answer));
+        mine->cmdOK->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+        EXPECT_EQ(crewLines(gSess), c.after);
+        EXPECT_EQ(crewLines(ReadBack(file)), c.after);
+    }
+}
+
+TEST_F(TableEditorTest, AChannelAddedInTwoEditorsUnderOneNumberIsLeftToTheUser)
+{
+    // Both channel editors add a channel 4: the same one is written once, two different ones are asked about.
+    for (const char* otherParam : {"X4", "Y4"}) {
+        SCOPED_TRACE(otherParam);
+        Dialogs::SetScripted(true);
+        file = OpenFixtureSession();
+        fDataGrid* mine = command(main->mnuSetCalibr);
+        fDataGrid* other = command(main->mnuSetCalibr);
+        ASSERT_TRUE(mine && other && mine != other);
+        const auto addChannel4 = [](fDataGrid* w, const char* param) {
+            activate(w);
+            w->grdDataGrid->SetCurrentCell(2, 0);
+            w->cmdAdd->click();
+            QApplication::processEvents();
+            type(w, 3, column(w, "Chan"), QStringLiteral("4"));
+            type(w, 3, column(w, "ParamID"), QLatin1String(param));
+        };
+        addChannel4(mine, "X4");
+        addChannel4(other, otherParam);
+        other->cmdOK->click();
+        QApplication::processEvents();
+        ASSERT_EQ(gSess.Calibr.size(), 5u);
+
+        activate(mine);
+        const bool same = QLatin1String(otherParam) == u"X4";
+        if (!same)
+            Dialogs::Queue(Dialogs::Say(Answer::Yes));
+        mine->cmdOK->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+        if (same) {
+            EXPECT_TRUE(Dialogs::History().empty());
+        } else {
+            ASSERT_EQ(shownMessages().size(), 1);
+            EXPECT_EQ(shownMessages()[0],
+                      question(QStringLiteral("Calibration Data"),
+                               QStringLiteral("a row added here and one added in the other window both have Chan 4"),
+                               QStringLiteral("the row with Chan 4"), QStringLiteral("the row with Chan 4")));
+        }
+        for (const SessionRec& rec : {gSess, ReadBack(file)}) {
+            ASSERT_EQ(rec.Calibr.size(), 5u);
+            EXPECT_EQ(rec.Main.ChanCount, 4);
+            EXPECT_EQ(rec.Calibr[4].ParamID, QStringLiteral("X4"));
+        }
+    }
+}
+
+TEST_F(TableEditorTest, ASampleASecondTypicalEditorRenamedIsLeftToTheUser)
+{
+    // S02's comment typed; meanwhile a second descriptor editor renames S02 to S05. OK never leaves three
+    // descriptors for two samples: it asks.
+    for (Answer answer : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(int(answer));
+        Dialogs::SetScripted(true);
+        file = OpenFixtureSession();
+        fDataGrid* mine = command(main->mnuViewTyp);
+        fDataGrid* other = command(main->mnuViewTyp);
+        ASSERT_TRUE(mine && other && mine != other);
+        activate(mine);
+        type(mine, 1, column(mine, "Comment"), QStringLiteral("typed"));
+        activate(other);
+        type(other, 1, column(other, "Sample ID"), QStringLiteral("S05"));
+        // S02's curves leave the file with its descriptor's old ID.
+        Dialogs::Queue(Dialogs::Say(Answer::Yes));
+        other->cmdOK->click();
+        QApplication::processEvents();
+        ASSERT_EQ(UBound(gSess.Desc), 2);
+        ASSERT_EQ(gSess.Desc[2].SampleID, QStringLiteral("S05"));
+
+        activate(mine);
+        Dialogs::Queue(Dialogs::Say(answer));
+        mine->cmdOK->click();
+        QApplication::processEvents();
+        ASSERT_EQ(shownMessages().size(), 2);
+        EXPECT_EQ(shownMessages()[1],
+                  question(QStringLiteral("Processed samples descriptors"),
+                           QStringLiteral("the row with Sample ID \"S02\", changed here, is no longer in it and "
+                                          "may now be the row with Sample ID \"S05\""),
+                           QStringLiteral("the rows with Sample ID \"S02\" and \"S05\""),
+                           QStringLiteral("the row with Sample ID \"S02\"")));
+        EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+        for (const SessionRec& rec : {gSess, ReadBack(file)}) {
+            ASSERT_EQ(UBound(rec.Desc), 2);
+            EXPECT_EQ(rec.Desc[1].SampleID, QStringLiteral("S01"));
+            EXPECT_EQ(rec.Desc[2].SampleID, answer == Answer::Yes ? QStringLiteral("S02") : QStringLiteral("S05"));
+            EXPECT_EQ(rec.Desc[2].Comment, answer == Answer::Yes ? QStringLiteral("typed") : QString());
+        }
+        // Yes: S02 has its descriptor again, and so its curves in the file.
+        int curves = 0;
+        for (const ColumnRec& col : ReadBack(file).DataCols)
+            curves += col.SampleID == u"S02" ? 1 : 0;
+        EXPECT_EQ(curves, answer == Answer::Yes ? 3 : 0);
+    }
+}
+
+TEST_F(TableEditorTest, TwoDisplayEditorsFindTheirRowsByTheirID)
+{
+    // Two "Aquisition View" editors: one changes Force's Max Y, the other Angle's Max X. Each row is found by
+    // its ID: both changes stay, no question.
+    gSess.View1.push_back(gSess.View1[2]);
+    const char* ids[] = {"Force", "Angle", "Speed", "Accel"};
+    for (std::size_t r = 0; r < 4; ++r)
+        gSess.View1[r].ID = QLatin1String(ids[r]);
+    fDataGrid* mine = command(main->mnuSetView1);
+    fDataGrid* other = command(main->mnuSetView1);
+    ASSERT_TRUE(mine && other && mine != other);
+    activate(mine);
+    type(mine, 0, column(mine, "Max Y Par"), QStringLiteral("250"));
+    activate(other);
+    type(other, 1, column(other, "Max X Par"), QStringLiteral("2.5"));
+    other->cmdOK->click();
+    QApplication::processEvents();
+    activate(mine);
+    mine->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_TRUE(Children<fDataGrid>(*main).empty());
+    for (const SessionRec& rec : {gSess, ReadBack(file)}) {
+        ASSERT_EQ(rec.View1.size(), 4u);
+        for (std::size_t r = 0; r < 4; ++r)
+            EXPECT_EQ(rec.View1[r].ID, QLatin1String(ids[r]));
+        EXPECT_EQ(rec.View1[0].MaxYPar, 250.0f);
+        EXPECT_EQ(rec.View1[1].MaxXPar, 2.5f);
+        EXPECT_EQ(rec.View1[0].MaxXPar, 60.0f);
+        EXPECT_EQ(rec.View1[1].MaxYPar, 5.5f);
+    }
+
+    // Where an ID names two rows that both changed meanwhile, the question says so and what each answer keeps.
+    Dialogs::SetScripted(true);
+    gSess.View1[3].ID = QStringLiteral("Force");
+    mine = command(main->mnuSetView1);
+    other = command(main->mnuSetView1);
+    activate(mine);
+    type(mine, 0, column(mine, "Max Y Par"), QStringLiteral("300"));
+    activate(other);
+    type(other, 0, column(other, "Color"), QStringLiteral("1"));
+    type(other, 3, column(other, "Color"), QStringLiteral("2"));
+    other->cmdOK->click();
+    QApplication::processEvents();
+    activate(mine);
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
+    mine->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(shownMessages().size(), 1);
+    EXPECT_EQ(shownMessages()[0], question(QStringLiteral("Aquisition Display"),
+                                           QStringLiteral("several of its rows have ID \"Force\""),
+                                           QStringLiteral("the rows with ID \"Force\""),
+                                           QStringLiteral("the row with ID \"Force\"")));
+    EXPECT_EQ(gSess.View1[0].MaxYPar, 300.0f);
+    EXPECT_EQ(gSess.View1[0].Color, 255);
 }
 
 TEST_F(TableEditorTest, TheFifthDisplayTableLivesInMemoryOnly)
