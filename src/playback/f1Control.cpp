@@ -5,6 +5,7 @@
 #include "core/mGlobFunc.h"
 #include "core/mTextIO.h"
 #include "live/PanelPlace.h"
+#include "platform/Dialogs.h"
 #include "platform/NumText.h"
 
 #include <QCheckBox>
@@ -95,7 +96,8 @@ f1Control::View f1Control::viewOf(cPlayView* v)
 void f1Control::SetDatForm(cPlayView* player)
 {
     mDatForm = viewOf(player);
-    mPlayed = {gSelSample, gVideoFN, gVideoStrN};
+    const bool listed = gSelSample >= 1 && gSelSample < int(gSess.Desc.size());
+    mPlayed = {gSelSample, listed ? gSess.Desc[size_t(gSelSample)].SampleID : QString(), gVideoFN, gVideoStrN};
 }
 
 cPlayView* f1Control::DatForm() const { return mDatForm.Open(); }
@@ -224,9 +226,22 @@ void f1Control::BaundAndSave()
     // belongs to its own sample, not to this panel's.
     if (!mDatForm.view || mVideos.empty() || mPlayed.VideoFN.isEmpty())
         return;
-    if (mPlayed.Sample < 1 || mPlayed.Sample >= int(gSess.Desc.size()))
+    if (mPlayed.SampleID.isEmpty())
         return;
-    SampleRec& row = gSess.Desc[size_t(mPlayed.Sample)];
+    int32_t n = mPlayed.Sample;
+    if (n < 1 || n >= int(gSess.Desc.size()) || gSess.Desc[size_t(n)].SampleID != mPlayed.SampleID) {
+        n = -1;
+        for (size_t i = 1; i < gSess.Desc.size() && n < 0; ++i) {
+            if (gSess.Desc[i].SampleID == mPlayed.SampleID)
+                n = int32_t(i);
+        }
+    }
+    if (n < 0) {
+        Dialogs::MsgBox(QStringLiteral("The video was not bound to the sample: ") + mPlayed.SampleID +
+                        QStringLiteral(" is no longer in the session."));
+        return;
+    }
+    SampleRec& row = gSess.Desc[size_t(n)];
     row.VideoFN = mPlayed.VideoFN;
     row.VideoStrN = NumText::ToInt16(mPlayed.VideoStrN);
     mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));

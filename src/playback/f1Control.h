@@ -94,8 +94,11 @@ private:
     View mDatForm;
     std::vector<View> mVideos;
     // The sample and the film the play command set this panel up with.
+    // The sample is found again by its ID: an editor's OK may move or delete
+    // descriptor rows while the panel plays.
     struct Played {
         int32_t Sample = -1;
+        QString SampleID;
         QString VideoFN;
         int32_t VideoStrN = 0;
     } mPlayed;

@@ -428,6 +428,42 @@ TEST_F(BoundAndSaveTest, BindsOnlyTheFilmAndSampleThePanelPlays)
     EXPECT_TRUE(Dialogs::History().empty());
 }
 
+// A descriptor editor's OK may delete or rename samples while the panel
+// plays: the film goes to the sample played, found by its ID, or nowhere.
+TEST_F(BoundAndSaveTest, BindsThePlayedSampleWhereverAnEditorMovedIt)
+{
+    const QString path = TestEnv::OpenSession(QStringLiteral("Bound"));
+    gSelSample = 2;
+    gVideoFN = QStringLiteral("/films/two.mp4");
+    gVideoStrN = 4;
+    panel->AddVideo(video(QStringLiteral("film")));
+    panel->SetDatForm(player());
+
+    // Sample 1 deleted: the played sample is now the first row.
+    gSess.Desc.erase(gSess.Desc.begin() + 1);
+    click(f1Control::kBoundSave);
+    SessionRec r = reread();
+    ASSERT_EQ(r.Desc.size(), 3u);
+    EXPECT_EQ(r.Desc[1].SampleID, QStringLiteral("Sample 2"));
+    EXPECT_EQ(r.Desc[1].VideoFN, QStringLiteral("/films/two.mp4"));
+    EXPECT_EQ(r.Desc[1].VideoStrN, 4);
+    EXPECT_EQ(r.Desc[2].VideoFN, QStringLiteral("kept.avi"));
+    EXPECT_TRUE(Dialogs::History().empty());
+
+    // Renamed: no row is the played sample; the user is told and nothing is written.
+    gSess.Desc[1].SampleID = QStringLiteral("Sample 5");
+    gSess.Desc[1].VideoFN.clear();
+    const QByteArray before = TestEnv::ReadFile(path);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    click(f1Control::kBoundSave);
+    EXPECT_EQ(TestEnv::ReadFile(path), before);
+    EXPECT_EQ(gSess.Desc[1].VideoFN, QString());
+    EXPECT_EQ(gSess.Desc[2].VideoFN, QStringLiteral("kept.avi"));
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text,
+              QStringLiteral("The video was not bound to the sample: Sample 2 is no longer in the session."));
+}
+
 // ---------------------------------------------------------------- place
 
 TEST_F(ControlPanelTest, KeepsItsPlaceAndSize)
