@@ -776,13 +776,20 @@ void fData02view::selectionStats()
         return;
     // Marks set in either order describe the samples between them.
     const auto [first, last] = markedSamples();
-    Bound bound(*this, false);
-    mProcess::CycleStats(first, last);
+    // The selection's own strokes, never the shared count and rate that the
+    // live panels keep writing: a selection without a stroke shows none.
+    std::optional<mProcess::PeriodStats> all, kept;
+    {
+        Bound bound(*this, false);
+        all = mProcess::RangeStats(first, last);
+        if (all)
+            kept = mProcess::FilteredRangeStats(first, last, *all);
+    }
     mSelDur = mData(0, last) - mData(0, first);
     fill(txtSel[3], fmt(mSelDur, "0.0"));
-    fill(txtSel[4], Format(int(gStrokeCount), QStringLiteral("0")));
-    fill(txtSel[5], fmt(gStrokeRate, "0.0"));
-    fill(txtSel[6], fmt(mGlobFunc::SafeDiv(gCycPeriodSD, gCycPeriod), "0.0%"));
+    fill(txtSel[4], Format(all ? all->Count : 0, QStringLiteral("0")));
+    fill(txtSel[5], all ? fmt(all->Rate, "0.0") : QString());
+    fill(txtSel[6], all ? fmt(mGlobFunc::SafeDiv(all->PeriodSD, all->Period), "0.0%") : QString());
     // Once Dist has drawn a distance row: the distance of these samples, not
     // read off that row, which Get Data leaves under samples no longer shown.
     const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(first, last) : std::nullopt;
@@ -792,15 +799,11 @@ void fData02view::selectionStats()
         if (mSelDur != 0)
             fill(txtSel[8], fmt(mSelDist / mSelDur, "0.00"));
     }
-    int32_t n = 0;
-    double mean = 0, sd = 0;
-    if (mProcess::FilteredCycleStats(first, last, n, mean, sd)) {
-        fill(txtSel[9], Format(n, QStringLiteral("0")));
-        if (gStrokeCount != 0)
-            fill(txtSel[10], fmt(double(n) / gStrokeCount, "0.0%"));
-        fill(txtSel[11], fmt(mGlobFunc::SafeDiv(60, mean), "0.0"));
-        fill(txtSel[12], fmt(mGlobFunc::SafeDiv(sd, mean), "0.0%"));
-    }
+    // The strokes the SD filter keeps of them: none kept is a count of 0.
+    fill(txtSel[9], Format(kept ? kept->Count : 0, QStringLiteral("0")));
+    fill(txtSel[10], all ? fmt(double(kept ? kept->Count : 0) / all->Count, "0.0%") : QString());
+    fill(txtSel[11], kept ? fmt(kept->Rate, "0.0") : QString());
+    fill(txtSel[12], kept ? fmt(mGlobFunc::SafeDiv(kept->PeriodSD, kept->Period), "0.0%") : QString());
 }
 
 std::optional<double> fData02view::selectionDistance(int32_t start, int32_t stop) const

@@ -6,6 +6,7 @@
 // pictures of a view are saved there.
 #include "analysis/fData02view.h"
 
+#include "acquisition/PacketFramer.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mZQRRaw.h"
@@ -16,6 +17,7 @@
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
+#include "live/mLiveStroke.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
@@ -550,6 +552,73 @@ TEST_F(DataViewWindow, PlotMarksGiveTheSelectionStatistics)
     EXPECT_EQ(v->txtCur[0]->text(), cur);
     v->CmdArr[8]->click();
     EXPECT_EQ(v->mSelStart, a);
+}
+
+// The selection's own strokes, while a rower's panel on the unit counts its
+// own and leaves its count and rate in the shared ones.
+TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCounts)
+{
+    fData02view* v = open(log, 61);
+    gXScale = 1;
+    v->SetUpPoly();
+    std::vector<std::pair<int32_t, double>> events; // the position a scan leaves after each
+    {
+        fData02view::Bound bound(*v, false);
+        events = DataViewEdit::StrokeEvents();
+    }
+    ASSERT_GE(events.size(), 4u);
+    auto mark = [&](int32_t a, int32_t b) {
+        v->mViewStart = std::max(a - 10, 0);
+        clickSample(v, a);
+        v->CmdArr[8]->click();
+        clickSample(v, b);
+        v->CmdArr[9]->click();
+        ASSERT_EQ(v->mSelStart, a);
+        ASSERT_EQ(v->mSelStop, b);
+    };
+    auto box = [&](int i) { return v->txtSel[std::size_t(i)]->text(); };
+
+    // Three strokes first, so the boxes have figures that could stay.
+    mark(events[0].first - 30, events[3].first + 10);
+    EXPECT_EQ(box(4), QStringLiteral("3"));
+    EXPECT_FALSE(box(5).isEmpty());
+
+    mLiveStroke::RowerStroke panel;
+    panel.Open();
+    PacketFramer framer;
+    framer.Feed(ExampleRecording::RawLog(6));
+    Packet p;
+    while (framer.Next(p))
+        if (mComFast::TakePacket(p))
+            panel.CheckCycle();
+    ASSERT_GE(gStrokeCount, 3);
+    const int16_t count = gStrokeCount;
+    const double rate = gStrokeRate, period = gCycPeriod, periodSum = gCycPeriodSD;
+
+    struct Case {
+        const char* what;
+        int32_t a, b;
+    };
+    const Case cases[] = {
+        {"one catch", events[1].first - 30, events[1].first + 10},
+        {"no catch", events[1].first + 5, events[1].first + 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mark(c.a, c.b);
+        EXPECT_EQ(box(3), NumText::Format(v->mData(0, c.b) - v->mData(0, c.a), QStringLiteral("0.0")));
+        EXPECT_EQ(box(4), QStringLiteral("0"));
+        EXPECT_EQ(box(5), QString());
+        EXPECT_EQ(box(6), QString());
+        EXPECT_EQ(box(9), QStringLiteral("0"));
+        for (int i : {10, 11, 12})
+            EXPECT_EQ(box(i), QString()) << i;
+        // The panel's figures stay its own.
+        EXPECT_EQ(gStrokeCount, count);
+        EXPECT_EQ(gStrokeRate, rate);
+        EXPECT_EQ(gCycPeriod, period);
+        EXPECT_EQ(gCycPeriodSD, periodSum);
+    }
 }
 
 TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)
