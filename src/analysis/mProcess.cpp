@@ -548,9 +548,9 @@ void StoreTypicalSample(int16_t pass, const QString& label)
     }
 }
 
-bool ProcessFirstStrokes(int32_t start, int16_t n)
+bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> upTo)
 {
-    const int32_t last = gData.LastSample();
+    const int32_t last = std::min(upTo.value_or(gData.LastSample()), gData.LastSample());
     int k = 0;
     // One stroke per sample and no period filter: nothing is rejected.
     gBadStrokes = 0;

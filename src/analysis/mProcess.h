@@ -98,9 +98,10 @@ QString NewSampleID();
 // left (as they stand when it is called); asks for the comment, whose default
 // is label and the row number. Writes no file.
 void StoreTypicalSample(int16_t pass, const QString& label);
-// One stored sample per stroke for the first n strokes from start, then the
-// statistics of start..the end; reports how many strokes it stored.
-bool ProcessFirstStrokes(int32_t start, int16_t n);
+// One stored sample per stroke for the first n strokes of start..last (to the
+// last sample when none is given), then the statistics of that range; reports
+// how many strokes it stored.
+bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> last = std::nullopt);
 // Shows pos as a whole percent of gData on the progress bar when it changes.
 void ReportProgress(int32_t pos);
 
