@@ -488,8 +488,11 @@ void fData02view::DrawGrid()
 void fData02view::DrawSelection()
 {
     const int64_t xc = L::SamplePoint(mCursor, mViewStart, gXScale);
-    int64_t xs = L::SamplePoint(mSelStart, mViewStart, gXScale);
-    int64_t xe = L::SamplePoint(mSelStop, mViewStart, gXScale);
+    // The span between the marks, in either order; without a stop mark only the start is drawn.
+    const int32_t stop = mSelStop.value_or(mSelStart);
+    const auto [first, last] = std::minmax(mSelStart, stop);
+    int64_t xs = L::SamplePoint(first, mViewStart, gXScale);
+    int64_t xe = L::SamplePoint(last, mViewStart, gXScale);
     auto onPlot = [](int64_t x) { return x >= 0 && x <= L::kLastPoint; };
     const double h = PicB->height();
     auto xOf = [this](int64_t x) { return double(mGeom.X[std::size_t(x)]); };
@@ -772,17 +775,24 @@ void fData02view::fSetStopSel()
 
 void fData02view::selectionStats()
 {
-    if (!hasSample(mSelStart) || !hasSample(mSelStop))
-        return;
     // Marks set in either order describe the samples between them.
     const auto [first, last] = markedSamples();
-    Bound bound(*this, false);
-    mProcess::CycleStats(first, last);
+    if (!hasSample(first) || !hasSample(last))
+        return;
+    // The selection's own strokes, never the shared count and rate that the
+    // live panels keep writing: a selection without a stroke shows none.
+    std::optional<mProcess::PeriodStats> all, kept;
+    {
+        Bound bound(*this, false);
+        all = mProcess::RangeStats(first, last);
+        if (all)
+            kept = mProcess::FilteredRangeStats(first, last, *all);
+    }
     mSelDur = mData(0, last) - mData(0, first);
     fill(txtSel[3], fmt(mSelDur, "0.0"));
-    fill(txtSel[4], Format(int(gStrokeCount), QStringLiteral("0")));
-    fill(txtSel[5], fmt(gStrokeRate, "0.0"));
-    fill(txtSel[6], fmt(mGlobFunc::SafeDiv(gCycPeriodSD, gCycPeriod), "0.0%"));
+    fill(txtSel[4], Format(all ? all->Count : 0, QStringLiteral("0")));
+    fill(txtSel[5], all ? fmt(all->Rate, "0.0") : QString());
+    fill(txtSel[6], all ? fmt(mGlobFunc::SafeDiv(all->PeriodSD, all->Period), "0.0%") : QString());
     // Once Dist has drawn a distance row: the distance of these samples, not
     // read off that row, which Get Data leaves under samples no longer shown.
     const auto dist = mExtraRows > 0 && !mDistCurve.empty() ? selectionDistance(first, last) : std::nullopt;
@@ -792,15 +802,11 @@ void fData02view::selectionStats()
         if (mSelDur != 0)
             fill(txtSel[8], fmt(mSelDist / mSelDur, "0.00"));
     }
-    int32_t n = 0;
-    double mean = 0, sd = 0;
-    if (mProcess::FilteredCycleStats(first, last, n, mean, sd)) {
-        fill(txtSel[9], Format(n, QStringLiteral("0")));
-        if (gStrokeCount != 0)
-            fill(txtSel[10], fmt(double(n) / gStrokeCount, "0.0%"));
-        fill(txtSel[11], fmt(mGlobFunc::SafeDiv(60, mean), "0.0"));
-        fill(txtSel[12], fmt(mGlobFunc::SafeDiv(sd, mean), "0.0%"));
-    }
+    // The strokes the SD filter keeps of them: none kept is a count of 0.
+    fill(txtSel[9], Format(kept ? kept->Count : 0, QStringLiteral("0")));
+    fill(txtSel[10], all ? fmt(double(kept ? kept->Count : 0) / all->Count, "0.0%") : QString());
+    fill(txtSel[11], kept ? fmt(kept->Rate, "0.0") : QString());
+    fill(txtSel[12], kept ? fmt(mGlobFunc::SafeDiv(kept->PeriodSD, kept->Period), "0.0%") : QString());
 }
 
 std::optional<double> fData02view::selectionDistance(int32_t start, int32_t stop) const
@@ -855,13 +861,17 @@ void fData02view::SelAllStrokes()
 
 void fData02view::fDelete()
 {
+    // A cut needs both ends marked; marks in either order cut the samples between them.
+    if (!mSelStop)
+        return;
+    auto [start, stop] = markedSamples();
     const int32_t lastBefore = lastSample();
-    if (!DataViewEdit::DeleteSamples(mData, mDataPos, mSelStart, mSelStop))
+    if (!DataViewEdit::DeleteSamples(mData, mDataPos, start, stop))
         return;
     // The distance and rate rows stay under the samples they were built on.
-    DataViewEdit::CutNumberRows(mDistCurve, mRateList, lastBefore, mSelStart, mSelStop);
+    DataViewEdit::CutNumberRows(mDistCurve, mRateList, lastBefore, start, stop);
     mSelStart = 0;
-    mSelStop = 0;
+    mSelStop.reset();
     DrawData();
 }
 
@@ -873,7 +883,7 @@ void fData02view::cmdTrim_Click()
     if (!kept)
         return;
     mSelStart = 0;
-    mSelStop = 0;
+    mSelStop.reset();
     mSelStroke1 = 0;
     mSelStroke2 = *kept;
     DrawData();
@@ -907,7 +917,7 @@ void fData02view::cmdGetRawData_Click()
         Bound bound(*this);
         mZQR::SaveStrokeTable(gRawInFileName);
         mSelStart = 0;
-        mSelStop = 0;
+        mSelStop.reset();
         int32_t from = 0, to = 0;
         if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
             DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
@@ -951,7 +961,7 @@ void fData02view::fSaveData()
     // Only packets of a raw log can be saved; a primary data file has none.
     if (mRawInFN.isEmpty())
         return;
-    const bool plotSelection = mSelStart != 0 || mSelStop != 0;
+    const bool plotSelection = mSelStart != 0 || mSelStop.has_value();
     const bool strokes = !(mRawSel && plotSelection) && mStrokeSel;
     // Only a backwards one is refused: unmarked, a scanned strip's entries 0 and 0 save the whole log.
     if (strokes && refuseStrokeSelection(QStringLiteral("saved"), false))
@@ -976,7 +986,7 @@ void fData02view::fSaveData()
     if (mRawSel && plotSelection) {
         // The packets of the selected samples, found by their byte positions.
         const bool inStep = int64_t(mDataPos.size()) == int64_t(lastSample()) + 1;
-        const auto [first, last] = std::minmax(mSelStart, mSelStop);
+        const auto [first, last] = markedSamples();
         if (!inStep || !hasSample(first) || !hasSample(last))
             return;
         const std::vector<int32_t> starts(mDataPos.begin() + first, mDataPos.begin() + last + 1);
@@ -999,7 +1009,7 @@ void fData02view::fExport()
 {
     if (lastSample() < 0)
         return;
-    if (mSelStart == 0 && mSelStop == 0) {
+    if (mSelStart == 0 && !mSelStop) {
         const auto a = Dialogs::MsgBox(QStringLiteral("The selection is not set. Do you want to export the whole sample?"),
                                        Dialogs::Buttons::OKCancel, QStringLiteral("Warning!"));
         if (a != Dialogs::Answer::OK)
@@ -1007,9 +1017,9 @@ void fData02view::fExport()
         mSelStart = 0;
         mSelStop = lastSample();
     }
-    // Marks set in either order select the samples between them; the export
-    // starts before the last sample.
-    const auto [first, last] = std::minmax(mSelStart, mSelStop);
+    // Marks set in either order select the samples between them, a start
+    // alone those from it to the end; the export starts before the last sample.
+    const auto [first, last] = markedSamples();
     if (first >= lastSample()) {
         Dialogs::MsgBox(QStringLiteral("The selection starts at the last sample: nothing was exported."),
                         Dialogs::Buttons::OK, QStringLiteral("Warning!"));
@@ -1033,8 +1043,9 @@ void fData02view::fWriteData()
     QString folder, name, ext;
     mGlobFunc::SplitPath(source, folder, name, ext);
     const QString path = folder + name + u'_' + ext.mid(1, 3) + QStringLiteral(".txt");
+    const auto [first, last] = markedSamples();
     Bound bound(*this, false);
-    mBinIO::ExportSamplesText(path, mSelStart, mSelStop);
+    mBinIO::ExportSamplesText(path, first, last);
 }
 
 void fData02view::Filter()
@@ -1104,7 +1115,14 @@ void fData02view::ShowRate()
     DrawData();
 }
 
-void fData02view::cmdAccVel_Click() { DataViewEdit::AccToVel(mData, mSelStart, mSelStop); }
+void fData02view::cmdAccVel_Click()
+{
+    // Like a cut, it needs both ends marked, in either order.
+    if (!mSelStop)
+        return;
+    const auto [first, last] = markedSamples();
+    DataViewEdit::AccToVel(mData, first, last);
+}
 
 // ---------------------------------------------------------------------------
 // Commands and keys

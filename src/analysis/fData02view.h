@@ -167,7 +167,10 @@ public:
     int32_t mViewStart = 0;
     double mClickX = 0;
     int32_t mCursor = 0;
-    int32_t mSelStart = 0, mSelStop = 0;
+    // The sample selection's marks. Without a stop mark the selection runs
+    // from the start mark to the last sample; a stop mark on sample 0 is a mark.
+    int32_t mSelStart = 0;
+    std::optional<int32_t> mSelStop;
     double mSelX1 = 0, mSelX2 = 0;
     double mRectY1 = 0, mRectY2 = 0;
     double mSelDur = 0, mSelDist = 0;
@@ -237,10 +240,16 @@ private:
     // Distance of samples start .. stop of the view on the speed channel "Vs",
     // as the distance row puts it between two marks; nullopt without that channel.
     std::optional<double> selectionDistance(int32_t start, int32_t stop) const;
-    // The samples between the marks, whichever was set first.
-    std::pair<int32_t, int32_t> markedSamples() const { return std::minmax(mSelStart, mSelStop); }
-    // The samples a processing command takes: those between the marks; a stop
-    // of 0 (no selection) stands for the last sample, and the stop takes that index.
+    // The samples the marks select: those between them, whichever was set
+    // first; without a stop mark, from the start mark to the last sample.
+    std::pair<int32_t, int32_t> markedSamples() const
+    {
+        if (!mSelStop)
+            return {mSelStart, lastSample()};
+        return std::minmax(mSelStart, *mSelStop);
+    }
+    // The samples a processing command takes: markedSamples, a missing stop
+    // mark first set on the last sample.
     std::pair<int32_t, int32_t> processedSamples();
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }

@@ -30,9 +30,15 @@ void rewriteSession() { mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLi
 
 std::pair<int32_t, int32_t> fData02view::processedSamples()
 {
-    if (mSelStop == 0)
+    if (!mSelStop)
         mSelStop = std::max(lastSample(), 0);
-    return markedSamples();
+    auto range = markedSamples();
+    // The processing reads a last sample of 0 as the matrix's last. The first
+    // sample alone holds no stroke, nor do samples 0 and 1 (a scan starts at
+    // sample 2), so that range goes on as 0..1.
+    if (range.second == 0 && lastSample() > 0)
+        range.second = 1;
+    return range;
 }
 
 void fData02view::fProcSel()
@@ -88,8 +94,7 @@ void fData02view::fProcSplits()
     std::vector<int32_t> splits;
     FillSplits(splits);
     for (std::size_t k = 1; k < splits.size(); ++k) {
-        // A piece without a sample after its start has no stroke; and a stop
-        // of 0 would stand for the whole sample.
+        // A piece without a sample after its start has no stroke.
         if (splits[k] <= splits[k - 1])
             continue;
         mSelStart = splits[k - 1];
@@ -136,7 +141,9 @@ void fData02view::fProcStart()
     const double n = NumText::RoundHalfEven(NumText::Val(answer));
     if (n < std::numeric_limits<int16_t>::min() || n > std::numeric_limits<int16_t>::max())
         return;
-    mProcess::ProcessFirstStrokes(mSelStart, int16_t(n));
+    // The first strokes of the selection, in the order the marks take it.
+    const auto [first, last] = markedSamples();
+    mProcess::ProcessFirstStrokes(first, int16_t(n), last);
     rewriteSession();
 }
 

@@ -155,6 +155,45 @@ bool scanPeriods(int32_t first, int32_t last, double lo, double hi, bool filter,
     return true;
 }
 
+PeriodStats statsOf(int32_t n, double sum, double sumSq)
+{
+    PeriodStats p;
+    p.Count = n;
+    p.Period = SafeDiv(sum, n);
+    p.Rate = SafeDiv(60, p.Period);
+    p.PeriodSD = sdOf(SafeDiv(sumSq, n) - p.Period * p.Period);
+    return p;
+}
+
+std::optional<PeriodStats> bandStats(int32_t first, int32_t last, double lo, double hi)
+{
+    int32_t n = 0;
+    double s = 0, q = 0;
+    if (!scanPeriods(first, last, lo, hi, true, n, s, q) || n == 0)
+        return std::nullopt;
+    return statsOf(n, s, q);
+}
+
+// CycleStats, handing back what it published.
+bool cycleStats(int32_t first, int32_t last, PeriodStats& out)
+{
+    int32_t n = 0;
+    double s = 0, q = 0;
+    if (!scanPeriods(first, last, 0, 0, false, n, s, q))
+        return false;
+    if (n < 1) {
+        gCycPeriod = 0;
+        gCycPeriodSD = 0;
+        return false;
+    }
+    out = statsOf(n, s, q);
+    gStrokeCount = toCount16(n);
+    gCycPeriod = out.Period;
+    gStrokeRate = out.Rate;
+    gCycPeriodSD = out.PeriodSD;
+    return true;
+}
+
 } // namespace
 
 // ---- stroke events and period statistics ----
@@ -196,35 +235,37 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
     return false;
 }
 
-bool CycleStats(int32_t first, int32_t last)
+std::optional<PeriodStats> RangeStats(int32_t first, int32_t last)
 {
     int32_t n = 0;
     double s = 0, q = 0;
-    if (!scanPeriods(first, last, 0, 0, false, n, s, q))
-        return false;
-    if (n < 1) {
-        gCycPeriod = 0;
-        gCycPeriodSD = 0;
-        return false;
-    }
-    gStrokeCount = toCount16(n);
-    gCycPeriod = s / n;
-    gStrokeRate = SafeDiv(60, gCycPeriod);
-    gCycPeriodSD = sdOf(q / n - gCycPeriod * gCycPeriod);
-    return true;
+    if (!scanPeriods(first, last, 0, 0, false, n, s, q) || n < 1)
+        return std::nullopt;
+    return statsOf(n, s, q);
+}
+
+std::optional<PeriodStats> FilteredRangeStats(int32_t first, int32_t last, const PeriodStats& all)
+{
+    return bandStats(first, last, all.Period - all.PeriodSD * gStdFilter, all.Period + all.PeriodSD * gStdFilter);
+}
+
+bool CycleStats(int32_t first, int32_t last)
+{
+    PeriodStats p;
+    return cycleStats(first, last, p);
 }
 
 bool FilteredCycleStats(int32_t first, int32_t last, int32_t& n, double& mean, double& sd)
 {
-    const double lo = gCycPeriod - gCycPeriodSD * gStdFilter;
-    const double hi = gCycPeriod + gCycPeriodSD * gStdFilter;
-    int32_t count = 0;
-    double s = 0, q = 0;
-    if (!scanPeriods(first, last, lo, hi, true, count, s, q) || count == 0)
+    PeriodStats band;
+    band.Period = gCycPeriod;
+    band.PeriodSD = gCycPeriodSD;
+    const auto kept = FilteredRangeStats(first, last, band);
+    if (!kept)
         return false;
-    n = count;
-    mean = SafeDiv(s, count);
-    sd = sdOf(q / count - mean * mean);
+    n = kept->Count;
+    mean = kept->Period;
+    sd = kept->PeriodSD;
     return true;
 }
 
@@ -234,12 +275,13 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
 {
     if (last == 0)
         last = gData.LastSample();
-    if (!CycleStats(first, last)) {
+    PeriodStats all;
+    if (!cycleStats(first, last, all)) {
         warnNoCycle();
         return false;
     }
-    const double lo = gCycPeriod - gCycPeriodSD * gStdFilter;
-    const double hi = gCycPeriod + gCycPeriodSD * gStdFilter;
+    const double lo = all.Period - all.PeriodSD * gStdFilter;
+    const double hi = all.Period + all.PeriodSD * gStdFilter;
 
     startScan();
     int32_t p = first;
@@ -506,9 +548,9 @@ void StoreTypicalSample(int16_t pass, const QString& label)
     }
 }
 
-bool ProcessFirstStrokes(int32_t start, int16_t n)
+bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> upTo)
 {
-    const int32_t last = gData.LastSample();
+    const int32_t last = std::min(upTo.value_or(gData.LastSample()), gData.LastSample());
     int k = 0;
     // One stroke per sample and no period filter: nothing is rejected.
     gBadStrokes = 0;

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace mProcess {
 
@@ -51,11 +52,26 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // is the same crossing seen again (a key value equal to the threshold) and is
 // passed over.
 bool FindNextCycle(int32_t& pos, int32_t last, double& t);
-// Periods between successive events of first..last into gStrokeCount,
-// gCycPeriod, gCycPeriodSD, gStrokeRate; true when at least one was measured.
+// Statistics of the periods between successive events of a range: how many
+// (the strokes), their mean and population SD in seconds, and the rate 60 / mean.
+struct PeriodStats {
+    int32_t Count = 0;
+    double Period = 0, PeriodSD = 0, Rate = 0;
+};
+// The periods of first..last, as CycleStats counts them; none when the range
+// holds fewer than two events. Writes no global: the live panels keep their
+// own count and rate there, so a window shows what this returns.
+std::optional<PeriodStats> RangeStats(int32_t first, int32_t last);
+// The periods of first..last within all.Period +- gStdFilter * all.PeriodSD
+// (bounds included), all being the range's RangeStats; none when no period
+// lies there. Writes no global.
+std::optional<PeriodStats> FilteredRangeStats(int32_t first, int32_t last, const PeriodStats& all);
+// RangeStats into gStrokeCount, gCycPeriod, gCycPeriodSD, gStrokeRate; true
+// when at least one period was measured. A single event zeroes gCycPeriod and
+// gCycPeriodSD; no event leaves all four.
 bool CycleStats(int32_t first, int32_t last);
-// The same over the periods within gCycPeriod +- gStdFilter * gCycPeriodSD
-// (bounds included); writes no global. False leaves the outputs alone.
+// FilteredRangeStats about the band that gCycPeriod and gCycPeriodSD hold;
+// writes no global. False leaves the outputs alone.
 bool FilteredCycleStats(int32_t first, int32_t last, int32_t& n, double& mean, double& sd);
 
 // ---- typical strokes ----
@@ -82,9 +98,10 @@ QString NewSampleID();
 // left (as they stand when it is called); asks for the comment, whose default
 // is label and the row number. Writes no file.
 void StoreTypicalSample(int16_t pass, const QString& label);
-// One stored sample per stroke for the first n strokes from start, then the
-// statistics of start..the end; reports how many strokes it stored.
-bool ProcessFirstStrokes(int32_t start, int16_t n);
+// One stored sample per stroke for the first n strokes of start..last (to the
+// last sample when none is given), then the statistics of that range; reports
+// how many strokes it stored.
+bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> last = std::nullopt);
 // Shows pos as a whole percent of gData on the progress bar when it changes.
 void ReportProgress(int32_t pos);
 

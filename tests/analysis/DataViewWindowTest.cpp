@@ -6,6 +6,7 @@
 // pictures of a view are saved there.
 #include "analysis/fData02view.h"
 
+#include "acquisition/PacketFramer.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mZQRRaw.h"
@@ -16,6 +17,7 @@
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
+#include "live/mLiveStroke.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
@@ -552,6 +554,73 @@ TEST_F(DataViewWindow, PlotMarksGiveTheSelectionStatistics)
     EXPECT_EQ(v->mSelStart, a);
 }
 
+// The selection's own strokes, while a rower's panel on the unit counts its
+// own and leaves its count and rate in the shared ones.
+TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCounts)
+{
+    fData02view* v = open(log, 61);
+    gXScale = 1;
+    v->SetUpPoly();
+    std::vector<std::pair<int32_t, double>> events; // the position a scan leaves after each
+    {
+        fData02view::Bound bound(*v, false);
+        events = DataViewEdit::StrokeEvents();
+    }
+    ASSERT_GE(events.size(), 4u);
+    auto mark = [&](int32_t a, int32_t b) {
+        v->mViewStart = std::max(a - 10, 0);
+        clickSample(v, a);
+        v->CmdArr[8]->click();
+        clickSample(v, b);
+        v->CmdArr[9]->click();
+        ASSERT_EQ(v->mSelStart, a);
+        ASSERT_EQ(v->mSelStop, b);
+    };
+    auto box = [&](int i) { return v->txtSel[std::size_t(i)]->text(); };
+
+    // Three strokes first, so the boxes have figures that could stay.
+    mark(events[0].first - 30, events[3].first + 10);
+    EXPECT_EQ(box(4), QStringLiteral("3"));
+    EXPECT_FALSE(box(5).isEmpty());
+
+    mLiveStroke::RowerStroke panel;
+    panel.Open();
+    PacketFramer framer;
+    framer.Feed(ExampleRecording::RawLog(6));
+    Packet p;
+    while (framer.Next(p))
+        if (mComFast::TakePacket(p))
+            panel.CheckCycle();
+    ASSERT_GE(gStrokeCount, 3);
+    const int16_t count = gStrokeCount;
+    const double rate = gStrokeRate, period = gCycPeriod, periodSum = gCycPeriodSD;
+
+    struct Case {
+        const char* what;
+        int32_t a, b;
+    };
+    const Case cases[] = {
+        {"one catch", events[1].first - 30, events[1].first + 10},
+        {"no catch", events[1].first + 5, events[1].first + 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mark(c.a, c.b);
+        EXPECT_EQ(box(3), NumText::Format(v->mData(0, c.b) - v->mData(0, c.a), QStringLiteral("0.0")));
+        EXPECT_EQ(box(4), QStringLiteral("0"));
+        EXPECT_EQ(box(5), QString());
+        EXPECT_EQ(box(6), QString());
+        EXPECT_EQ(box(9), QStringLiteral("0"));
+        for (int i : {10, 11, 12})
+            EXPECT_EQ(box(i), QString()) << i;
+        // The panel's figures stay its own.
+        EXPECT_EQ(gStrokeCount, count);
+        EXPECT_EQ(gStrokeRate, rate);
+        EXPECT_EQ(gCycPeriod, period);
+        EXPECT_EQ(gCycPeriodSD, periodSum);
+    }
+}
+
 TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)
 {
     // View > Read Quorvel file (F11): the reader gives the first samples the time 0.
@@ -588,8 +657,8 @@ TEST_F(DataViewWindow, AStoredRealDistanceIsThatOfTheSamplesProcessed)
     v->CmdArr[4]->click(); // Dist on these samples
     // Other strokes: other samples, every stroke event of them selected.
     getStrokes(v, 15, 30);
-    ASSERT_GT(v->mSelStop, v->mSelStart);
-    const double sel = distance(v->mData, v->mSelStart, v->mSelStop);
+    ASSERT_GT(v->mSelStop.value_or(0), v->mSelStart);
+    const double sel = distance(v->mData, v->mSelStart, *v->mSelStop);
     EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(sel, QStringLiteral("0.0")));
     Dialogs::Queue(Dialogs::Type(QString()));
     v->CmdArr[12]->click(); // Proc Sel
@@ -769,9 +838,9 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Single_Scull.str")));
     // Every stroke event of the new samples is selected, and its statistics shown.
     EXPECT_GT(v->mSelStart, 0);
-    EXPECT_GT(v->mSelStop, v->mSelStart);
+    ASSERT_GT(v->mSelStop.value_or(0), v->mSelStart);
     gData = v->mData;
-    ASSERT_TRUE(mProcess::CycleStats(v->mSelStart, v->mSelStop));
+    ASSERT_TRUE(mProcess::CycleStats(v->mSelStart, *v->mSelStop));
     EXPECT_GE(gStrokeCount, 7); // of the ten strokes loaded
     EXPECT_EQ(v->txtSel[4]->text(), QString::number(gStrokeCount));
 
@@ -966,7 +1035,7 @@ TEST_F(DataViewWindow, ExportAsksWithoutASelectionAndKeepsTheWholeSampleSelected
     EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
     EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::OKCancel);
     EXPECT_FALSE(QFile::exists(out));
-    EXPECT_EQ(v->mSelStop, 0);
+    EXPECT_FALSE(v->mSelStop);
 
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
@@ -1113,6 +1182,149 @@ TEST_F(DataViewWindow, BackwardPlotMarksAreProcessedAndDescribedInOrder)
     EXPECT_GE(rows.size(), 1 + strokes - 1);
 }
 
+TEST_F(DataViewWindow, BackwardMarksWithTheStopOnTheFirstSampleAreTheRangeEveryCommandTakes)
+{
+    // A start mark at 10.0 s, then a stop mark on the first sample.
+    fData02view* v = open(log, 61);
+    gXScale = 1;
+    v->SetUpPoly();
+    const int32_t late = 252, last = v->mData.LastSample();
+    ASSERT_NEAR(v->mData(0, late), 10.0, 1e-9);
+    v->CmdArr[4]->click(); // Dist: a number row, so the distance is shown and stored
+    clickSample(v, late);
+    v->CmdArr[8]->click();
+    clickSample(v, 0);
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStart, late);
+    ASSERT_EQ(v->mSelStop, 0);
+    EXPECT_EQ(v->txtSel[3]->text(), QStringLiteral("10.0"));
+    gData = v->mData;
+    ASSERT_TRUE(mProcess::CycleStats(0, late));
+    const int strokes = gStrokeCount;
+    EXPECT_EQ(v->txtSel[4]->text(), QString::number(strokes));
+    const QString dist = v->txtSel[7]->text();
+    EXPECT_GT(NumText::Val(dist), 20);
+
+    // The plot marks the span between them on the lanes' bottom lines.
+    {
+        const QImage img = v->PicB->Image();
+        const int y = int(v->mGeom.LaneBottom[1]);
+        int green = 0, all = 0;
+        for (int x = int(xOf(v, 0)) + 2; x < int(xOf(v, late)) - 2; ++x, ++all)
+            green += img.pixelColor(x, y) == ToQColor(fData02view::kGreen);
+        EXPECT_GT(green, all * 3 / 4);
+    }
+
+    // Proc Sel stores the strokes the boxes count, over those 10 s and that distance.
+    Dialogs::Queue(Dialogs::Type(QString()));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    const SampleRec& d = gSess.Desc[1];
+    EXPECT_GE(d.StrokeCount + d.BadStrokes, strokes);
+    EXPECT_LE(d.StrokeCount + d.BadStrokes, strokes + 1);
+    EXPECT_LE(d.TestTime, 10.0);
+    EXPECT_EQ(NumText::Format(d.DistReal, QStringLiteral("0.0")), dist);
+    EXPECT_EQ(v->mSelStart, late); // the marks stay as they were set
+    EXPECT_EQ(v->mSelStop, 0);
+
+    // Plot Proc reports those samples; Proc Strokes writes a line for each of their strokes.
+    v->cmdPlotProc->click();
+    fData03report* report = nullptr;
+    for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+        if (auto* r = qobject_cast<fData03report*>(s->widget()))
+            report = r;
+    ASSERT_NE(report, nullptr);
+    ASSERT_FALSE(report->mPrimGraphs.empty());
+    EXPECT_EQ(report->mPrimGraphs[0]->xs.size(), std::size_t(late));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[10]->click();
+    const QStringList rows =
+        QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_LE(rows.size(), 1 + strokes + 1);
+    EXPECT_EQ(v->mSelStop, 0);
+
+    // Dist builds the distance row over them.
+    v->CmdArr[4]->click();
+    EXPECT_EQ(v->mSelStop, 0);
+    ASSERT_EQ(int(v->mDistCurve.size()), last + 1);
+    EXPECT_GT(v->mDistCurve[std::size_t(late - 1)], 20);
+    EXPECT_EQ(v->mDistCurve[std::size_t(late + 10)], 0);
+
+    // Acc. to Vel. integrates over them.
+    double vel = 0;
+    for (int j = 1; j <= late; ++j)
+        vel += (v->mData(5, j - 1) + v->mData(5, j)) / 2 * (v->mData(0, j) - v->mData(0, j - 1));
+    const double after = v->mData(15, late + 1);
+    v->cmdAccVel->click();
+    EXPECT_NEAR(v->mData(15, late), vel, 1e-12);
+    EXPECT_EQ(v->mData(15, late + 1), after);
+
+    // Proc Start stores the first strokes of them, none past the later mark.
+    Dialogs::SetScripted(true);
+    Dialogs::SetUnexpectedHandler([](const Dialogs::Shown&, const QString&) {});
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("8")));
+    v->CmdArr[14]->click();
+    ASSERT_FALSE(Dialogs::History().empty());
+    const QString said = Dialogs::History().back().text;
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" strokes processed."))) << said.toStdString();
+    EXPECT_LE(NumText::Val(said), strokes + 1);
+    ASSERT_GT(UBound(gSess.Desc), 1);
+    EXPECT_EQ(gSess.Desc[2].Start, 0);
+    EXPECT_LE(gSess.Desc.back().Finish * 60, 10.0 + 1e-9);
+
+    // Delete cuts them out: the later mark's sample is now the first.
+    const double at = v->mData(3, late);
+    key(v->PicB, Qt::Key_Delete);
+    EXPECT_EQ(v->mData.LastSample(), last - late);
+    EXPECT_EQ(v->mData(3, 0), at);
+}
+
+TEST_F(DataViewWindow, AStartMarkAloneRunsToTheEndAndAStopOnTheFirstSampleIsAMark)
+{
+    fData02view* v = open(log, 61);
+    gXScale = 1;
+    v->SetUpPoly();
+    const int32_t last = v->mData.LastSample(), from = last - 100;
+    v->mViewStart = from - 10;
+    clickSample(v, from);
+    v->CmdArr[8]->click();
+    ASSERT_EQ(v->mSelStart, from);
+    const QString out = TestEnv::ScratchFolder() + QStringLiteral("/export.txt");
+    // Export, without asking, the samples from the start mark to the last.
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->CmdArr[1]->click();
+    QStringList lines = QString::fromUtf8(TestEnv::ReadFile(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + 101);
+    EXPECT_TRUE(lines[1].startsWith(QString::number(from) + u'\t'));
+    EXPECT_TRUE(lines[101].startsWith(QString::number(last) + u'\t'));
+    // A cut needs its end marked.
+    key(v->PicB, Qt::Key_Delete);
+    EXPECT_EQ(v->mData.LastSample(), last);
+
+    // Start and stop on the first sample: that sample alone.
+    v->mViewStart = 0;
+    clickSample(v, 0);
+    v->CmdArr[8]->click();
+    v->CmdArr[9]->click();
+    ASSERT_EQ(v->mSelStart, 0);
+    ASSERT_EQ(v->mSelStop, 0);
+    EXPECT_EQ(v->txtSel[3]->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(v->txtSel[4]->text(), QStringLiteral("0"));
+    Dialogs::SetScripted(true);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[12]->click();
+    ASSERT_EQ(Dialogs::History().size(), 1u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Could not find any cycle!"));
+    EXPECT_EQ(UBound(gSess.Desc), 0);
+    EXPECT_EQ(v->mSelStop, 0);
+    Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+    v->CmdArr[1]->click();
+    EXPECT_EQ(Dialogs::History().size(), 2u); // no question: the selection is set
+    lines = QString::fromUtf8(TestEnv::ReadFile(out)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("0\t")));
+}
+
 // ---------------------------------------------------------------------------
 // Edits
 
@@ -1131,7 +1343,7 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
     EXPECT_EQ(v->mData(1, 100), at250);
     EXPECT_EQ(int(v->mDataPos.size()), last - 150 + 1);
     EXPECT_EQ(v->mSelStart, 0);
-    EXPECT_EQ(v->mSelStop, 0);
+    EXPECT_FALSE(v->mSelStop);
     // The distance row stays under its samples.
     ASSERT_EQ(int(v->mDistCurve.size()), last - 150 + 1);
     EXPECT_EQ(v->mDistCurve[100], dist250);

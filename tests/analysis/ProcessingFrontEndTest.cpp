@@ -170,7 +170,7 @@ TEST_F(ProcessingFrontEnd, RealDistanceOfAWaterSessionWithNumberRowsIsTheSelecti
         view->mSelDist = 321.5;
         view->txtInps[0]->setText(QString::fromLatin1(c.box));
         view->mSelStart = 0;
-        view->mSelStop = 0;
+        view->mSelStop.reset();
         Dialogs::Queue(Dialogs::Type(QString()));
         view->fProcSel();
         ASSERT_EQ(UBound(gSess.Desc), ++n);
@@ -309,7 +309,8 @@ TEST_F(ProcessingFrontEnd, ProcSplitsStoresEachPieceAndRewritesAfterEach)
     // The view keeps the last piece: from the sample past 60 s to the one past 90 s.
     EXPECT_GT(view->mData(0, view->mSelStart), 60);
     EXPECT_LE(view->mData(0, view->mSelStart - 1), 60);
-    EXPECT_GT(view->mData(0, view->mSelStop), 90);
+    ASSERT_TRUE(view->mSelStop);
+    EXPECT_GT(view->mData(0, *view->mSelStop), 90);
     for (int n = 1; n <= 3; ++n)
         EXPECT_NEAR(gSess.Desc[std::size_t(n)].TestTime, 28, 4) << n;
     EXPECT_EQ(UBound(onDisk().Desc), 3);
@@ -428,7 +429,7 @@ TEST_F(ProcessingFrontEnd, WithoutASessionNothingIsProcessed)
         EXPECT_TRUE(Dialogs::History()[0].text.endsWith(QStringLiteral("Nothing was processed.")));
     }
     EXPECT_EQ(UBound(gSess.Desc), 0);
-    EXPECT_EQ(view->mSelStop, 0);
+    EXPECT_FALSE(view->mSelStop);
 }
 
 TEST_F(ProcessingFrontEnd, WithoutSamplesTheCommandsDoNothing)

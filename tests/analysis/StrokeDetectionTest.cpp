@@ -286,6 +286,41 @@ TEST_F(CycleStatistics, FilteredStatsKeepPeriodsWithinTheBandAndWriteNoGlobal)
     EXPECT_EQ(gStrokeCount, 4);
 }
 
+// What a window shows: the same figures, handed back, and no shared one
+// written or read; a range without a period gives none.
+TEST_F(CycleStatistics, RangeStatsAreTheFiguresOfTheRangeAlone)
+{
+    gStdFilter = 1;
+    gStrokeCount = 33;
+    gStrokeRate = 19.5;
+    gCycPeriod = 3.08;
+    gCycPeriodSD = 12.08;
+    const auto all = mProcess::RangeStats(0, 199);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Count, 4);
+    EXPECT_DOUBLE_EQ(all->Period, 40.5 * kDt);
+    EXPECT_NEAR(all->PeriodSD, std::sqrt(11.0 / 4) * kDt, 1e-12);
+    EXPECT_DOUBLE_EQ(all->Rate, 60 / (40.5 * kDt));
+    // The band is that of the range, whatever the shared figures hold.
+    const auto kept = mProcess::FilteredRangeStats(0, 199, *all);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Count, 3);
+    EXPECT_NEAR(kept->Period, 124.0 / 3 * kDt, 1e-12);
+    EXPECT_NEAR(kept->Rate, 60 / (124.0 / 3 * kDt), 1e-9);
+    EXPECT_FALSE(mProcess::RangeStats(0, 40));  // one event
+    EXPECT_FALSE(mProcess::RangeStats(14, 40)); // none
+    EXPECT_EQ(gStrokeCount, 33);
+    EXPECT_EQ(gStrokeRate, 19.5);
+    EXPECT_EQ(gCycPeriod, 3.08);
+    EXPECT_EQ(gCycPeriodSD, 12.08);
+    // CycleStats publishes the same figures.
+    ASSERT_TRUE(mProcess::CycleStats(0, 199));
+    EXPECT_EQ(gStrokeCount, all->Count);
+    EXPECT_EQ(gCycPeriod, all->Period);
+    EXPECT_EQ(gCycPeriodSD, all->PeriodSD);
+    EXPECT_EQ(gStrokeRate, all->Rate);
+}
+
 TEST_F(CycleStatistics, FilteredStatsBoundsAreInclusive)
 {
     struct Case {
