@@ -1,8 +1,8 @@
-// Opening a data view on a raw log of 32,201 packets, the most a view loads:
+// Opening a data view on a raw log of 32,201 packets (5 min 22 s at 100 Hz):
 // read and decode every packet, convert its 16 channels, keep its byte
 // position, and draw the plot for the first time (seven lanes of 401 points,
 // grid, labels, the time row). The log is the example recording's rowing,
-// made longer.
+// made longer; bench_long_log opens logs of hours.
 //
 // BM_OpenDataView creates the view on its own, without a main window.
 // BM_OpenDataViewInMainWindow opens it the way View > Read Quorvel file does,

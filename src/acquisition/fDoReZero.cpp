@@ -477,6 +477,8 @@ void fDoReZero::GetFromLoggerFile()
         Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
         return;
     }
+    // Only the log's last packet counts here; no window shows the samples read.
+    mGlobData::LetGoSamples(gData);
     for (int i = 0; i < mRowCount; ++i) {
         const int16_t ch = mRows[size_t(i)];
         if (ch < 1 || ch > mComFast::kRawRowLast)

@@ -35,8 +35,9 @@ inline QString gRawInFileName;
 inline std::array<double, mComFast::kRawRowLast + 1> gReadRow{};
 // Where each sample of gData came from: element s is the 1-based byte position
 // of sample s's packet (its sync byte) in the log ReadRawRange read last.
-// Every ReadRawRange rewrites it; other loaders of gData leave it alone, so it
-// belongs to gData only while both hold as many samples.
+// Every ReadRawRange rewrites it; other loaders of gData leave it alone, and a
+// data view takes it for the samples it shows, so it belongs to gData only
+// while both hold as many samples.
 inline std::vector<int32_t> gDataPos;
 
 namespace mZQR {

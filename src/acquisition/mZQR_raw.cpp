@@ -205,6 +205,15 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
             for (int ch = 1; ch <= converted; ++ch)
                 gData(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
             gDataPos.push_back(clampInt32(log.LastStart()));
+            if (s == 0) {
+                // The packets ahead, counted by the first one's length: the rows
+                // take their room once instead of growing by copies, which
+                // would leave the room they grew out of behind them.
+                const qint64 framed = std::max<qint64>(log.Position() - log.LastStart(), 1);
+                const qint64 ahead = std::clamp<qint64>((qint64(end) - log.LastStart()) / framed + 1, 1, room);
+                gData.Reserve(int(ahead) + 100);
+                gDataPos.reserve(std::size_t(ahead));
+            }
             ++s;
             if (s >= gData.LastSample())
                 gData.RedimPreserve(s + 100);
@@ -224,8 +233,15 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     }
     // The matrix ends with the last sample read, so no caller takes padding for samples.
     gData.RedimPreserve(std::max(s - 1, 0));
-    for (int r = 0; r <= gData.LastRow(); ++r)
-        gData.Row(r).shrink_to_fit();
+    // Room well beyond the samples (shorter packets than the first, a read
+    // that stopped early) goes back; a little is left rather than copied.
+    for (int r = 0; r <= gData.LastRow(); ++r) {
+        std::vector<double>& row = gData.Row(r);
+        if (row.capacity() - row.size() > row.size() / 8 + 128)
+            row.shrink_to_fit();
+    }
+    if (gDataPos.capacity() - gDataPos.size() > gDataPos.size() / 8 + 128)
+        gDataPos.shrink_to_fit();
     if (read) {
         read->Packets = packets;
         read->Loaded = s;

@@ -58,11 +58,10 @@ bool sameFile(const QString& a, const QString& b)
 
 fData02view::Bound::Bound(fData02view& view, bool takeBack) : mView(view), mTakeBack(takeBack)
 {
-    // Only the outermost scope moves data: an inner one finds it in place.
+    // Only the outermost scope binds: an inner one finds everything in place.
     if (view.mBindDepth++ > 0)
         return;
     gData = view.mData;
-    gDataPos = view.mDataPos;
     gStrokeTab = view.mStrokeTab;
     gRawInFileName = view.mRawInFN;
     gSelStartT = view.mSelStartT;
@@ -74,7 +73,6 @@ fData02view::Bound::~Bound()
     if (--mView.mBindDepth > 0 || !mTakeBack)
         return;
     mView.mData = gData;
-    mView.mDataPos = gDataPos;
     mView.mStrokeTab = gStrokeTab;
     mView.mSelStartT = gSelStartT;
     mView.mSelFinishT = gSelFinishT;
@@ -91,7 +89,7 @@ fData02view::fData02view(QWidget* parent) : QWidget(parent)
     Form_Load();
 }
 
-fData02view::~fData02view() = default;
+fData02view::~fData02view() { mGlobData::LetGoSamples(mData); }
 
 QStringList fData02view::UnbuiltCommands() { return {}; }
 
@@ -285,8 +283,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         int32_t first = DType == 0 ? 0 : -1, end = 0;
         mZQR::RangeRead read;
         if (mZQR::ReadRawRange(FN, first, end, &read)) {
-            mData = gData;
-            mDataPos = gDataPos;
+            takeLoaded(true);
             mRawInFN = FN;
             loaded = true;
             if (read.Cut())
@@ -303,8 +300,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         mPrimFN = FN;
         // The reader reports a file it cannot open.
         if (mBinIO::ReadSampleFile(FN)) {
-            mData = gData;
-            mDataPos.clear();
+            takeLoaded(false);
             mRawInFN.clear();
             fill(txtInps[0], fmt(gDistReal, "0.0"));
             fill(txtInps[1], fmt(gTimeReal, "0.0"));
@@ -369,6 +365,17 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         tellCut(*cut, QStringLiteral("this log"), QStringLiteral("its"),
                 QStringLiteral("To see the rest, scan the log (View > Scan Quorvel file), mark its strokes on the "
                                "stroke strip and press Get Data."));
+}
+
+void fData02view::takeLoaded(bool raw)
+{
+    mData = gData;
+    // The positions are read by this view alone: taken, not copied.
+    if (raw)
+        mDataPos = std::move(gDataPos);
+    else
+        mDataPos.clear();
+    gDataPos.clear();
 }
 
 double fData02view::heldSpan() const { return lastSample() > 0 ? mData(0, lastSample()) : 0.0; }
@@ -922,7 +929,7 @@ void fData02view::cmdGetRawData_Click()
         if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
             DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
             if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
-                mData = gData;
+                takeLoaded(true);
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;

@@ -11,9 +11,11 @@
 // A view keeps what it shows: its samples (with each sample's byte position
 // in its raw log), its raw log and its stroke table are its own, so loading a
 // file in another view changes nothing here. The shared modules work on the
-// globals gData, gDataPos, gStrokeTab, gRawInFileName, gSelStartT and
-// gSelFinishT; a command places the view's own values there first (Bind) and
-// takes back what the command left there, and the globals keep them after.
+// globals gData, gStrokeTab, gRawInFileName, gSelStartT and gSelFinishT; a
+// command binds gData to the view's samples (the one matrix, never a copy),
+// places the view's other values in their globals (Bound) and takes back what
+// the command left there, and the globals keep them after. The samples go when
+// the view closes, unless another holder still keeps them.
 //
 // Processing (Proc Sel, Proc All, Proc Splits, Proc Start and Plot Proc, the
 // report of a selection) is a separate front end: its operations are declared
@@ -129,9 +131,9 @@ public:
     // true when the window took it.
     bool Form_KeyDown(int key, const QString& text, bool toPlot);
 
-    // Places the view's samples, positions, raw log, stroke table and stroke
-    // times in the globals, and on leaving the scope takes back what is there.
-    // A command that only reads takes nothing back (takeBack false).
+    // Binds gData to the view's samples and places its raw log, stroke table
+    // and stroke times in the globals; on leaving the scope takes back what is
+    // there. A command that only reads takes nothing back (takeBack false).
     class Bound {
     public:
         explicit Bound(fData02view& view, bool takeBack = true);
@@ -146,7 +148,7 @@ public:
 
     // ---- what the view shows (its own) ----
 
-    SampleMatrix mData;
+    SharedMatrix mData;
     std::vector<int32_t> mDataPos;
     std::vector<StrokeRec> mStrokeTab;
     QString mRawInFN;
@@ -254,6 +256,9 @@ private:
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }
+    // After a reader filled gData: the view shows its samples, and those of a
+    // raw log (raw) with their byte positions.
+    void takeLoaded(bool raw);
     // Time of the last sample held, from the first: how much of a log the view holds.
     double heldSpan() const;
     // Says that only the first part of `what` (whose samples were counted in

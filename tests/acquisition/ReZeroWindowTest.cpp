@@ -662,6 +662,18 @@ TEST_F(ReZeroWindowTest, ZerosComeFromTheLastPacketOfALog)
     EXPECT_EQ(rec.Calibr[3].Log0, 80);
 }
 
+TEST_F(ReZeroWindowTest, ALogReadForItsZerosIsNotKeptInMemory)
+{
+    fDoReZero* w = Open();
+    w->opParGr[2]->click();
+    const QString log = WriteLog({{{2, 100}}, {{2, 300}}, {{2, 401}}});
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+    w->GetFromLoggerFile();
+    EXPECT_EQ(w->mLogZero[0], 401);
+    // Only the last packet counts, and no window shows the samples read.
+    EXPECT_EQ(gData.LastSample(), -1);
+}
+
 TEST_F(ReZeroWindowTest, TheCalibratorsZeroFromALogUsesItsOwnGain)
 {
     gAutoCalCh = 2;

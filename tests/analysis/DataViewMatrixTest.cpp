@@ -1,0 +1,220 @@
+// How data views hold their samples: one matrix per view, which gData shares
+// while the view's command runs (never a copy), each view's commands on its
+// own samples with two views of two logs open, and samples that go once no
+// window shows them.
+#include "analysis/DataViewEdit.h"
+#include "analysis/fData02view.h"
+#include "analysis/mProcess.h"
+#include "app/frmMain.h"
+#include "app/mMain.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+#include "platform/Dialogs.h"
+#include "support/ExampleRecording.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class DataViewMatrix : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
+        ASSERT_TRUE(ExampleRecording::Write(folder));
+        logA = folder + QStringLiteral("/Single_Scull_000.zqr");
+        // Another log of the session: its last strokes only, all at about 32 a minute.
+        logB = folder + QStringLiteral("/Single_Scull_001.zqr");
+        TestEnv::WriteFile(logB, ExampleRecording::RawLogOfStrokes({26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
+        mGlobData::SetCurrentFile(folder + QStringLiteral("/Single_Scull.txt"));
+        mMain::LoadCurrentFile();
+        for (int i = 0; i <= 8; ++i)
+            gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+    }
+    void TearDown() override { main.reset(); }
+
+    fData02view* open(const QString& path, int16_t mode)
+    {
+        main->OpenDataView(path, mode, QString());
+        QApplication::processEvents();
+        return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+    }
+    // Closes the view's window as the user does; the window goes at once.
+    static void close(fData02view* v)
+    {
+        v->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    // Start and stop marks on the strip's entries a and b, then Get Data.
+    static void getStrokes(fData02view* v, int a, int b)
+    {
+        v->DataNav_MouseUp((a + 0.5) * v->mStrokeXStep);
+        v->CmdArr[8]->click();
+        v->DataNav_MouseUp((b + 0.5) * v->mStrokeXStep);
+        v->CmdArr[9]->click();
+        v->cmdGetRawData->click();
+    }
+    // The rate points the Rate command finds on these samples.
+    static std::vector<DataViewEdit::RatePointRec> ratesOf(const SampleMatrix& m)
+    {
+        gData = m;
+        return DataViewEdit::RatePoints(DataViewEdit::StrokeEvents());
+    }
+    static void expectRates(const fData02view* v, const std::vector<DataViewEdit::RatePointRec>& rates)
+    {
+        ASSERT_EQ(v->mRateList.size(), rates.size());
+        for (std::size_t i = 0; i < rates.size(); ++i) {
+            EXPECT_EQ(v->mRateList[i].Pos, rates[i].Pos) << i;
+            EXPECT_EQ(v->mRateList[i].Rate, rates[i].Rate) << i;
+        }
+    }
+    // The strokes processing keeps of these samples, from the first to the last.
+    static int strokesOf(const SampleMatrix& m)
+    {
+        gData = m;
+        int32_t first = 0, last = 0;
+        EXPECT_TRUE(mProcess::ProcessCycles(first, last, 1));
+        return gStrokeCount;
+    }
+
+    QString folder, logA, logB;
+    std::unique_ptr<frmMain> main;
+};
+
+TEST_F(DataViewMatrix, TheViewAndGDataHoldOneMatrix)
+{
+    fData02view* v = open(logA, 61);
+    ASSERT_GT(v->mData.LastSample(), 1000);
+    // The samples read are the view's own: gData holds them, not a copy.
+    EXPECT_EQ(gData.Row(3).data(), v->mData.Row(3).data());
+
+    // Another view's command binds gData to that view's samples; this view's
+    // command binds it back to its own, without copying them either way.
+    fData02view* w = open(logB, 61);
+    w->CmdArr[5]->click(); // Rate
+    EXPECT_EQ(gData.Row(3).data(), w->mData.Row(3).data());
+    v->CmdArr[5]->click();
+    EXPECT_EQ(gData.Row(3).data(), v->mData.Row(3).data());
+    EXPECT_TRUE(gData.Shares(v->mData));
+
+    // A command that changes the samples (Filter) changes the view's in place.
+    const std::vector<double> time = v->mData.Row(0);
+    v->txtFilter->setText(QStringLiteral("3"));
+    v->CmdArr[6]->click();
+    EXPECT_EQ(gData.Row(0).data(), v->mData.Row(0).data());
+    EXPECT_NE(v->mData.Row(0), time); // the time row starts at its first positive time
+
+    // Get Data loads other samples into a matrix of their own, which the
+    // view then holds alone with gData; the samples shown before go.
+    fData02view* s = open(logA, 62);
+    getStrokes(s, 3, 8);
+    ASSERT_GT(s->mData.LastSample(), 100);
+    const auto before = s->mData.Watch();
+    EXPECT_EQ(s->mData.Holders(), 2);
+    getStrokes(s, 10, 12);
+    EXPECT_TRUE(before.expired());
+    EXPECT_TRUE(gData.Shares(s->mData));
+    EXPECT_EQ(s->mData.Holders(), 2);
+    // v holds its samples alone now, gData being bound to s's.
+    EXPECT_EQ(v->mData.Holders(), 1);
+}
+
+TEST_F(DataViewMatrix, EachViewsCommandsActOnItsOwnSamplesWithTwoLogsOpen)
+{
+    fData02view* a = open(logA, 61);
+    fData02view* b = open(logB, 61);
+    const SampleMatrix aSamples = a->mData, bSamples = b->mData;
+    ASSERT_NE(aSamples.LastSample(), bSamples.LastSample());
+    const auto ratesA = ratesOf(aSamples), ratesB = ratesOf(bSamples);
+    const int strokesA = strokesOf(aSamples), strokesB = strokesOf(bSamples);
+    ASSERT_NE(ratesA.size(), ratesB.size());
+    ASSERT_NE(strokesA, strokesB);
+
+    // Rate, in turn on each view.
+    b->CmdArr[5]->click();
+    a->CmdArr[5]->click();
+    expectRates(a, ratesA);
+    expectRates(b, ratesB);
+
+    // Proc All, a then b: each stored sample counts its own view's strokes.
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("a")));
+    a->CmdArr[11]->click();
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("b")));
+    b->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 2);
+    EXPECT_EQ(gSess.Desc[1].StrokeCount, strokesA);
+    EXPECT_EQ(gSess.Desc[2].StrokeCount, strokesB);
+    EXPECT_EQ(a->mSelStop, aSamples.LastSample());
+    EXPECT_EQ(b->mSelStop, bSamples.LastSample());
+
+    // Filter on b (at the factor in use) changes b's samples alone; a's next
+    // command still finds its own.
+    b->CmdArr[6]->click();
+    EXPECT_NE(b->mData.Row(0), bSamples.Row(0));
+    for (int r = 0; r <= aSamples.LastRow(); ++r)
+        EXPECT_EQ(a->mData.Row(r), aSamples.Row(r)) << r;
+    a->CmdArr[5]->click();
+    expectRates(a, ratesA);
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("a again")));
+    a->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 3);
+    EXPECT_EQ(gSess.Desc[3].StrokeCount, strokesA);
+}
+
+TEST_F(DataViewMatrix, SamplesGoWhenTheLastWindowShowingThemCloses)
+{
+    fData02view* a = open(logA, 61);
+    fData02view* b = open(logB, 61);
+    const auto aHeld = a->mData.Watch(), bHeld = b->mData.Watch();
+    a->CmdArr[5]->click(); // gData bound to a's samples
+
+    // b's samples go with b; a's stay, and gData with them.
+    close(b);
+    EXPECT_TRUE(bHeld.expired());
+    ASSERT_FALSE(aHeld.expired());
+    EXPECT_TRUE(gData.Shares(a->mData));
+
+    // A view closed while gData holds its samples for it: both let go, and
+    // a, still open, keeps its own.
+    fData02view* c = open(logB, 61);
+    c->CmdArr[5]->click();
+    const auto cHeld = c->mData.Watch();
+    close(c);
+    EXPECT_TRUE(cHeld.expired());
+    EXPECT_EQ(gData.LastSample(), -1);
+    ASSERT_FALSE(aHeld.expired());
+    const SampleMatrix aSamples = a->mData;
+    const auto ratesA = ratesOf(aSamples);
+    a->CmdArr[5]->click();
+    expectRates(a, ratesA);
+
+    // The last one closed: no samples are held any more.
+    close(a);
+    EXPECT_TRUE(aHeld.expired());
+    EXPECT_EQ(gData.LastSample(), -1);
+
+    // The same when the main window's close takes every view with it.
+    fData02view* s = open(logA, 62);
+    getStrokes(s, 3, 8);
+    const auto sHeld = s->mData.Watch();
+    ASSERT_FALSE(sHeld.expired());
+    main->mdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sHeld.expired());
+    EXPECT_EQ(gData.LastSample(), -1);
+}
+
+} // namespace
