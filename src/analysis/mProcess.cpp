@@ -47,11 +47,11 @@ void clearWindow()
     sHasEvent = false;
 }
 
-// Threshold modes: two values on the near side of the threshold (the second
-// may touch it), then two on the far side (the first may touch it); k the
-// four newest values, oldest first. The crossing is timed on the straight line
-// between the samples either side of it, or where a value on the threshold
-// was reached.
+// Threshold modes: two samples on the near side of the threshold (the second
+// may touch it), then two on the far side (the first may touch it), a key held
+// on the threshold being one of them; k the four newest values, oldest first.
+// The crossing is timed on the straight line between the samples either side
+// of it, or where a value on the threshold was reached.
 bool thresholdEvent(const KeyRuns& keys, double th, double& at)
 {
     const KeyRuns::Value& k1 = keys.Back(2);
@@ -178,7 +178,10 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
         // The threshold modes leave the newest sample out of their test.
         if (thresholdMode && sNewestFresh && keys.Count() >= 4)
             found = thresholdEvent(keys, th, eventT);
-        sNewestFresh = keys.Take(gData(gKeyChan, pos), gData(0, pos));
+        // Two samples either side of the threshold are two, equal or not;
+        // a turn held over several samples is one.
+        const double key = gData(gKeyChan, pos), at = gData(0, pos);
+        sNewestFresh = thresholdMode ? keys.TakeSample(key, at, th) : keys.Take(key, at);
         if (peakMode && sNewestFresh && keys.Count() >= 5)
             found = peakEvent(keys, eventT);
         ++pos;

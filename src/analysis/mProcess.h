@@ -15,8 +15,9 @@
 
 namespace mProcess {
 
-// The last five key values the stroke scan read (a run of equal values being
-// one value, KeyRuns), and the progress of a processing run.
+// The last five key values the stroke scan read (KeyRuns: in the peak modes a
+// run of equal values is one value, in the threshold modes only a run on the
+// threshold is), and the progress of a processing run.
 struct CycleWindowRec {
     KeyRuns Keys;
     int16_t Percent = 0;
@@ -43,7 +44,8 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 
 // Scans forward from pos (at least 2) for the next stroke event by gKeyMode and
 // the session's threshold, on the key values as KeyRuns gives them (a peak of
-// equal values is taken at its last sample, a threshold reached and held at
+// equal values is taken at its last sample; a threshold crossing needs two
+// samples on either side, equal or not, and one reached and held is taken at
 // its first); true with its time in t. pos ends past the samples read, so
 // calling again with it finds the next event. The last two samples of gData
 // are never read. A call with another pos than the last one left starts a new

@@ -223,6 +223,55 @@ TEST_F(ProcessingEndToEnd, TheSameStrokesAtEverySamplingRate)
     }
 }
 
+// A unit sampling 100 times a second and counting the oar angle in tenths of
+// a degree holds the finish at 35.0 degrees for several samples, after 34.9 on
+// the way up. With the threshold at 34.95, falling (key mode 0), every finish
+// is crossed by two equal samples above the threshold and two below: View >
+// Scan Quorvel file counts a stroke at each, and Proc All finds the same
+// crossings and stores their typical stroke, not "Could not find any cycle!".
+TEST_F(ProcessingEndToEnd, TwoEqualSamplesBeforeACrossingAreTwoSamplesForProcAll)
+{
+    const ExampleRecording::Unit unit{100, 0.1};
+    const QString name = ExampleRecording::SessionName(unit);
+    const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/held_top");
+    QDir().mkpath(dir);
+    SessionRec rec = ExampleRecording::Session(unit);
+    rec.Main.KeyMode = 0;
+    rec.Main.Threshold = 34.95f;
+    const QString file = dir + u'/' + name + QStringLiteral(".txt");
+    const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
+    ASSERT_TRUE(mTextIO::WriteSessionFile(file, rec, QStringLiteral("Any")));
+    TestEnv::WriteFile(raw, ExampleRecording::RawLogOfStrokes(ExampleRecording::HundredHzStrokes(), unit));
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), unit.Hz);
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("StdFilter"), 3);
+    mGlobData::SetCurrentFile(file);
+    mMain::LoadCurrentFile();
+    SettingsKeys::LoadProgramSettings();
+    ASSERT_EQ(gKeyMode, 0);
+
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+    main->mnuViewScanZQR->trigger();
+    fData02view* scan = windows<fData02view>().value(0);
+    ASSERT_NE(scan, nullptr);
+    // Row 0, then a stroke at each of the fifteen finishes.
+    ASSERT_EQ(scan->mStrokeTab.size(), 16u);
+
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+    main->mnuViewZQR->trigger();
+    fData02view* read = windows<fData02view>().value(1);
+    ASSERT_NE(read, nullptr);
+    const std::size_t shown = Dialogs::History().size();
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("Finishes")));
+    read->CmdArr[11]->click();
+    ASSERT_EQ(Dialogs::History().size(), shown + 1);
+    EXPECT_EQ(Dialogs::History().back().text, "Input a Comment for the sample:");
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    // The periods between the fifteen crossings.
+    EXPECT_EQ(gSess.Desc[1].StrokeCount, 14);
+    EXPECT_GT(gSess.Desc[1].Rate, 20);
+    EXPECT_LT(gSess.Desc[1].Rate, 32);
+}
+
 // A race of 5 min 56 s at 100 samples a second (35,628 packets): View > Read
 // Quorvel file loads all of it, and Proc All stores the typical stroke, rate
 // and time of the whole race.
