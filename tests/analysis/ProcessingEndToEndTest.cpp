@@ -144,6 +144,57 @@ TEST_F(ProcessingEndToEnd, ReadProcAllAndTheReportsOfTheStoredSampleAndOfTheSele
     EXPECT_EQ(windows<fData02view>().size(), 1);
 }
 
+// A derivative row in the report (the boat's acceleration from its speed):
+// Plot Proc on the example's 25 Hz samples steps the samples by their own time
+// row and the typical stroke by its own rate, and the stored sample's report
+// by that sample's rate, whatever the link last measured (a 100 Hz unit's
+// 0.01 s) and whatever rate a live panel shows, which the report leaves alone.
+TEST_F(ProcessingEndToEnd, ReportDerivativesStepByTheSamplesOwnTime)
+{
+    ViewRec acc = gSess.View3[1];
+    acc.ID = QStringLiteral("Acc");
+    acc.Oper = 6;
+    acc.MinYPar = -5;
+    acc.MaxYPar = 5;
+    gSess.View3.push_back(acc);
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+    main->mnuViewZQR->trigger();
+    fData02view* view = windows<fData02view>().value(0);
+    ASSERT_NE(view, nullptr);
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("Whole log")));
+    view->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    const double rate = gSess.Desc[1].Rate;
+    ASSERT_GT(rate, 20);
+
+    gDTcur = 0.01;
+    view->cmdPlotProc->click();
+    fData03report* plot = windows<fData03report>().value(0);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->mPrimGraphs.size(), 3u);
+    const SampleMatrix& m = view->mData;
+    const int vs = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
+    const cData03report& prim = *plot->mPrimGraphs[2];
+    for (int j : {10, 200, 700}) {
+        const double expected = (m(vs, j + 1) - m(vs, j)) / (m(0, j + 1) - m(0, j));
+        EXPECT_NEAR(prim.ys[std::size_t(j)], expected, 1e-9) << j;
+    }
+    EXPECT_NEAR(prim.cDispTime, 0.04, 1e-9);
+    const cData03report& typ = *plot->mTypGraphs[2];
+    EXPECT_DOUBLE_EQ(typ.cDispTime, 60 / rate / 50);
+    // The boat's acceleration over the stroke stays within a few m/s2.
+    EXPECT_LT(cData03report::fMax(typ.ys), 5);
+    EXPECT_GT(cData03report::fMax(typ.ys), 0.5);
+
+    gStrokeRate = 45;
+    fData03report* stored = fData03report::OpenSampleID(QStringLiteral("S01"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(gStrokeRate, 45);
+    EXPECT_DOUBLE_EQ(stored->mTypGraphs[2]->cDispTime, 60 / rate / 50);
+    for (int i = 0; i <= 50; ++i)
+        EXPECT_NEAR(stored->mTypGraphs[2]->ys[std::size_t(i)], typ.ys[std::size_t(i)], 1e-3) << i;
+}
+
 // The example's rowing from a unit sampling 25 and 100 times a second, and
 // from one counting the oar angle in tenths of a degree (at 100 Hz its turns
 // stand still for three samples or more), with strokes at the catches (the
