@@ -106,7 +106,7 @@ void BM_PlotProcReport(benchmark::State& state)
     for (auto _ : state) {
         fData03report report;
         report.resize(900, 560);
-        report.InitData(fData03report::kPrimary | fData03report::kTypical, 0, last);
+        report.InitData(fData03report::kPrimary | fData03report::kTypical, 0, last, gStrokeRate);
         benchmark::DoNotOptimize(report.picGraph);
     }
 }
@@ -120,7 +120,7 @@ void BM_ReportPerSample(benchmark::State& state)
     mProcess::ProcessCycles(0, last, 1);
     mProcess::CopyPass1ToPass2();
     fData03report report;
-    report.InitData(fData03report::kPrimary | fData03report::kTypical, 0, last);
+    report.InitData(fData03report::kPrimary | fData03report::kTypical, 0, last, gStrokeRate);
     for (auto _ : state)
         report.DrawData();
 }

@@ -50,7 +50,7 @@ double cData03report::angularFactor(int chan) const
 // ---------------------------------------------------------------------------
 // Binding and the curve
 
-void cData03report::InitViewID(int16_t LVidN, int16_t LMode, int32_t LFirst, int32_t LLast)
+void cData03report::InitViewID(int16_t LVidN, int16_t LMode, int32_t LFirst, int32_t LLast, double LRate)
 {
     Initialised = false;
     mView = LVidN >= 0 && LVidN < int(gSess.View3.size()) ? gSess.View3[std::size_t(LVidN)] : ViewRec{};
@@ -67,14 +67,16 @@ void cData03report::InitViewID(int16_t LVidN, int16_t LMode, int32_t LFirst, int
     B = A;
     cMode = LMode;
 
+    // The time step is the sample's own, never the link's or another
+    // window's: primary data step by their time row, a typical stroke by its rate.
     if (LMode == kPrimary) {
-        cDispTime = gDTcur;
+        cDispTime = 0;
         n = LLast - LFirst;
         first = LFirst;
         last = LLast;
         FillPrimArr();
     } else if (LMode == kTypical) {
-        cDispTime = SafeDiv(SafeDiv(60, gStrokeRate), kLastPoint);
+        cDispTime = SafeDiv(SafeDiv(60, LRate), kLastPoint);
         n = kLastPoint;
         FillNormArr();
     }
@@ -95,8 +97,10 @@ void cData03report::FillPrimArr()
             x = i + 0.5; // points counted from the range's first sample
         else if (mView.Mode == 1)
             x = (cell(gData, xChan, j) + cell(gData, xChan, j + 1)) / 2;
-        // An interval that leaves the matrix keeps the operands' last values.
+        // An interval that leaves the matrix keeps the operands' last values
+        // and the last time step.
         if (j >= 0 && j < lastSample) {
+            cDispTime = gData(0, j + 1) - gData(0, j);
             for (int k = 1; k <= mCount; ++k) {
                 const int c = mChans[std::size_t(k)];
                 if (c <= 0 || c > gData.LastRow())

@@ -37,7 +37,9 @@ public:
     PictureBox* Parent = nullptr;
     // Centre of the graph's rectangle.
     float TextX = 0, TextY = 0;
-    // Time between two points, seconds.
+    // Time between two points, seconds: in primary data the current
+    // interval's, from gData's time row; in a typical stroke a fiftieth of its
+    // period, from its rate.
     double cDispTime = 0;
     // The rectangle in pixels.
     float MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
@@ -64,8 +66,9 @@ public:
     // ---- operations ----
 
     // Binds "View3" row LVidN, resolves its channels and computes the curve:
-    // LMode 8 over samples first..last of gData, 16 over the typical stroke.
-    void InitViewID(int16_t LVidN, int16_t LMode, int32_t LFirst, int32_t LLast);
+    // LMode 8 over samples first..last of gData, 16 over the typical stroke,
+    // whose rate (strokes a minute) is LRate.
+    void InitViewID(int16_t LVidN, int16_t LMode, int32_t LFirst, int32_t LLast, double LRate);
     // Rectangle, scales and pixel points from Parent's size; then DrawScales.
     void SetScales();
     void FillPrimArr();

@@ -162,10 +162,11 @@ void fData02view::fPlotProc()
         }
     }
     // Without a typical stroke of this selection the report shows its samples
-    // alone, not what an earlier run left in the typical-stroke matrix.
+    // alone, not what an earlier run left in the typical-stroke matrix; with
+    // one, at that stroke's own rate, the mean rate of the run just made.
     auto* report = new fData03report;
     report->InitData(typical ? int16_t(fData03report::kPrimary | fData03report::kTypical) : fData03report::kPrimary,
-                     first, last);
+                     first, last, typical ? gStrokeRate : 0);
     fData03report::ShowReport(report);
     // Named after the file this view shows: another view may have loaded a later one.
     QString file = mDType == 0 ? mRawFN : mDType == 1 ? mPrimFN : mRawInFN;

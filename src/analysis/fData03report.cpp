@@ -111,9 +111,10 @@ void fData03report::Form_Load()
 // ---------------------------------------------------------------------------
 // Filling
 
-void fData03report::InitData(int16_t LMode, int32_t first, int32_t last)
+void fData03report::InitData(int16_t LMode, int32_t first, int32_t last, double rate)
 {
     mPlayMode = LMode;
+    mRate = rate;
     mDrawn = false;
     const int rows = int(gSess.View3.size());
     const auto build = [&](std::vector<std::unique_ptr<cData03report>>& list, int16_t mode) {
@@ -121,7 +122,7 @@ void fData03report::InitData(int16_t LMode, int32_t first, int32_t last)
         for (int i = 0; i < rows; ++i) {
             auto g = std::make_unique<cData03report>();
             g->Parent = picGraph;
-            g->InitViewID(int16_t(i), mode, first, last);
+            g->InitViewID(int16_t(i), mode, first, last, mRate);
             list.push_back(std::move(g));
         }
     };
@@ -147,7 +148,8 @@ void fData03report::loadStoredSample(int row)
     if (row < 1 || row >= int(gSess.Desc.size()))
         return;
     const SampleRec& d = gSess.Desc[std::size_t(row)];
-    gStrokeRate = d.Rate;
+    // The sample's own rate; the shared stroke rate is the live panels'.
+    mRate = d.Rate;
     const int points = d.DataCount;
     std::vector<const ColumnRec*> curves;
     for (std::size_t r = 1; r < gSess.DataCols.size(); ++r)
@@ -166,7 +168,7 @@ void fData03report::loadStoredSample(int row)
 fData03report* fData03report::OpenStoredSample(int row)
 {
     auto* r = new fData03report;
-    r->InitData(kStored, row, 0);
+    r->InitData(kStored, row, 0, 0);
     ShowReport(r);
     return r;
 }

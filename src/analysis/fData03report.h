@@ -39,10 +39,11 @@ public:
     ~fData03report() override;
 
     // Fills the report by the mode flags: 8 samples first..last of gData, 16
-    // the typical stroke, 32 the stored sample of descriptor row first (turned
-    // into 16). Builds the graphs, lays them out, draws them and writes the
+    // the typical stroke, whose rate (strokes a minute) is rate, 32 the stored
+    // sample of descriptor row first (turned into 16, at the sample's own
+    // rate). Builds the graphs, lays them out, draws them and writes the
     // statistics. The caller shows the window.
-    void InitData(int16_t LMode, int32_t first, int32_t last);
+    void InitData(int16_t LMode, int32_t first, int32_t last, double rate);
 
     // A new report on the stored sample of descriptor row `row` (from 1), shown
     // as a child window of the main window (a window of its own without one).
@@ -65,6 +66,9 @@ public:
     void mnuReportIsTable_Click();
 
     int16_t mPlayMode = 0;
+    // Rate of the typical stroke shown, strokes a minute: its points lie a
+    // fiftieth of its period apart.
+    double mRate = 0;
     // One graph per "View3" row for each mode shown; empty lists for a mode not shown.
     std::vector<std::unique_ptr<cData03report>> mPrimGraphs;
     std::vector<std::unique_ptr<cData03report>> mTypGraphs;
@@ -85,7 +89,8 @@ protected:
 
 private:
     void Form_Load();
-    // Stored sample of descriptor row `row`: its curves into the typical-stroke matrix.
+    // Stored sample of descriptor row `row`: its curves into the typical-stroke
+    // matrix, its rate into mRate.
     void loadStoredSample(int row);
     // Label tops of the load, in 70ths of the graph area's height.
     std::vector<int> mLabelTop;

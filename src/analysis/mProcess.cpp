@@ -31,9 +31,6 @@ bool sNewestFresh = false;
 bool sHasEvent = false;
 double sLastEventT = 0;
 
-// A drive sample has set gMaxForce and gMaxFT since the last stroke row.
-bool sPeakSinceRow = false;
-
 std::unique_ptr<mGlobFunc::AtomicFile> sStrokeLog;
 
 const QString kNoCycle = QStringLiteral("Could not find any cycle!");
@@ -47,11 +44,11 @@ void clearWindow()
     sHasEvent = false;
 }
 
-// Threshold modes: two values on the near side of the threshold (the second
-// may touch it), then two on the far side (the first may touch it); k the
-// four newest values, oldest first. The crossing is timed on the straight line
-// between the samples either side of it, or where a value on the threshold
-// was reached.
+// Threshold modes: two samples on the near side of the threshold (the second
+// may touch it), then two on the far side (the first may touch it), a key held
+// on the threshold being one of them; k the four newest values, oldest first.
+// The crossing is timed on the straight line between the samples either side
+// of it, or where a value on the threshold was reached.
 bool thresholdEvent(const KeyRuns& keys, double th, double& at)
 {
     const KeyRuns::Value& k1 = keys.Back(2);
@@ -217,7 +214,10 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
         // The threshold modes leave the newest sample out of their test.
         if (thresholdMode && sNewestFresh && keys.Count() >= 4)
             found = thresholdEvent(keys, th, eventT);
-        sNewestFresh = keys.Take(gData(gKeyChan, pos), gData(0, pos));
+        // Two samples either side of the threshold are two, equal or not;
+        // a turn held over several samples is one.
+        const double key = gData(gKeyChan, pos), at = gData(0, pos);
+        sNewestFresh = thresholdMode ? keys.TakeSample(key, at, th) : keys.Take(key, at);
         if (peakMode && sNewestFresh && keys.Count() >= 5)
             found = peakEvent(keys, eventT);
         ++pos;
@@ -612,10 +612,6 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
     if (!OpenStrokeLog())
         return false;
     gStrokeCount = 0;
-    // A new file starts from clean drive sums: leftovers of an earlier export
-    // or of the ergometer panel belong to no stroke of this one.
-    gMaxForce = gImpulse = gWPS = 0;
-    sPeakSinceRow = false;
 
     startScan();
     int32_t p = first;
@@ -623,9 +619,10 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
     FindNextCycle(p, last, t);
     for (;;) {
         const int32_t previous = p;
+        const double previousT = t;
         if (!FindNextCycle(p, last, t))
             break;
-        WriteStrokeRow(previous, p);
+        WriteStrokeRow(previous, p, previousT, t);
     }
 
     const bool written = sStrokeLog->Commit();
@@ -640,7 +637,7 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
     return true;
 }
 
-void WriteStrokeRow(int32_t from, int32_t to)
+void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
 {
     const int32_t last = gData.LastSample();
     if (!rowExists(gKeyChan) || from < 0 || to > last || from > to)
@@ -648,98 +645,104 @@ void WriteStrokeRow(int32_t from, int32_t to)
     // Without a force channel the force columns stay 0; the timing and length columns still hold.
     const bool force = rowExists(gH1Chan);
     const auto forceAt = [force](int i) { return force ? gData(gH1Chan, i) : 0.0; };
+    const auto keyAt = [](int i) { return gData(gKeyChan, i); };
+    const auto timeAt = [](int i) { return gData(0, i); };
 
-    gCycPeriod = gData(0, to) - gData(0, from);
+    gCycPeriod = timeAt(to) - timeAt(from);
 
-    // The catch and the finish are turns of the key values as KeyRuns gives
-    // them. The first samples of a stroke are compared with the samples before
-    // it (as many as hold four distinct values), not with nothing; a stroke at
-    // the very start of the data waits until it has its own.
-    KeyRuns keys;
-    int b = from;
+    // The row describes the stroke's drive, from its catch to its finish,
+    // wherever the key mode puts the stroke's event: its finish is the first
+    // top of the key values after the event that starts the stroke and not
+    // after the one that ends it, its catch the last bottom before that
+    // finish and after the top before it. A stroke started on the drive (a
+    // rising threshold) or at the catch itself has its catch before the
+    // event, so the turns are looked for as far back as the stroke is long.
+    // Turns are those of the key values as KeyRuns gives them; the first
+    // samples looked at are compared with the samples before them (as many as
+    // hold four distinct values), not with nothing.
+    const int32_t lookFrom = int32_t(std::max<int64_t>(0, 2 * int64_t(from) - to));
+    int b = lookFrom;
     for (int distinct = 0; b > 0 && distinct < 4;) {
         --b;
-        if (b == from - 1 || gData(gKeyChan, b) != gData(gKeyChan, b + 1))
+        if (b == lookFrom - 1 || keyAt(b) != keyAt(b + 1))
             ++distinct;
     }
-    for (int i = b; i < from; ++i)
-        keys.Take(gData(gKeyChan, i), gData(0, i), i);
-    // The sample before the current one, for the drive's sums.
-    bool hasPrev = from > b;
-    double tPrev = hasPrev ? gData(0, from - 1) : 0;
-    double kPrev = hasPrev ? gData(gKeyChan, from - 1) : 0;
-    double fPrev = hasPrev ? forceAt(from - 1) : 0;
-    double catchT = 0, catchK = 0;
-    bool catchFound = false;
-
-    for (int i = from; i <= to; ++i) {
-        const double t = gData(0, i);
-        const double k = gData(gKeyChan, i);
-        const double f = forceAt(i);
-        if (hasPrev) {
-            const double dt = t - tPrev;
-            const double dk = k - kPrev;
-            if (dk > 0) {
-                if (f > gMaxForce) {
-                    gMaxForce = f;
-                    gMaxFT = t;
-                    sPeakSinceRow = true;
-                }
-                const double m = (fPrev + f) / 2;
-                gImpulse += dt * m;
-                gWPS += m * dk;
-            }
-        }
-        hasPrev = true;
-        tPrev = t;
-        kPrev = k;
-        fPrev = f;
-        // The turn tested lies two values back, inside the stroke.
-        if (!keys.Take(k, t, i) || keys.Count() < KeyRuns::kDepth || keys.Back(2).LastPos < from)
+    KeyRuns keys;
+    bool catchFound = false, finishFound = false;
+    KeyRuns::Value catchAt, finishAt;
+    for (int i = b; i <= last && !finishFound; ++i) {
+        if (!keys.Take(keyAt(i), timeAt(i), i))
+            continue;
+        // Turns from here on lie in the next stroke.
+        if (keys.Count() > 2 && keys.Back(2).LastT > endT)
+            break;
+        if (keys.Count() < KeyRuns::kDepth)
             continue;
         const double K1 = keys.Key(4), K2 = keys.Key(3), K3 = keys.Key(2), K4 = keys.Key(1), K5 = keys.Key(0);
-        const double turnT = keys.Back(2).LastT;
+        const KeyRuns::Value& turn = keys.Back(2);
         if (K1 > K2 && K2 >= K3 && K3 < K4 && K4 < K5) {
-            catchT = turnT;
-            catchK = K3;
+            catchAt = turn;
             catchFound = true;
         } else if (K1 < K2 && K2 <= K3 && K3 > K4 && K4 > K5) {
-            // A finish with no catch before it in the stroke is measured
-            // from the stroke's start.
-            if (!catchFound) {
-                catchT = gData(0, from);
-                catchK = gData(gKeyChan, from);
+            if (turn.LastT > startT) {
+                finishAt = turn;
+                finishFound = true;
+            } else {
+                // The finish of an earlier stroke: a bottom before it is no catch of this one.
+                catchFound = false;
             }
-            gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
-            gStrokeRate = SafeDiv(60, gCycPeriod);
-            gDriveT = turnT - catchT;
-            gStrLength = K3 - catchK;
-            gRecovT = gCycPeriod - gDriveT;
-            gMaxFT = sPeakSinceRow ? gMaxFT - catchT : 0;
-            gAverForce = SafeDiv(gImpulse, gDriveT);
-            gPower = SafeDiv(gWPS, gCycPeriod);
-            if (sStrokeLog) {
-                const QChar tab = u'\t';
-                const QString line = NumText::Format(gStrokeCount, QStringLiteral("0")) + tab +
-                                     NumText::Format(gStrokeRate, QStringLiteral("0.00")) + tab +
-                                     NumText::Format(gDriveT, QStringLiteral("0.0000")) + tab +
-                                     NumText::Format(gMaxFT, QStringLiteral("0.0000")) + tab +
-                                     NumText::Format(gRecovT, QStringLiteral("0.0000")) + tab +
-                                     NumText::Format(gStrLength, QStringLiteral("0.000")) + tab +
-                                     NumText::Format(gMaxForce, QStringLiteral("0.00")) + tab +
-                                     NumText::Format(gAverForce, QStringLiteral("0.00")) + tab +
-                                     NumText::Format(gImpulse, QStringLiteral("0.00")) + tab +
-                                     NumText::Format(gWPS, QStringLiteral("0.00")) + tab +
-                                     NumText::Format(gPower, QStringLiteral("0.00")) + QStringLiteral("\r\n");
-                sStrokeLog->Write(line.toUtf8());
-            }
-            gMaxForce = 0;
-            gImpulse = 0;
-            gWPS = 0;
-            sPeakSinceRow = false;
-            return;
         }
     }
+    // A stroke without a finish, or whose finish has no catch before it in
+    // the data, has no drive to describe: no line.
+    if (!finishFound || !catchFound)
+        return;
+
+    // The drive's sums: every sample after the catch up to the finish whose
+    // key value is above that of the sample before it.
+    gMaxForce = gImpulse = gWPS = 0;
+    bool peak = false;
+    for (int i = catchAt.LastPos + 1; i <= finishAt.LastPos; ++i) {
+        const double dk = keyAt(i) - keyAt(i - 1);
+        if (dk <= 0)
+            continue;
+        const double f = forceAt(i);
+        if (f > gMaxForce) {
+            gMaxForce = f;
+            gMaxFT = timeAt(i);
+            peak = true;
+        }
+        const double m = (forceAt(i - 1) + f) / 2;
+        gImpulse += (timeAt(i) - timeAt(i - 1)) * m;
+        gWPS += m * dk;
+    }
+
+    gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
+    gStrokeRate = SafeDiv(60, gCycPeriod);
+    gDriveT = finishAt.LastT - catchAt.LastT;
+    gStrLength = finishAt.Key - catchAt.Key;
+    gRecovT = gCycPeriod - gDriveT;
+    gMaxFT = peak ? gMaxFT - catchAt.LastT : 0;
+    gAverForce = SafeDiv(gImpulse, gDriveT);
+    gPower = SafeDiv(gWPS, gCycPeriod);
+    if (sStrokeLog) {
+        const QChar tab = u'\t';
+        const QString line = NumText::Format(gStrokeCount, QStringLiteral("0")) + tab +
+                             NumText::Format(gStrokeRate, QStringLiteral("0.00")) + tab +
+                             NumText::Format(gDriveT, QStringLiteral("0.0000")) + tab +
+                             NumText::Format(gMaxFT, QStringLiteral("0.0000")) + tab +
+                             NumText::Format(gRecovT, QStringLiteral("0.0000")) + tab +
+                             NumText::Format(gStrLength, QStringLiteral("0.000")) + tab +
+                             NumText::Format(gMaxForce, QStringLiteral("0.00")) + tab +
+                             NumText::Format(gAverForce, QStringLiteral("0.00")) + tab +
+                             NumText::Format(gImpulse, QStringLiteral("0.00")) + tab +
+                             NumText::Format(gWPS, QStringLiteral("0.00")) + tab +
+                             NumText::Format(gPower, QStringLiteral("0.00")) + QStringLiteral("\r\n");
+        sStrokeLog->Write(line.toUtf8());
+    }
+    gMaxForce = 0;
+    gImpulse = 0;
+    gWPS = 0;
 }
 
 bool OpenStrokeLog()
@@ -776,7 +779,6 @@ void ResetGlobals()
     sNewestFresh = false;
     sHasEvent = false;
     sLastEventT = 0;
-    sPeakSinceRow = false;
 }
 
 } // namespace mProcess

@@ -16,8 +16,9 @@
 
 namespace mProcess {
 
-// The last five key values the stroke scan read (a run of equal values being
-// one value, KeyRuns), and the progress of a processing run.
+// The last five key values the stroke scan read (KeyRuns: in the peak modes a
+// run of equal values is one value, in the threshold modes only a run on the
+// threshold is), and the progress of a processing run.
 struct CycleWindowRec {
     KeyRuns Keys;
     int16_t Percent = 0;
@@ -44,7 +45,8 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 
 // Scans forward from pos (at least 2) for the next stroke event by gKeyMode and
 // the session's threshold, on the key values as KeyRuns gives them (a peak of
-// equal values is taken at its last sample, a threshold reached and held at
+// equal values is taken at its last sample; a threshold crossing needs two
+// samples on either side, equal or not, and one reached and held is taken at
 // its first); true with its time in t. pos ends past the samples read, so
 // calling again with it finds the next event. The last two samples of gData
 // are never read. A call with another pos than the last one left starts a new
@@ -110,8 +112,11 @@ void ReportProgress(int32_t pos);
 // One line of stroke parameters per stroke of first..last into a new file
 // beside the session file. last = 0 means the last sample and is written back.
 bool ExportStrokeTable(int32_t first, int32_t& last);
-// Writes the line of the stroke from..to when its finish is found.
-void WriteStrokeRow(int32_t from, int32_t to);
+// Writes the line of the stroke between two events, at positions from and to
+// (as FindNextCycle left them) and times startT and endT: its drive from its
+// catch, which may lie before from, to its finish, the first top after startT.
+// No line for a stroke without a finish up to endT, or without a catch before it.
+void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT);
 // Chooses a free name (session name + "_str" [+ "_NN"] + ".csv"), opens it
 // and writes the header line. False after a message when it cannot be opened
 // or no session is open.

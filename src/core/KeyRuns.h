@@ -1,7 +1,7 @@
 // The one rule by which every stroke detector reads the key channel: the
 // rower's, coach's and ergometer panels, the stroke scan of a raw log and the
 // processing of a sample all take their key values through KeyRuns, so that
-// on the same data they see the same values in every key mode.
+// on the same data they find the same turns and crossings in every key mode.
 //
 // A run of equal key values is one value. A unit sampling fast (100 Hz, or an
 // oar angle counted in coarse steps) holds the key channel still for two
@@ -9,6 +9,10 @@
 // still one stroke and the threshold is still crossed once. Each value keeps
 // the time of the first and of the last sample of its run: a turn is taken
 // where the key value leaves it, a threshold where the key value reaches it.
+//
+// A test that asks for a number of samples on either side of the threshold
+// (processing's two) counts samples, equal or not: there only a key held on
+// the threshold is one value (TakeSample), reached at its first sample.
 //
 // A detector compares only values it has read: the history starts empty, so a
 // panel just opened (or a scan just started) finds no stroke against values
@@ -41,11 +45,18 @@ public:
             mValues[0].LastPos = pos;
             return false;
         }
-        for (int i = kDepth - 1; i > 0; --i)
-            mValues[std::size_t(i)] = mValues[std::size_t(i - 1)];
-        mValues[0] = {key, t, t, pos};
-        if (mCount < kDepth)
-            ++mCount;
+        push({key, t, t, pos});
+        return true;
+    }
+
+    // The same for a test that counts samples about the threshold th: every
+    // sample is a value of its own, but one that lies on the threshold, as
+    // the newest value does, lengthens that value's run.
+    bool TakeSample(double key, double t, double th, int32_t pos = 0)
+    {
+        if (mCount > 0 && key == th && mValues[0].Key == th)
+            return Take(key, t, pos);
+        push({key, t, t, pos});
         return true;
     }
 
@@ -58,6 +69,15 @@ public:
     void Clear() { *this = KeyRuns{}; }
 
 private:
+    void push(const Value& v)
+    {
+        for (int i = kDepth - 1; i > 0; --i)
+            mValues[std::size_t(i)] = mValues[std::size_t(i - 1)];
+        mValues[0] = v;
+        if (mCount < kDepth)
+            ++mCount;
+    }
+
     std::array<Value, kDepth> mValues{};
     int mCount = 0;
 };

@@ -35,8 +35,10 @@ void cData04play::InitViewID(int16_t LPlayMode, int32_t VidN, const QString& LCu
     cView = gSess.View4.at(std::size_t(VidN));
     cView.Color = gRGBArr[std::size_t(ColorIndex(cView.Color))];
 
+    // The time step is the data's own, never the link's: primary data take
+    // it from their time row as each interval is read.
     if (cPlayMode == 1 || cPlayMode == 2 || cPlayMode == kPrimary) {
-        cDispTime = gDTcur;
+        cDispTime = 0;
         cPointN = 2 * kHalfWindow;
     } else if (isTypical()) {
         cCurTestN = mGlobData::FindSample(gSess, LCurTestID, QStringLiteral("TestID"));
@@ -143,6 +145,7 @@ bool cData04play::readSample(int j, int s)
         throw std::out_of_range("channel beyond the sample matrix");
     cOpA[std::size_t(j)] = gData(chan, s);
     cOpB[std::size_t(j)] = gData(chan, s + 1);
+    cDispTime = gData(0, s + 1) - gData(0, s);
     toArc(j);
     return true;
 }

@@ -47,8 +47,8 @@ public:
     // Descriptor row of the played sample (modes 16 and 32).
     int32_t cCurTestN = 0;
     int16_t cPlayMode = 0;
-    // Seconds per point: the sample period for primary data, one stroke over
-    // the points for typical data.
+    // Seconds per point: for primary data the step of the interval last read,
+    // from gData's time row; for typical data one stroke over the points.
     double cDispTime = 0;
     double mCurX = 0;
     // Value at the cursor, written in the label.

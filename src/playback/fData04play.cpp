@@ -193,11 +193,12 @@ bool fData04play::InitData(int16_t DType, const QString& FN, double VidTime, int
             if (!mBinIO::ReadSampleFile(FN))
                 throw std::runtime_error("primary data file not read");
             mBinIO::RebaseTime();
-            mHalfWin = gDTcur * 100 / 2;
             mLastRow = gData.LastSample();
             if (mLastRow < 0)
                 throw std::runtime_error("no samples");
             mEndTime = gData(0, mLastRow);
+            // Half the window's span at the file's own sample period, from its time row.
+            mHalfWin = mGlobFunc::SafeDiv(mEndTime - gData(0, 0), mLastRow) * cData04play::kHalfWindow;
             caption = QStringLiteral("Primary Data in ") + FN;
         } else if (mDType == kTypical || mDType == kComplex) {
             mSampleN = gSelSample;

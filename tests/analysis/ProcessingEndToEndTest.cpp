@@ -144,6 +144,57 @@ TEST_F(ProcessingEndToEnd, ReadProcAllAndTheReportsOfTheStoredSampleAndOfTheSele
     EXPECT_EQ(windows<fData02view>().size(), 1);
 }
 
+// A derivative row in the report (the boat's acceleration from its speed):
+// Plot Proc on the example's 25 Hz samples steps the samples by their own time
+// row and the typical stroke by its own rate, and the stored sample's report
+// by that sample's rate, whatever the link last measured (a 100 Hz unit's
+// 0.01 s) and whatever rate a live panel shows, which the report leaves alone.
+TEST_F(ProcessingEndToEnd, ReportDerivativesStepByTheSamplesOwnTime)
+{
+    ViewRec acc = gSess.View3[1];
+    acc.ID = QStringLiteral("Acc");
+    acc.Oper = 6;
+    acc.MinYPar = -5;
+    acc.MaxYPar = 5;
+    gSess.View3.push_back(acc);
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+    main->mnuViewZQR->trigger();
+    fData02view* view = windows<fData02view>().value(0);
+    ASSERT_NE(view, nullptr);
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("Whole log")));
+    view->CmdArr[11]->click();
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    const double rate = gSess.Desc[1].Rate;
+    ASSERT_GT(rate, 20);
+
+    gDTcur = 0.01;
+    view->cmdPlotProc->click();
+    fData03report* plot = windows<fData03report>().value(0);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->mPrimGraphs.size(), 3u);
+    const SampleMatrix& m = view->mData;
+    const int vs = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
+    const cData03report& prim = *plot->mPrimGraphs[2];
+    for (int j : {10, 200, 700}) {
+        const double expected = (m(vs, j + 1) - m(vs, j)) / (m(0, j + 1) - m(0, j));
+        EXPECT_NEAR(prim.ys[std::size_t(j)], expected, 1e-9) << j;
+    }
+    EXPECT_NEAR(prim.cDispTime, 0.04, 1e-9);
+    const cData03report& typ = *plot->mTypGraphs[2];
+    EXPECT_DOUBLE_EQ(typ.cDispTime, 60 / rate / 50);
+    // The boat's acceleration over the stroke stays within a few m/s2.
+    EXPECT_LT(cData03report::fMax(typ.ys), 5);
+    EXPECT_GT(cData03report::fMax(typ.ys), 0.5);
+
+    gStrokeRate = 45;
+    fData03report* stored = fData03report::OpenSampleID(QStringLiteral("S01"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(gStrokeRate, 45);
+    EXPECT_DOUBLE_EQ(stored->mTypGraphs[2]->cDispTime, 60 / rate / 50);
+    for (int i = 0; i <= 50; ++i)
+        EXPECT_NEAR(stored->mTypGraphs[2]->ys[std::size_t(i)], typ.ys[std::size_t(i)], 1e-3) << i;
+}
+
 // The example's rowing from a unit sampling 25 and 100 times a second, and
 // from one counting the oar angle in tenths of a degree (at 100 Hz its turns
 // stand still for three samples or more), with strokes at the catches (the
@@ -221,6 +272,154 @@ TEST_F(ProcessingEndToEnd, TheSameStrokesAtEverySamplingRate)
             EXPECT_NEAR(f.stored.Rate, ref.stored.Rate, 0.1);
         }
     }
+}
+
+// Proc Strokes on the example's rowing (drives of 1.05, 0.98 and 0.91 s from
+// -60 to 35 degrees at 20, 26 and 32 strokes a minute), from a unit sampling
+// 25 and one sampling 100 times a second, in each key mode (the threshold
+// -40 degrees: on the recovery falling, on the drive rising): every line
+// describes its stroke's drive from its catch, and a stroke's line holds the
+// same drive in every key mode.
+TEST_F(ProcessingEndToEnd, ProcStrokesDescribesEachDriveFromItsCatchInEveryKeyMode)
+{
+    using ExampleRecording::Unit;
+    struct Line {
+        double driveT, maxFT, length, maxForce, averForce, impulse, wps;
+    };
+    const auto export_ = [&](const Unit& unit, int16_t keyMode) {
+        std::vector<Line> lines;
+        const QString name = ExampleRecording::SessionName(unit);
+        const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/%1_%2").arg(name).arg(keyMode);
+        QDir().mkpath(dir);
+        SessionRec rec = ExampleRecording::Session(unit);
+        rec.Main.KeyMode = keyMode;
+        const QString file = dir + u'/' + name + QStringLiteral(".txt");
+        const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
+        EXPECT_TRUE(mTextIO::WriteSessionFile(file, rec, QStringLiteral("Any")));
+        TestEnv::WriteFile(raw, ExampleRecording::RawLogOfStrokes(ExampleRecording::HundredHzStrokes(), unit));
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+        mGlobData::SetCurrentFile(file);
+        mMain::LoadCurrentFile();
+        gKeyMode = keyMode;
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+        main->mnuViewZQR->trigger();
+        fData02view* view = windows<fData02view>().value(0);
+        if (!view)
+            return lines;
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        view->CmdArr[10]->click(); // Proc Strokes
+        const QList<QByteArray> text = TestEnv::ReadFile(dir + u'/' + name + QStringLiteral("_str.csv")).split('\n');
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            const QList<QByteArray> f = text[i].trimmed().split('\t');
+            if (f.size() == 11)
+                lines.push_back({f[2].toDouble(), f[3].toDouble(), f[5].toDouble(), f[6].toDouble(), f[7].toDouble(),
+                                 f[8].toDouble(), f[9].toDouble()});
+        }
+        main.reset();
+        return lines;
+    };
+    for (const Unit& unit : {Unit{}, Unit{100}}) {
+        const double dt = 1.0 / unit.Hz;
+        // Key mode 0 finds each stroke's catch, then its finish, after its event.
+        const std::vector<Line> ref = export_(unit, 0);
+        ASSERT_GE(ref.size(), 12u) << unit.Hz;
+        for (int16_t keyMode : {int16_t(0), int16_t(1), int16_t(2), int16_t(3)}) {
+            SCOPED_TRACE(testing::Message() << "key mode " << keyMode << ", " << unit.Hz << " Hz");
+            const std::vector<Line> lines = keyMode == 0 ? ref : export_(unit, keyMode);
+            EXPECT_GE(lines.size() + 1, ref.size());
+            // Lines of the same strokes follow each other alike: the offset at
+            // which the peak forces agree lines them up with key mode 0's.
+            int offset = 0;
+            std::size_t matched = 0;
+            for (int o = -2; o <= 2; ++o) {
+                std::size_t m = 0;
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const int k = int(i) + o;
+                    m += k >= 0 && k < int(ref.size()) && ref[std::size_t(k)].maxForce == lines[i].maxForce;
+                }
+                if (m > matched) {
+                    matched = m;
+                    offset = o;
+                }
+            }
+            EXPECT_GE(matched + 2, ref.size());
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const Line& l = lines[i];
+                // A drive of one of the three rates, to within a sample, over its 95 degrees.
+                double off = 1;
+                for (double drive : {1.05, 1.05 - 0.012 * 6, 1.05 - 0.012 * 12})
+                    off = std::min(off, std::abs(l.driveT - drive));
+                EXPECT_LE(off, 1.5 * dt) << l.driveT;
+                EXPECT_NEAR(l.length, 95, 0.1);
+                EXPECT_NEAR(l.averForce, l.impulse / l.driveT, 0.01);
+                EXPECT_GT(l.maxFT, 0.3 * l.driveT);
+                EXPECT_LT(l.maxFT, 0.7 * l.driveT);
+                // The same stroke's line in key mode 0: the same drive, the same sums.
+                const int k = int(i) + offset;
+                if (k < 0 || k >= int(ref.size()))
+                    continue;
+                const Line& r = ref[std::size_t(k)];
+                EXPECT_EQ(l.maxForce, r.maxForce) << i;
+                EXPECT_EQ(l.driveT, r.driveT) << i;
+                EXPECT_EQ(l.maxFT, r.maxFT) << i;
+                EXPECT_EQ(l.length, r.length) << i;
+                EXPECT_EQ(l.impulse, r.impulse) << i;
+                EXPECT_EQ(l.wps, r.wps) << i;
+                EXPECT_EQ(l.averForce, r.averForce) << i;
+            }
+        }
+    }
+}
+
+// A unit sampling 100 times a second and counting the oar angle in tenths of
+// a degree holds the finish at 35.0 degrees for several samples, after 34.9 on
+// the way up. With the threshold at 34.95, falling (key mode 0), every finish
+// is crossed by two equal samples above the threshold and two below: View >
+// Scan Quorvel file counts a stroke at each, and Proc All finds the same
+// crossings and stores their typical stroke, not "Could not find any cycle!".
+TEST_F(ProcessingEndToEnd, TwoEqualSamplesBeforeACrossingAreTwoSamplesForProcAll)
+{
+    const ExampleRecording::Unit unit{100, 0.1};
+    const QString name = ExampleRecording::SessionName(unit);
+    const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/held_top");
+    QDir().mkpath(dir);
+    SessionRec rec = ExampleRecording::Session(unit);
+    rec.Main.KeyMode = 0;
+    rec.Main.Threshold = 34.95f;
+    const QString file = dir + u'/' + name + QStringLiteral(".txt");
+    const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
+    ASSERT_TRUE(mTextIO::WriteSessionFile(file, rec, QStringLiteral("Any")));
+    TestEnv::WriteFile(raw, ExampleRecording::RawLogOfStrokes(ExampleRecording::HundredHzStrokes(), unit));
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), unit.Hz);
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("StdFilter"), 3);
+    mGlobData::SetCurrentFile(file);
+    mMain::LoadCurrentFile();
+    SettingsKeys::LoadProgramSettings();
+    ASSERT_EQ(gKeyMode, 0);
+
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+    main->mnuViewScanZQR->trigger();
+    fData02view* scan = windows<fData02view>().value(0);
+    ASSERT_NE(scan, nullptr);
+    // Row 0, then a stroke at each of the fifteen finishes.
+    ASSERT_EQ(scan->mStrokeTab.size(), 16u);
+
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+    main->mnuViewZQR->trigger();
+    fData02view* read = windows<fData02view>().value(1);
+    ASSERT_NE(read, nullptr);
+    const std::size_t shown = Dialogs::History().size();
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("Finishes")));
+    read->CmdArr[11]->click();
+    ASSERT_EQ(Dialogs::History().size(), shown + 1);
+    EXPECT_EQ(Dialogs::History().back().text, "Input a Comment for the sample:");
+    ASSERT_EQ(UBound(gSess.Desc), 1);
+    // The periods between the fifteen crossings.
+    EXPECT_EQ(gSess.Desc[1].StrokeCount, 14);
+    EXPECT_GT(gSess.Desc[1].Rate, 20);
+    EXPECT_LT(gSess.Desc[1].Rate, 32);
 }
 
 // A race of 5 min 56 s at 100 samples a second (35,628 packets): View > Read

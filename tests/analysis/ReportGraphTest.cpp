@@ -65,11 +65,11 @@ void typicalStroke()
             mProcess::gCycSum2(i, c) = 100 * c + i;
 }
 
-cData03report graph(const ViewRec& v, int16_t mode, int32_t first = 0, int32_t last = 0)
+cData03report graph(const ViewRec& v, int16_t mode, int32_t first = 0, int32_t last = 0, double rate = 0)
 {
     gSess.View3 = {v};
     cData03report g;
-    g.InitViewID(0, mode, first, last);
+    g.InitViewID(0, mode, first, last, rate);
     return g;
 }
 
@@ -123,9 +123,10 @@ TEST(ReportGraph, TypicalCurveIsTheMidIntervalValueAtPointNumbers)
     TestEnv::ResetGlobals();
     channels();
     typicalStroke();
-    gStrokeRate = 30;
+    // The stroke's own rate gives its step, not the rate a live panel keeps.
+    gStrokeRate = 45;
     // T names the x channel, unused with "Mode" 0.
-    const cData03report g = graph(row("Force", 0, 0, "T,H1"), cData03report::kTypical);
+    const cData03report g = graph(row("Force", 0, 0, "T,H1"), cData03report::kTypical, 0, 0, 30);
     ASSERT_TRUE(g.Initialised);
     EXPECT_EQ(g.cMode, 16);
     EXPECT_DOUBLE_EQ(g.cDispTime, 60.0 / 30 / 50);
@@ -152,8 +153,7 @@ TEST(ReportGraph, XChannelAngularOperandsAndAChannelTheSampleLacks)
     const cData03report b = graph(row("Gone", 0, 0, "T,F2"), cData03report::kTypical);
     EXPECT_EQ(b.ys, std::vector<double>(51, 0.0));
     // A rate of 0 leaves no time step: differences read 0.
-    gStrokeRate = 0;
-    const cData03report d = graph(row("Dif", 0, 6, "T,H1"), cData03report::kTypical);
+    const cData03report d = graph(row("Dif", 0, 6, "T,H1"), cData03report::kTypical, 0, 0, 0);
     EXPECT_EQ(d.cDispTime, 0);
     EXPECT_EQ(d.ys[5], 0);
 }
@@ -162,7 +162,8 @@ TEST(ReportGraph, PrimaryCurveCoversTheRangeOnePointPerInterval)
 {
     TestEnv::ResetGlobals();
     channels();
-    gDTcur = 0.04;
+    // The sample period a live link of a 100 Hz unit leaves: no part of 25 Hz data's step.
+    gDTcur = 0.01;
     gData.Redim(4, 199);
     for (int j = 0; j <= 199; ++j) {
         gData(0, j) = j * 0.04;
@@ -170,7 +171,7 @@ TEST(ReportGraph, PrimaryCurveCoversTheRangeOnePointPerInterval)
         gData(2, j) = 10;
     }
     const cData03report g = graph(row("Force", 0, 0, "T,H1"), cData03report::kPrimary, 100, 150);
-    EXPECT_EQ(g.cDispTime, 0.04);
+    EXPECT_NEAR(g.cDispTime, 0.04, 1e-12);
     EXPECT_EQ(g.n, 50);
     ASSERT_EQ(g.xs.size(), 50u); // no point is left unfilled at (0, 0)
     // Points are counted from the range's first sample, so the curve starts at the rectangle's left.
@@ -191,6 +192,17 @@ TEST(ReportGraph, PrimaryCurveCoversTheRangeOnePointPerInterval)
     // Mode 1: x is the x channel's mean over the interval.
     const cData03report x = graph(row("Arc", 1, 0, "H1,A1"), cData03report::kPrimary, 10, 20);
     EXPECT_DOUBLE_EQ(x.xs[3], 27);
+
+    // Differences step by each interval's own time: H1 rises by 2 a sample, a
+    // packet missed after sample 120 makes that interval twice as long.
+    for (int j = 121; j <= 199; ++j)
+        gData(0, j) += 0.04;
+    const cData03report d = graph(row("Dif", 0, 6, "T,H1"), cData03report::kPrimary, 100, 150);
+    EXPECT_NEAR(d.ys[0], 2 / 0.04, 1e-9);
+    EXPECT_NEAR(d.ys[20], 2 / 0.08, 1e-9);
+    EXPECT_NEAR(d.ys[49], 2 / 0.04, 1e-9);
+    gDTcur = 0;
+    EXPECT_NEAR(graph(row("Dif", 0, 6, "T,H1"), cData03report::kPrimary, 100, 150).ys[5], 2 / 0.04, 1e-9);
 }
 
 TEST(ReportGraph, ArgumentsMissingLeaveTheGraphUninitialisedAndBlank)
@@ -206,7 +218,7 @@ TEST(ReportGraph, ArgumentsMissingLeaveTheGraphUninitialisedAndBlank)
     gSess.View3 = {row("Empty", 0, 0, "")};
     cData03report g;
     g.Parent = &box;
-    g.InitViewID(0, cData03report::kTypical, 0, 0);
+    g.InitViewID(0, cData03report::kTypical, 0, 0, 0);
     EXPECT_FALSE(g.Initialised);
     g.SetScales();
     const QImage axesOnly = box.Image();
@@ -229,7 +241,7 @@ TEST(ReportGraph, RectangleScalesAndPixelPoints)
     gSess.View3 = {v};
     cData03report g;
     g.Parent = &box;
-    g.InitViewID(0, cData03report::kTypical, 0, 0);
+    g.InitViewID(0, cData03report::kTypical, 0, 0, 0);
     g.SetScales();
     EXPECT_EQ(g.MinX, 200);
     EXPECT_EQ(g.MaxX, 400);
@@ -252,7 +264,7 @@ TEST(ReportGraph, RectangleScalesAndPixelPoints)
     v.Arguments = QStringLiteral("H1,H1");
     v.MinXPar = 100, v.MaxXPar = 150;
     gSess.View3 = {v};
-    g.InitViewID(0, cData03report::kTypical, 0, 0);
+    g.InitViewID(0, cData03report::kTypical, 0, 0, 0);
     g.SetScales();
     EXPECT_EQ(g.xScale, 4);
     EXPECT_EQ(g.xOff, 200 - 400);
@@ -261,7 +273,7 @@ TEST(ReportGraph, RectangleScalesAndPixelPoints)
     // Equal "Min Y Par" and "Max Y Par": a flat curve on the bottom edge, no failure.
     v.MaxYPar = v.MinYPar;
     gSess.View3 = {v};
-    g.InitViewID(0, cData03report::kTypical, 0, 0);
+    g.InitViewID(0, cData03report::kTypical, 0, 0, 0);
     g.SetScales();
     EXPECT_EQ(g.yScale, 0);
     EXPECT_EQ(g.Points[7].y(), 270);
@@ -339,7 +351,7 @@ TEST(ReportGraph, TypicalStrokeIsAClosedLineAndPrimaryDataDotsWithGreyAxes)
     gSess.View3 = {v};
     cData03report g;
     g.Parent = &box;
-    g.InitViewID(0, cData03report::kTypical, 0, 0);
+    g.InitViewID(0, cData03report::kTypical, 0, 0, 0);
     g.SetScales();
     // The axis lines lie where x and y of 0 would be: off this rectangle, left and below.
     EXPECT_LT(g.xOff, g.MinX);
@@ -363,7 +375,7 @@ TEST(ReportGraph, TypicalStrokeIsAClosedLineAndPrimaryDataDotsWithGreyAxes)
     box.Cls();
     cData03report d;
     d.Parent = &box;
-    d.InitViewID(0, cData03report::kPrimary, 10, 20);
+    d.InitViewID(0, cData03report::kPrimary, 10, 20, 0);
     d.SetScales();
     EXPECT_NEAR(d.yOff, 60, 1e-4);
     EXPECT_EQ(box.Image().pixelColor(150, 60), QColor(127, 127, 127));

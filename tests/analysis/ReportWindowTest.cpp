@@ -72,10 +72,10 @@ protected:
         }
     }
 
-    std::unique_ptr<fData03report> report(int16_t mode, int32_t first = 0, int32_t last = 0)
+    std::unique_ptr<fData03report> report(int16_t mode, int32_t first = 0, int32_t last = 0, double rate = 0)
     {
         auto r = std::make_unique<fData03report>();
-        r->InitData(mode, first, last);
+        r->InitData(mode, first, last, rate);
         r->show();
         return r;
     }
@@ -170,9 +170,12 @@ TEST_F(ReportWindow, StoredSampleCollectsItsCurvesInTableOrderAndOnlyThem)
     for (int i = 0; i <= 50; ++i)
         mProcess::gCycSum2(i, 3) = 777;
 
+    // The stroke rate a live panel shows stays; the report steps by the sample's own rate.
+    gStrokeRate = 31;
     auto r = report(fData03report::kStored, 2);
     EXPECT_EQ(r->mPlayMode, fData03report::kTypical);
-    EXPECT_EQ(gStrokeRate, 24);
+    EXPECT_EQ(gStrokeRate, 31);
+    EXPECT_EQ(r->mRate, 24);
     EXPECT_DOUBLE_EQ(r->mTypGraphs[0]->cDispTime, 60.0 / 24 / 50);
     // Column k is the k-th curve of S02 met in the table: its A1 curve (row 2), then its H1 (row 4).
     EXPECT_EQ(mProcess::gCycSum2.LastSample(), 2);
@@ -204,16 +207,20 @@ TEST_F(ReportWindow, ReportKeepsItsCurvesWhenTheMatricesChange)
 TEST_F(ReportWindow, PrimaryAndTypicalTogetherAndPrimaryAlone)
 {
     gSess.View3 = {row("Force", 0, "T,H1", "MaxY")};
-    gDTcur = 0.02;
+    gDTcur = 0.01;
     gData.Redim(3, 300);
-    for (int j = 0; j <= 300; ++j)
+    for (int j = 0; j <= 300; ++j) {
+        gData(0, j) = j * 0.02;
         gData(1, j) = j;
+    }
     mProcess::gCycSum2.Redim(50, 3);
-    auto both = report(fData03report::kPrimary | fData03report::kTypical, 100, 200);
+    auto both = report(fData03report::kPrimary | fData03report::kTypical, 100, 200, 25);
     ASSERT_EQ(both->mPrimGraphs.size(), 1u);
     ASSERT_EQ(both->mTypGraphs.size(), 1u);
     EXPECT_EQ(both->mPrimGraphs[0]->xs.size(), 100u);
-    EXPECT_EQ(both->mPrimGraphs[0]->cDispTime, 0.02);
+    // Each by its own step: the samples' time row, the typical stroke's rate.
+    EXPECT_NEAR(both->mPrimGraphs[0]->cDispTime, 0.02, 1e-12);
+    EXPECT_DOUBLE_EQ(both->mTypGraphs[0]->cDispTime, 60.0 / 25 / 50);
     // The statistics are the typical graphs' only.
     EXPECT_EQ(both->txtR1[0]->text(), "Force MaxY 0.000000");
     auto alone = report(fData03report::kPrimary, 100, 200);

@@ -2,7 +2,8 @@
 // values, 25 samples a second, the rower's panel, the stroke scan of a raw
 // log and the processing of the loaded sample (and, at a maximum, the coach's
 // and ergometer panels) find the same strokes in every key mode: a run of
-// equal values, on the threshold or at a turn, is one value, and no detector
+// equal values, on the threshold or at a turn, is one value, two samples on
+// one side of the threshold are two whether equal or not, and no detector
 // finds a stroke against values it never read.
 #include "acquisition/mComFast.h"
 #include "acquisition/mZQRRaw.h"
@@ -142,6 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"decreasing, the threshold touched", 0, 3, {9, 7, 5, 3, 5, 7, 9}, {4}, {4}, {}},
         Case{"increasing, the threshold touched", 1, 3, {-4, -2, 0, 3, 0, -2, -4}, {4}, {4}, {}},
         Case{"decreasing, one value past the threshold", 0, 3, {9, 7, 5, 2, 5, 7, 9}, {4}, {4}, {}},
+        // Two samples are two, equal or not: two equal samples before the
+        // crossing (or after it) are the two processing asks for.
+        Case{"decreasing, two equal samples before the crossing", 0, 5, {0, 8, 8, 2, 0}, {4}, {4}, {3.5}},
+        Case{"increasing, two equal samples before the crossing", 1, 5, {8, 0, 0, 6, 8}, {4}, {4}, {3 + 5.0 / 6}},
+        Case{"decreasing, two equal samples after the crossing", 0, 5, {9, 9, 7, 2, 2, 9}, {4}, {4}, {3.4}},
         // A bottom held for three samples (4 to 6): the panel and the scan take
         // the stroke at the sample leaving it, processing at its last sample.
         Case{"peak minimum held", 2, 10, {9, 7, 5, 3, 3, 3, 5, 7, 9}, {7}, {7}, {6}},
@@ -206,6 +212,18 @@ TEST(SameStrokes, KeyRunsKeepEachValueWithTheFirstAndLastTimeOfItsRun)
     EXPECT_EQ(k.Key(4), 4);
     k.Clear();
     EXPECT_EQ(k.Count(), 0);
+    // Counting samples about a threshold of 5: equal samples off it are two
+    // values, a key held on it one, reached at its first sample.
+    EXPECT_TRUE(k.TakeSample(8, 1.0, 5));
+    EXPECT_TRUE(k.TakeSample(8, 1.1, 5));
+    EXPECT_TRUE(k.TakeSample(5, 1.2, 5));
+    EXPECT_FALSE(k.TakeSample(5, 1.3, 5));
+    EXPECT_TRUE(k.TakeSample(2, 1.4, 5));
+    ASSERT_EQ(k.Count(), 4);
+    EXPECT_EQ(k.Back(1).FirstT, 1.2);
+    EXPECT_EQ(k.Back(1).LastT, 1.3);
+    EXPECT_EQ(k.Key(2), 8);
+    EXPECT_EQ(k.Key(3), 8);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The stroke-parameter file: its free name beside the session, its exact text
-// (header, one line per stroke with a finish, CR LF, ten TABs), drive sums of a
-// stroke without a finish carried into the next line, and its failures.
+// (header, one line per stroke with a catch and a finish, CR LF, ten TABs),
+// each line describing its stroke's drive from its catch in every key mode,
+// and its failures.
 //
 // The fixture: four cycles of 16 samples, 0.25 s apart. In each cycle the key
 // rises from 0 (catch, m = 0) to 8 (finish, m = 8) by one per sample and falls
 // back; the force is 4 m during the rise and 0 otherwise. Key mode 0 with the
-// threshold 5.5 puts the events in the recovery, at m = 10.5.
+// threshold 5.5 puts the events in the recovery, at m = 10.5; key mode 1 puts
+// them on the drive, at m = 5.5.
 #include "analysis/mProcess.h"
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
@@ -70,7 +72,7 @@ protected:
 
 const QByteArray kHeader = "Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n";
 
-TEST_F(StrokeExport, ExactTextWithAStrokeWithoutFinishCarriedIntoTheNext)
+TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishInNoLine)
 {
     // Cycle 2 (samples 32..47) stays at its catch and reaches its top in one
     // step (0 at samples 32..38, 8 at 39 and 40): no rise of two values before
@@ -84,11 +86,10 @@ TEST_F(StrokeExport, ExactTextWithAStrokeWithoutFinishCarriedIntoTheNext)
     ASSERT_TRUE(exportAll());
 
     const QByteArray text = TestEnv::ReadFile(path("S_str.csv"));
-    // Stroke 1: catch at 16, finish at 24. Stroke 2's drive (the one step to
-    // its top: impulse 6.5, WPS 208, peak 28) enters the line of stroke 3,
-    // whose own peak 32 wins.
+    // Stroke 1: catch at 16, finish at 24. Stroke 2 writes nothing, and its
+    // step to the top is no part of stroke 3's drive (catch at 48, finish at 56).
     EXPECT_EQ(text, kHeader + "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
-                              "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t19.25\t38.50\t336.00\t84.00\r\n");
+                              "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
     const QList<QByteArray> lines = text.trimmed().split('\n');
     EXPECT_EQ(lines.size(), 3);
     for (const QByteArray& line : lines)
@@ -100,7 +101,7 @@ TEST_F(StrokeExport, ExactTextWithAStrokeWithoutFinishCarriedIntoTheNext)
     // The last row's values stay.
     EXPECT_EQ(gStrokeCount, 2);
     EXPECT_EQ(gWPS, 0);
-    EXPECT_EQ(gPower, 84);
+    EXPECT_EQ(gPower, 32);
     EXPECT_EQ(mProcess::gStrokeLogName, path("S_str.csv"));
     EXPECT_EQ(mProcess::gStrokeLogNo, 0);
 }
@@ -148,14 +149,37 @@ INSTANTIATE_TEST_SUITE_P(
                  "1\t15.00\t2.5000\t2.0000\t1.5000\t8.000\t32.00\t12.80\t32.00\t128.00\t32.00\r\n"},
         // No force channel: the timing and length columns still hold, force columns are 0.
         LineCase{"NoForceChannel", 0, -1, {}, "1\t15.00\t2.0000\t0.0000\t2.0000\t8.000\t0.00\t0.00\t0.00\t0.00\t0.00\r\n"},
-        // Peak-minimum events lie at the catches, before each stroke's range: the
-        // drive is measured from the stroke's first sample (19, key 3).
-        LineCase{"NoCatchInTheStroke",
-                 2,
+        // Every key mode describes the same drive, from its catch: a
+        // peak-minimum event is the catch itself and a rising threshold lies
+        // on the drive, both before the samples from which the stroke is found.
+        LineCase{"PeakMinimum", 2, 2, {}, "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"},
+        LineCase{"PeakMaximum", 3, 2, {}, "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"},
+        LineCase{"ThresholdIncreasing",
+                 1,
                  2,
                  {},
-                 "1\t15.00\t1.2500\t1.2500\t2.7500\t5.000\t32.00\t24.00\t30.00\t120.00\t30.00\r\n"}),
+                 "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"},
+        // A top held over two samples on the drive's crossing: the same.
+        LineCase{"ThresholdIncreasingFlatTop",
+                 1,
+                 2,
+                 {{25, 8}},
+                 "1\t15.00\t2.2500\t2.0000\t1.7500\t8.000\t32.00\t14.22\t32.00\t128.00\t32.00\r\n"}),
     [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+
+// Key mode 1 finds its first stroke on the drive of the data's first cycle,
+// whose catch (sample 0) has nothing before it to be found by: that drive has
+// no line, and the lines begin with the stroke the other key modes begin with.
+TEST_F(StrokeExport, AFinishWithNoCatchBeforeItInTheDataWritesNoLine)
+{
+    makeStrokes();
+    gKeyMode = 1;
+    ASSERT_TRUE(exportAll());
+    EXPECT_EQ(TestEnv::ReadFile(path("S_str.csv")),
+              kHeader + "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
+                        "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
+    EXPECT_EQ(gStrokeCount, 2);
+}
 
 TEST_F(StrokeExport, TakenNamesGetTheFirstFreeTwoDigitNumber)
 {

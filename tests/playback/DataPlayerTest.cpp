@@ -280,19 +280,23 @@ TEST_F(DataPlayerTest, StepButtonsTimerAndSlider)
 
 TEST_F(DataPlayerTest, PrimaryDataScrollsAlongTheClock)
 {
-    gDTcur = 0.04;
+    // The file's samples are 0.04 s apart; the link last measured a 100 Hz unit.
+    gDTcur = 0.01;
     const QString path = TestEnv::ScratchFolder() + QStringLiteral("/S.1");
     TestEnv::WriteFile(path, primaryFile(500));
-    gSess.View4 = {Row("Idx", 0, "A1,X")};
+    // X rises by one a sample: its differential is 25 a second.
+    gSess.View4 = {Row("Idx", 0, "A1,X"), Row("dIdx", 6, "A1,X")};
     fData04play* p = open(4, path, 0, 0, 0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->windowTitle(), QStringLiteral("Primary Data in ") + path);
     EXPECT_EQ(p->mLastRow, 499);
     // The times start at 0 once rebased.
     EXPECT_NEAR(p->mEndTime, 499 * 0.04, 1e-9);
-    EXPECT_DOUBLE_EQ(p->mHalfWin, 2);
+    // Half the 101-sample window at the file's own step.
+    EXPECT_NEAR(p->mHalfWin, 2, 1e-9);
     cData04play& v = *p->mViews[0];
     EXPECT_EQ(v.cPointN, 100);
+    cData04play& d = *p->mViews[1];
 
     const struct {
         double clock;
@@ -307,6 +311,7 @@ TEST_F(DataPlayerTest, PrimaryDataScrollsAlongTheClock)
         // The window's middle is the play row (samples inside the data).
         if (c.row > 0 && c.row < 499) {
             EXPECT_DOUBLE_EQ(v.mCurVal, c.row + 0.5) << c.clock;
+            EXPECT_NEAR(d.mCurVal, 25, 1e-9) << c.clock;
         }
     }
     // The slider moves the row; the time box shows the row's time less half the window.

@@ -59,7 +59,6 @@ protected:
             gData(kX, s) = s;
             gData(kH1, s) = 100 + s % 7;
         }
-        gDTcur = 0.04;
     }
 
     // Colours in the picture.
@@ -94,11 +93,16 @@ TEST_F(PlayerPanelTest, BindsTheRowItsChannelsCurvesAndSeat)
     // Colour 9 is colour 1 again.
     EXPECT_EQ(uint32_t(p->cView.Color), uint32_t(gRGBArr[1]));
 
+    // Primary data step by their own time row as they are read, not by the
+    // period the link measured last.
     gDTcur = 0.02;
+    makePrimary(300);
     auto prim = bind(Row("Force", 0, "A1,H1"), cData04play::kPrimary);
     EXPECT_EQ(prim->cPointN, 100);
-    EXPECT_DOUBLE_EQ(prim->cDispTime, 0.02);
+    EXPECT_EQ(prim->cDispTime, 0);
     EXPECT_TRUE(prim->cArgCols.empty());
+    prim->SetScales();
+    EXPECT_NEAR(prim->cDispTime, 0.04, 1e-12);
 }
 
 TEST_F(PlayerPanelTest, ColourNumbersWrapRoundTheTable)

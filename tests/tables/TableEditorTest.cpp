@@ -1444,7 +1444,7 @@ TEST_F(TableEditorTest, DoubleClickOnASampleRowOpensTheReportOfThatRowsSampleID)
     QApplication::processEvents();
     const auto reports = Children<fData03report>(*main);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(gStrokeRate, 36.0) << "the report shows S02 (rate 36), not the session's first sample";
+    EXPECT_EQ(reports[0]->mRate, 36.0) << "the report shows S02 (rate 36), not the session's first sample";
     EXPECT_FALSE(g->IsEditing());
     // A row whose ID the session does not hold: the user is told.
     ASSERT_TRUE(w->mRecSet->SetTyped(0, 0, QStringLiteral("S09")));
