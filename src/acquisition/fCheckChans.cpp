@@ -120,11 +120,14 @@ void fCheckChans::resizeEvent(QResizeEvent* e)
 void fCheckChans::Form_KeyPress(int KeyAscii)
 {
     if (KeyAscii == 27) {
+        // The window closes, ending what it was opened for. A recording that
+        // still runs keeps the link and the windows that carry it on.
+        close();
+        if (gLogOn)
+            return;
         mComFast::CloseDataPort();
         if (gMainForm)
             gMainForm->CloseDForms();
-        else
-            close();
     } else if (KeyAscii == 32) {
         // Pauses and resumes live serial data. A port that will not open (the
         // TCP link is in use, the unit is unplugged) stays closed, silently.
@@ -155,10 +158,11 @@ void fCheckChans::keyPressEvent(QKeyEvent* e)
 
 void fCheckChans::closeEvent(QCloseEvent* e)
 {
-    // Closing the window ends a recording and a replay.
+    // Closing the window ends the recording or the replay it was opened for, no other.
     if (!Tag.isEmpty()) {
         Tag.clear();
-        mBinIO::CloseLogFiles();
+        mBinIO::EndRecording(OwnRecording);
+        mBinIO::EndReplay(OwnReplay);
     }
     e->accept();
 }

@@ -1,8 +1,9 @@
 // Channel indicator, value profile: one horizontal band per channel of the
 // current sample, the channel's raw value marked as a vertical stroke in its
 // band, all strokes joined into one step line. Takes every sample while open
-// (Tag "D"). Esc ends the link and closes every data window; Space pauses and
-// resumes the main window's serial port; closing ends a recording and a replay.
+// (Tag "D"). Esc closes it, and unless a recording runs ends the link and
+// closes every data window; Space pauses and resumes the main window's serial
+// port; closing ends the recording or the replay it was opened for, no other.
 #pragma once
 
 #include "acquisition/IndicatorLayout.h"

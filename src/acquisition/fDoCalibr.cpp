@@ -268,10 +268,10 @@ void fDoCalibr::setCaptionAuto()
 // ---------------------------------------------------------------------------
 // Helpers
 
-bool fDoCalibr::PortOpen()
+bool fDoCalibr::PortOpen() const
 {
     QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    return port && port->isOpen();
+    return port && port->isOpen() && !mDataStopped;
 }
 
 void fDoCalibr::putPointByHand()
@@ -535,12 +535,16 @@ void fDoCalibr::StartData()
     if (fTorque)
         fLever = Val(TBoxArr[1]->text());
     Tag = QStringLiteral("D");
+    mDataStopped = false;
 }
 
 void fDoCalibr::StopData()
 {
     Tag.clear();
     mComFast::CloseDataPort();
+    // A recording keeps the port open: for this window the data stopped all the same.
+    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
+    mDataStopped = port && port->isOpen();
     if (fPntCnt > 0)
         fPoints.resize(size_t(fPntCnt));
     Analyse0();

@@ -158,8 +158,9 @@ private:
     void buildControls();
     void Form_Load();
     void Form_Unload();
-    // The main window's serial port is open.
-    static bool PortOpen();
+    // The main window's serial port is open, and not only because a recording
+    // kept it open past this window's "Stop Data".
+    bool PortOpen() const;
     // "Put Point" and Space in manual mode: a point, or why none can be put.
     void putPointByHand();
     // Row fChan of the channel table, or null when the table has no such row.
@@ -184,4 +185,5 @@ private:
     bool sensorIDUsable();
 
     QString mAutoFN;
+    bool mDataStopped = false;
 };

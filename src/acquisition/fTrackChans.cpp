@@ -96,10 +96,13 @@ void fTrackChans::resizeEvent(QResizeEvent* e)
 void fTrackChans::Form_KeyDown(int KeyCode)
 {
     if (KeyCode == 13) {
-        mBinIO::StartLog();
+        // The recording is this window's: its closing ends it.
+        if (mBinIO::StartLog())
+            OwnRecording = mBinIO::RecordingNumber();
     } else if (KeyCode == 27) {
-        mComFast::CloseDataPort();
+        // Closed first, so that its own recording ends before the link does.
         close();
+        mComFast::CloseDataPort();
     }
 }
 
@@ -115,10 +118,12 @@ void fTrackChans::keyPressEvent(QKeyEvent* e)
 
 void fTrackChans::closeEvent(QCloseEvent* e)
 {
-    // Closing the window ends a recording and a replay.
+    // Closing the window ends the recording or the replay it was opened for
+    // (or started), no other.
     if (!Tag.isEmpty()) {
         Tag.clear();
-        mBinIO::CloseLogFiles();
+        mBinIO::EndRecording(OwnRecording);
+        mBinIO::EndReplay(OwnReplay);
     }
     e->accept();
 }

@@ -1,8 +1,9 @@
 // Channel indicator, scrolling traces: every channel of the current sample
 // drawn as a line over the last 255 samples, a sweep whose newest column
 // overwrites the oldest, a grey cursor just ahead of it. Takes every sample
-// while open (Tag "D"). Enter starts a recording; Esc ends the serial link and
-// closes this window; closing ends a recording and a replay.
+// while open (Tag "D"). Enter starts a recording; Esc closes this window and
+// ends the serial link (kept while a recording runs); closing ends the
+// recording it started or was opened with, and the replay it was opened for.
 #pragma once
 
 #include "acquisition/IndicatorLayout.h"

@@ -28,13 +28,16 @@ QFile& logFile()
 // Bytes of the log being recorded that hold whole packets.
 qint64 sLogWhole = 0;
 
-// Replays opened so far.
+// Recordings and replays opened so far.
+int sRecordings = 0;
 int sReplays = 0;
 
 struct Replay {
     QFile File;
     PacketFramer Framer;
     bool PastEnd = false;
+    // The replay closed the main window's serial port: its end opens it again.
+    bool TookPort = false;
 };
 
 Replay& replay()
@@ -43,13 +46,19 @@ Replay& replay()
     return r;
 }
 
-void closeReplay()
+// Closes the replayed file. Handing the link back opens again the serial
+// port the replay closed; a replay that takes over from another keeps it.
+void closeReplay(bool handBack)
 {
     Replay& r = replay();
     mComFast::gTcpHeld = false;
     r.File.close();
     r.Framer.Clear();
     r.PastEnd = false;
+    if (handBack && r.TookPort) {
+        r.TookPort = false;
+        mComFast::ReopenDataPort();
+    }
 }
 
 } // namespace
@@ -60,8 +69,22 @@ bool StartLog()
     // land wherever the program was started.
     if (!mGlobData::RequireSession(QStringLiteral("No recording was started.")))
         return false;
-    // A new recording never leaves the previous one open behind it.
-    CloseLog();
+    // A recording takes the unit's packets, which a replay holds back from the
+    // windows: the replay ends first, if the user will.
+    if (ReplayFileOpen()) {
+        if (Dialogs::MsgBox(QStringLiteral("A log is being replayed. Stop the replay to start a recording?"),
+                            Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
+            return false;
+        CloseReplay();
+    }
+    // A new recording never leaves the previous one open behind it, nor ends
+    // it unasked (Enter in the traces or Log Channels while Log Data records).
+    if (gLogOn || logFile().isOpen()) {
+        if (Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it and start a new one?"),
+                            Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
+            return false;
+        CloseLog();
+    }
 
     const int16_t counter = gSess.Main.SampleCount;
     gSampleTitle = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
@@ -94,6 +117,7 @@ bool StartLog()
         return false;
     }
     gLogOn = true;
+    ++sRecordings;
     // Started from a live panel as well as from the tool bar: the tool bar shows it runs.
     if (gMainForm)
         gMainForm->RecordingStarted();
@@ -116,19 +140,62 @@ void CloseLog()
 void CloseLogFiles()
 {
     CloseLog();
+    CloseReplay();
+}
+
+void CloseReplay()
+{
+    const bool open = ReplayFileOpen();
     // A paused replay (file open, gReplayOn lowered) ends here too.
-    closeReplay();
+    closeReplay(true);
     gReplayOn = false;
+    // Nothing plays now: the replay button offers a new replay.
+    if (open && gMainForm)
+        gMainForm->ReplayEnded();
+}
+
+int RecordingNumber() { return logFile().isOpen() ? sRecordings : 0; }
+
+bool EndRecording(int number)
+{
+    if (number <= 0 || number != RecordingNumber())
+        return false;
+    CloseLog();
+    return true;
+}
+
+bool EndReplay(int number)
+{
+    if (number <= 0 || number != sReplays || !ReplayFileOpen())
+        return false;
+    CloseReplay();
+    return true;
+}
+
+bool MayReplay()
+{
+    if (!gLogOn && !logFile().isOpen())
+        return true;
+    // Replayed packets are not the unit's: they never go into a recording.
+    if (Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it to replay a log?"), Dialogs::Buttons::YesNo,
+                        QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
+        return false;
+    CloseLog();
+    return true;
 }
 
 void OpenLogForReplay(const QString& path)
 {
     if (!mGlobFunc::FileExists(path))
         return;
-    closeReplay();
+    // The commands ask first (MayReplay): a recording is never fed a log.
+    if (gLogOn || logFile().isOpen())
+        return;
+    closeReplay(false);
     Replay& r = replay();
     r.File.setFileName(path);
     if (!r.File.open(QIODevice::ReadOnly)) {
+        closeReplay(true); // a port the replay before took goes back
         gReplayOn = false;
         Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
         return;
@@ -137,8 +204,10 @@ void OpenLogForReplay(const QString& path)
     // Live serial data stops while a log is replayed; the TCP socket stays
     // connected, its packets set aside until the replay ends.
     if (gMainForm) {
-        if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen())
+        if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen()) {
             port->close();
+            r.TookPort = true;
+        }
     }
     mComFast::gTcpHeld = true;
     ++sReplays;

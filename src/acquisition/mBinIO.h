@@ -17,10 +17,16 @@ namespace mBinIO {
 // Path of the raw log last started, or last chosen by the user.
 inline QString gLogFileName;
 
+// A recording holds the unit's packets only, so a recording and a replay never
+// run at once: each asks the user before it ends the other.
+
 // Starts a recording: the next sample number, the session file rewritten with
 // it (after a ".bak" backup), and a new raw log opened empty. An existing log
 // of that name is replaced only after the user agrees (always in in-boat
-// mode). A recording already open is closed first. True when logging is on.
+// mode). With a recording open the user is asked first whether to stop it
+// and start a new one: No leaves it running. With a replay open (running or
+// paused) the user is asked first whether to stop it: No starts nothing, Yes
+// ends the replay (CloseReplay). True when a new recording started.
 // When the session file cannot be backed up or rewritten, the counter stays as
 // it was and no recording starts. With no session open nothing is recorded or
 // written: the user is told so.
@@ -30,11 +36,29 @@ bool StartLog();
 void CloseLogFiles();
 // Ends a recording only, the log closed whole; a replay goes on.
 void CloseLog();
+// Ends a replay only, running or paused, and gives the unit's link back to the
+// windows: the serial port the replay closed opens again, the TCP packets are
+// no longer set aside.
+void CloseReplay();
+
+// The number of the recording open (1 for the program's first), 0 when none is.
+int RecordingNumber();
+// Ends the recording of that number, when it is the one open (a window ends
+// the recording it started, never another). False when nothing was ended.
+bool EndRecording(int number);
+// Ends the replay of that number (ReplayNumber) when it is the one open,
+// running or paused. False when nothing was ended.
+bool EndReplay(int number);
+
+// A replay may start: true when no recording runs, or the user agreed to stop
+// the one that runs (asked "A recording is running. Stop it to replay a log?").
+bool MayReplay();
 
 // Replays the raw log at path from its start, one packet per tick of the main
 // window's timer: closes the main window's serial port, clears the current
 // sample, starts the timer and raises gReplayOn. A replay already open is
-// closed first. A missing file does nothing.
+// closed first. A missing file does nothing; nor does anything happen while a
+// recording runs (MayReplay asks the user first).
 void OpenLogForReplay(const QString& path);
 
 // Appends a framed packet to the log being recorded, while gLogOn. False when

@@ -306,11 +306,30 @@ void TcpLinkClosed()
 
 void CloseDataPort()
 {
-    if (gMainForm) {
+    // A recording takes its packets from the port until the user ends it: the
+    // windows that stop their own data leave the link to it.
+    if (gMainForm && !gLogOn) {
         if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen())
             port->close();
     }
     gSess.Main.Wireless = gSlaveWireless;
+}
+
+bool ReopenDataPort()
+{
+    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
+    if (!port)
+        return false;
+    if (port->isOpen())
+        return true;
+    if (port->portName().isEmpty() || !port->open(QIODevice::ReadWrite))
+        return false;
+    port->setDataTerminalReady(true);
+    // Bytes from before the opening belong to no packet we can place.
+    port->clear(QSerialPort::Input);
+    port->readAll();
+    gSerialFramer.Clear();
+    return true;
 }
 
 bool TakePacket(const Packet& packet, int origin)
@@ -321,7 +340,8 @@ bool TakePacket(const Packet& packet, int origin)
         gMissed = 0;
     }
     const bool ok = DecodePayload(packet.Payload());
-    if (gLogOn)
+    // A recording holds the unit's packets only, never a replayed log's.
+    if (gLogOn && origin == kUnitLink)
         mBinIO::AppendPacket(packet.Framed);
     return ok;
 }

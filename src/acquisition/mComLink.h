@@ -88,8 +88,12 @@ void TcpLinkFailed(const QString& reason);
 void TcpLinkClosed();
 
 // Closes the main window's serial port and keeps the wireless flag of the last
-// slave sub-record in the session header. The TCP socket stays connected.
+// slave sub-record in the session header. The TCP socket stays connected, and
+// so does the serial port while a recording runs.
 void CloseDataPort();
+// Opens the main window's serial port again on the device and settings it had,
+// dropping bytes from before. False when it will not open (or was never set up).
+bool ReopenDataPort();
 
 // Where packets come from: the unit's link, or a replay (its number, from
 // mBinIO::ReplayNumber).
@@ -98,7 +102,8 @@ inline constexpr int kUnitLink = 0;
 inline int gOrigin = kUnitLink;
 
 // One whole packet received or replayed: decoded by the decoder choice and,
-// while a recording runs, appended to the raw log whatever the decode gave.
+// while a recording runs, appended to the raw log whatever the decode gave
+// when it comes from the unit's link (a replayed packet never is).
 // A packet from another origin than the one before begins a new source
 // (BeginSource) and the missed count afresh: the gap between a log's clock
 // and the unit's says nothing of lost packets. The decoder's result: true

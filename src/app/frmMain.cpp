@@ -1096,21 +1096,31 @@ void frmMain::mnuCalibrAnthro_Click()
 }
 void frmMain::mnuCalibrLog_Click()
 {
-    // The recording takes packets once some command opens the link.
-    mBinIO::StartLog();
-    AddChild(new fCheckChans);
-    AddChild(new fTrackChans);
+    // The recording takes packets once some command opens the link. The
+    // indicators are its windows: the closing of either ends it.
+    const int recording = mBinIO::StartLog() ? mBinIO::RecordingNumber() : 0;
+    auto* profile = new fCheckChans;
+    auto* traces = new fTrackChans;
+    profile->OwnRecording = traces->OwnRecording = recording;
+    AddChild(profile);
+    AddChild(traces);
     Arrange(2);
 }
 void frmMain::mnuCalibrReadLog_Click()
 {
     // A missing log is left to the replay, which plays nothing; another kind of file is refused.
-    if (mGlobFunc::FileExists(mBinIO::gLogFileName) && !mZQR::CheckRawLog(mBinIO::gLogFileName))
+    const bool exists = mGlobFunc::FileExists(mBinIO::gLogFileName);
+    if (exists && (!mZQR::CheckRawLog(mBinIO::gLogFileName) || !mBinIO::MayReplay()))
         return;
-    AddChild(new fCheckChans);
-    AddChild(new fTrackChans);
+    auto* profile = new fCheckChans;
+    auto* traces = new fTrackChans;
+    AddChild(profile);
+    AddChild(traces);
     Arrange(1);
     mBinIO::OpenLogForReplay(mBinIO::gLogFileName);
+    // The replay's windows: the closing of either ends it.
+    if (mBinIO::ReplayFileOpen())
+        profile->OwnReplay = traces->OwnReplay = mBinIO::ReplayNumber();
 }
 
 void frmMain::mnuSampleRower_Click()
@@ -1215,6 +1225,9 @@ void frmMain::mnuViewSwap_Click()
 
 void frmMain::mnuPlayRawRower_Click()
 {
+    // Asked before a file is: a replay never goes into a recording.
+    if (!mBinIO::MayReplay())
+        return;
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("*"), QStringLiteral("In"),
                                     gSessionFolder);
     if (path.isEmpty() || !mZQR::CheckRawLog(path))
@@ -1223,16 +1236,24 @@ void frmMain::mnuPlayRawRower_Click()
     AddChild(panel);
     panel->setWindowTitle(QStringLiteral("Playing Sample from file ") + path);
     mBinIO::OpenLogForReplay(path);
+    // The replay's panel: its closing ends the replay.
+    if (mBinIO::ReplayFileOpen())
+        panel->OwnReplay = mBinIO::ReplayNumber();
 }
 void frmMain::mnuPlayRawCoach_Click()
 {
+    if (!mBinIO::MayReplay())
+        return;
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("zqr"), QStringLiteral("In"),
                                     gSessionFolder);
     if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     mBinIO::OpenLogForReplay(path);
-    // Shown as it loads: the replay's samples reach it without InitMode.
-    AddChild(new fData01real);
+    // Shown as it loads: the replay's samples reach it without InitMode. Its closing ends the replay.
+    auto* panel = new fData01real;
+    if (mBinIO::ReplayFileOpen())
+        panel->OwnReplay = mBinIO::ReplayNumber();
+    AddChild(panel);
 }
 bool frmMain::ChooseSample()
 {
@@ -1507,7 +1528,7 @@ void frmMain::cmdToolBar_Click(int Index)
         break;
     case 6: // logging toggle: the caption shows whether a recording runs, whatever the press achieved
         if (gLogOn)
-            mBinIO::CloseLogFiles();
+            mBinIO::CloseLog();
         else
             mBinIO::StartLog();
         if (gLogOn)
@@ -1523,11 +1544,25 @@ void frmMain::cmdToolBar_Click(int Index)
 void frmMain::RecordingStarted()
 {
     setToolBarButton(6, QStringLiteral("Stop Log"), kPressedColor);
+    recordingChanged();
 }
 
 void frmMain::RecordingStopped()
 {
     setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
+    recordingChanged();
+}
+
+void frmMain::recordingChanged()
+{
+    for (QMdiSubWindow* s : mdiArea->subWindowList())
+        if (DataForm* f = AsDataForm(s))
+            f->RecordingChanged();
+}
+
+void frmMain::ReplayEnded()
+{
+    setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
 }
 
 void frmMain::opConnection_Click(int Index)
@@ -1604,10 +1639,10 @@ void frmMain::Timer1_Timer()
     if (!gReplayOn || !mBinIO::ReplayFileOpen())
         return;
     if (mBinIO::ReplayPastEnd()) {
-        mBinIO::CloseLogFiles();
+        // The replay ends, and its windows with the others that take data; a
+        // recording never runs beside a replay.
+        mBinIO::CloseReplay();
         CloseDForms();
-        // Nothing plays now: the replay button offers a new replay.
-        setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
         return;
     }
     Packet packet;

@@ -100,6 +100,7 @@ public:
     // The Log Data button goes back to "Start Log".
     void RecordingStarted() override;
     void RecordingStopped() override;
+    void ReplayEnded() override;
 
     QSerialPort* SerialPort() override { return MSComm1; }
     QTcpSocket* TcpSocket() override { return tcpServer; }
@@ -266,6 +267,8 @@ private:
     // DrawData on every window tagged "D"; a source number (0 or above,
     // mComFast::gSource) first tells each window whose samples came from another.
     void drawDataForms(int source);
+    // Tells every data window that a recording started or ended.
+    void recordingChanged();
     double dpiX() const;
     double dpiY() const;
 

@@ -22,4 +22,13 @@ public:
     // a time origin, strokes or averages starts them afresh, so that it never
     // shows the unit's clock or counts mixed with a log's.
     virtual void NewSource() {}
+
+    // The replay the window was opened to show, and the recording it started
+    // or was opened with (their numbers in the raw-log module; 0 for none).
+    // Its closing ends them, if they still run, and no other.
+    int OwnReplay = 0;
+    int OwnRecording = 0;
+    // A recording started or ended, whichever window did it: a window that
+    // offers to start or stop one says now which it will do.
+    virtual void RecordingChanged() {}
 };

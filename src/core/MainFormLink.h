@@ -81,6 +81,8 @@ public:
     // stops one shows whether one runs.
     virtual void RecordingStarted() {}
     virtual void RecordingStopped() {}
+    // A replay ended, however (its end, its window closing, a recording the user chose over it).
+    virtual void ReplayEnded() {}
     // The telemetry link controls: serial port, TCP socket, replay timer.
     virtual QSerialPort* SerialPort() { return nullptr; }
     virtual QTcpSocket* TcpSocket() { return nullptr; }

@@ -532,7 +532,9 @@ void fData01Catch::closeEvent(QCloseEvent* e)
         PanelPlace::Save(this, QString::fromLatin1(kSection));
     // A recording still running ends with its file whole; this panel opens no data view.
     if (gLogOn || mBinIO::LogFileOpen())
-        mBinIO::CloseLogFiles();
+        mBinIO::CloseLog();
+    // The replay this panel was opened to show ends with it: the unit's packets reach the windows again.
+    mBinIO::EndReplay(OwnReplay);
 }
 
 void fData01Catch::DoAction(int16_t Index)

@@ -168,6 +168,7 @@ fData01Coach::fData01Coach(QWidget* parent) : QWidget(parent)
     connect(cmdExit, &QPushButton::clicked, this, &fData01Coach::cmdExit_Click);
 
     // 2. A recording that runs goes on into the panel: it ends at the user's word.
+    RecordingChanged();
     gDTcur = gDT;
     lbKeyNote = KeyNote::Make(this, Label1->font());
     openStroke();
@@ -403,13 +404,17 @@ bool fData01Coach::CheckCycle()
 
 void fData01Coach::cmdStart_Click()
 {
-    if (gLogOn) {
-        mBinIO::CloseLogFiles();
-        cmdStart->setText(QStringLiteral("St&art logging (Space)"));
-        gLogOn = false;
-    } else {
+    if (gLogOn)
+        mBinIO::CloseLog();
+    else
         mBinIO::StartLog();
-    }
+    RecordingChanged();
+}
+
+void fData01Coach::RecordingChanged()
+{
+    // The button says what pressing it does, whichever window started or ended the recording.
+    cmdStart->setText(gLogOn ? QStringLiteral("St&op logging (Space)") : QStringLiteral("St&art logging (Space)"));
 }
 
 void fData01Coach::cmdExit_Click()
@@ -460,7 +465,7 @@ void fData01Coach::closeEvent(QCloseEvent* e)
     if (gLogOn) {
         // The log this recording wrote, whatever raw log was picked (or a pick cancelled) since.
         const QString raw = mBinIO::RecordingPath();
-        mBinIO::CloseLogFiles();
+        mBinIO::CloseLog();
         // The force offsets the oars corrected during the recording go with the session.
         mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
         if (gMainForm && !raw.isEmpty())

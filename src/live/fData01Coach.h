@@ -2,7 +2,8 @@
 // row per seat (or per scull), one column per target value of the current
 // target row, each cell coloured by how it compares with its target; with the
 // elapsed time, the stroke count and the last and average stroke rates, and a
-// button that starts and ends a recording. Every oar has its own cOarVars.
+// button that starts and ends a recording, its caption saying which it will do
+// whichever window started or ended the recording. Every oar has its own cOarVars.
 //
 // It takes every sample while open (Tag "D"). Space starts or ends a
 // recording, Esc closes it. It keeps its place, display mode and sculling mode
@@ -37,6 +38,8 @@ public:
     // Samples from another source (a replay started): time, strokes, rates and
     // the oars' values start again, as in a panel just opened.
     void NewSource() override;
+    // The logging button's caption follows the recording: start or stop.
+    void RecordingChanged() override;
     // True when a stroke was detected at this sample.
     bool CheckCycle();
     void AdjustTargets();

@@ -146,12 +146,9 @@ void fData01RP3::Form_Load()
     Picture1->BackColor = uint32_t(gRGBArr[0]) & 0xFFFFFF;
     Picture1->DrawWidth = 2;
 
-    // 2. Not logging.
+    // 2. The monitor log off. A recording that runs goes on into the panel: it ends at the user's word.
     mPMI::gPMLogOn = false;
     mPMI::gPMLogNo.reset(); // a comparison log left open is closed, not just forgotten
-    if (gLogOn)
-        mBinIO::CloseLog(); // a recording running now ends with its log whole
-    gLogOn = false;
     setPrompt();
 
     // 3, 4. The graphs.
@@ -363,8 +360,9 @@ void fData01RP3::keyPressEvent(QKeyEvent* e)
         Form_Paint();
         return;
     case Qt::Key_Escape:
-        mComFast::CloseDataPort();
+        // Closed first: a recording it ends no longer holds the main window's port open.
         close();
+        mComFast::CloseDataPort();
         return;
     case Qt::Key_Space:
         // A pause needs a replay: with none open the key does nothing.
@@ -397,7 +395,7 @@ void fData01RP3::closeEvent(QCloseEvent* e)
     if (gLogOn || mBinIO::LogFileOpen()) {
         // The data view reads the raw log this recording wrote, whatever name was picked since.
         const QString raw = mBinIO::RecordingPath();
-        mBinIO::CloseLogFiles();
+        mBinIO::CloseLog();
         if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
             gMainForm->OpenDataView(raw, 0, gSampleTitle);
     }

@@ -8,7 +8,9 @@
 // log. No menu command opens it and the main window's dispatch does not reach
 // it (it is not tagged "D"): its own receive handler takes every new packet,
 // its timer repaints and takes a sample that came through the main window's
-// link (the TCP connection) in the meantime.
+// link (the TCP connection) in the meantime. A recording that runs when it
+// opens goes on; closing it during a recording ends that recording and opens
+// a data view on the raw log.
 #pragma once
 
 #include "acquisition/PacketFramer.h"

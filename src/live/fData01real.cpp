@@ -329,8 +329,10 @@ void fData01real::closeEvent(QCloseEvent* e)
         // The log this recording wrote: the shared name follows every raw log
         // the user picks meanwhile, and a cancelled pick empties it.
         const QString raw = mBinIO::RecordingPath();
-        mBinIO::CloseLogFiles();
+        mBinIO::CloseLog();
         if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
             gMainForm->OpenDataView(raw, 0, gSampleTitle);
     }
+    // The replay this panel was opened to show ends with it: the unit's packets reach the windows again.
+    mBinIO::EndReplay(OwnReplay);
 }

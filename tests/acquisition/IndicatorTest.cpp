@@ -725,19 +725,40 @@ TEST_F(IndicatorKeysTest, EnterInTheTracesStartsARecordingAndClosingEndsIt)
     EXPECT_FALSE(mBinIO::LogFileOpen());
 }
 
-TEST_F(IndicatorKeysTest, ClosingTheProfileEndsARecordingAndAReplay)
+// An indicator's closing ends the recording or the replay it was opened for
+// (the commands that open it say which), and no other.
+TEST_F(IndicatorKeysTest, ClosingTheProfileEndsOnlyWhatItWasOpenedFor)
 {
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/old.zqr");
     UnitSimulator::MasterSample s;
     TestEnv::WriteFile(log, UnitSimulator::MasterPacket(s));
-    auto* check = new fCheckChans;
-    QMdiSubWindow* sub = main->AddChild(check);
+    const auto open = [&](int ownRecording, int ownReplay) {
+        auto* check = new fCheckChans;
+        check->OwnRecording = ownRecording;
+        check->OwnReplay = ownReplay;
+        return main->AddChild(check);
+    };
+    const auto close = [](QMdiSubWindow* sub) {
+        sub->close();
+        QApplication::processEvents();
+    };
     ASSERT_TRUE(mBinIO::StartLog());
+    close(open(0, 0));
+    EXPECT_TRUE(gLogOn);
+    const int recording = mBinIO::RecordingNumber();
+    close(open(recording + 1, 0));
+    EXPECT_TRUE(gLogOn);
+    close(open(recording, 0));
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+
     mBinIO::OpenLogForReplay(log);
     ASSERT_TRUE(gReplayOn);
-    sub->close();
-    QApplication::processEvents();
-    EXPECT_FALSE(gLogOn);
+    const int replay = mBinIO::ReplayNumber();
+    close(open(recording, 0));
+    close(open(0, replay - 1));
+    EXPECT_TRUE(gReplayOn);
+    close(open(0, replay));
     EXPECT_FALSE(gReplayOn);
     EXPECT_FALSE(mBinIO::ReplayFileOpen());
 }

@@ -185,11 +185,21 @@ TEST_F(RawLogTest, LogThatCannotBeCreatedLeavesLoggingOff)
     EXPECT_FALSE(mBinIO::AppendPacket(MasterPacketAt(1000)));
 }
 
-TEST_F(RawLogTest, StartingAgainClosesTheOpenLogFirst)
+// Starting a recording while one runs asks first: No leaves it running,
+// Yes closes it whole and starts the next.
+TEST_F(RawLogTest, StartingAgainAsksAndClosesTheOpenLogFirst)
 {
     ASSERT_TRUE(mBinIO::StartLog());
     const QByteArray p1 = MasterPacketAt(1000), p2 = MasterPacketAt(1040);
     mComFast::TakePacket(AsPacket(p1));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
+    EXPECT_FALSE(mBinIO::StartLog());
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("A recording is running. Stop it and start a new one?"));
+    EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(mBinIO::RecordingPath(), logPath);
+    EXPECT_EQ(gSess.Main.SampleCount, 4);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
     ASSERT_TRUE(mBinIO::StartLog());
     EXPECT_EQ(mBinIO::gLogFileName, folder + QStringLiteral("/Sess_004.zqr"));
     EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 04"));
@@ -257,7 +267,6 @@ TEST_F(ReplayTest, OnePacketPerTickThenTheEndClosesTheFilesAndTheDataWindows)
     const QByteArray p1 = MasterPacketAt(1000), p2 = UnitSimulator::SlavePacket(67, 1040, e);
     const QString replayed = folder + QStringLiteral("/old.zqr");
     TestEnv::WriteFile(replayed, p1 + p2);
-    ASSERT_TRUE(mBinIO::StartLog()); // a recording runs beside the replay
 
     mComFast::gRawRow[3] = 77;
     mBinIO::OpenLogForReplay(replayed);
@@ -283,24 +292,59 @@ TEST_F(ReplayTest, OnePacketPerTickThenTheEndClosesTheFilesAndTheDataWindows)
     main->Timer1_Timer(); // ends the replay
     EXPECT_FALSE(gReplayOn);
     EXPECT_FALSE(mBinIO::ReplayFileOpen());
-    EXPECT_FALSE(gLogOn);
     EXPECT_FALSE(FormOpen());
     main->Timer1_Timer(); // later ticks do nothing
     EXPECT_EQ(times.size(), 2u);
 }
 
-TEST_F(ReplayTest, ReplayedPacketsAreAppendedToARecordingThatRuns)
+// A recording holds the unit's packets only: a replay does not start beside
+// it until the user stops it, and no replayed packet is ever appended. A
+// recording asked for during a replay ends the replay first, if the user will.
+TEST_F(ReplayTest, ARecordingAndAReplayNeverRunAtOnce)
 {
     const QString replayed = folder + QStringLiteral("/old.zqr");
     const QByteArray p1 = MasterPacketAt(1000), p2 = MasterPacketAt(1040);
-    TestEnv::WriteFile(replayed, QByteArray("\x11\x22", 2) + p1 + p2);
+    TestEnv::WriteFile(replayed, p1 + p2);
     ASSERT_TRUE(mBinIO::StartLog());
     mBinIO::OpenLogForReplay(replayed);
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_TRUE(mComFast::TakePacket(AsPacket(p1), mBinIO::ReplayNumber() + 1));
+    EXPECT_TRUE(mComFast::TakePacket(AsPacket(p2)));
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p2);
+
+    const QString stop = QStringLiteral("A recording is running. Stop it to replay a log?");
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
+    EXPECT_FALSE(mBinIO::MayReplay());
+    EXPECT_EQ(Dialogs::History().back().text, stop);
+    EXPECT_TRUE(gLogOn);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+    EXPECT_TRUE(mBinIO::MayReplay());
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::LogFileOpen());
+    EXPECT_EQ(TestEnv::ReadFile(logPath), p2);
+    EXPECT_TRUE(mBinIO::MayReplay()); // nothing to ask now
+
+    mBinIO::OpenLogForReplay(replayed);
+    ASSERT_TRUE(mBinIO::ReplayFileOpen());
     main->Timer1->stop();
     main->Timer1_Timer();
+    gReplayOn = false; // paused
+    const QString replace = QStringLiteral("A log is being replayed. Stop the replay to start a recording?");
+    const int16_t counter = gSess.Main.SampleCount;
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
+    EXPECT_FALSE(mBinIO::StartLog());
+    EXPECT_EQ(Dialogs::History().back().text, replace);
+    EXPECT_TRUE(mBinIO::ReplayFileOpen());
+    EXPECT_EQ(gSess.Main.SampleCount, counter);
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+    ASSERT_TRUE(mBinIO::StartLog());
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    EXPECT_FALSE(gReplayOn);
     main->Timer1_Timer();
-    EXPECT_EQ(times.size(), 2u);
-    EXPECT_EQ(TestEnv::ReadFile(logPath), p1 + p2);
+    EXPECT_EQ(times.size(), 1u);
+    mBinIO::CloseLog();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), QByteArray());
 }
 
 TEST_F(ReplayTest, TruncatedLastPacketIsNotReplayed)

@@ -287,17 +287,17 @@ TEST_F(CoachPanelTest, StrokeLabelsFromTheKeyChannel)
 TEST_F(CoachPanelTest, SpaceAndTheButtonStartAndEndARecording)
 {
     fData01Coach p;
-    const QString caption = QStringLiteral("St&art logging (Space)");
-    EXPECT_EQ(p.cmdStart->text(), caption);
+    const QString start = QStringLiteral("St&art logging (Space)");
+    EXPECT_EQ(p.cmdStart->text(), start);
     EXPECT_EQ(p.cmdExit->text(), QStringLiteral("Exit (ESC)"));
     p.cmdStart->click();
     EXPECT_TRUE(gLogOn);
-    EXPECT_EQ(p.cmdStart->text(), caption);
+    EXPECT_EQ(p.cmdStart->text(), QStringLiteral("St&op logging (Space)"));
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QApplication::sendEvent(&p, &space);
     EXPECT_FALSE(gLogOn);
     EXPECT_FALSE(mBinIO::LogFileOpen());
-    EXPECT_EQ(p.cmdStart->text(), caption);
+    EXPECT_EQ(p.cmdStart->text(), start);
 }
 
 TEST_F(CoachPanelTest, ScullingModeChangeWaitsForTheNextOpening)

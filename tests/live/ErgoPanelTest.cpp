@@ -353,12 +353,6 @@ TEST_F(ErgoPanelTest, KeysRecordPauseOnlyAReplayAndClose)
     press(p, Qt::Key_Space);
     EXPECT_FALSE(gReplayOn);
 
-    press(p, Qt::Key_Return);
-    ASSERT_TRUE(gLogOn);
-    EXPECT_EQ(mBinIO::gLogFileName, gSessionFolder + QStringLiteral("Erg_002.zqr"));
-    ASSERT_TRUE(mBinIO::AppendPacket(UnitSimulator::MasterPacket(Rower().Packet(1))));
-    EXPECT_EQ(p->lbLabs[5]->text(), QStringLiteral("Press ESC to finish sampling"));
-
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/one.zqr");
     TestEnv::WriteFile(log, UnitSimulator::MasterPacket(Rower().Packet(1)));
     mBinIO::OpenLogForReplay(log);
@@ -367,12 +361,46 @@ TEST_F(ErgoPanelTest, KeysRecordPauseOnlyAReplayAndClose)
     press(p, Qt::Key_Space);
     EXPECT_TRUE(gReplayOn);
 
+    // A recording takes the unit's packets: the replay ends first, when the user agrees.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+    press(p, Qt::Key_Return);
+    ASSERT_TRUE(gLogOn);
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    EXPECT_EQ(Dialogs::History().back().text,
+              QStringLiteral("A log is being replayed. Stop the replay to start a recording?"));
+    EXPECT_EQ(mBinIO::gLogFileName, gSessionFolder + QStringLiteral("Erg_002.zqr"));
+    ASSERT_TRUE(mBinIO::AppendPacket(UnitSimulator::MasterPacket(Rower().Packet(1))));
+    EXPECT_EQ(p->lbLabs[5]->text(), QStringLiteral("Press ESC to finish sampling"));
+
     QPointer<QWidget> watch(p);
     press(p, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(watch.isNull());
     EXPECT_FALSE(gLogOn);
     EXPECT_EQ(DataViews().size(), 1); // the recording it ended
+}
+
+// A recording that runs when the panel opens goes on into it, as into the
+// other live panels (the opening ended it, the log cut short while the unit
+// went on), and ends when the panel closes, its data view opened.
+TEST_F(ErgoPanelTest, OpeningCarriesOnARunningRecording)
+{
+    ASSERT_TRUE(mBinIO::StartLog());
+    const QString path = mBinIO::RecordingPath();
+    const QByteArray p1 = UnitSimulator::MasterPacket(Rower().Packet(1));
+    const QByteArray p2 = UnitSimulator::MasterPacket(Rower().Packet(1.02));
+    ASSERT_TRUE(mBinIO::AppendPacket(p1));
+    fData01RP3* p = Open();
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(mBinIO::RecordingPath(), path);
+    EXPECT_EQ(p->lbLabs[5]->text(), QStringLiteral("Press ESC to finish sampling"));
+    ASSERT_TRUE(mBinIO::AppendPacket(p2));
+    p->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(path), p1 + p2);
+    ASSERT_EQ(DataViews().size(), 1);
+    EXPECT_EQ(DataViews()[0]->mRawFN, path);
 }
 
 TEST_F(ErgoPanelTest, DampLogIsOpenedEmptyAskedBeforeReplacingAndReportedWhenItCannotBe)

@@ -255,20 +255,25 @@ TEST_F(RowerPanelTest, OpeningCarriesOnARunningRecordingAndReplay)
     ASSERT_TRUE(mBinIO::StartLog());
     const QByteArray log = ExampleRecording::RawLogOfPackets(10);
     LivePanel::PlayPackets(log, [] {});
+    const QByteArray more = ExampleRecording::RawLogOfPackets(3);
+    {
+        fData01real p;
+        p.InitMode(1, QString());
+        EXPECT_TRUE(gLogOn);
+        EXPECT_TRUE(mBinIO::LogFileOpen());
+        LivePanel::PlayPackets(more, [] {});
+    }
+    mBinIO::CloseLog();
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), log + more);
+
+    // A replay (which never runs beside a recording) goes on too.
     const QString replayed = TestEnv::ScratchFolder() + QStringLiteral("/replay.zqr");
     TestEnv::WriteFile(replayed, ExampleRecording::RawLog(1));
     mBinIO::OpenLogForReplay(replayed);
-
     fData01real p;
     p.InitMode(1, QString());
-    EXPECT_TRUE(gLogOn);
-    EXPECT_TRUE(mBinIO::LogFileOpen());
     EXPECT_TRUE(gReplayOn);
     EXPECT_TRUE(mBinIO::ReplayFileOpen());
-    const QByteArray more = ExampleRecording::RawLogOfPackets(3);
-    LivePanel::PlayPackets(more, [] {});
-    mBinIO::CloseLogFiles();
-    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), log + more);
 }
 
 TEST_F(RowerPanelTest, ClosingWithoutARecordingOpensNothing)

@@ -1,0 +1,574 @@
+// A recording the user started ends only at the user's word, and holds the
+// unit's packets only. The simulated unit rows over a loopback TCP connection
+// or a pseudo-terminal into the main window while the windows a coach uses
+// come and go: channel indicators, the re-zeroing and calibration windows,
+// replays of a log, the coach's panel with its logging button.
+#include "live/LivePanelFixture.h"
+
+#include "acquisition/fCheckChans.h"
+#include "acquisition/fDoCalibr.h"
+#include "acquisition/fDoReZero.h"
+#include "acquisition/fTrackChans.h"
+#include "acquisition/mBinIO.h"
+#include "app/frmMain.h"
+#include "live/fData01Catch.h"
+#include "live/fData01Coach.h"
+#include "live/fData01real.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "support/UnitLink.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using UnitLink::WaitFor;
+
+namespace {
+
+const QString kStartLogging = QStringLiteral("St&art logging (Space)");
+const QString kStopLogging = QStringLiteral("St&op logging (Space)");
+const QString kStopToReplay = QStringLiteral("A recording is running. Stop it to replay a log?");
+const QString kStopToRecord = QStringLiteral("A log is being replayed. Stop the replay to start a recording?");
+
+enum class Link { Tcp, Serial };
+
+const char* Name(Link link) { return link == Link::Tcp ? "TCP" : "serial"; }
+
+void Key(QWidget* w, int key)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class RecordingsTest : public ::testing::Test {
+public: // the tables of ways below reach the fixture
+    void SetUp() override
+    {
+        LivePanel::UseExampleSession();
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 860);
+        main->show();
+        // The unit rows with its own clock, from 80 s; the example log's runs from 600 s.
+        PacketFramer framer;
+        framer.Feed(ExampleRecording::RawLog(12));
+        for (Packet p; framer.Next(p);) {
+            QByteArray b = p.Framed;
+            const int64_t ms = 80000 + 40 * int64_t(unitPackets.size());
+            for (int i = 0; i < 5; ++i)
+                b[4 + i] = char((ms >> (7 * i)) & 0x7F);
+            unitPackets.push_back(b);
+        }
+        example = gSessionFolder + QStringLiteral("Example.zqr");
+        TestEnv::WriteFile(example, ExampleRecording::RawLog(4));
+    }
+    void TearDown() override { main.reset(); }
+
+    // The link chosen; the next command that takes data opens it.
+    void Choose(Link link)
+    {
+        link_ = link;
+        if (link == Link::Tcp) {
+            tcp = std::make_unique<UnitLink::TcpUnit>();
+            ASSERT_TRUE(tcp->IsListening());
+            main->opConnection_Click(1);
+            Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"),
+                                  QStringLiteral("127.0.0.1"));
+            Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), tcp->Port());
+        } else {
+            pty = std::make_unique<UnitLink::PtyUnit>();
+            ASSERT_TRUE(pty->IsOpen());
+            main->opConnection_Click(0);
+            qputenv("KESTANE_SERIAL_PORTS", pty->SlavePath().toLocal8Bit());
+        }
+    }
+    // Sample > All Panels on the chosen link, and a window that keeps the samples it is given.
+    void OpenPanels()
+    {
+        main->mnuSampleTwoPanels_Click();
+        if (tcp) {
+            ASSERT_TRUE(tcp->WaitForClient());
+        } else {
+            ASSERT_TRUE(main->MSComm1->isOpen());
+        }
+        seen = new UnitLink::CountingForm;
+        main->AddChild(seen);
+    }
+
+    // The unit's next packet, sent as the link brings it.
+    void SendNext()
+    {
+        ASSERT_LT(next, unitPackets.size());
+        const QByteArray& p = unitPackets[next++];
+        if (tcp) {
+            // A packet length of bytes without a sync byte after it: the packet is taken at once.
+            ASSERT_TRUE(tcp->Send(p + QByteArray(mComFast::gPacketLen, '\x05')));
+        } else {
+            ASSERT_TRUE(pty->Send(p));
+        }
+    }
+    // The unit's next n packets, each waited for in the recording.
+    void Record(int n)
+    {
+        const QString path = mBinIO::RecordingPath();
+        ASSERT_FALSE(path.isEmpty());
+        for (int k = 0; k < n; ++k) {
+            recorded += unitPackets[next];
+            ASSERT_NO_FATAL_FAILURE(SendNext());
+            ASSERT_TRUE(WaitFor([&] { return QFileInfo(path).size() == recorded.size(); })) << next;
+        }
+    }
+    // The unit's next n packets, each waited for in the windows.
+    void Show(int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            const int draws = seen->Draws();
+            ASSERT_NO_FATAL_FAILURE(SendNext());
+            ASSERT_TRUE(WaitFor([&] { return seen->Draws() == draws + 1; })) << next;
+            ASSERT_LT(seen->Samples.back()[0], 600) << "not the unit's sample";
+        }
+    }
+    // Replay ticks by hand: the machine's pace decides nothing.
+    void Tick(int n)
+    {
+        main->Timer1->stop();
+        for (int k = 0; k < n; ++k)
+            main->Timer1_Timer();
+        QApplication::processEvents();
+    }
+
+    template <typename T>
+    T* Last() const
+    {
+        const auto subs = main->mdiArea->subWindowList(QMdiArea::CreationOrder);
+        for (qsizetype i = subs.size() - 1; i >= 0; --i)
+            if (auto* w = qobject_cast<T*>(subs[i]->widget()))
+                return w;
+        return nullptr;
+    }
+    void CloseBox(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        w->parentWidget()->close();
+        QApplication::processEvents();
+    }
+    QPushButton* LogButton() const { return main->cmdToolBar[6]; }
+
+    std::unique_ptr<frmMain> main;
+    std::unique_ptr<UnitLink::TcpUnit> tcp;
+    std::unique_ptr<UnitLink::PtyUnit> pty;
+    Link link_ = Link::Tcp;
+    UnitLink::CountingForm* seen = nullptr;
+    std::vector<QByteArray> unitPackets;
+    size_t next = 0;
+    QByteArray recorded;
+    QString example;
+};
+
+// Indicators and the calibration windows come and go while Log Data records
+// and the live panels carry the recording on: the log keeps every packet the
+// unit sends and the tool bar goes on offering to stop. (Closing an indicator
+// ended the recording, and Esc there or Stop Data in the re-zeroing or
+// calibration window closed the serial link it took its packets from.)
+TEST_F(RecordingsTest, ChannelIndicatorsAndCalibrationWindowsEndNoRecording)
+{
+    struct Way {
+        const char* name;
+        void (frmMain::*open)();
+        std::function<void(RecordingsTest&)> close;
+    };
+    const Way ways[] = {
+        {"Check Channels, the profile's close box", &frmMain::mnuCalibrCheck_Click,
+         [](RecordingsTest& t) {
+             t.CloseBox(t.Last<fCheckChans>());
+             t.CloseBox(t.Last<fTrackChans>());
+         }},
+        {"Check Channels, Esc in the profile", &frmMain::mnuCalibrCheck_Click,
+         [](RecordingsTest& t) {
+             Key(t.Last<fCheckChans>(), Qt::Key_Escape);
+             QApplication::processEvents();
+             t.CloseBox(t.Last<fTrackChans>());
+         }},
+        {"Check Channels, Esc in the traces", &frmMain::mnuCalibrCheck_Click,
+         [](RecordingsTest& t) {
+             Key(t.Last<fTrackChans>(), Qt::Key_Escape);
+             QApplication::processEvents();
+             t.CloseBox(t.Last<fCheckChans>());
+         }},
+        {"ReZero Channels, Start and Stop Data, Cancel, the indicator's close box",
+         &frmMain::mnuCalibrReZero_Click,
+         [](RecordingsTest& t) {
+             fDoReZero* w = t.Last<fDoReZero>();
+             ASSERT_NE(w, nullptr);
+             w->cmdArr[0]->click();
+             w->cmdArr[1]->click();
+             w->cmdArr[4]->click();
+             QApplication::processEvents();
+             t.CloseBox(t.Last<fCheckChans>());
+         }},
+        {"Do Calibration, Start and Stop Data, Esc in the indicator", &frmMain::mnuCalibrDo_Click,
+         [](RecordingsTest& t) {
+             fDoCalibr* w = t.Last<fDoCalibr>();
+             ASSERT_NE(w, nullptr);
+             w->TBoxArr[0]->setText(QStringLiteral("1"));
+             w->cmdArr[0]->click();
+             w->cmdArr[1]->click();
+             // Its data stopped, though the port stays open for the recording: no point is put.
+             Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+             w->cmdArr[2]->click();
+             EXPECT_TRUE(Dialogs::History().back().text.startsWith(QStringLiteral("No point was put")));
+             Key(t.Last<fCheckChans>(), Qt::Key_Escape);
+             QApplication::processEvents();
+             t.CloseBox(w);
+         }},
+    };
+    for (const Link link : {Link::Tcp, Link::Serial}) {
+        SCOPED_TRACE(Name(link));
+        ASSERT_NO_FATAL_FAILURE(Choose(link));
+        ASSERT_NO_FATAL_FAILURE(OpenPanels());
+        LogButton()->click(); // Log Data
+        ASSERT_TRUE(gLogOn);
+        const QString recording = mBinIO::RecordingPath();
+        ASSERT_NO_FATAL_FAILURE(Record(20));
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name);
+            (main.get()->*way.open)();
+            ASSERT_NO_FATAL_FAILURE(Record(10));
+            ASSERT_NO_FATAL_FAILURE(way.close(*this));
+            EXPECT_TRUE(gLogOn);
+            EXPECT_EQ(mBinIO::RecordingPath(), recording);
+            EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
+            EXPECT_NE(Last<fData01real>(), nullptr);
+            EXPECT_NE(Last<fData01Coach>(), nullptr);
+            EXPECT_EQ(Last<fCheckChans>(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(Record(10));
+        }
+        LogButton()->click(); // Stop Log: the user's word
+        EXPECT_FALSE(gLogOn);
+        EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+        EXPECT_TRUE(LivePanel::DataViews(*main).isEmpty());
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            s->close();
+        QApplication::processEvents();
+        tcp.reset();
+        pty.reset();
+        main->MSComm1->close();
+        recorded.clear();
+    }
+}
+
+// Calibrate > Log Channels and Enter in the traces start a recording that
+// the indicators' closing ends, as before; an indicator opened beside it ends nothing.
+TEST_F(RecordingsTest, IndicatorsEndTheRecordingTheyStartedOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    ASSERT_NO_FATAL_FAILURE(OpenPanels());
+    // Log Channels: its profile's closing ends its recording.
+    main->mnuCalibrLog_Click();
+    ASSERT_TRUE(gLogOn);
+    fCheckChans* ownProfile = Last<fCheckChans>();
+    fTrackChans* ownTraces = Last<fTrackChans>();
+    main->mnuCalibrCheck_Click(); // another pair beside it
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    CloseBox(Last<fTrackChans>());
+    CloseBox(Last<fCheckChans>());
+    EXPECT_TRUE(gLogOn);
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    CloseBox(ownProfile);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+
+    // Enter in the remaining traces: its closing ends that recording; a recording
+    // the tool bar started after it ended is not the traces' own.
+    Key(ownTraces, Qt::Key_Return);
+    ASSERT_TRUE(gLogOn);
+    recorded.clear();
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    LogButton()->click(); // Stop Log
+    LogButton()->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    CloseBox(ownTraces);
+    EXPECT_TRUE(gLogOn);
+
+    // Enter in the traces, or Log Channels, while a recording runs asks first:
+    // No leaves it running (it was cut off and a new one begun), Yes starts the next.
+    const QString running = mBinIO::RecordingPath();
+    recorded.clear();
+    main->mnuCalibrCheck_Click();
+    fTrackChans* traces = Last<fTrackChans>();
+    const QString ask = QStringLiteral("A recording is running. Stop it and start a new one?");
+    for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
+        Dialogs::Queue(Dialogs::Say(answer));
+        Key(traces, Qt::Key_Return);
+        EXPECT_EQ(Dialogs::History().back().text, ask);
+        if (answer == Dialogs::Answer::No) {
+            EXPECT_EQ(mBinIO::RecordingPath(), running);
+            Dialogs::Queue(Dialogs::Say(answer));
+            main->mnuCalibrLog_Click();
+            EXPECT_EQ(Dialogs::History().back().text, ask);
+            EXPECT_EQ(mBinIO::RecordingPath(), running);
+            ASSERT_NO_FATAL_FAILURE(Record(5));
+        }
+    }
+    EXPECT_EQ(TestEnv::ReadFile(running), recorded);
+    ASSERT_TRUE(gLogOn);
+    EXPECT_NE(mBinIO::RecordingPath(), running);
+    CloseBox(traces); // its own now
+    EXPECT_FALSE(gLogOn);
+}
+
+// A replay asked for while a recording runs is asked about first: No keeps
+// the recording and replays nothing, Yes stops the recording, then replays.
+// The recording holds the unit's packets alone. (The replayed log's packets
+// went into it after the unit's, the unit's were dropped meanwhile, and the
+// replay's end ended the recording.)
+TEST_F(RecordingsTest, AReplayAskedForDuringARecordingIsAskedAboutFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    struct Way {
+        const char* name;
+        std::function<void(frmMain&)> ask;
+        bool picks; // a file dialog follows the answer Yes
+    };
+    const Way ways[] = {
+        {"Play > Catch", [](frmMain& m) { m.mnuPlayRawRower_Click(); }, true},
+        {"Play > Simple", [](frmMain& m) { m.mnuPlayRawCoach_Click(); }, true},
+        {"the tool bar's Play Data", [](frmMain& m) { m.cmdToolBar_Click(5); }, true},
+        {"Calibrate > Read Log", [](frmMain& m) { m.mnuCalibrReadLog_Click(); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(OpenPanels());
+        LogButton()->click(); // Log Data
+        ASSERT_TRUE(gLogOn);
+        const QString recording = mBinIO::RecordingPath();
+        recorded.clear();
+        ASSERT_NO_FATAL_FAILURE(Record(10));
+
+        // No: nothing else is asked, nothing replayed, the recording goes on.
+        const size_t shown = Dialogs::History().size();
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
+        way.ask(*main);
+        ASSERT_EQ(Dialogs::History().size(), shown + 1);
+        EXPECT_EQ(Dialogs::History().back().text, kStopToReplay);
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+        EXPECT_EQ(Dialogs::History().back().buttons, Dialogs::Buttons::YesNo);
+        EXPECT_FALSE(mBinIO::ReplayFileOpen());
+        EXPECT_TRUE(gLogOn);
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
+        ASSERT_NO_FATAL_FAILURE(Record(10));
+
+        // Yes: the recording stops whole, then the log is replayed.
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+        if (way.picks)
+            Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, example));
+        way.ask(*main);
+        EXPECT_FALSE(gLogOn);
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+        ASSERT_TRUE(mBinIO::ReplayFileOpen());
+        const int draws = seen->Draws();
+        Tick(10);
+        EXPECT_EQ(seen->Draws(), draws + 10);
+        EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+        // The replay runs to its end, which closes the data windows.
+        Tick(2000);
+        EXPECT_FALSE(mBinIO::ReplayFileOpen());
+        EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+        EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+    }
+}
+
+// A recording asked for while a log is replayed is asked about too: No keeps
+// the replay, Yes ends it, and the recording takes the unit's packets, none
+// of the replay's.
+TEST_F(RecordingsTest, ARecordingAskedForDuringAReplayIsAskedAboutFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    ASSERT_NO_FATAL_FAILURE(OpenPanels());
+    main->mnuCalibrCheck_Click();
+    fTrackChans* traces = Last<fTrackChans>();
+    fData01Coach* coach = Last<fData01Coach>();
+    struct Way {
+        const char* name;
+        std::function<void()> start;
+    };
+    const Way ways[] = {
+        {"the tool bar's Log Data", [&] { LogButton()->click(); }},
+        {"the coach's panel's button", [&] { coach->cmdStart->click(); }},
+        {"Enter in the traces", [&] { Key(traces, Qt::Key_Return); }},
+        {"Calibrate > Log Channels", [&] { main->mnuCalibrLog_Click(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, example));
+        main->mnuPlayRawCoach_Click(); // Play > Simple
+        ASSERT_TRUE(mBinIO::ReplayFileOpen());
+        Tick(20);
+
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
+        way.start();
+        EXPECT_EQ(Dialogs::History().back().text, kStopToRecord);
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+        EXPECT_FALSE(gLogOn);
+        EXPECT_TRUE(gReplayOn);
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+        EXPECT_EQ(coach->cmdStart->text(), kStartLogging);
+
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+        way.start();
+        ASSERT_TRUE(gLogOn);
+        EXPECT_FALSE(mBinIO::ReplayFileOpen());
+        EXPECT_FALSE(gReplayOn);
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
+        EXPECT_EQ(coach->cmdStart->text(), kStopLogging);
+        const QString recording = mBinIO::RecordingPath();
+        recorded.clear();
+        ASSERT_NO_FATAL_FAILURE(Record(10));
+        Tick(5);
+        EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+        LogButton()->click(); // Stop Log
+        ASSERT_FALSE(gLogOn);
+        // The rower's panel the replay opened is still there: its closing ends nothing now.
+        CloseBox(Last<fData01real>());
+    }
+}
+
+// The coach's logging button says what pressing it does, whichever window
+// starts or ends the recording and whenever the panel opens. (It read
+// "Start logging (Space)" while Log Data recorded, and its press stopped the recording.)
+TEST_F(RecordingsTest, TheCoachsButtonSaysWhatPressingItDoes)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    main->mnuSampleCoach_Click();
+    fData01Coach* first = Last<fData01Coach>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->cmdStart->text(), kStartLogging);
+
+    LogButton()->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    EXPECT_EQ(first->cmdStart->text(), kStopLogging);
+    first->cmdStart->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(first->cmdStart->text(), kStartLogging);
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+    Key(first, Qt::Key_Space);
+    ASSERT_TRUE(gLogOn);
+    EXPECT_EQ(first->cmdStart->text(), kStopLogging);
+    LogButton()->click(); // Stop Log
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(first->cmdStart->text(), kStartLogging);
+
+    // A panel opened during a recording says so from the start.
+    LogButton()->click();
+    main->mnuSampleCoach_Click();
+    fData01Coach* second = Last<fData01Coach>();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->cmdStart->text(), kStopLogging);
+    Key(second, Qt::Key_Space);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(first->cmdStart->text(), kStartLogging);
+    EXPECT_EQ(second->cmdStart->text(), kStartLogging);
+    second->cmdStart->click();
+    ASSERT_TRUE(gLogOn);
+    EXPECT_EQ(first->cmdStart->text(), kStopLogging);
+
+    // A rower's panel that carried the recording on ends it as it closes.
+    main->mnuSampleRower_Click();
+    Key(Last<fData01real>(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(LivePanel::DataViews(*main).size(), 1);
+    EXPECT_EQ(first->cmdStart->text(), kStartLogging);
+    EXPECT_EQ(second->cmdStart->text(), kStartLogging);
+}
+
+// Closing the window that shows a replay ends the replay: the unit's packets
+// reach the windows again at once, over either link. A window opened beside
+// the replay ends nothing. (The replay ran on with no window to show it, and
+// the unit's packets were set aside until the log's end.)
+TEST_F(RecordingsTest, ClosingAReplaysWindowEndsTheReplay)
+{
+    struct Way {
+        const char* name;
+        std::function<void(RecordingsTest&)> open, close;
+    };
+    const auto pick = [](RecordingsTest& t) { Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, t.example)); };
+    const Way ways[] = {
+        {"Play > Catch, Esc in its panel",
+         [&](RecordingsTest& t) {
+             pick(t);
+             t.main->mnuPlayRawRower_Click();
+         },
+         [](RecordingsTest& t) { Key(t.Last<fData01Catch>(), Qt::Key_Escape); }},
+        {"Play > Simple, Esc in the rower's panel",
+         [&](RecordingsTest& t) {
+             pick(t);
+             t.main->mnuPlayRawCoach_Click();
+         },
+         [](RecordingsTest& t) { Key(t.Last<fData01real>(), Qt::Key_Escape); }},
+        {"the tool bar's Play Data, the panel's close box",
+         [&](RecordingsTest& t) {
+             pick(t);
+             t.main->cmdToolBar_Click(5);
+         },
+         [](RecordingsTest& t) { t.CloseBox(t.Last<fData01Catch>()); }},
+        {"Calibrate > Read Log, the profile's close box",
+         [](RecordingsTest& t) {
+             mBinIO::gLogFileName = t.example;
+             t.main->mnuCalibrReadLog_Click();
+         },
+         [](RecordingsTest& t) {
+             t.CloseBox(t.Last<fCheckChans>());
+             t.CloseBox(t.Last<fTrackChans>());
+         }},
+    };
+    for (const Link link : {Link::Tcp, Link::Serial}) {
+        SCOPED_TRACE(Name(link));
+        ASSERT_NO_FATAL_FAILURE(Choose(link));
+        main->mnuSampleCoach_Click(); // the unit's panel
+        ASSERT_TRUE(tcp ? tcp->WaitForClient() : main->MSComm1->isOpen());
+        seen = new UnitLink::CountingForm;
+        main->AddChild(seen);
+        ASSERT_NO_FATAL_FAILURE(Show(5));
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name);
+            way.open(*this);
+            ASSERT_TRUE(mBinIO::ReplayFileOpen());
+            Tick(10);
+            // A panel opened beside the replay shows it; its closing leaves it running.
+            main->mnuSampleCoach_Click();
+            Tick(10);
+            CloseBox(Last<fData01Coach>());
+            EXPECT_TRUE(gReplayOn);
+            Tick(10);
+            EXPECT_GE(seen->Samples.back()[0], 600);
+
+            way.close(*this);
+            QApplication::processEvents();
+            EXPECT_FALSE(mBinIO::ReplayFileOpen());
+            EXPECT_FALSE(gReplayOn);
+            EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
+            ASSERT_NE(Last<fData01Coach>(), nullptr);
+            ASSERT_NO_FATAL_FAILURE(Show(3));
+        }
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            s->close();
+        QApplication::processEvents();
+        tcp.reset();
+        pty.reset();
+        main->MSComm1->close();
+    }
+}
+
+} // namespace
