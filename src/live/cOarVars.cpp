@@ -69,6 +69,7 @@ void cOarVars::InitVars(int16_t SeatN, int16_t Side)
     mSumVals.fill(0);
     mAverVals.fill(0);
     StrokeCnt = 0;
+    mFinishes = {};
 }
 
 void cOarVars::CalcData()
@@ -104,17 +105,20 @@ void cOarVars::CalcData()
         if (mPrevDA > 0) {
             FinishA = A;
             mFinishT = t;
-            Tdrive = t - mCatchT;
-            Tcycle = t - mPrevFinishT;
-            mPrevFinishT = t;
-            MaxF = mMaxF;
-            TotalA = FinishA - CatchA;
-            IsStroke = true;
-            AverF = mGlobFunc::SafeDiv(mDriveSum, mDriveCnt);
-            WpS = mWork;
-            Power = mGlobFunc::SafeDiv(WpS, Tcycle);
-            ++StrokeCnt;
-            CalcAverages();
+            // The first finish only starts the oar's strokes: the stroke it
+            // ends began before the oar was watched, and has no cycle.
+            if (mFinishes.Stroke(t)) {
+                Tdrive = t - mCatchT;
+                Tcycle = mFinishes.Period;
+                MaxF = mMaxF;
+                TotalA = FinishA - CatchA;
+                IsStroke = true;
+                AverF = mGlobFunc::SafeDiv(mDriveSum, mDriveCnt);
+                WpS = mWork;
+                Power = mGlobFunc::SafeDiv(WpS, Tcycle);
+                ++StrokeCnt;
+                CalcAverages();
+            }
             mMaxF = 0;
             mDriveSum = 0;
             mWork = 0;

@@ -327,7 +327,8 @@ void fData01Coach::openStroke()
 {
     mGlobData::ResolveKeyChannels();
     mStroke = {};
-    KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
+    mStroke.TakeChannel();
+    KeyNote::Show(lbKeyNote, mStroke.mKey.mKeyBad);
 }
 
 // ---------------------------------------------------------------- per sample
@@ -336,9 +337,14 @@ void fData01Coach::DrawData()
 {
     lbData[0]->setText(fmt(mStroke.mElapsed, "00.0"));
     if (CheckCycle()) {
-        lbData[1]->setText(fmt(mStroke.mStrokes, "0"));
-        lbData[2]->setText(fmt(mStroke.mRate, "00.0"));
-        lbData[3]->setText(fmt(mStroke.mAvgRate, "00.0"));
+        // The first stroke starts the count and has no rate; the average is the
+        // mean of the strokes' rates.
+        const StrokeTally& s = mStroke.Tally();
+        lbData[1]->setText(fmt(s.Count, "0"));
+        if (s.Count > 0) {
+            lbData[2]->setText(fmt(s.Rate, "00.0"));
+            lbData[3]->setText(fmt(s.MeanRate, "00.0"));
+        }
     }
     if (mIsScull && mScullMode == 0) {
         for (int s = 1; s <= mSeatN; ++s) {

@@ -96,6 +96,8 @@ private:
     void Form_Paint();
     void Form_Resize();
     void setPrompt();
+    // One graph per "View1" row.
+    void makeViews();
 
     std::vector<std::unique_ptr<cData01real>> mViews;
     mErgoStroke::ErgStroke mStroke;

@@ -91,6 +91,10 @@ private:
     void placeLabels();
     // One graph per "View1" row, as the panel opens.
     void makeViews();
+    // The seat channel: the first row of the channel table but the last whose ID begins with "S".
+    void findSeat();
+    // The seat channel's linear calibration, when the session has it.
+    void takeSeat();
 
     QImage mPicture;
     bool mPlaced = false;
