@@ -100,6 +100,8 @@ public:
     // The Log Data button goes back to "Start Log".
     void RecordingStarted() override;
     void RecordingStopped() override;
+    // Every child window that takes samples takes its channels anew.
+    void ChannelsChanged() override;
 
     QSerialPort* SerialPort() override { return MSComm1; }
     QTcpSocket* TcpSocket() override { return tcpServer; }

@@ -81,6 +81,9 @@ public:
     // stops one shows whether one runs.
     virtual void RecordingStarted() {}
     virtual void RecordingStopped() {}
+    // The channel table changed (mGlobData::ChannelsChanged): every child
+    // window that takes samples takes its channels anew.
+    virtual void ChannelsChanged() {}
     // The telemetry link controls: serial port, TCP socket, replay timer.
     virtual QSerialPort* SerialPort() { return nullptr; }
     virtual QTcpSocket* TcpSocket() { return nullptr; }

@@ -31,6 +31,7 @@ public:
     int16_t ForceCh = 0;
     double AngleQ0 = 0, AngleQ1 = 0;
     double ForceQ0 = 0, ForceQ1 = 0; // ForceQ0 is corrected on every recovery
+    double TableForceQ0 = 0;         // the force channel's Q0 as the channel table held it last
     double CatchA = 0;     // value 0
     double FinishA = 0;    // value 1
     double TotalA = 0;     // value 2
@@ -52,6 +53,9 @@ public:
     void CalcData();
     // Stores the seven values as the last stroke's and updates their averages.
     void CalcAverages();
+    // True when `fresh`, set up by InitVars from the channel table as it is
+    // now, finds the same channels, calibration and levers as this oar did.
+    bool SameChannels(const cOarVars& fresh) const;
 
     // Current sample.
     double mAngle = 0, mForce = 0, mTime = 0;

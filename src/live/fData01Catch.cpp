@@ -301,6 +301,19 @@ void fData01Catch::openFactors()
     KeyNote::Show(lbKeyNote, mF.KeyMissing);
 }
 
+void fData01Catch::NewChannels()
+{
+    // The handle, seat and trunk channels as the table has them now, and the
+    // graphs' channels; counts, averages and marks stay.
+    mF.TakeChannels();
+    KeyNote::Show(lbKeyNote, mF.KeyMissing);
+    PB->Cls();
+    mPrevP = mCurP = 0;
+    mNextP = 1;
+    makeViews();
+    DrawTargets();
+}
+
 void fData01Catch::NewSource()
 {
     openFactors();

@@ -365,6 +365,21 @@ void fData01Coach::DrawData()
     }
 }
 
+void fData01Coach::NewChannels()
+{
+    // The key channel and each oar's channels as the table has them now; the
+    // count, the time and the cells' last texts stay, and so does every oar
+    // whose channels, calibration and levers are as they were, with its values.
+    mStroke.TakeChannel();
+    KeyNote::Show(lbKeyNote, mStroke.mKey.mKeyBad);
+    placeCommands();
+    std::vector<std::unique_ptr<cOarVars>> before = std::move(mOars);
+    SetupOars();
+    for (std::size_t k = 0; k < mOars.size() && k < before.size(); ++k)
+        if (before[k]->SameChannels(*mOars[k]))
+            mOars[k] = std::move(before[k]);
+}
+
 void fData01Coach::NewSource()
 {
     openStroke();

@@ -37,6 +37,7 @@ public:
     // Samples from another source (a replay started): time, strokes, rates and
     // the oars' values start again, as in a panel just opened.
     void NewSource() override;
+    void NewChannels() override;
     // True when a stroke was detected at this sample.
     bool CheckCycle();
     void AdjustTargets();

@@ -8,10 +8,12 @@
 // log. No menu command opens it and the main window's dispatch does not reach
 // it (it is not tagged "D"): its own receive handler takes every new packet,
 // its timer repaints and takes a sample that came through the main window's
-// link (the TCP connection) in the meantime.
+// link (the TCP connection) in the meantime. The main window tells it when
+// the channel table changes.
 #pragma once
 
 #include "acquisition/PacketFramer.h"
+#include "core/DataForm.h"
 #include "live/mErgoStroke.h"
 
 #include <QFile>
@@ -29,7 +31,7 @@ class QSerialPort;
 class QTimer;
 class cData01real;
 
-class fData01RP3 : public QWidget {
+class fData01RP3 : public QWidget, public DataForm {
     Q_OBJECT
 public:
     // The play mode is the creator's to give before the panel loads: below 10
@@ -43,7 +45,9 @@ public:
     int32_t mPrevP = 0, mCurP = 0, mNextP = 1;
 
     // One new sample of gRawRow: strokes, labels, graphs, catch.
-    void DrawData();
+    void DrawData() override;
+    // The key channel as the table has it now, and the graphs' channels; the count goes on.
+    void NewChannels() override;
     bool CheckCycle();
     bool CheckCatch();
     void DrawModels() {}

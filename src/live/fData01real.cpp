@@ -217,6 +217,20 @@ void fData01real::DrawData()
     mLiveStroke::AdvanceRing(mPrevP, mCurP, mNextP);
 }
 
+void fData01real::NewChannels()
+{
+    // The graphs find their channels again, the stroke detection takes the key
+    // channel as it is now; the count goes on.
+    makeViews();
+    mStroke.TakeChannel();
+    KeyNote::Show(lbKeyNote, mStroke.mKeyBad);
+    // The seat channel setting stays the user's (SetUp > Settings may just have set it).
+    takeSeat();
+    mRSFArmed = false;
+    mPrevP = mCurP = mNextP = 0;
+    Form_Resize();
+}
+
 void fData01real::NewSource()
 {
     makeViews();

@@ -48,6 +48,7 @@ public:
     // stroke count and rate, and the graphs start again, as in a panel just
     // opened, whatever other panels counted.
     void NewSource() override;
+    void NewChannels() override;
     // True when a stroke starts at this sample.
     bool CheckCycle();
     bool CheckCatch2();

@@ -299,7 +299,9 @@ TEST_F(ErgoPanelTest, OpensWithItsOwnLinkNoTagAndTheViews)
 {
     fData01RP3* p = Open();
     EXPECT_EQ(p->windowTitle(), QStringLiteral("Marlune Erg data"));
-    EXPECT_TRUE(frmMain::AsDataForm(main->mdiArea->subWindowList()[0]) == nullptr); // the dispatch does not reach it
+    // The dispatch does not reach it; the main window tells it of a new channel table.
+    ASSERT_NE(frmMain::AsDataForm(main->mdiArea->subWindowList()[0]), nullptr);
+    EXPECT_NE(frmMain::AsDataForm(main->mdiArea->subWindowList()[0])->Tag, QStringLiteral("D"));
     EXPECT_EQ(p->lbLabs[5]->text(), QStringLiteral("Press ENTER to start data sampling"));
     EXPECT_TRUE(p->Timer1->isActive());
     EXPECT_EQ(p->Timer1->interval(), 40);
