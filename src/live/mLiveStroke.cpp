@@ -2,7 +2,6 @@
 
 #include "acquisition/mComFast.h"
 #include "core/mGlobData.h"
-#include "core/mGlobFunc.h"
 #include "live/mTargets.h"
 #include "platform/NumText.h"
 #include "platform/VbColor.h"
