@@ -639,6 +639,8 @@ void fDoCalibr::SaveData()
     // the data are not safe yet.
     if (mGlobFunc::BackupFile(gCurrentFile) && mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any")))
         fModified = false;
+    // The open panels read the channel with its new coefficients.
+    mGlobData::ChannelsChanged();
 }
 
 void fDoCalibr::SetAutoCal()

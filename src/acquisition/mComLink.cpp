@@ -84,8 +84,12 @@ void applyMode(const ModeLink& m)
 {
     if (!m.Known)
         return; // another mode keeps what the last opening set
+    const bool changed = gSess.Main.ChanCount != m.ChanCount;
     gSess.Main.ChanCount = m.ChanCount;
     gPacketLen = m.PacketLen;
+    // The session's channels run to another number: the key channel may lie within them now, or beyond.
+    if (changed)
+        mGlobData::ChannelsChanged();
 }
 
 bool finishOpening()

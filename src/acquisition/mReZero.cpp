@@ -72,6 +72,8 @@ bool SaveSessionZeros(const std::vector<RowZero>& zeros)
         row.Log0 = z.Log0;
     }
     mRefTable::ReZeroRefChannels();
+    // The open panels read the channels with their new offsets.
+    mGlobData::ChannelsChanged();
     return mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
 }
 

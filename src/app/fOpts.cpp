@@ -926,6 +926,10 @@ bool fOpts::SaveMain()
         mGlobData::RequireSession(QStringLiteral("The program's settings were stored. The session's values (the "
                                                  "\"Current File\" tab, the key channel and its threshold) were "
                                                  "not."));
+    // The open panels take the key channel by its name, its threshold and the
+    // seat and trunk channels as they are now.
+    if (session)
+        mGlobData::ChannelsChanged();
     return true;
 }
 

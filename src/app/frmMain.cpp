@@ -1565,6 +1565,16 @@ void frmMain::ReplayEnded()
     setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
 }
 
+void frmMain::ChannelsChanged()
+{
+    const QList<QMdiSubWindow*> list = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QMdiSubWindow>> snapshot(list.begin(), list.end());
+    for (const QPointer<QMdiSubWindow>& p : snapshot) {
+        if (DataForm* f = p ? AsDataForm(p) : nullptr)
+            f->NewChannels();
+    }
+}
+
 void frmMain::opConnection_Click(int Index)
 {
     // Applies at the next opening of the link.

@@ -101,6 +101,8 @@ public:
     void RecordingStarted() override;
     void RecordingStopped() override;
     void ReplayEnded() override;
+    // Every child window that takes samples takes its channels anew.
+    void ChannelsChanged() override;
 
     QSerialPort* SerialPort() override { return MSComm1; }
     QTcpSocket* TcpSocket() override { return tcpServer; }

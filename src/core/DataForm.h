@@ -3,7 +3,8 @@
 // DrawData, and closes them all together (frmMain::CloseDForms). A window
 // inherits this beside QWidget and sets or clears Tag as it starts and stops
 // taking data. The main window tells it when its samples start coming from
-// another source (the link, a replay, the unit after its clock went back).
+// another source (the link, a replay, the unit after its clock went back),
+// and when the channel table changes.
 #pragma once
 
 #include <QString>
@@ -31,4 +32,10 @@ public:
     // A recording started or ended, whichever window did it: a window that
     // offers to start or stop one says now which it will do.
     virtual void RecordingChanged() {}
+
+    // The channel table changed (a table read at OK in SetUp > Calibration, a
+    // new session, a calibration saved ...): a window that took channels,
+    // their calibration or the key channel from it when it opened takes them
+    // anew, as a window opened now would; what it counted so far stays.
+    virtual void NewChannels() {}
 };

@@ -74,6 +74,13 @@ void ResolveKeyChannels()
     ChannelCoefs(gH1Chan, gH1Coef0, gH1Coef1);
 }
 
+void ChannelsChanged()
+{
+    ResolveKeyChannels();
+    if (gMainForm)
+        gMainForm->ChannelsChanged();
+}
+
 void RenameSession(const QString& path, SessionRec& rec)
 {
     const QString t = mGlobFunc::GetFileName(path);

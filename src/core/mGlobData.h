@@ -134,10 +134,15 @@ bool RequireSession(const QString& consequence = QString());
 void ChannelCoefs(int16_t chan, double& q0, double& q1);
 // Looks up the key channel the session header names and the handle force "H1"
 // in the channel table: gKeyChan, gKeyCoef0, gKeyCoef1, gH1Chan, gH1Coef0,
-// gH1Coef1 (a channel the table lacks is -1). Called at start-up and whenever
-// the channel table or the key channel's name changes, and by every live
-// panel as it starts.
+// gH1Coef1 (a channel the table lacks is -1). Called at start-up, by
+// ChannelsChanged and by every live panel as it starts.
 void ResolveKeyChannels();
+// The channel table, the key channel's name or the detection threshold
+// changed (OK in SetUp > Calibration or SetUp > Settings, a new session, a
+// channel renamed by the corrections, a calibration or re-zeroing saved):
+// the key channels are looked up again and the open windows that took
+// channels from the table take them anew (through the main window).
+void ChannelsChanged();
 // Stamps a new file title into a session record's name and the Source of its rows.
 void RenameSession(const QString& path, SessionRec& rec);
 // Channel number of the row with that parameter ID, -1 when absent.

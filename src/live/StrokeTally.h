@@ -1,20 +1,36 @@
-// A live panel's own stroke count and rates (the rower's and ergometer
-// panels'), and the shared ones it leaves them in for the replay's status and
-// the graphs' model.
+// The one rule by which every live panel counts its strokes and times them
+// (the rower's, coach's, catch-training and ergometer panels, and each oar of
+// the coach's panel): the first stroke a panel finds only starts its count,
+// for the cycle that ends there began before the panel saw it; each later
+// stroke counts, its cycle running from the stroke before. So no rate, and no
+// average, ever takes a period from the panel's opening or from the unit's
+// clock's zero, and panels on one source that find the same strokes show the
+// same count. Also the shared stroke values a panel leaves for the replay's
+// status.
 #pragma once
 
 #include <cstdint>
 
 struct StrokeTally {
-    int16_t Count = 0;
-    // The last cycle and the sum of the counted cycles (s); the last rate and
-    // the average rate over the counted strokes (strokes a minute).
-    double Period = 0, PeriodSum = 0, Rate = 0, AverageRate = 0;
+    // Strokes counted since the first.
+    int32_t Count = 0;
+    // The last cycle and the sum of the counted cycles (s); the last rate, the
+    // average rate (the counted strokes over their cycles), the sum of the
+    // rates and their mean (strokes a minute).
+    double Period = 0, PeriodSum = 0, Rate = 0, AverageRate = 0, RateSum = 0, MeanRate = 0;
+    // The first stroke came, at LastT; LastT is the time of the last stroke since.
+    bool Started = false;
+    double LastT = 0;
 
-    // Counts a stroke whose cycle lasted `period` (the count stops at the
-    // largest 16-bit number rather than wrapping to a negative one).
-    void Add(double period);
-    // gStrokeCount, gCycPeriod, gCycPeriodSD (the sum of the cycles),
-    // gStrokeRate and gStrokeRateSD (the average rate) take them.
+    // A stroke at time t (the unit's clock, s): the first only starts the
+    // count and gives no rate; each later one counts with the cycle from the
+    // stroke before. True when the stroke was counted.
+    bool Stroke(double t);
+    // The same for a panel that times its cycles by events of its own: a
+    // counted stroke takes `period` as its cycle.
+    bool Stroke(double t, double period);
+    // gStrokeCount (at most the largest 16-bit number), gCycPeriod,
+    // gCycPeriodSD (the sum of the cycles), gStrokeRate and gStrokeRateSD (the
+    // average rate) take them.
     void Publish() const;
 };

@@ -5,6 +5,7 @@
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mProcFuncs.h"
+#include "live/StrokeTally.h"
 #include "platform/NumText.h"
 #include "platform/PictureBox.h"
 #include "platform/VbColor.h"
@@ -217,10 +218,27 @@ void cData01real::DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
     }
     mRestartX = false;
 
-    // 2. Argument 0.
+    // 2. Argument 0, and the step from the sample before.
     const int16_t xChan = cArgChans.empty() ? int16_t(-1) : cArgChans[0];
-    if (cPlayMode == 1 || cPlayMode == 2)
-        cTime = mComFast::gRawRow[0];
+    double t = 0;
+    bool timed = false;
+    if (cPlayMode == 1 || cPlayMode == 2) {
+        cTime = t = mComFast::gRawRow[0];
+        timed = true;
+    } else if ((cPlayMode == 4 || cPlayMode == 8) && mProcFuncs::gPlayRow >= 0 &&
+               mProcFuncs::gPlayRow <= gData.LastSample() && gData.LastRow() >= 0) {
+        t = gData(0, mProcFuncs::gPlayRow);
+        timed = true;
+    }
+    // What live reception or another window last wrote (gDTcur) is not this graph's step.
+    if (timed && mHasSampleT && t > mSampleT)
+        cStep = t - mSampleT;
+    else if (cStep <= 0)
+        cStep = gSess.Main.SamplePeriod > 0 ? double(gSess.Main.SamplePeriod) : gDT;
+    if (timed) {
+        mHasSampleT = true;
+        mSampleT = t;
+    }
     ReadChannel(xChan, cXVal);
 
     // 3. x of the current point: an angle becomes an arc length at the lever.
@@ -296,6 +314,11 @@ void cData01real::DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
 
     // 9. The model's buffers start again with the next stroke.
     cModelN = 0;
+}
+
+double cData01real::panelRate() const
+{
+    return Strokes ? Strokes->Rate : 0.0;
 }
 
 QVariant cData01real::GetStrokeStats()
@@ -405,9 +428,9 @@ void cData01real::Average() { cVals[0] = (cVals[1] + cVals[2]) / 2; }
 void cData01real::Integral()
 {
     const double x = cVals[1];
-    const double a = mGlobFunc::SafeDiv(cPrev1 - cPrev2, gDTcur);
-    const double b = mGlobFunc::SafeDiv(x - cPrev1, gDTcur);
-    cVals[0] = mGlobFunc::SafeDiv(b - a, gDTcur);
+    const double a = mGlobFunc::SafeDiv(cPrev1 - cPrev2, cStep);
+    const double b = mGlobFunc::SafeDiv(x - cPrev1, cStep);
+    cVals[0] = mGlobFunc::SafeDiv(b - a, cStep);
     cPrev2 = cPrev1;
     cPrev1 = x;
 }
@@ -415,8 +438,8 @@ void cData01real::Integral()
 void cData01real::Different()
 {
     const double x = cVals[1];
-    const double a = mGlobFunc::SafeDiv(cPrev1 - cPrev2, gDTcur);
-    const double b = mGlobFunc::SafeDiv(x - cPrev1, gDTcur);
+    const double a = mGlobFunc::SafeDiv(cPrev1 - cPrev2, cStep);
+    const double b = mGlobFunc::SafeDiv(x - cPrev1, cStep);
     cVals[0] = (b + a) / 2;
     cPrev2 = cPrev1;
     cPrev1 = x;
@@ -450,13 +473,13 @@ void cData01real::CheckFunc()
         cMaxY = cVals[0];
     if (cXVal < cMinX) {
         cMinX = cXVal;
-        cTMinX = mComFast::gSampleTime;
+        cTMinX = mSampleT;
     }
     if (cXVal > cMaxX)
         cMaxX = cXVal;
     if (cVals[1] < cMinA) {
         cMinA = cVals[1];
-        cTMinA = mComFast::gSampleTime;
+        cTMinA = mSampleT;
     }
     if (cVals[1] > cMaxA)
         cMaxA = cVals[1];
@@ -563,9 +586,9 @@ cData01real::ModelEval cData01real::EvaluateModel() const
         e.T2 = 1 - e.T1 - e.T3;
     } else {
         // Rise form: how far the result climbs from its minimum within 7.5 % to 12.5 % of the cycle.
-        const double cycle = mGlobFunc::SafeDiv(60, gStrokeRate);
-        const double k1d = NumText::RoundHalfEven(mGlobFunc::SafeDiv(0.075 * cycle, gDTcur));
-        const double k2d = NumText::RoundHalfEven(mGlobFunc::SafeDiv(0.125 * cycle, gDTcur));
+        const double cycle = mGlobFunc::SafeDiv(60, panelRate());
+        const double k1d = NumText::RoundHalfEven(mGlobFunc::SafeDiv(0.075 * cycle, cStep));
+        const double k2d = NumText::RoundHalfEven(mGlobFunc::SafeDiv(0.125 * cycle, cStep));
         if (!(std::fabs(k1d) <= 32767) || !(std::fabs(k2d) <= 32767))
             return e;
         e.Ypeak = ymin;
@@ -602,7 +625,7 @@ cData01real::ModelEval cData01real::EvaluateModel() const
         } else if (key == QLatin1String("St")) {
             m.Score = 0;
         } else if (key == QLatin1String("As")) {
-            m.Score = 8 * e.DA - 3.25 * gStrokeRate + 76;
+            m.Score = 8 * e.DA - 3.25 * panelRate() + 76;
         } else {
             m.Score = -1;
         }

@@ -23,6 +23,7 @@
 #include <vector>
 
 class PictureBox;
+struct StrokeTally;
 
 class cData01real {
 public:
@@ -49,6 +50,9 @@ public:
 
     // Drawing surface, text origin and where values come from (1, 2 live; 4, 8 the sample matrix, 8 as dots).
     PictureBox* Parent = nullptr;
+    // The owning panel's stroke count and rates: a model row's rise window and
+    // score take its last rate (none: no rate). Set by the panel with Parent.
+    const StrokeTally* Strokes = nullptr;
     double mTextX = 0, mTextY = 0;
     int16_t cPlayMode = 0;
 
@@ -88,6 +92,10 @@ public:
 
     // History of the difference operations.
     double cPrevTime = 0, cPrev1 = 0, cPrev2 = 0;
+    // The time from the sample before to this one (s), by the samples' own
+    // time stamps: the step of the differences and of a model row's rise
+    // window. The session's sample period until there are two samples.
+    double cStep = 0;
 
     // Point ring (and an animation's figure in points 0 to 15), the figure last drawn.
     std::array<QPoint, kRingLast + 1> cPts{};
@@ -142,6 +150,14 @@ public:
 
 private:
     bool mRestartX = false;
+    // The time stamp of the sample drawn last (the unit's, or the sample
+    // matrix's time row), once there is one: the per-stroke functions time
+    // their minima by it.
+    bool mHasSampleT = false;
+    double mSampleT = 0;
+
+    // The owning panel's last rate, 0 without a panel or before its first counted stroke.
+    double panelRate() const;
     // The eight figure points handed to the polyline call, kept so no sample allocates.
     std::vector<QPoint> mPolyPts = std::vector<QPoint>(8);
 

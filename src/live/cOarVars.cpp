@@ -57,7 +57,7 @@ void cOarVars::InitVars(int16_t SeatN, int16_t Side)
             cSide = c.Side;
         } else if (kind == QLatin1Char('H') || kind == QLatin1Char('G')) {
             ForceCh = int16_t(r);
-            ForceQ0 = c.Q0;
+            ForceQ0 = TableForceQ0 = c.Q0;
             ForceQ1 = c.Q1;
             // Gate force by the lever rule; 0 (no usable force) when the levers leave no outboard.
             mForceFactor = kind == QLatin1Char('H') ? 1.0 : mGlobFunc::SafeDiv(OarLen, OarLen - Inboard);
@@ -69,6 +69,7 @@ void cOarVars::InitVars(int16_t SeatN, int16_t Side)
     mSumVals.fill(0);
     mAverVals.fill(0);
     StrokeCnt = 0;
+    mFinishes = {};
 }
 
 void cOarVars::CalcData()
@@ -88,7 +89,7 @@ void cOarVars::CalcData()
             if (mRecovCnt > 0 && mForceFactor != 0) {
                 ForceQ0 += kRecoveryForce - mRecovSum / mRecovCnt;
                 if (gDoReZero > 0 && ForceCh >= 1 && ForceCh <= UBound(gSess.Calibr))
-                    gSess.Calibr[std::size_t(ForceCh)].Q0 = ForceQ0;
+                    gSess.Calibr[std::size_t(ForceCh)].Q0 = TableForceQ0 = ForceQ0;
             }
             mRecovSum = 0;
             mRecovCnt = 0;
@@ -104,17 +105,20 @@ void cOarVars::CalcData()
         if (mPrevDA > 0) {
             FinishA = A;
             mFinishT = t;
-            Tdrive = t - mCatchT;
-            Tcycle = t - mPrevFinishT;
-            mPrevFinishT = t;
-            MaxF = mMaxF;
-            TotalA = FinishA - CatchA;
-            IsStroke = true;
-            AverF = mGlobFunc::SafeDiv(mDriveSum, mDriveCnt);
-            WpS = mWork;
-            Power = mGlobFunc::SafeDiv(WpS, Tcycle);
-            ++StrokeCnt;
-            CalcAverages();
+            // The first finish only starts the oar's strokes: the stroke it
+            // ends began before the oar was watched, and has no cycle.
+            if (mFinishes.Stroke(t)) {
+                Tdrive = t - mCatchT;
+                Tcycle = mFinishes.Period;
+                MaxF = mMaxF;
+                TotalA = FinishA - CatchA;
+                IsStroke = true;
+                AverF = mGlobFunc::SafeDiv(mDriveSum, mDriveCnt);
+                WpS = mWork;
+                Power = mGlobFunc::SafeDiv(WpS, Tcycle);
+                ++StrokeCnt;
+                CalcAverages();
+            }
             mMaxF = 0;
             mDriveSum = 0;
             mWork = 0;
@@ -127,6 +131,15 @@ void cOarVars::CalcData()
     mPrevAngle = A;
     mPrevForce = F;
     mPrevDA = dA;
+}
+
+bool cOarVars::SameChannels(const cOarVars& fresh) const
+{
+    // The oar's own force correction is no change of the table: its Q0 is compared as the table held it.
+    return cSeat == fresh.cSeat && cSide == fresh.cSide && AngleCh == fresh.AngleCh && ForceCh == fresh.ForceCh &&
+           AngleQ0 == fresh.AngleQ0 && AngleQ1 == fresh.AngleQ1 && ForceQ1 == fresh.ForceQ1 &&
+           TableForceQ0 == fresh.TableForceQ0 && Inboard == fresh.Inboard && OarLen == fresh.OarLen &&
+           mForceFactor == fresh.mForceFactor;
 }
 
 void cOarVars::CalcAverages()

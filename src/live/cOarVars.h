@@ -5,10 +5,16 @@
 // integrated over the handle's arc during the drive. Every recovery re-zeroes
 // the force channel so that the mean recovery force becomes 10.
 //
+// The oar's first finish only starts its strokes (the stroke it ends began
+// before the oar was watched): values come from the second finish on, each
+// stroke's cycle from the finish before.
+//
 // The coach's panel keeps one object per oar, calls InitVars once, then
 // CalcData per sample, and reads the values when IsStroke is raised. Nothing
 // here draws; members are open so the panel and tests can read them.
 #pragma once
+
+#include "live/StrokeTally.h"
 
 #include <array>
 #include <cstdint>
@@ -25,6 +31,7 @@ public:
     int16_t ForceCh = 0;
     double AngleQ0 = 0, AngleQ1 = 0;
     double ForceQ0 = 0, ForceQ1 = 0; // ForceQ0 is corrected on every recovery
+    double TableForceQ0 = 0;         // the force channel's Q0 as the channel table held it last
     double CatchA = 0;     // value 0
     double FinishA = 0;    // value 1
     double TotalA = 0;     // value 2
@@ -34,8 +41,8 @@ public:
     double Power = 0;      // value 6, W
     double Tdrive = 0;     // s
     double Tcycle = 0;     // s
-    bool IsStroke = false; // the last CalcData found a finish
-    int32_t StrokeCnt = 0;
+    bool IsStroke = false; // the last CalcData found a finish that ended a stroke
+    int32_t StrokeCnt = 0; // strokes since the oar's first finish
 
     // Value i (0 to 7) of the last stroke, or its average over the counted strokes; 0 outside 0 to 7.
     double GetLastVal(int16_t i) const;
@@ -46,12 +53,17 @@ public:
     void CalcData();
     // Stores the seven values as the last stroke's and updates their averages.
     void CalcAverages();
+    // True when `fresh`, set up by InitVars from the channel table as it is
+    // now, finds the same channels, calibration and levers as this oar did.
+    bool SameChannels(const cOarVars& fresh) const;
 
     // Current sample.
     double mAngle = 0, mForce = 0, mTime = 0;
     // Previous sample (kept across samples without angle change).
     double mPrevAngle = 0, mPrevForce = 0, mPrevDA = 0;
-    double mCatchT = 0, mFinishT = 0, mPrevFinishT = 0;
+    double mCatchT = 0, mFinishT = 0;
+    // The finishes: the first only starts the strokes, each later one ends a cycle from the one before.
+    StrokeTally mFinishes;
     double mForceFactor = 0;  // gate force to handle force; 1 for handle force
     double mArcPerDeg = 0;    // handle arc per degree of oar angle, m
     double mDriveSum = 0;

@@ -285,6 +285,7 @@ void fData01Catch::makeViews()
     for (std::size_t r = 0; r < gSess.View1.size(); ++r) {
         auto v = std::make_unique<cData01real>();
         v->Parent = PB;
+        v->Strokes = &mF.Strokes;
         v->InitViewID(int16_t(r), mPlayMode);
         v->SetScales();
         mViews.push_back(std::move(v));
@@ -298,6 +299,19 @@ void fData01Catch::openFactors()
     mF.Open(mBars.Catch.Width, mBars.Catch.Origin, mBars.Finish.Width, mBars.Finish.Origin, mBars.Style.Width,
             mBars.Style.Origin);
     KeyNote::Show(lbKeyNote, mF.KeyMissing);
+}
+
+void fData01Catch::NewChannels()
+{
+    // The handle, seat and trunk channels as the table has them now, and the
+    // graphs' channels; counts, averages and marks stay.
+    mF.TakeChannels();
+    KeyNote::Show(lbKeyNote, mF.KeyMissing);
+    PB->Cls();
+    mPrevP = mCurP = 0;
+    mNextP = 1;
+    makeViews();
+    DrawTargets();
 }
 
 void fData01Catch::NewSource()
@@ -434,9 +448,9 @@ void fData01Catch::DrawData()
         setText(lbRSF[0], NumText::Format(rsf, QStringLiteral("0.0")));
         placeMark(RSFmark, mF.StyleBar.MarkLeftReversed(rsf));
         mF.StyleNew = false;
-        if (mF.StrokeCount > 0) {
+        if (mF.Strokes.Count > 0) {
             mF.StyleSum += rsf;
-            mF.StyleAverage = mF.StyleSum / mF.StrokeCount;
+            mF.StyleAverage = mF.StyleSum / mF.Strokes.Count;
             setColour(lbRSF[1], mFactors::StyleColour(mF.StyleAverage, gRSFLow, gRSFHigh));
             setText(lbRSF[1], NumText::Format(mF.StyleAverage, QStringLiteral("0.0")));
         }

@@ -60,6 +60,7 @@ public:
     // Samples from another source (a replay started): time, factors, counts,
     // averages, marks and graphs start again, as in a panel just opened.
     void NewSource() override;
+    void NewChannels() override;
     void CheckFactors();
     // 6 closes; 0 to 2, 4, 5 move the play row to gCurTime and draw; others nothing.
     void DoAction(int16_t Index);

@@ -328,7 +328,8 @@ void fData01Coach::openStroke()
 {
     mGlobData::ResolveKeyChannels();
     mStroke = {};
-    KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
+    mStroke.TakeChannel();
+    KeyNote::Show(lbKeyNote, mStroke.mKey.mKeyBad);
 }
 
 // ---------------------------------------------------------------- per sample
@@ -337,9 +338,14 @@ void fData01Coach::DrawData()
 {
     lbData[0]->setText(fmt(mStroke.mElapsed, "00.0"));
     if (CheckCycle()) {
-        lbData[1]->setText(fmt(mStroke.mStrokes, "0"));
-        lbData[2]->setText(fmt(mStroke.mRate, "00.0"));
-        lbData[3]->setText(fmt(mStroke.mAvgRate, "00.0"));
+        // The first stroke starts the count and has no rate; the average is the
+        // mean of the strokes' rates.
+        const StrokeTally& s = mStroke.Tally();
+        lbData[1]->setText(fmt(s.Count, "0"));
+        if (s.Count > 0) {
+            lbData[2]->setText(fmt(s.Rate, "00.0"));
+            lbData[3]->setText(fmt(s.MeanRate, "00.0"));
+        }
     }
     if (mIsScull && mScullMode == 0) {
         for (int s = 1; s <= mSeatN; ++s) {
@@ -358,6 +364,21 @@ void fData01Coach::DrawData()
                 showValues(k, oar, nullptr);
         }
     }
+}
+
+void fData01Coach::NewChannels()
+{
+    // The key channel and each oar's channels as the table has them now; the
+    // count, the time and the cells' last texts stay, and so does every oar
+    // whose channels, calibration and levers are as they were, with its values.
+    mStroke.TakeChannel();
+    KeyNote::Show(lbKeyNote, mStroke.mKey.mKeyBad);
+    placeCommands();
+    std::vector<std::unique_ptr<cOarVars>> before = std::move(mOars);
+    SetupOars();
+    for (std::size_t k = 0; k < mOars.size() && k < before.size(); ++k)
+        if (before[k]->SameChannels(*mOars[k]))
+            mOars[k] = std::move(before[k]);
 }
 
 void fData01Coach::NewSource()

@@ -40,6 +40,7 @@ public:
     void NewSource() override;
     // The logging button's caption follows the recording: start or stop.
     void RecordingChanged() override;
+    void NewChannels() override;
     // True when a stroke was detected at this sample.
     bool CheckCycle();
     void AdjustTargets();
@@ -55,7 +56,7 @@ public:
     int16_t mOarN = 0;
     int16_t mVarN = 0;
     double mColW = 0, mRowH = 0;
-    // Time, strokes and rates (mStartT, mElapsed, mStrokes, mRate, mAvgRate).
+    // Time, strokes and rates.
     mLiveStroke::CoachStroke mStroke;
     // The panel's own targets: the current target row, halved per scull where
     // rows are sculls. Column i has a target when i is below its size.

@@ -153,19 +153,12 @@ void fData01RP3::Form_Load()
 
     // 3, 4. The graphs.
     Form_Resize();
-    for (std::size_t r = 0; r < gSess.View1.size(); ++r) {
-        auto v = std::make_unique<cData01real>();
-        v->Parent = Picture1;
-        v->InitViewID(int16_t(r), kLiveViews);
-        mViews.push_back(std::move(v));
-    }
+    makeViews();
 
     // 5, 6. The sample period and the panel's own link. The key channel is
-    // looked up again, and the drive's sums start with this panel's strokes
-    // (an export may have left some).
+    // looked up again.
     gDTcur = gDT;
     mGlobData::ResolveKeyChannels();
-    gMaxForce = gImpulse = gWPS = 0;
     KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
     mComFast::OpenDataPort(*MSComm1);
     mSeenPackets = mComFast::gPacketCount;
@@ -173,6 +166,35 @@ void fData01RP3::Form_Load()
 
     // 7.
     mDampOn = false;
+    Form_Paint();
+}
+
+void fData01RP3::makeViews()
+{
+    mViews.clear();
+    for (std::size_t r = 0; r < gSess.View1.size(); ++r) {
+        auto v = std::make_unique<cData01real>();
+        v->Parent = Picture1;
+        v->Strokes = &mStroke.Strokes;
+        v->InitViewID(int16_t(r), kLiveViews);
+        mViews.push_back(std::move(v));
+    }
+}
+
+void fData01RP3::NewChannels()
+{
+    // Key values and drive sums of another channel or calibration are not
+    // compared with the new ones; the count and the time of the last finish stay.
+    const StrokeTally strokes = mStroke.Strokes;
+    const double lastFinish = mStroke.LastFinishT;
+    mStroke = {};
+    mStroke.Strokes = strokes;
+    mStroke.LastFinishT = lastFinish;
+    mCatch = {};
+    KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
+    makeViews();
+    mPrevP = mCurP = 0;
+    mNextP = 1;
     Form_Paint();
 }
 
@@ -220,10 +242,15 @@ void fData01RP3::DrawData()
     const bool isStroke = CheckCycle();
     lbData[0]->setText(NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
     if (isStroke && mPlayMode < 10) {
-        lbData[2]->setText(NumText::Format(mStroke.Strokes.Rate, QStringLiteral("00.0")));
+        // The first finish starts the count and has no rate; a drive whose
+        // catch came before the panel's first samples has no time or length.
+        if (mStroke.Strokes.Count > 0)
+            lbData[2]->setText(NumText::Format(mStroke.Strokes.Rate, QStringLiteral("00.0")));
         lbData[3]->setText(NumText::Format(mStroke.Strokes.Count, QStringLiteral("000")));
-        lbData[4]->setText(NumText::Format(gDriveT, QStringLiteral("0.00")));
-        lbData[7]->setText(NumText::Format(gStrLength, QStringLiteral("0.00")));
+        if (mStroke.CatchSeen) {
+            lbData[4]->setText(NumText::Format(gDriveT, QStringLiteral("0.00")));
+            lbData[7]->setText(NumText::Format(gStrLength, QStringLiteral("0.00")));
+        }
         Picture1->Cls();
         mLiveStroke::RestartRing(mCurP, mNextP);
         for (auto& v : mViews)

@@ -10,10 +10,12 @@
 // its timer repaints and takes a sample that came through the main window's
 // link (the TCP connection) in the meantime. A recording that runs when it
 // opens goes on; closing it during a recording ends that recording and opens
-// a data view on the raw log.
+// a data view on the raw log. The main window tells it when the channel table
+// changes.
 #pragma once
 
 #include "acquisition/PacketFramer.h"
+#include "core/DataForm.h"
 #include "live/mErgoStroke.h"
 
 #include <QFile>
@@ -31,7 +33,7 @@ class QSerialPort;
 class QTimer;
 class cData01real;
 
-class fData01RP3 : public QWidget {
+class fData01RP3 : public QWidget, public DataForm {
     Q_OBJECT
 public:
     // The play mode is the creator's to give before the panel loads: below 10
@@ -45,7 +47,9 @@ public:
     int32_t mPrevP = 0, mCurP = 0, mNextP = 1;
 
     // One new sample of gRawRow: strokes, labels, graphs, catch.
-    void DrawData();
+    void DrawData() override;
+    // The key channel as the table has it now, and the graphs' channels; the count goes on.
+    void NewChannels() override;
     bool CheckCycle();
     bool CheckCatch();
     void DrawModels() {}
@@ -98,6 +102,8 @@ private:
     void Form_Paint();
     void Form_Resize();
     void setPrompt();
+    // One graph per "View1" row.
+    void makeViews();
 
     std::vector<std::unique_ptr<cData01real>> mViews;
     mErgoStroke::ErgStroke mStroke;

@@ -82,13 +82,7 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
     // 5. A recording that runs goes on into the panel: it ends at the user's word.
 
     // 6. to 9. Detection level, seat channel, the panel's "Models" settings, channel coefficients.
-    const int lastRow = UBound(gSess.Calibr);
-    for (int r = 0; r <= lastRow - 1; ++r) {
-        if (gSess.Calibr[std::size_t(r)].ParamID.startsWith(u'S')) {
-            gSeatChan = int16_t(r);
-            break;
-        }
-    }
+    findSeat();
     gRSFmode = Settings::GetInt(kModels, QStringLiteral("gRSFmode"), 0);
     gRSFval0 = Settings::GetDouble(kModels, QStringLiteral("gRSFval0"), 0.2);
     gRSFval1 = Settings::GetDouble(kModels, QStringLiteral("gRSFval1"), 0.3);
@@ -98,11 +92,7 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
     gRSFLow = Settings::GetDouble(kModels, QStringLiteral("gRSFLow"), 85);
     gRSFHigh = Settings::GetDouble(kModels, QStringLiteral("gRSFHigh"), 100);
     openStroke();
-    mSeatBad = gSeatChan < 1 || gSeatChan > gSess.Main.ChanCount || gSeatChan > lastRow;
-    if (!mSeatBad) {
-        mSeatQ1 = gSess.Calibr[std::size_t(gSeatChan)].Q1;
-        mSeatQ0 = gSess.Calibr[std::size_t(gSeatChan)].Q0;
-    }
+    takeSeat();
 
     // 10. The target curve for the present size; every resize builds it again.
     InitTargCurves();
@@ -111,12 +101,32 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
 
 fData01real::~fData01real() = default;
 
+void fData01real::findSeat()
+{
+    for (int r = 0; r <= UBound(gSess.Calibr) - 1; ++r) {
+        if (gSess.Calibr[std::size_t(r)].ParamID.startsWith(u'S')) {
+            gSeatChan = int16_t(r);
+            break;
+        }
+    }
+}
+
+void fData01real::takeSeat()
+{
+    mSeatBad = gSeatChan < 1 || gSeatChan > gSess.Main.ChanCount || gSeatChan > UBound(gSess.Calibr);
+    if (!mSeatBad) {
+        mSeatQ1 = gSess.Calibr[std::size_t(gSeatChan)].Q1;
+        mSeatQ0 = gSess.Calibr[std::size_t(gSeatChan)].Q0;
+    }
+}
+
 void fData01real::makeViews()
 {
     mViews.clear();
     for (int r = 0; r < int(gSess.View1.size()); ++r) {
         auto v = std::make_unique<cData01real>();
         v->Parent = this;
+        v->Strokes = &mStroke.mTally;
         v->InitViewID(int16_t(r), mPlayMode);
         mViews.push_back(std::move(v));
     }
@@ -192,7 +202,9 @@ void fData01real::DrawData()
     lbData[0]->setText(NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
     const bool IsStroke = CheckCycle();
     if (IsStroke && mPlayMode < 10) {
-        lbData[2]->setText(NumText::Format(mStroke.mTally.Rate, QStringLiteral("00.0")));
+        // The first stroke starts the count and has no rate.
+        if (mStroke.mTally.Count > 0)
+            lbData[2]->setText(NumText::Format(mStroke.mTally.Rate, QStringLiteral("00.0")));
         lbData[3]->setText(NumText::Format(mStroke.mTally.Count, QStringLiteral("000")));
         clearSurface();
         mLiveStroke::RestartRing(mCurP, mNextP);
@@ -203,6 +215,20 @@ void fData01real::DrawData()
     for (auto& v : mViews)
         v->DrawData(mPrevP, mCurP, mNextP, IsStroke);
     mLiveStroke::AdvanceRing(mPrevP, mCurP, mNextP);
+}
+
+void fData01real::NewChannels()
+{
+    // The graphs find their channels again, the stroke detection takes the key
+    // channel as it is now; the count goes on.
+    makeViews();
+    mStroke.TakeChannel();
+    KeyNote::Show(lbKeyNote, mStroke.mKeyBad);
+    // The seat channel setting stays the user's (SetUp > Settings may just have set it).
+    takeSeat();
+    mRSFArmed = false;
+    mPrevP = mCurP = mNextP = 0;
+    Form_Resize();
 }
 
 void fData01real::NewSource()

@@ -48,6 +48,7 @@ public:
     // stroke count and rate, and the graphs start again, as in a panel just
     // opened, whatever other panels counted.
     void NewSource() override;
+    void NewChannels() override;
     // True when a stroke starts at this sample.
     bool CheckCycle();
     bool CheckCatch2();
@@ -91,6 +92,10 @@ private:
     void placeLabels();
     // One graph per "View1" row, as the panel opens.
     void makeViews();
+    // The seat channel: the first row of the channel table but the last whose ID begins with "S".
+    void findSeat();
+    // The seat channel's linear calibration, when the session has it.
+    void takeSeat();
 
     QImage mPicture;
     bool mPlaced = false;

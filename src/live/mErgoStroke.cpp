@@ -39,13 +39,13 @@ bool ErgStroke::CheckCycle()
     // The drive: peak force, work along the key channel and impulse, from the
     // sample before (the first sample has none).
     if (HasPrev && key > PrevKey) {
-        if (force > gMaxForce) {
-            gMaxForce = force;
-            gMaxFT = t;
+        if (force > MaxForce) {
+            MaxForce = force;
+            MaxFT = t;
         }
         MeanForce = (force + PrevForce) / 2;
-        gWPS += (key - PrevKey) * MeanForce;
-        gImpulse += (t - PrevT) * MeanForce;
+        Work += (key - PrevKey) * MeanForce;
+        Impulse += (t - PrevT) * MeanForce;
     }
     HasPrev = true;
     PrevKey = key;
@@ -62,20 +62,26 @@ bool ErgStroke::CheckCycle()
     if (x3 > x2 && x2 >= x1 && x1 < x0 && x0 < key) {
         CatchT = t1;
         CatchX = x1;
+        CatchSeen = true;
     }
 
     // x1 a maximum: the finish ends the stroke.
     if (!(x3 < x2 && x2 <= x1 && x1 > x0 && x0 > key))
         return false;
-    Strokes.Add(t1 - LastFinishT);
+    // The first finish only starts the count; a drive whose catch came before
+    // the panel's first samples has no time, length or force of its own.
+    const bool counted = Strokes.Stroke(t1);
     Strokes.Publish();
-    gDriveT = t1 - CatchT;
-    gStrLength = x1 - CatchX;
-    gRecovT = gCycPeriod - gDriveT;
-    gPower = mGlobFunc::SafeDiv(gWPS, gCycPeriod);
-    gMaxFT = gMaxFT - CatchT;
+    gDriveT = CatchSeen ? t1 - CatchT : 0;
+    gStrLength = CatchSeen ? x1 - CatchX : 0;
+    gRecovT = counted ? Strokes.Period - gDriveT : 0;
+    gWPS = Work;
+    gImpulse = Impulse;
+    gPower = mGlobFunc::SafeDiv(gWPS, counted ? Strokes.Period : 0);
+    gMaxFT = CatchSeen ? MaxFT - CatchT : 0;
     gAverForce = mGlobFunc::SafeDiv(gImpulse, gDriveT);
     LastFinishT = t1;
+    MaxForce = MaxFT = Impulse = Work = 0;
     gMaxForce = 0;
     gImpulse = 0;
     gWPS = 0;

@@ -17,13 +17,17 @@ namespace mErgoStroke {
 // Stroke detection. At a finish (a maximum of the key value two values back,
 // rising before, falling after, on the key values as KeyRuns gives them: a
 // turn timed at the last sample of its run) it counts the stroke in its own
-// count (the first period from the unit's time 0), leaves the count in
+// count (StrokeTally: the first finish only starts it), leaves the count in
 // gStrokeCount, the period in gCycPeriod, the running total of periods in
 // gCycPeriodSD, the rate in gStrokeRate and the average rate in gStrokeRateSD,
 // sets gDriveT, gStrLength, gRecovT, gPower, gMaxFT (from the catch) and
-// gAverForce, then starts gMaxForce, gImpulse and gWPS again. The key channel is read with its start-up coefficients (gKeyCoef0,
-// gKeyCoef1), the handle force with gH1Coef0 and gH1Coef1; a session without
-// an "H1" channel rows with a force of 0.
+// gAverForce, and leaves gMaxForce, gImpulse and gWPS at 0 for the next
+// stroke. The drive's peak force, impulse and work are summed here, not in
+// the shared values, which processing also writes. A drive whose catch was
+// not seen (the panel opened during it) has no time, length or force. The
+// key channel is read with its coefficients (gKeyCoef0, gKeyCoef1), the
+// handle force with gH1Coef0 and gH1Coef1; a session without an "H1" channel
+// rows with a force of 0.
 struct ErgStroke {
     // The key values read so far; the key value, time and handle force of the
     // previous sample, once there is one.
@@ -31,7 +35,10 @@ struct ErgStroke {
     bool HasPrev = false;
     double PrevKey = 0, PrevT = 0;
     double PrevForce = 0, MeanForce = 0;
+    // The drive so far: peak force and its time, impulse and work.
+    double MaxForce = 0, MaxFT = 0, Impulse = 0, Work = 0;
     double CatchT = 0, CatchX = 0;
+    bool CatchSeen = false;
     double LastFinishT = 0;
     StrokeTally Strokes;
 

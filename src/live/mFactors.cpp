@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <tuple>
 #include <vector>
 
 namespace mFactors {
@@ -181,18 +181,58 @@ void FactorBar::SetZone(double low, double high, double marg)
     Scale = mGlobFunc::SafeDiv(Width, Max - Min);
 }
 
+void CatchFactors::TakeChannels()
+{
+    using namespace mTargets;
+    CatchFactors now;
+    // The session's threshold is in the key channel's unit; the handle is compared in metres.
+    now.ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
+    CopyCalibration(gKeyChan, now.KeyQ0, now.KeyQ1);
+    CopyCalibration(gSeatChan, now.SeatQ0, now.SeatQ1);
+    CopyCalibration(gTrunkChan, now.TrunkQ0, now.TrunkQ1);
+    now.KeyMissing = OutOfCount(gKeyChan);
+    now.SeatMissing = OutOfCount(gSeatChan);
+    now.TrunkMissing = OutOfCount(gTrunkChan);
+    const auto taken = [](const CatchFactors& f) {
+        return std::make_tuple(f.ThresholdLevel, f.KeyQ0, f.KeyQ1, f.SeatQ0, f.SeatQ1, f.TrunkQ0, f.TrunkQ1,
+                               f.KeyMissing, f.SeatMissing, f.TrunkMissing, f.KeyChan, f.SeatChan, f.TrunkChan);
+    };
+    now.KeyChan = gKeyChan;
+    now.SeatChan = gSeatChan;
+    now.TrunkChan = gTrunkChan;
+    if (taken(now) != taken(*this))
+        restartMeasuring();
+    ThresholdLevel = now.ThresholdLevel;
+    KeyQ0 = now.KeyQ0;
+    KeyQ1 = now.KeyQ1;
+    SeatQ0 = now.SeatQ0;
+    SeatQ1 = now.SeatQ1;
+    TrunkQ0 = now.TrunkQ0;
+    TrunkQ1 = now.TrunkQ1;
+    KeyMissing = now.KeyMissing;
+    SeatMissing = now.SeatMissing;
+    TrunkMissing = now.TrunkMissing;
+    KeyChan = now.KeyChan;
+    SeatChan = now.SeatChan;
+    TrunkChan = now.TrunkChan;
+}
+
+void CatchFactors::restartMeasuring()
+{
+    T = HandleP = SeatP = TrunkP = {};
+    HandleS = SeatS = TrunkS = Steps{};
+    SeatCatchTurn = HandleCatchTurn = TrunkTurn = HandleFinishTurn = Turn{};
+    CurT = PrevT = 0;
+    HasSample = false;
+    HandleCatchPending = SeatCatchPending = TrunkPending = FinishPending = false;
+    SeatCaught = false;
+    NewStroke = false;
+}
+
 void CatchFactors::Open(double catchWidth, double catchOrigin, double finishWidth, double finishOrigin,
                         double styleWidth, double styleOrigin)
 {
-    using namespace mTargets;
-    // The session's threshold is in the key channel's unit; the handle is compared in metres.
-    ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
-    CopyCalibration(gKeyChan, KeyQ0, KeyQ1);
-    CopyCalibration(gSeatChan, SeatQ0, SeatQ1);
-    CopyCalibration(gTrunkChan, TrunkQ0, TrunkQ1);
-    KeyMissing = OutOfCount(gKeyChan);
-    SeatMissing = OutOfCount(gSeatChan);
-    TrunkMissing = OutOfCount(gTrunkChan);
+    TakeChannels();
 
     CatchBar.Width = catchWidth;
     CatchBar.Origin = catchOrigin;
@@ -205,9 +245,7 @@ void CatchFactors::Open(double catchWidth, double catchOrigin, double finishWidt
     StyleBar.Origin = styleOrigin;
     StyleBar.SetZone(gRSFLow, gRSFHigh, gRSFmarg);
 
-    FirstStroke = true;
-    StrokePeriod = 0;
-    StrokeCount = 0;
+    Strokes = {};
     ThresholdTravel = gRSFval1;
 }
 
@@ -238,9 +276,9 @@ void CatchFactors::CheckFactors()
         return;
 
     // Positions: linear calibration only.
-    const double handle = Position(gKeyChan, KeyQ0, KeyQ1, KeyMissing, true);
-    const double seat = Position(gSeatChan, SeatQ0, SeatQ1, SeatMissing, false);
-    const double trunk = Position(gTrunkChan, TrunkQ0, TrunkQ1, TrunkMissing, false);
+    const double handle = Position(KeyChan, KeyQ0, KeyQ1, KeyMissing, true);
+    const double seat = Position(SeatChan, SeatQ0, SeatQ1, SeatMissing, false);
+    const double trunk = Position(TrunkChan, TrunkQ0, TrunkQ1, TrunkMissing, false);
 
     CurT = mComFast::gRawRow[0];
     Push(T, CurT);
@@ -248,10 +286,14 @@ void CatchFactors::CheckFactors()
     Push(SeatP, seat);
     Push(TrunkP, trunk);
 
+    // The first sample has none before it: no velocity and no step, which
+    // would run from the unit's clock's zero (and time a turn there).
+    const bool stepped = HasSample;
+    HasSample = true;
     const double dt = T[5] - T[4];
-    const double hv = mGlobFunc::SafeDiv(HandleP[5] - HandleP[4], dt);
-    const double sv = mGlobFunc::SafeDiv(SeatP[5] - SeatP[4], dt);
-    const double tv = mGlobFunc::SafeDiv(TrunkP[5] - TrunkP[4], dt);
+    const double hv = stepped ? mGlobFunc::SafeDiv(HandleP[5] - HandleP[4], dt) : 0;
+    const double sv = stepped ? mGlobFunc::SafeDiv(SeatP[5] - SeatP[4], dt) : 0;
+    const double tv = stepped ? mGlobFunc::SafeDiv(TrunkP[5] - TrunkP[4], dt) : 0;
     if (hv > MaxHandleVel)
         MaxHandleVel = hv;
     if (sv > MaxSeatVel)
@@ -260,9 +302,9 @@ void CatchFactors::CheckFactors()
     // The steps to this sample; a turn is looked for only when the channel moved.
     const double stepStart = PrevT;
     PrevT = CurT;
-    const bool handleStep = HandleS.Take(stepStart, CurT, handle, hv);
-    const bool seatStep = SeatS.Take(stepStart, CurT, seat, sv);
-    const bool trunkStep = TrunkS.Take(stepStart, CurT, trunk, tv);
+    const bool handleStep = stepped && HandleS.Take(stepStart, CurT, handle, hv);
+    const bool seatStep = stepped && SeatS.Take(stepStart, CurT, seat, sv);
+    const bool trunkStep = stepped && TrunkS.Take(stepStart, CurT, trunk, tv);
 
     static constexpr std::array<int, 5> kRise{-2, -2, -1, 1, 2};
     static constexpr std::array<int, 5> kFall{2, 2, 1, -1, -2};
@@ -323,6 +365,7 @@ void CatchFactors::CheckFactors()
     // Handle finish, the sign change between slots 2 and 3; a stroke event in key mode 3.
     if (handleFinish) {
         HandleFinishT = HandleS.ZeroTime(2);
+        FinishFound = true;
         FinishPending = true;
         if (!HandleS.PositionAt(HandleFinishT, HandleAtFinish))
             return;
@@ -335,10 +378,10 @@ void CatchFactors::CheckFactors()
         }
     }
 
-    // Threshold crossings of the handle position.
+    // Threshold crossings of the handle position, between two samples read.
     if (gKeyMode == 0 || gKeyMode == 1) {
-        const bool crossed = gKeyMode == 0 ? (HandleP[4] > ThresholdLevel && HandleP[5] <= ThresholdLevel)
-                                           : (HandleP[4] < ThresholdLevel && HandleP[5] >= ThresholdLevel);
+        const bool crossed = stepped && (gKeyMode == 0 ? (HandleP[4] > ThresholdLevel && HandleP[5] <= ThresholdLevel)
+                                                       : (HandleP[4] < ThresholdLevel && HandleP[5] >= ThresholdLevel));
         NewStroke = crossed;
         if (crossed) {
             HandleCatchPending = false;
@@ -352,24 +395,19 @@ void CatchFactors::CheckFactors()
             ThresholdTravel = StrokeLength * gRSFval0;
         StrokeSeatTravel = MaxSeatTravel;
         MaxSeatTravel = 0;
-        StrokePeriod = HandleFinishT - LastStrokeFinishT;
+        // The cycle runs from the finish remembered at the stroke event before
+        // to the one now; when that event came before the panel found a finish,
+        // it runs from that event.
+        const double period = LastFinishFound ? HandleFinishT - LastStrokeFinishT : CurT - Strokes.LastT;
         LastStrokeFinishT = HandleFinishT;
-        if (FirstStroke) {
-            FirstStroke = false;
-            // The shared counters the replay status shows start again with this panel.
-            gStrokeCount = 0;
-            gCycPeriod = gCycPeriodSD = 0;
-            gStrokeRate = gStrokeRateSD = 0;
-        } else {
-            ++StrokeCount;
-            Rate = mGlobFunc::SafeDiv(60, StrokePeriod);
-            RateSum += Rate;
-            RateAverage = RateSum / StrokeCount;
-            gStrokeCount = int16_t(std::min<int32_t>(StrokeCount, std::numeric_limits<int16_t>::max()));
-            gStrokeRate = Rate;
-            Shown.StrokeN = NumText::Format(StrokeCount, QStringLiteral("000"));
-            Shown.Rate[0] = NumText::Format(Rate, QStringLiteral("00.0"));
-            Shown.Rate[1] = NumText::Format(RateAverage, QStringLiteral("00.0"));
+        LastFinishFound = FinishFound;
+        const bool counted = Strokes.Stroke(CurT, period);
+        // The shared counters the replay status shows start again with this panel's first stroke.
+        Strokes.Publish();
+        if (counted) {
+            Shown.StrokeN = NumText::Format(Strokes.Count, QStringLiteral("000"));
+            Shown.Rate[0] = NumText::Format(Strokes.Rate, QStringLiteral("00.0"));
+            Shown.Rate[1] = NumText::Format(Strokes.MeanRate, QStringLiteral("00.0"));
             Shown.StrokeLength = NumText::Format(StrokeLength, QStringLiteral("0.00"));
             Shown.SeatTravel = NumText::Format(StrokeSeatTravel, QStringLiteral("0.00"));
             Shown.MaxHandleVel = NumText::Format(MaxHandleVel, QStringLiteral("0.00"));
@@ -394,8 +432,9 @@ void CatchFactors::CheckFactors()
         } else if (HandleCatchPending) {
             HandleCatchPending = false;
             SeatCatchPending = false;
-            if (CatchFactor > -200 && CatchFactor < 200 && StrokeCount > 0) {
-                CFcorr(Rate);
+            if (CatchFactor > -200 && CatchFactor < 200 && Strokes.Count > 0) {
+                double rate = Strokes.Rate;
+                CFcorr(rate);
                 Shown.CatchColour[0] = FactorColour(CatchFactor, CatchBar.Low, CatchBar.High);
                 Shown.Catch[0] = NumText::Format(CatchFactor, QStringLiteral("0"));
                 Shown.CFmark = CatchBar.MarkLeft(CatchFactor);
@@ -403,7 +442,8 @@ void CatchFactors::CheckFactors()
                 CatchSum += CatchFactor;
                 ++CatchCount;
                 CatchAverage = CatchSum / CatchCount;
-                CFcorr(RateAverage);
+                rate = Strokes.MeanRate;
+                CFcorr(rate);
                 Shown.CatchColour[1] = FactorColour(CatchAverage, CatchBar.Low, CatchBar.High);
                 Shown.Catch[1] = NumText::Format(CatchAverage, QStringLiteral("0.0"));
             }
@@ -417,7 +457,7 @@ void CatchFactors::CheckFactors()
         FinishPending = false;
         if (FinishFactor > -300 && FinishFactor < 200) {
             // Finish factors need no counted stroke; until a rate exists the zone stays at rate 20.
-            double rate = StrokeCount > 0 ? Rate : 20;
+            double rate = Strokes.Count > 0 ? Strokes.Rate : 20;
             FFcorr(rate);
             Shown.FFColour[0] = FactorColour(FinishFactor, FinishBar.Low, FinishBar.High);
             Shown.FF[0] = NumText::Format(FinishFactor, QStringLiteral("0"));
@@ -426,7 +466,7 @@ void CatchFactors::CheckFactors()
             FinishSum += FinishFactor;
             ++FinishCount;
             FinishAverage = FinishSum / FinishCount;
-            rate = StrokeCount > 0 ? RateAverage : 20;
+            rate = Strokes.Count > 0 ? Strokes.MeanRate : 20;
             FFcorr(rate);
             Shown.FFColour[1] = FactorColour(FinishAverage, FinishBar.Low, FinishBar.High);
             Shown.FF[1] = NumText::Format(FinishAverage, QStringLiteral("0.0"));

@@ -8,6 +8,8 @@
 // the label texts, colours and mark positions from Display.
 #pragma once
 
+#include "live/StrokeTally.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -100,6 +102,8 @@ struct CatchFactors {
     double KeyQ0 = 0, KeyQ1 = 0, SeatQ0 = 0, SeatQ1 = 0, TrunkQ0 = 0, TrunkQ1 = 0;
     double ThresholdLevel = 0;
     bool KeyMissing = false, SeatMissing = false, TrunkMissing = false;
+    // The channels taken (gKeyChan, gSeatChan, gTrunkChan as they were).
+    int16_t KeyChan = 0, SeatChan = 0, TrunkChan = 0;
 
     // Windows of the last samples, slots 1 to 5 used, slot 5 newest.
     std::array<double, 6> T{}, HandleP{}, SeatP{}, TrunkP{};
@@ -108,6 +112,8 @@ struct CatchFactors {
     Turn SeatCatchTurn, HandleCatchTurn, TrunkTurn, HandleFinishTurn;
 
     double CurT = 0, PrevT = 0;
+    // A sample was read since the channels were taken: the next one has a step from it.
+    bool HasSample = false;
     double SeatCatchT = 0, HandleCatchT = 0, TrunkRevT = 0, HandleFinishT = 0;
     bool HandleCatchPending = false, SeatCatchPending = false, TrunkPending = false, FinishPending = false;
     double HandleAtCatch = 0, SeatAtCatch = 0, HandleAtFinish = 0;
@@ -121,11 +127,14 @@ struct CatchFactors {
     bool StyleNew = false;
     double StyleSum = 0, StyleAverage = 0;
 
-    double LastStrokeFinishT = 0, StrokePeriod = 0;
-    // The next stroke event only starts the count.
-    bool FirstStroke = true;
-    int32_t StrokeCount = 0;
-    double Rate = 0, RateSum = 0, RateAverage = 0;
+    // A handle finish was found since the panel opened (HandleFinishT is one);
+    // the finish time remembered at the last stroke event, and whether it was one.
+    bool FinishFound = false;
+    double LastStrokeFinishT = 0;
+    bool LastFinishFound = false;
+    // The stroke count and rates: the first stroke event only starts the
+    // count; the average shown is the mean of the strokes' rates (MeanRate).
+    StrokeTally Strokes;
 
     double CatchFactor = 0, CatchSum = 0, CatchAverage = 0;
     int32_t CatchCount = 0;
@@ -136,14 +145,19 @@ struct CatchFactors {
     bool NewStroke = false;
     Display Shown;
 
-    // Opening: calibration copies of the key (gKeyChan), seat and trunk
-    // channels, the threshold level, the zones at rate 20 and the style bar on
-    // the given bar geometry; arms the first stroke (FirstStroke) and sets the
-    // threshold handle travel to gRSFval1. Reads the "Models" globals as they
-    // are. The panel's count and last rate go to gStrokeCount and gStrokeRate
-    // at its stroke events, for the replay's status.
+    // Opening: the channels (TakeChannels), the zones at rate 20 and the style
+    // bar on the given bar geometry; the count starts afresh (its first stroke
+    // event only starts it) and the threshold handle travel is gRSFval1. Reads
+    // the "Models" globals as they are. The panel's count and rates go to the
+    // shared ones at its stroke events, for the replay's status.
     void Open(double catchWidth, double catchOrigin, double finishWidth, double finishOrigin, double styleWidth,
               double styleOrigin);
+    // Calibration copies of the key (gKeyChan), seat (gSeatChan) and trunk
+    // (gTrunkChan) channels, their flags and the threshold level, as the
+    // channel table has them now. Other channels or calibrations than those
+    // taken before start the measuring afresh (positions of another
+    // calibration are never compared); counts, averages and zones stay.
+    void TakeChannels();
 
     // Per sample, from gRawRow.
     void CheckFactors();
@@ -154,6 +168,8 @@ struct CatchFactors {
 
 private:
     double Position(int16_t chan, double q0, double q1, bool missing, bool handle) const;
+    // The windows, steps, turns and pending events start again.
+    void restartMeasuring();
 };
 
 } // namespace mFactors

@@ -2,7 +2,6 @@
 
 #include "acquisition/mComFast.h"
 #include "core/mGlobData.h"
-#include "core/mGlobFunc.h"
 #include "live/mTargets.h"
 #include "platform/NumText.h"
 #include "platform/VbColor.h"
@@ -43,25 +42,33 @@ void RestartRing(int32_t& cur, int32_t& next)
     next = 1;
 }
 
-// ---------------------------------------------------------------- rower's panel
+// ---------------------------------------------------------------- key strokes
 
-void RowerStroke::Open()
+void KeyStroke::TakeChannel()
 {
-    mLevel = gSess.Main.Threshold;
-    mKeyChan = gKeyChan;
-    mKeyBad = gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount || gKeyChan > UBound(gSess.Calibr);
-    if (!mKeyBad) {
-        mKeyQ1 = gSess.Calibr[std::size_t(gKeyChan)].Q1;
-        mKeyQ0 = gSess.Calibr[std::size_t(gKeyChan)].Q0;
+    const double level = gSess.Main.Threshold;
+    const int16_t chan = gKeyChan;
+    const bool bad = gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount || gKeyChan > UBound(gSess.Calibr);
+    double q1 = 0, q0 = 0;
+    if (!bad) {
+        q1 = gSess.Calibr[std::size_t(gKeyChan)].Q1;
+        q0 = gSess.Calibr[std::size_t(gKeyChan)].Q0;
     }
+    if (level != mLevel || chan != mKeyChan || bad != mKeyBad || q1 != mKeyQ1 || q0 != mKeyQ0)
+        mKeys.Clear();
+    mLevel = level;
+    mKeyChan = chan;
+    mKeyBad = bad;
+    mKeyQ1 = q1;
+    mKeyQ0 = q0;
 }
 
-bool RowerStroke::CheckCycle()
+bool KeyStroke::CheckCycle()
 {
     if (mKeyBad)
         return false;
     const double y = rawEntry(mKeyChan) * mKeyQ1 + mKeyQ0;
-    const double now = mComFast::gSampleTime;
+    const double now = rawEntry(0);
     // A stroke starts only at a new key value, against the values before it.
     bool stroke = false;
     if (mKeys.Take(y, now)) {
@@ -77,19 +84,16 @@ bool RowerStroke::CheckCycle()
         default: break;
         }
     }
+    if (stroke)
+        mTally.Stroke(now);
+    return stroke;
+}
 
-    if (stroke) {
-        if (mFirstStroke) {
-            // No rate yet: the count and cycles start here.
-            mFirstStroke = false;
-            mTally.Count = 0;
-            mTally.Period = mTally.PeriodSum = 0;
-        } else {
-            mTally.Add(now - mLastStrokeT);
-        }
-        mLastStrokeT = now;
+bool RowerStroke::CheckCycle()
+{
+    const bool stroke = KeyStroke::CheckCycle();
+    if (stroke)
         mTally.Publish();
-    }
     return stroke;
 }
 
@@ -97,27 +101,16 @@ bool RowerStroke::CheckCycle()
 
 bool CoachStroke::CheckCycle()
 {
-    if (gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount)
+    // Without a key channel nothing runs, not even the time.
+    if (mKey.mKeyBad)
         return false;
     const double t = rawEntry(0);
-    if (t <= 0)
-        return false;
-    if (mStartT == 0)
-        mStartT = t;
-    mElapsed = t - mStartT;
-
-    const double y = rawEntry(gKeyChan) * gKeyCoef1 + gKeyCoef0;
-    const KeyRuns& k = mKeys;
-    const bool stroke = mKeys.Take(y, t) && k.Count() == KeyRuns::kDepth && k.Key(4) < k.Key(3) &&
-                        k.Key(3) <= k.Key(2) && k.Key(2) > k.Key(1) && k.Key(1) > y;
-    if (stroke) {
-        ++mStrokes;
-        mRate = mGlobFunc::SafeDiv(60, mElapsed - mLastStrokeElapsed);
-        mRateSum += mRate;
-        mAvgRate = mGlobFunc::SafeDiv(mRateSum, mStrokes);
-        mLastStrokeElapsed = mElapsed;
+    if (t > 0) {
+        if (mStartT == 0)
+            mStartT = t;
+        mElapsed = t - mStartT;
     }
-    return stroke;
+    return mKey.CheckCycle();
 }
 
 QString KeyChannelNote()

@@ -1,8 +1,7 @@
 // What the rower's and coach's panels compute per sample, kept free of widgets
 // so tests call it directly: the ring of point indexes the graphs share, the
-// rower's panel's stroke detection on the key channel by the key mode with its
-// own stroke count and rates, the coach's panel's own detector (a maximum of
-// the key value two values back) with its rates, why a panel counts no stroke,
+// stroke detection on the key channel by the key mode with the panel's own
+// stroke count and rates, the coach's elapsed time, why a panel counts no stroke,
 // the colour of a value against its target, the coach's own copy of the
 // target row, and the target force-angle curve in surface pixels.
 #pragma once
@@ -25,45 +24,48 @@ void AdvanceRing(int32_t& prev, int32_t& cur, int32_t& next);
 // At a stroke the curves start again at slot 0.
 void RestartRing(int32_t& cur, int32_t& next);
 
-// Stroke detection of the rower's panel. Open takes the key channel's linear
-// calibration and the session's threshold; CheckCycle reads the key channel
-// of the current sample (gRawRow) and detects a stroke by gKeyMode on the key
-// values as KeyRuns gives them. The count and rates are the panel's own: the
-// first stroke after Open only starts them (its cycle has no stroke before
-// it), each later one counts with the cycle from the stroke before. At every
-// stroke the panel's count and rates go to the shared ones, for the replay's
-// status and the graphs' model.
-struct RowerStroke {
+// Stroke detection by the session's key mode on the key channel, with the
+// panel's own stroke count and rates (StrokeTally): the rower's and coach's
+// panels. TakeChannel takes the key channel gKeyChan with its linear
+// calibration and the session's threshold; CheckCycle reads the key channel of
+// the current sample (gRawRow) and detects a stroke by gKeyMode on the key
+// values as KeyRuns gives them, the stroke timed by the sample's own time
+// stamp. The first stroke only starts the count.
+struct KeyStroke {
     double mLevel = 0;
     double mKeyQ1 = 0, mKeyQ0 = 0;
     int16_t mKeyChan = 0;
     bool mKeyBad = true;
-    // The key values read so far; unit time of the last stroke.
+    // The key values read so far.
     KeyRuns mKeys;
-    double mLastStrokeT = 0;
-    // The next stroke only starts the count.
-    bool mFirstStroke = true;
     StrokeTally mTally;
 
-    // Key channel gKeyChan of gSess and its threshold.
-    void Open();
+    // Key channel gKeyChan of gSess and its threshold; a key channel, a
+    // calibration or a threshold other than the one taken before starts the key
+    // values again (values of another channel or calibration are never
+    // compared), the count and rates go on.
+    void TakeChannel();
     // True when a stroke starts at this sample.
     bool CheckCycle();
 };
 
-// Stroke detection of the coach's panel: a maximum of the key value two
-// values back (rising before, falling after) on the key values as KeyRuns
-// gives them, by the key channel's coefficients gKeyCoef0 and gKeyCoef1; key
-// mode and threshold play no part. Samples whose time is not positive are
-// passed over.
-struct CoachStroke {
-    KeyRuns mKeys;
-    double mStartT = 0, mElapsed = 0;
-    double mLastStrokeElapsed = 0, mRateSum = 0;
-    int32_t mStrokes = 0;
-    double mRate = 0, mAvgRate = 0;
-
+// The rower's panel's: it leaves its count and rates in the shared ones at
+// every stroke, for the replay's status.
+struct RowerStroke : KeyStroke {
+    void Open() { TakeChannel(); }
     bool CheckCycle();
+};
+
+// The coach's panel's: the time since its first sample of a positive time,
+// and its strokes by the same detection as the rower's panel, so that the two
+// on one source show one count. Without a key channel neither runs.
+struct CoachStroke {
+    KeyStroke mKey;
+    double mStartT = 0, mElapsed = 0;
+
+    void TakeChannel() { mKey.TakeChannel(); }
+    bool CheckCycle();
+    const StrokeTally& Tally() const { return mKey.mTally; }
 };
 
 // Why a panel can count no stroke (the session names no key channel, the

@@ -313,7 +313,7 @@ fAthleteInp::Outcome fAthleteInp::createFile()
 
     mSessFiles::DiscardSamples(rec);
     gSess = std::move(rec);
-    mGlobData::ResolveKeyChannels();
+    mGlobData::ChannelsChanged();
     gBaseFolder = folder;
     gSessionName = name;
     gSessionFolder = mSessFiles::JoinPath(folder, QString());

@@ -312,9 +312,10 @@ bool fDataGrid::SetGlobals()
     if (mGridID == u"Desc" && !curvesMayGo(merged))
         return false;
     mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
-    // The key channel and "H1" are found again in the channels as they are now.
+    // The key channel and "H1" are found again in the channels as they are now,
+    // and the open panels take the channels.
     if (mGridID == u"Calibr")
-        mGlobData::ResolveKeyChannels();
+        mGlobData::ChannelsChanged();
     return true;
 }
 

@@ -292,7 +292,6 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
 
     mSessFiles::DiscardSamples(rec);
     gSess = std::move(rec);
-    mGlobData::ResolveKeyChannels();
     if (keepSetup) {
         gRefTable = std::move(tables);
         gRefTableCnt = tableCount;
@@ -306,6 +305,8 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
                 mRefTable::ReZeroRefChannel(int16_t(r));
         }
     }
+    // The open panels take the new session's channels.
+    mGlobData::ChannelsChanged();
     return ApplyResult::Written;
 }
 

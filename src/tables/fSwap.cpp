@@ -153,6 +153,8 @@ void fSwap::cmdSwap_Click()
     const int16_t a = NumText::ValInt16(mWhat);
     const int16_t b = NumText::ValInt16(mWith);
     mCount = mCorrect::SwapSeats(gSess, a, b);
+    // The coach's panel finds each seat's channels by their seats.
+    mGlobData::ChannelsChanged();
     lbOutput->setText(QStringLiteral("Seat ") + count0(a) + QStringLiteral(" was swapped with ")
                       + QStringLiteral("Seat ") + count0(b) + u' ' + count0(mCount) + QStringLiteral(" times."));
 }
@@ -161,6 +163,8 @@ void fSwap::cmdRename_Click()
 {
     readNames();
     mCount = mCorrect::Rename(gSess, mWhat, mWith);
+    // A channel renamed may be the key channel, or become it.
+    mGlobData::ChannelsChanged();
     lbOutput->setText(mWhat + QStringLiteral(" was renamed with ") + mWith + u' ' + count0(mCount)
                       + QStringLiteral(" times."));
 }

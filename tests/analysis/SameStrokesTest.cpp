@@ -1,8 +1,8 @@
 // One rule for the key channel in every stroke detector: on the same key
 // values, 25 samples a second, the rower's panel, the stroke scan of a raw
-// log and the processing of the loaded sample (and, at a maximum, the coach's
-// and ergometer panels) find the same strokes in every key mode: a run of
-// equal values, on the threshold or at a turn, is one value, two samples on
+// log, the processing of the loaded sample and the coach's panel (and, at a
+// maximum, the ergometer panel) find the same strokes in every key mode: a run
+// of equal values, on the threshold or at a turn, is one value, two samples on
 // one side of the threshold are two whether equal or not, and no detector
 // finds a stroke against values it never read.
 #include "acquisition/mComFast.h"
@@ -57,6 +57,21 @@ std::vector<double> rowerStrokes(const std::vector<double>& keys)
     std::vector<double> at;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         mComFast::gRawRow[0] = mComFast::gSampleTime = timeOf(double(i + 1));
+        mComFast::gRawRow[1] = keys[i] + kOffset;
+        if (d.CheckCycle())
+            at.push_back(double(i + 1));
+    }
+    return at;
+}
+
+// The samples at which the coach's panel counts a stroke.
+std::vector<double> coachStrokes(const std::vector<double>& keys)
+{
+    mLiveStroke::CoachStroke d;
+    d.TakeChannel();
+    std::vector<double> at;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        mComFast::gRawRow[0] = timeOf(double(i + 1));
         mComFast::gRawRow[1] = keys[i] + kOffset;
         if (d.CheckCycle())
             at.push_back(double(i + 1));
@@ -123,6 +138,7 @@ TEST_P(SameStrokes, RowersPanelScanAndProcessing)
     std::vector<double> keys = c.keys;
     keys.insert(keys.end(), 3, keys.back());
     EXPECT_EQ(rowerStrokes(keys), c.rower);
+    EXPECT_EQ(coachStrokes(keys), c.rower);
     EXPECT_EQ(scanStrokes(keys), c.scan);
     const std::vector<double> ev = processEvents(keys);
     ASSERT_EQ(ev.size(), c.process.size());
@@ -162,14 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"the first values are compared with nothing, peak minimum", 2, -40,
              {-60, -50, -40, -30, -40, -50, -60, -50, -40, -30}, {8}, {8}, {7}}));
 
-// At a maximum held for three samples the coach's and ergometer panels find
-// it too, two values later, timed (the ergometer's finish) where processing
-// times it.
+// At a maximum held for three samples the coach's panel finds it where the
+// rower's panel does (the coach's counts the strokes of the session's key
+// mode), the ergometer panel two values later, timed (its finish) where
+// processing times it.
 TEST(SameStrokes, CoachAndErgometerPanelsAtAHeldMaximum)
 {
     session(3, -10);
     const std::vector<double> keys = {-9, -7, -5, -3, -3, -3, -5, -7, -9, -9, -9};
     mLiveStroke::CoachStroke coach;
+    coach.TakeChannel();
     mErgoStroke::ErgStroke erg;
     std::vector<double> coachAt, ergAt;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -180,7 +198,7 @@ TEST(SameStrokes, CoachAndErgometerPanelsAtAHeldMaximum)
         if (erg.CheckCycle())
             ergAt.push_back(double(i + 1));
     }
-    EXPECT_EQ(coachAt, std::vector<double>{8});
+    EXPECT_EQ(coachAt, std::vector<double>{7});
     EXPECT_EQ(ergAt, std::vector<double>{8});
     EXPECT_DOUBLE_EQ(erg.LastFinishT, timeOf(6));
     const std::vector<double> ev = processEvents(keys);

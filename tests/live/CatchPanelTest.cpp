@@ -99,7 +99,7 @@ TEST_F(CatchPanelTest, FullFactorRunShowsValuesColoursMarksAndGraphs)
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Rower's Panel"));
     EXPECT_EQ(panel->Tag, QStringLiteral("D"));
     EXPECT_EQ(panel->mPlayMode, 2);
-    EXPECT_TRUE(panel->Factors().FirstStroke);
+    EXPECT_FALSE(panel->Factors().Strokes.Started);
     for (QLabel* l : {panel->lbStrokeN, panel->lbRate[0], panel->lbCatch[0], panel->lbRSF[1], panel->lbFF[0],
                       panel->lbSeatTravel, panel->lbMaxHandleVel})
         EXPECT_EQ(l->text(), QStringLiteral("00"));
@@ -118,7 +118,7 @@ TEST_F(CatchPanelTest, FullFactorRunShowsValuesColoursMarksAndGraphs)
     EXPECT_NEAR(Number(panel->lbMaxHandleVel), 2.36, 0.02);
     EXPECT_NEAR(Number(panel->lbMaxSeatVel), 0.71, 0.02);
     EXPECT_EQ(gStrokeCount, 4);
-    EXPECT_DOUBLE_EQ(gStrokeRate, f.Rate);
+    EXPECT_DOUBLE_EQ(gStrokeRate, f.Strokes.Rate);
 
     // Catch factor about +30 ms: late seat, red at rate 30 (zone -34..6); the
     // catch at 2 s came before the first counted stroke.
@@ -135,7 +135,7 @@ TEST_F(CatchPanelTest, FullFactorRunShowsValuesColoursMarksAndGraphs)
     EXPECT_NEAR(Number(panel->lbRSF[0]), 24.5, 1.5);
     EXPECT_EQ(panel->lbRSF[0]->text(), QString::number(f.StyleFactor, 'f', 1));
     EXPECT_EQ(colourOf(panel->lbRSF[0]), kRed);
-    EXPECT_NEAR(Number(panel->lbRSF[1]), f.StyleSum / f.StrokeCount, 0.05);
+    EXPECT_NEAR(Number(panel->lbRSF[1]), f.StyleSum / f.Strokes.Count, 0.05);
 
     // Marks: each sits on the box that stands for its label's colour (left blue,
     // middle green, right red); the style bar runs the other way.
@@ -276,7 +276,7 @@ TEST_F(CatchPanelTest, ElapsedTimeAndStyleFactorLimits)
         SCOPED_TRACE(s.value);
         auto p = Open();
         mFactors::CatchFactors& f = p->Factors();
-        f.StrokeCount = 2;
+        f.Strokes.Count = 2;
         f.StyleFactor = s.value;
         f.StyleNew = true;
         f.StyleSum = 100;
@@ -301,7 +301,7 @@ TEST_F(CatchPanelTest, LongValuesTakeASmallerSizeRatherThanBeingCut)
     auto p = Open();
     p->show();
     mFactors::CatchFactors& f = p->Factors();
-    f.StrokeCount = 1;
+    f.Strokes.Count = 1;
     f.StyleFactor = 149.9;
     f.StyleNew = true;
     f.Shown.FF = {QStringLiteral("-281"), QStringLiteral("-281.4")};

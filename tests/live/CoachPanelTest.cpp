@@ -205,6 +205,9 @@ TEST_F(CoachPanelTest, RightPlusLeftAddsForcesAndAveragesAngles)
     EXPECT_EQ(p.mVarN, 7);
     EXPECT_EQ(p.lbVarName[4]->text(), QStringLiteral("MaxF"));
     EXPECT_EQ(p.txtTargets[4]->text(), QStringLiteral("800.0"));
+    // The oars' first finish only starts their strokes: nothing is shown of the stroke it ends.
+    Stroke(p, 0, 500, 500);
+    EXPECT_TRUE(p.Cell(0, 0)->text().isEmpty());
     Stroke(p, 1);
     EXPECT_EQ(p.Cell(0, 0)->text(), QStringLiteral("-59.0"));
     EXPECT_EQ(p.Cell(0, 1)->text(), QStringLiteral("29.0"));
@@ -221,6 +224,7 @@ TEST_F(CoachPanelTest, LastStrokeOrAverage)
 {
     Scull(1);
     fData01Coach p;
+    Stroke(p, 0, 100, 100); // the oars' first finish only starts their strokes
     Stroke(p, 1, 400, 380);
     Stroke(p, 2, 800, 760);
     EXPECT_EQ(p.Cell(0, 4)->text(), QStringLiteral("800.0"));
@@ -254,6 +258,7 @@ TEST_F(CoachPanelTest, AShortTargetRowShowsBlankTargets)
     EXPECT_EQ(p.mVarN, 7);
     EXPECT_EQ(p.txtTargets[3]->text(), QStringLiteral("300.0"));
     EXPECT_TRUE(p.txtTargets[4]->text().isEmpty());
+    Stroke(p, 0);
     Stroke(p, 1);
     EXPECT_EQ(p.Cell(0, 4)->text(), QStringLiteral("780.0"));
     EXPECT_EQ(Colour(p.Cell(0, 4)), FromQColor(p.palette().color(QPalette::WindowText)));
@@ -273,14 +278,23 @@ TEST_F(CoachPanelTest, WithoutTargetValuesThereAreNoColumns)
 
 TEST_F(CoachPanelTest, StrokeLabelsFromTheKeyChannel)
 {
+    // Key mode 3: a stroke at each maximum of the key value, found at the value after it.
+    gKeyMode = 3;
     fData01Coach p;
-    const double keys[] = {1, 2, 3, 2, 1, 2, 3, 3, 2, 1};
-    for (int i = 0; i < 10; ++i)
+    const double keys[] = {1, 2, 3, 2, 1, 2, 3, 3, 2, 1, 2, 4, 3};
+    QStringList shown;
+    for (int i = 0; i < 13; ++i) {
         Sample(p, 100 + 0.5 * i, 0, 0, 0, 0, keys[i]);
-    EXPECT_EQ(p.lbData[0]->text(), QStringLiteral("04.0")); // shown before this sample's time is taken
+        shown << p.lbData[1]->text() + u'/' + p.lbData[2]->text();
+    }
+    EXPECT_EQ(p.lbData[0]->text(), QStringLiteral("05.5")); // shown before this sample's time is taken
+    // Strokes at the elapsed times 1.5, 4 (after a flat top) and 6: the first starts the count and
+    // shows no rate; then rates 24 and 30, their mean the average.
+    EXPECT_EQ(shown[2], QStringLiteral("/"));
+    EXPECT_EQ(shown[3], QStringLiteral("0/"));
+    EXPECT_EQ(shown[8], QStringLiteral("1/24.0"));
     EXPECT_EQ(p.lbData[1]->text(), QStringLiteral("2"));
-    // Strokes at the elapsed times 2 and 4.5 (the second a flat top): rates 30, then 24.
-    EXPECT_EQ(p.lbData[2]->text(), QStringLiteral("24.0"));
+    EXPECT_EQ(p.lbData[2]->text(), QStringLiteral("30.0"));
     EXPECT_EQ(p.lbData[3]->text(), QStringLiteral("27.0"));
 }
 

@@ -141,13 +141,15 @@ TEST(ErgoStroke, CatchAtAMinimumFinishAtAMaximumARunOfEqualValuesCountsOnce)
         if (c.finishAt) {
             EXPECT_DOUBLE_EQ(s.LastFinishT, 1 + 0.1 * (c.finishAt - 1));
         }
+        // A panel's first finish only starts its count.
+        EXPECT_EQ(s.Strokes.Started, c.finishAt != 0);
         if (c.catchAt) {
             EXPECT_DOUBLE_EQ(s.CatchT, 1 + 0.1 * (c.catchAt - 1));
             EXPECT_DOUBLE_EQ(s.CatchX, c.keys[size_t(c.catchAt - 1)]);
         } else {
             EXPECT_EQ(s.CatchT, -1);
         }
-        EXPECT_EQ(gStrokeCount, c.finishAt ? 1 : 0);
+        EXPECT_EQ(gStrokeCount, 0);
     }
 }
 
@@ -166,8 +168,10 @@ TEST(ErgoStroke, StrokeValuesAndTheirRestart)
         if (s.CheckCycle()) {
             finishes.push_back(s.LastFinishT);
             SCOPED_TRACE(t);
-            EXPECT_NEAR(gDriveT, 1, 1e-9);
-            EXPECT_NEAR(gStrLength, 1, 1e-9);
+            // The first drive's catch came with the first sample, which has nothing
+            // before it: that drive has no time or length of its own.
+            EXPECT_NEAR(gDriveT, finishes.size() > 1 ? 1 : 0, 1e-9);
+            EXPECT_NEAR(gStrLength, finishes.size() > 1 ? 1 : 0, 1e-9);
             if (finishes.size() > 1) {
                 EXPECT_NEAR(gStrokeRate, 30, 1e-9);
                 EXPECT_NEAR(gRecovT, 1, 1e-9);
@@ -179,17 +183,17 @@ TEST(ErgoStroke, StrokeValuesAndTheirRestart)
             EXPECT_EQ(gWPS, 0);
         }
     }
-    // Finishes at 1, 3 and 5 s; the first period counts from unit time 0 (rate 60).
+    // Finishes at 1, 3 and 5 s; the first only starts the count (no period from unit time 0).
     ASSERT_EQ(finishes.size(), 3u);
     EXPECT_NEAR(finishes[2], 5, 1e-9);
-    EXPECT_EQ(gStrokeCount, 3);
-    EXPECT_NEAR(gCycPeriodSD, 5, 1e-9);
+    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_NEAR(gCycPeriodSD, 4, 1e-9);
     // The third stroke: work 100 N over 1 m less the first half step (force from 0), in a 2 s cycle.
     // The third stroke: nine steps of 0.1 at 100 N, the last at a mean of 50 N
     // (the force is 0 at the finish): 95 J in a 2 s cycle, 95 N s over a 1 s drive.
     EXPECT_NEAR(gPower, 95.0 / 2, 1e-6);
     EXPECT_NEAR(gAverForce, 95, 1e-6);
-    EXPECT_NEAR(gStrokeRateSD, 3 * 60.0 / 5, 1e-9);
+    EXPECT_NEAR(gStrokeRateSD, 2 * 60.0 / 4, 1e-9);
 }
 
 TEST(ErgoStroke, FinishesTwoSecondsApartGiveRateThirtyAndNoForceWithoutH1)
@@ -207,7 +211,7 @@ TEST(ErgoStroke, FinishesTwoSecondsApartGiveRateThirtyAndNoForceWithoutH1)
         EXPECT_EQ(gWPS, 0);
         EXPECT_EQ(gMaxForce, 0);
     }
-    EXPECT_EQ(gStrokeCount, 3);
+    EXPECT_EQ(gStrokeCount, 2); // the first finish only starts the count
     EXPECT_NEAR(gStrokeRate, 30, 1e-9);
     EXPECT_NEAR(gStrokeRateSD, 30, 1e-9);
 
@@ -295,7 +299,9 @@ TEST_F(ErgoPanelTest, OpensWithItsOwnLinkNoTagAndTheViews)
 {
     fData01RP3* p = Open();
     EXPECT_EQ(p->windowTitle(), QStringLiteral("Marlune Erg data"));
-    EXPECT_TRUE(frmMain::AsDataForm(main->mdiArea->subWindowList()[0]) == nullptr); // the dispatch does not reach it
+    // The dispatch does not reach it; the main window tells it of a new channel table.
+    ASSERT_NE(frmMain::AsDataForm(main->mdiArea->subWindowList()[0]), nullptr);
+    EXPECT_NE(frmMain::AsDataForm(main->mdiArea->subWindowList()[0])->Tag, QStringLiteral("D"));
     EXPECT_EQ(p->lbLabs[5]->text(), QStringLiteral("Press ENTER to start data sampling"));
     EXPECT_TRUE(p->Timer1->isActive());
     EXPECT_EQ(p->Timer1->interval(), 40);
@@ -314,15 +320,23 @@ TEST_F(ErgoPanelTest, StrokesShowTheirValuesAndRestartTheGraphsBelowPlayModeTen)
         gStrokeCount = 0;
         gCycPeriodSD = 0;
         fData01RP3* p = Open(mode);
-        // The finish (the handle's turn, the key's maximum) at 1 s, seen two samples later.
+        // The finishes (the handle's turn, the key's maximum) at 1 and 3 s, each seen two
+        // samples later: the first only starts the count and shows no rate, nor a drive
+        // whose catch came before the panel's first sample.
         Row(p, 0.5, 1.6);
         const bool shown = mode < 10;
+        EXPECT_EQ(gStrokeCount, 0);
+        EXPECT_EQ(p->lbData[3]->text(), shown ? QStringLiteral("000") : QString());
+        EXPECT_TRUE(p->lbData[2]->text().isEmpty());
+        EXPECT_TRUE(p->lbData[4]->text().isEmpty());
+        Row(p, 1.62, 3.6);
         EXPECT_EQ(gStrokeCount, 1);
         EXPECT_EQ(p->lbData[3]->text(), shown ? QStringLiteral("001") : QString());
-        EXPECT_EQ(p->lbData[2]->text(), shown ? QStringLiteral("60.0") : QString()); // 1 s from unit time 0
-        EXPECT_EQ(p->lbData[0]->text(), QStringLiteral("01.6"));
-        // 56 samples; the stroke at the 28th restarts the ring.
-        EXPECT_EQ(p->mCurP, shown ? 29 : 56);
+        EXPECT_EQ(p->lbData[2]->text(), shown ? QStringLiteral("30.0") : QString());
+        EXPECT_EQ(p->lbData[4]->text(), shown ? QStringLiteral("1.00") : QString());
+        EXPECT_EQ(p->lbData[0]->text(), QStringLiteral("03.6"));
+        // 156 samples; the stroke at the 128th restarts the ring.
+        EXPECT_EQ(p->mCurP, shown ? 29 : 156);
         p->close();
         QApplication::processEvents();
     }
@@ -553,8 +567,8 @@ TEST_F(ErgoPanelTest, FedThroughItsOwnSerialPort)
     const QString raw = mBinIO::gLogFileName;
     const QByteArray recorded = send(4.02, 10.9);
 
-    // Finishes (the handle's turn) at 1, 3, 5, 7, 9 s: five strokes at rate 30 after the first.
-    EXPECT_EQ(p->lbData[3]->text(), QStringLiteral("005"));
+    // Finishes (the handle's turn) at 1, 3, 5, 7, 9 s: the first starts the count, four strokes at rate 30.
+    EXPECT_EQ(p->lbData[3]->text(), QStringLiteral("004"));
     EXPECT_EQ(p->lbData[2]->text(), QStringLiteral("30.0"));
     EXPECT_EQ(p->lbData[4]->text(), QStringLiteral("1.00"));
     EXPECT_EQ(p->lbData[0]->text(), QStringLiteral("10.9"));

@@ -119,7 +119,7 @@ TEST_F(Factors, OpenArmsFirstStrokeAndFlagsMissingChannels)
     gSess.Main.Threshold = 1.25f;
     gRSFval1 = 0.45;
     Open();
-    EXPECT_TRUE(f.FirstStroke);
+    EXPECT_FALSE(f.Strokes.Started);
     EXPECT_EQ(f.KeyQ0, 0.5);
     EXPECT_EQ(f.KeyQ1, 2);
     EXPECT_EQ(f.ThresholdLevel, 1.25);
@@ -189,8 +189,8 @@ TEST_F(Factors, FarApartCatchesInKeyModeTwoDropTheOlderOnly)
         CatchFactors g;
         gKeyMode = 2;
         g.Open(200, 10, 200, 10, 200, 10);
-        g.StrokeCount = 1;
-        g.Rate = g.RateAverage = 20;
+        g.Strokes.Count = 1;
+        g.Strokes.Rate = g.Strokes.MeanRate = 20;
         g.HandleCatchT = c.handleT;
         g.SeatCatchT = c.seatT;
         g.HandleCatchPending = g.SeatCatchPending = true;
@@ -214,7 +214,7 @@ TEST_F(Factors, FarApartCatchesInKeyModeTwoDropTheOlderOnly)
     CatchFactors g;
     gKeyMode = 3;
     g.Open(200, 10, 200, 10, 200, 10);
-    g.StrokeCount = 1;
+    g.Strokes.Count = 1;
     g.HandleCatchT = 1.0;
     g.SeatCatchT = 1.5;
     g.HandleCatchPending = g.SeatCatchPending = true;
@@ -417,8 +417,8 @@ TEST_F(Factors, CatchFactorTable)
         CatchFactors g;
         gKeyMode = 2;
         g.Open(200, 10, 200, 10, 200, 10);
-        g.StrokeCount = c.strokes;
-        g.Rate = g.RateAverage = 20;
+        g.Strokes.Count = c.strokes;
+        g.Strokes.Rate = g.Strokes.MeanRate = 20;
         g.HandleCatchT = c.handleT;
         g.SeatCatchT = c.seatT;
         g.HandleCatchPending = c.handlePending;
@@ -460,7 +460,7 @@ TEST_F(Factors, FinishFactorTable)
         CatchFactors g;
         gKeyMode = 2;
         g.Open(200, 10, 200, 10, 200, 10);
-        g.Rate = g.RateAverage = 20; // no stroke counted: finish factors need none
+        g.Strokes.Rate = g.Strokes.MeanRate = 20; // no stroke counted: finish factors need none
         g.TrunkRevT = c.trunkT;
         g.HandleFinishT = c.finishT;
         g.TrunkPending = c.trunkPending;
@@ -546,6 +546,7 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     // Each crossing is a stroke event whose period runs from finish to finish.
     auto stroke = [&](double finishT) {
         f.HandleFinishT = finishT;
+        f.FinishFound = true;
         mComFast::gRawRow[0] = t += 0.04;
         mComFast::gRawRow[1] = 1;
         f.CheckFactors();
@@ -558,18 +559,18 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     mComFast::gRawRow.fill(0);
     gStrokeCount = 17; // left by an earlier panel: the arming event restarts it
     stroke(1);
-    EXPECT_FALSE(f.FirstStroke);
+    EXPECT_TRUE(f.Strokes.Started);
     EXPECT_EQ(gStrokeCount, 0);
-    EXPECT_EQ(f.StrokeCount, 0);
+    EXPECT_EQ(f.Strokes.Count, 0);
     EXPECT_EQ(f.Shown.StrokeN, "00");
     EXPECT_EQ(f.Shown.Rate[0], "00");
     stroke(3);
-    EXPECT_EQ(f.StrokeCount, 1);
-    EXPECT_DOUBLE_EQ(f.Rate, 30);
+    EXPECT_EQ(f.Strokes.Count, 1);
+    EXPECT_DOUBLE_EQ(f.Strokes.Rate, 30);
     stroke(6);
-    EXPECT_EQ(f.StrokeCount, 2);
-    EXPECT_DOUBLE_EQ(f.Rate, 20);
-    EXPECT_DOUBLE_EQ(f.RateAverage, 25);
+    EXPECT_EQ(f.Strokes.Count, 2);
+    EXPECT_DOUBLE_EQ(f.Strokes.Rate, 20);
+    EXPECT_DOUBLE_EQ(f.Strokes.MeanRate, 25);
     EXPECT_EQ(f.Shown.StrokeN, "002");
     EXPECT_EQ(f.Shown.Rate[0], "20.0");
     EXPECT_EQ(f.Shown.Rate[1], "25.0");
@@ -578,9 +579,32 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     EXPECT_DOUBLE_EQ(gStrokeRate, 20);
     // A zero period gives rate 0, which still counts and enters the average.
     stroke(6);
-    EXPECT_EQ(f.StrokeCount, 3);
-    EXPECT_EQ(f.Rate, 0);
-    EXPECT_NEAR(f.RateAverage, 50.0 / 3, 1e-12);
+    EXPECT_EQ(f.Strokes.Count, 3);
+    EXPECT_EQ(f.Strokes.Rate, 0);
+    EXPECT_NEAR(f.Strokes.MeanRate, 50.0 / 3, 1e-12);
+
+    // Opened in a recovery: the first stroke event comes before the panel has
+    // found a finish, so the next stroke's cycle runs from that event, not
+    // from a finish time of 0 (the unit's clock's zero).
+    Open();
+    f.HandleFinishT = 0;
+    f.FinishFound = false;
+    t = 600;
+    mComFast::gRawRow[0] = t;
+    mComFast::gRawRow[1] = 1;
+    f.CheckFactors();
+    mComFast::gRawRow[0] = t += 0.04;
+    mComFast::gRawRow[1] = 0;
+    f.CheckFactors();
+    ASSERT_TRUE(f.NewStroke);
+    EXPECT_EQ(f.Strokes.Count, 0);
+    t += 3 - 0.08;
+    stroke(601.5); // a finish found since
+    EXPECT_EQ(f.Strokes.Count, 1);
+    EXPECT_NEAR(f.Strokes.Period, 3, 1e-9);
+    EXPECT_EQ(f.Shown.Rate[0], "20.0");
+    stroke(604.5); // and from then on from finish to finish
+    EXPECT_DOUBLE_EQ(f.Strokes.Period, 3);
 }
 
 // A steady stroke, 50 Hz, period 2 s (rate 30): handle catch at k*P, finish at
@@ -612,9 +636,9 @@ TEST_F(Factors, SteadyStrokesGiveCatchFinishStyleAndRate)
         }
     }
     // Finishes at 1, 3, 5, 7, 9: the first arms, four are counted.
-    EXPECT_EQ(f.StrokeCount, 4);
-    EXPECT_NEAR(f.Rate, 30, 0.1);
-    EXPECT_NEAR(f.RateAverage, 30, 0.1);
+    EXPECT_EQ(f.Strokes.Count, 4);
+    EXPECT_NEAR(f.Strokes.Rate, 30, 0.1);
+    EXPECT_NEAR(f.Strokes.MeanRate, 30, 0.1);
     EXPECT_NEAR(f.StrokeLength, 1.5, 0.005);
     EXPECT_NEAR(f.ThresholdTravel, 0.3, 0.001);
     // Catches at 2, 4, 6, 8; the one at 2 comes before any counted stroke.
@@ -701,9 +725,9 @@ TEST(CatchFactorsOfTheExample, EveryStrokeShowsWhatWasRowed)
             EXPECT_GT(f.StyleFactor, 85);
             EXPECT_LT(f.StyleFactor, 100);
         }
-        if (!f.NewStroke || f.StrokeCount == strokes)
+        if (!f.NewStroke || f.Strokes.Count == strokes)
             return;
-        strokes = f.StrokeCount;
+        strokes = f.Strokes.Count;
         EXPECT_NEAR(NumText::Val(f.Shown.SeatTravel), 0.6, 0.011) << strokes;
         EXPECT_NEAR(NumText::Val(f.Shown.StrokeLength), 1.46, 0.011) << strokes;
         EXPECT_GT(f.FinishFactor, -60);

@@ -3,6 +3,7 @@
 #include "live/LiveGraphFixture.h"
 
 #include "core/mGlobData.h"
+#include "live/StrokeTally.h"
 #include "live/cData01real.h"
 #include "platform/PictureBox.h"
 #include "platform/VbColor.h"
@@ -234,13 +235,17 @@ TEST(LiveGraphModel, ResultStillAboveTheLevelAtTheDrivesEndLeavesNothingAfterIt)
 TEST(LiveGraphModel, RiseFormMeasuresTheClimbAfterTheMinimum)
 {
     // Rate 30 at 50 Hz: a cycle of 100 samples; 7.5 % and 12.5 % of it are 7.5 and 12.5 samples,
-    // rounded half to even to 8 and 12.
-    gStrokeRate = 30;
-    gDTcur = 0.02;
+    // rounded half to even to 8 and 12. The rate is the owning panel's, whatever another left in
+    // the shared one.
+    StrokeTally panel;
+    panel.Rate = 30;
+    gStrokeRate = 99;
     const double step = 43.3 / 12;
     auto y = [step](int i) { return i < 10 ? 10.0 : -3.1 + (i - 10) * step; };
     cData01real g;
+    g.Strokes = &panel;
     BindModel(g, "Mod,As", "0", "1");
+    g.cStep = 0.02;
     FillStroke(g, 60, [](int) { return 0.0; }, y);
     auto e = g.EvaluateModel();
     ASSERT_TRUE(e.Evaluated);
@@ -260,7 +265,7 @@ TEST(LiveGraphModel, RiseFormMeasuresTheClimbAfterTheMinimum)
     EXPECT_DOUBLE_EQ(e.Ypeak, y(19));
 
     // No stroke rate: only the minimum itself is looked at.
-    gStrokeRate = 0;
+    panel.Rate = 0;
     e = g.EvaluateModel();
     EXPECT_EQ(e.DA, 0);
     EXPECT_EQ(e.Entries[0].AsText, "F=76.0, Min=-3.1, Max=-3.1, DA=0.0");
@@ -269,10 +274,12 @@ TEST(LiveGraphModel, RiseFormMeasuresTheClimbAfterTheMinimum)
 TEST(LiveGraphModel, RiseSearchEndsWithTheStrokesSamples)
 {
     // A slow rate reaches past the stroke's last sample; samples left from an earlier stroke are not read.
-    gStrokeRate = 10;
-    gDTcur = 0.02; // 12.5 % of a 6 s cycle is 37.5 samples
+    StrokeTally panel;
+    panel.Rate = 10;
     cData01real g;
+    g.Strokes = &panel;
     BindModel(g, "Mod,As", "0", "1");
+    g.cStep = 0.02; // 12.5 % of a 6 s cycle is 37.5 samples
     for (int i = 0; i < 256; ++i)
         g.cModelYBuf[std::size_t(i)] = 1000; // an earlier, longer stroke
     FillStroke(g, 30, [](int) { return 0.0; }, [](int i) { return i < 5 ? 10.0 : double(i - 5); });
@@ -330,12 +337,14 @@ TEST(LiveGraphModel, RiseFormWritesOnlyItsLine)
     pb.SetScaleMode(PictureBox::Pixels);
     pb.resize(500, 200);
     pb.Cls();
-    gStrokeRate = 30;
-    gDTcur = 0.02;
+    StrokeTally panel;
+    panel.Rate = 30;
     gIsInd = gIsValue = gIsScore = true;
     cData01real g;
     g.Parent = &pb;
+    g.Strokes = &panel;
     BindModel(g, "Mod,As", "0", "1", "10,9,40,50");
+    g.cStep = 0.02;
     FillStroke(g, 60, [](int) { return 0.0; }, [](int i) { return i < 10 ? 10.0 : -3.1 + (i - 10) * 3.0; });
     int16_t result = 0;
     g.CheckModel(result);

@@ -49,7 +49,8 @@ TEST(LiveGraphOper, OperationsTable)
         {"3 multiplies", 3, "X,F,G", 0.02, {{0, 1, 4, 0, 0, 0}}, {12}},
         {"4 averages", 4, "X,F,G", 0.02, {{0, 1, 4, 0, 0, 0}}, {3.5}},
         {"4 with one operand counts the other as 0", 4, "X,G", 0.02, {{0, 0, 4, 0, 0, 0}}, {2}},
-        // 5: second difference (x - 2 p1 + p2) / dt^2 against a history starting at zeros.
+        // 5: second difference (x - 2 p1 + p2) / dt^2 against a history starting at zeros, dt the
+        // time between the samples (their time stamps are dt apart in these cases).
         {"5 on a constant is 0 from the third sample", 5, "X,G", 0.1,
          {{0, 0, 2, 0, 0, 0}, {0, 0, 2, 0, 0, 0}, {0, 0, 2, 0, 0, 0}, {0, 0, 2, 0, 0, 0}}, {200, -200, 0, 0}},
         {"5 on a ramp is 0", 5, "X,G", 0.5,
@@ -78,13 +79,18 @@ TEST(LiveGraphOper, OperationsTable)
         gSess = SessionRec{};
         mComFast::ClearRawRow();
         StandardChannels();
-        gDTcur = c.dt;
+        // The session's period stands for the step until the graph has two samples.
+        gSess.Main.SamplePeriod = c.dt;
+        gDT = 0;
         cData01real g;
         Bind(g, Row(c.args, c.oper));
         ASSERT_EQ(c.samples.size(), c.expect.size());
+        const bool differences = c.oper == 5 || c.oper == 6;
         for (std::size_t i = 0; i < c.samples.size(); ++i) {
             const Sample& s = c.samples[i];
-            Feed(g, s.t, {{2, s.f}, {3, s.g}, {4, s.h}, {5, s.k}, {6, s.m}});
+            // What live reception or another window last left there is not the graph's step.
+            gDTcur = 1000;
+            Feed(g, differences ? 100 + c.dt * double(i) : s.t, {{2, s.f}, {3, s.g}, {4, s.h}, {5, s.k}, {6, s.m}});
             EXPECT_NEAR(g.cVals[0], c.expect[i], 1e-9) << "sample " << i;
         }
     }

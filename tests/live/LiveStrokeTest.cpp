@@ -116,12 +116,12 @@ TEST(LiveStroke, RowerCountersAndRates)
     gCycPeriodSD = 50;
     gStrokeRate = 17;
     EXPECT_EQ(Strokes(d, {10, -10}, 1), std::vector<int>{2});
-    EXPECT_FALSE(d.mFirstStroke);
+    EXPECT_TRUE(d.mTally.Started);
     EXPECT_EQ(d.mTally.Count, 0);
     EXPECT_EQ(d.mTally.Period, 0);
     EXPECT_EQ(d.mTally.PeriodSum, 0);
     EXPECT_EQ(d.mTally.Rate, 0); // no rate yet
-    EXPECT_EQ(d.mLastStrokeT, 2);
+    EXPECT_EQ(d.mTally.LastT, 2);
     EXPECT_EQ(gStrokeCount, 0);
     EXPECT_EQ(gCycPeriodSD, 0);
     EXPECT_EQ(gStrokeRate, 0);
@@ -149,7 +149,7 @@ TEST(LiveStroke, RowerCountersAndRates)
 }
 
 // Two panels on one source count the same strokes, whatever the other counts
-// or the shared counters hold; the count never wraps, and its average rate
+// or the shared counters hold; the counts never wrap, and the average rate
 // takes no 16-bit product.
 TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
 {
@@ -176,9 +176,11 @@ TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
     EXPECT_EQ(a.mTally.Count, 601);
     EXPECT_DOUBLE_EQ(a.mTally.Period, 3);
     EXPECT_DOUBLE_EQ(a.mTally.AverageRate, 601 * 60.0 / 1203);
+    // The panel's own count goes on past 16 bits; the shared one stops at the largest 16-bit number.
     a.mTally.Count = 32767;
     Strokes(a, {10, -10}, 20);
-    EXPECT_EQ(a.mTally.Count, 32767);
+    EXPECT_EQ(a.mTally.Count, 32768);
+    EXPECT_EQ(gStrokeCount, 32767);
 }
 
 TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
@@ -197,69 +199,80 @@ TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
     EXPECT_EQ(std::vector<int32_t>({prev, cur, next}), std::vector<int32_t>({40, 0, 1}));
 }
 
-// A run of equal key values is one value: a fast unit samples a top alike two
-// or more times, or a step of the fall after it. The panel compares only the
-// values it has read: two rises before the top, two falls after it.
-TEST(LiveStroke, CoachDetectsAMaximumTwoValuesBack)
+// The coach's panel counts the strokes the rower's panel counts, by the
+// session's key mode, so that the two on one feed show one count: a maximum
+// of the key value in key mode 3, a minimum in key mode 2, a crossing of the
+// threshold in key modes 0 and 1.
+TEST(LiveStroke, CoachCountsTheStrokesOfTheKeyMode)
 {
     struct Case {
+        int16_t mode;
+        double level;
         std::vector<double> keys;
-        std::vector<int> strokes;
     } cases[] = {
-        {{1, 2, 3, 2, 1}, {5}},
-        {{0, 1, 2, 2, 1, 0}, {6}},    // a flat top of two samples
-        {{1, 2, 2, 1, 0}, {}},        // with one rise before it
-        {{1, 2, 3, 3, 3, 2, 1}, {7}}, // and of three
-        {{0, 1, 3, 2, 2, 1}, {6}},    // a flat step in the fall
-        {{1, 2, 3, 2, 2}, {}},        // one fall is not enough
-        {{1, 2, 1, 2, 1, 0}, {}},     // a rise of one value before is not enough
+        {3, 0, {1, 2, 3, 2, 1, 2, 3, 3, 2, 1, 2, 4, 1}},
+        {2, 0, {5, 3, 4, 6, 2, 2, 5, 1, 3}},
+        {0, 100, {120, 90, 120, 100, 130, 80}},
+        {1, 100, {90, 120, 90, 100, 80, 130}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key mode " << c.mode);
         TestEnv::ResetGlobals();
-        KeySession(0);
-        gKeyMode = 0; // key mode and threshold play no part
-        CoachStroke d;
-        std::vector<int> at;
+        KeySession(c.level);
+        gKeyMode = c.mode;
+        RowerStroke rower;
+        rower.Open();
+        CoachStroke coach;
+        coach.TakeChannel();
+        std::vector<int> coachAt;
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
             mComFast::gRawRow[0] = 100 + double(i);
             mComFast::gRawRow[2] = (c.keys[i] + 10) / 2;
-            if (d.CheckCycle())
-                at.push_back(int(i) + 1);
+            if (coach.CheckCycle())
+                coachAt.push_back(int(i) + 1);
         }
-        EXPECT_EQ(at, c.strokes) << c.keys.size();
+        EXPECT_EQ(coachAt, Strokes(rower, c.keys, 100));
+        ASSERT_GE(coachAt.size(), 3u);
+        EXPECT_EQ(coach.Tally().Count, rower.mTally.Count);
+        EXPECT_EQ(coach.Tally().Rate, rower.mTally.Rate);
     }
 }
 
+// The elapsed time runs from the first sample of a positive time; the first
+// stroke only starts the count, whenever after the panel's first sample it
+// comes; the average is the mean of the strokes' rates.
 TEST(LiveStroke, CoachRatesAndElapsedTime)
 {
     KeySession(0);
+    gKeyMode = 3;
     CoachStroke d;
-    // Samples of no positive time are passed over, key values included.
+    d.TakeChannel();
     mComFast::gRawRow[0] = 0;
-    mComFast::gRawRow[2] = 1000;
+    mComFast::gRawRow[2] = 5;
     EXPECT_FALSE(d.CheckCycle());
-    EXPECT_EQ(d.mKeys.Count(), 0);
-    // Peaks at samples 3 and 7, each detected two samples later (elapsed 2.5 and 4.5).
-    const double keys[] = {1, 2, 3, 4, 3, 2, 3, 4, 3, 2};
+    EXPECT_EQ(d.mStartT, 0);
+    // Peaks at elapsed 6.5, 8.5 and 11: the first only starts the count.
+    const double keys[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 2, 1, 2, 3, 2, 1, 2, 3, 4, 3, 2};
     std::vector<double> strokeAt;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 26; ++i) {
         mComFast::gRawRow[0] = 500 + 0.5 * i;
         mComFast::gRawRow[2] = (keys[i] + 10) / 2;
         if (d.CheckCycle())
             strokeAt.push_back(d.mElapsed);
     }
     EXPECT_EQ(d.mStartT, 500);
-    EXPECT_DOUBLE_EQ(d.mElapsed, 4.5);
-    ASSERT_EQ(strokeAt, std::vector<double>({2.5, 4.5}));
-    EXPECT_EQ(d.mStrokes, 2);
-    EXPECT_DOUBLE_EQ(d.mRate, 60 / 2.0);
-    EXPECT_DOUBLE_EQ(d.mAvgRate, (60 / 2.5 + 60 / 2.0) / 2);
+    EXPECT_DOUBLE_EQ(d.mElapsed, 12.5);
+    ASSERT_EQ(strokeAt, std::vector<double>({7.5, 9.5, 12}));
+    EXPECT_EQ(d.Tally().Count, 2);
+    EXPECT_DOUBLE_EQ(d.Tally().Rate, 60 / 2.5);
+    EXPECT_DOUBLE_EQ(d.Tally().MeanRate, (60 / 2.0 + 60 / 2.5) / 2);
 
     // A key channel outside the table: nothing, not even the time.
     gKeyChan = 3;
+    d.TakeChannel();
     mComFast::gRawRow[0] = 520;
     EXPECT_FALSE(d.CheckCycle());
-    EXPECT_DOUBLE_EQ(d.mElapsed, 4.5);
+    EXPECT_DOUBLE_EQ(d.mElapsed, 12.5);
 }
 
 TEST(LiveStroke, TargetColours)

@@ -55,6 +55,15 @@ void feedAngles(cOarVars& oar, const std::vector<double>& angles, double force =
         feed(oar, t += 0.1, a, force);
 }
 
+// The angles after a first finish, which only starts the oar's strokes: a
+// rise and a fall above the first angle, so that the angles then fall to it.
+std::vector<double> afterFirstFinish(const std::vector<double>& angles)
+{
+    std::vector<double> all = {angles[0] + 20, angles[0] + 30, angles[0] + 10};
+    all.insert(all.end(), angles.begin(), angles.end());
+    return all;
+}
+
 class OarVariables : public ::testing::Test {};
 
 // ---- Turning points ---------------------------------------------------------
@@ -77,7 +86,7 @@ TEST_F(OarVariables, CatchAndFinishAreTheFirstSamplesAfterTheTurn)
         handleOarSession();
         cOarVars oar;
         oar.InitVars(1, 0);
-        feedAngles(oar, c.angles);
+        feedAngles(oar, afterFirstFinish(c.angles));
         EXPECT_EQ(oar.StrokeCnt, 1);
         EXPECT_DOUBLE_EQ(oar.CatchA, c.catchA);
         EXPECT_DOUBLE_EQ(oar.FinishA, c.finishA);
@@ -92,9 +101,10 @@ TEST_F(OarVariables, IsStrokeHoldsThroughRecoveryAndClearsOnNextDriveSample)
     handleOarSession();
     cOarVars oar;
     oar.InitVars(1, 0);
-    // angle per sample, IsStroke after it
+    // angle per sample, IsStroke after it; the first finish (at -40) only starts the oar's strokes
     const std::vector<std::pair<double, bool>> steps = {
-        {-50, false}, {-60, false}, {-40, false}, {30, false}, {29, true}, {0, true}, {0, true}, {-60, true}, {-50, false},
+        {-30, false}, {-20, false}, {-40, false}, {-50, false}, {-60, false}, {-40, false},
+        {30, false},  {29, true},   {0, true},    {0, true},    {-60, true},  {-50, false},
     };
     double t = 0;
     for (const auto& [a, expected] : steps) {
@@ -112,28 +122,30 @@ TEST_F(OarVariables, TwoStrokesOfSixtyJoulesOverTwoSecondCyclesGiveThirtyWatts)
     handleOarSession(float(60.0 / (10 * 90 * 0.017453293)));
     cOarVars oar;
     oar.InitVars(1, 0);
-    feed(oar, 0.0, -50, 10);
-    feed(oar, 0.1, -60, 10);
-    for (int k = 0; k < 10; ++k)
-        feed(oar, 0.2 + 0.1 * k, -51 + 9 * k, 10); // catch at -51, up to 30
-    feed(oar, 2.0, 29, 10);                         // finish: cycle from unit time 0
-    ASSERT_TRUE(oar.IsStroke);
-    EXPECT_NEAR(oar.WpS, 60, 1e-4);
-    EXPECT_NEAR(oar.Tcycle, 2.0, 1e-12);
-    EXPECT_NEAR(oar.Tdrive, 1.8, 1e-12);
-    EXPECT_NEAR(oar.Power, 30, 1e-4);
-    EXPECT_DOUBLE_EQ(oar.AverF, 10);
-    EXPECT_DOUBLE_EQ(oar.MaxF, 10);
-
-    feed(oar, 2.05, -20, 10);
-    feed(oar, 2.1, -60, 10);
-    for (int k = 0; k < 10; ++k)
-        feed(oar, 2.2 + 0.1 * k, -51 + 9 * k, 10);
-    feed(oar, 4.0, 29, 10);
-    ASSERT_TRUE(oar.IsStroke);
+    // Finishes at 2, 4 and 6 s of the unit's clock: the first only starts the
+    // oar's strokes (no cycle runs from the clock's zero), each later one ends a 2 s cycle.
+    for (int s = 0; s < 3; ++s) {
+        const double t0 = 2.0 * s;
+        feed(oar, t0 + 0.05, -20, 10);
+        feed(oar, t0 + 0.1, -60, 10);
+        for (int k = 0; k < 10; ++k)
+            feed(oar, t0 + 0.2 + 0.1 * k, -51 + 9 * k, 10); // catch at -51, up to 30
+        feed(oar, t0 + 2.0, 29, 10);                         // finish
+        if (s == 0) {
+            EXPECT_FALSE(oar.IsStroke);
+            EXPECT_EQ(oar.StrokeCnt, 0);
+            EXPECT_EQ(oar.GetAverVal(6), 0);
+            continue;
+        }
+        ASSERT_TRUE(oar.IsStroke);
+        EXPECT_NEAR(oar.WpS, 60, 1e-4);
+        EXPECT_NEAR(oar.Tcycle, 2.0, 1e-12);
+        EXPECT_NEAR(oar.Tdrive, 1.8, 1e-12);
+        EXPECT_NEAR(oar.Power, 30, 1e-4);
+        EXPECT_DOUBLE_EQ(oar.AverF, 10);
+        EXPECT_DOUBLE_EQ(oar.MaxF, 10);
+    }
     EXPECT_EQ(oar.StrokeCnt, 2);
-    EXPECT_NEAR(oar.Tcycle, 2.0, 1e-12);
-    EXPECT_NEAR(oar.Power, 30, 1e-4);
     EXPECT_NEAR(oar.GetLastVal(6), 30, 1e-4);
     EXPECT_NEAR(oar.GetAverVal(6), 30, 1e-4);
     EXPECT_NEAR(oar.GetAverVal(5), 60, 1e-4);
@@ -145,6 +157,11 @@ TEST_F(OarVariables, AveragesRunOverCountedStrokesAndForceIsIntegratedOverTheArc
     handleOarSession(float(1 / 0.017453293)); // one metre of arc per degree
     cOarVars oar;
     oar.InitVars(1, 0);
+    // A first finish, which only starts the oar's strokes.
+    feed(oar, 0.01, 1, 10);
+    feed(oar, 0.02, 2, 10);
+    feed(oar, 0.03, 0.5, 10);
+    ASSERT_EQ(oar.StrokeCnt, 0);
     // Stroke 1: forces 10 then 30 over two 1-degree steps from a recovery at 10.
     feed(oar, 0.1, 0, 10);
     feed(oar, 0.2, -1, 10);
@@ -294,7 +311,7 @@ TEST_F(OarVariables, InitVarsClearsValuesAndCount)
     handleOarSession();
     cOarVars oar;
     oar.InitVars(1, 0);
-    feedAngles(oar, {0, -1, 0, 5, 4});
+    feedAngles(oar, afterFirstFinish({0, -1, 0, 5, 4}));
     ASSERT_EQ(oar.StrokeCnt, 1);
     ASSERT_NE(oar.GetAverVal(1), 0);
     oar.InitVars(1, 0);
@@ -342,7 +359,7 @@ TEST_F(OarVariables, OarWithoutUsableForceLeavesTheCalibrationAlone)
         oar.InitVars(1, 0);
         for (int s = 0; s < 3; ++s)
             feedAngles(oar, {10, 20, 30, 20, 10, 0, 10});
-        EXPECT_EQ(oar.StrokeCnt, 3);
+        EXPECT_EQ(oar.StrokeCnt, 2); // three finishes, the first only starting the strokes
         EXPECT_EQ(oar.mForce, 0);
         EXPECT_FALSE(std::isnan(oar.AverF));
         EXPECT_DOUBLE_EQ(oar.ForceQ0, c.q0);

@@ -206,11 +206,11 @@ protected:
                                 catchPanel->lbSeatTravel, catchPanel->lbMaxHandleVel, catchPanel->lbMaxSeatVel})
             shown.catchTexts << l->text();
         const mFactors::CatchFactors& f = catchPanel->Factors();
-        shown.catchStrokes = f.StrokeCount;
+        shown.catchStrokes = f.Strokes.Count;
         shown.catchAverage = f.CatchAverage;
         shown.finishAverage = f.FinishAverage;
         shown.styleAverage = f.StyleAverage;
-        shown.rateAverage = f.RateAverage;
+        shown.rateAverage = f.Strokes.MeanRate;
         for (const QLabel* l : coach->lbData)
             shown.coach << l->text();
         for (const QLabel* l : coach->lbV)
@@ -228,8 +228,8 @@ protected:
         EXPECT_EQ(gStrokeCount, strokes - 2);
         EXPECT_EQ(rower->lbData[3]->text(), NumText::Format(strokes - 2, QStringLiteral("000")));
         EXPECT_NEAR(gStrokeRate, 20, 1);
-        // The coach's detector finds the key channel's peaks: one a stroke.
-        EXPECT_NEAR(coach->mStroke.mStrokes, strokes, 1);
+        // The coach's panel counts the same strokes.
+        EXPECT_EQ(coach->mStroke.Tally().Count, strokes - 2);
         // Both sculls of the seat have rowed: catch angles near -60, forces near the peak of the rowing.
         EXPECT_NEAR(coach->Cell(0, 0)->text().toDouble(), -60, 2); // degrees: the oar variables take no lever
         EXPECT_NEAR(coach->Cell(1, 0)->text().toDouble(), -59, 2);
@@ -503,20 +503,21 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
         } else if (kind == Coach) {
             const fData01Coach* coach = Panel<fData01Coach>();
             mLiveStroke::CoachStroke replay;
+            replay.TakeChannel();
             for (const auto& row : rows) {
                 mComFast::gRawRow = row;
                 replay.CheckCycle();
             }
-            ASSERT_GE(replay.mStrokes, 2);
-            EXPECT_EQ(coach->mStroke.mStrokes, replay.mStrokes);
+            ASSERT_GE(replay.Tally().Count, 2);
+            EXPECT_EQ(coach->mStroke.Tally().Count, replay.Tally().Count);
             EXPECT_DOUBLE_EQ(coach->mStroke.mElapsed, rows.back()[0] - rows.front()[0]);
-            EXPECT_DOUBLE_EQ(coach->mStroke.mAvgRate, replay.mAvgRate);
+            EXPECT_DOUBLE_EQ(coach->mStroke.Tally().MeanRate, replay.Tally().MeanRate);
             // The time shown is the one before the last sample's (the panel shows it before it counts).
             EXPECT_EQ(coach->lbData[0]->text(),
                       NumText::Format(rows[rows.size() - 2][0] - rows.front()[0], QStringLiteral("00.0")));
         } else {
             fData01Catch* panel = Panel<fData01Catch>();
-            const int32_t strokes = panel->Factors().StrokeCount;
+            const int32_t strokes = panel->Factors().Strokes.Count;
             const auto seconds = int64_t(NumText::RoundHalfEven(rows.back()[0] - rows.front()[0]));
             EXPECT_EQ(panel->lbData[0]->text(), QString::number(seconds / 60));
             EXPECT_EQ(panel->lbData[1]->text(), QString::number(seconds % 60));
@@ -528,8 +529,8 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
                 mComFast::gRawRow = row;
                 replay.CheckFactors();
             }
-            ASSERT_GE(replay.StrokeCount, 2);
-            EXPECT_EQ(strokes, replay.StrokeCount);
+            ASSERT_GE(replay.Strokes.Count, 2);
+            EXPECT_EQ(strokes, replay.Strokes.Count);
         }
         mComFast::gRawRow = restoreRow;
         mBinIO::CloseLogFiles();
@@ -569,7 +570,7 @@ TEST_F(PanelsLinkTest, AUnitSwitchedOffAndOnRestartsThePanelsClocks)
 
     const fData01Coach* coach = Panel<fData01Coach>();
     EXPECT_DOUBLE_EQ(coach->mStroke.mElapsed, restarted.times.back() - restarted.times.front());
-    EXPECT_GT(coach->mStroke.mAvgRate, 15);
+    EXPECT_GT(coach->mStroke.Tally().MeanRate, 15);
     Shots(QStringLiteral("restarted"));
 
     // The panels opened as the unit restarts.

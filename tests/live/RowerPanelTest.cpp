@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
+#include "support/UnitSimulator.h"
 
 #include <QApplication>
 #include <QFile>
@@ -152,9 +153,9 @@ TEST_F(RowerPanelTest, StrokesRestartTheGraphsAndShowRateAndCount)
     int strokesSeen = 0;
     int32_t curAtStroke = -1;
     LivePanel::PlayPackets(log, [&] {
-        const double before = p.mStroke.mLastStrokeT;
+        const double before = p.mStroke.mTally.LastT;
         p.DrawData();
-        if (p.mStroke.mLastStrokeT != before) {
+        if (p.mStroke.mTally.LastT != before) {
             ++strokesSeen;
             curAtStroke = p.mPrevP; // the stroke's sample went to slot 0
         }
@@ -362,4 +363,41 @@ TEST_F(RowerPanelTest, DoActionFollowsThePlayClockOrCloses)
     p->DoAction(6);
     QApplication::processEvents();
     EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+}
+
+// A unit of slave channels only (system mode 67) at 100 samples a second: its
+// packets carry no interval the link measures, and a panel closing meanwhile
+// leaves the rate setting's period (25 Hz) in the shared one. A derivative
+// row of the panel takes the time between its own samples: a force rising by
+// 1 N a sample rises by 100 N/s (it read 25 N/s).
+TEST_F(RowerPanelTest, ADerivativeRowTakesTheTimeBetweenItsOwnSamples)
+{
+    gSess.Main.SysMode = 67;
+    gSess.Main.ChanCount = 8;
+    gSess.Main.SamplePeriod = 0.01;
+    gDT = 0.04; // the rate setting's period: 25 Hz
+    ViewRec rise = gSess.View1[0];
+    rise.Mode = 0;
+    rise.Oper = 6;
+    rise.Arguments = QStringLiteral("A1,H1");
+    rise.Functions.clear();
+    rise.MinYPar = -200;
+    rise.MaxYPar = 200;
+    gSess.View1 = {rise};
+    fData01real p;
+    {
+        fData01real other;
+        other.close();
+    }
+    std::array<int32_t, 19> raw{};
+    for (int k = 0; k < 20; ++k) {
+        raw[3] = 100 + 10 * k; // 0.1 N a count
+        PacketFramer framer;
+        framer.Feed(UnitSimulator::SlavePacket(67, 600000 + 10 * k, raw));
+        Packet packet;
+        ASSERT_TRUE(framer.Next(packet));
+        ASSERT_TRUE(mComFast::TakePacket(packet));
+        p.DrawData();
+    }
+    EXPECT_NEAR(p.mViews[0]->cVals[0], 100, 1e-6);
 }

@@ -103,11 +103,10 @@ protected:
 } // namespace
 
 // Sample > All Panels over the serial link, 28.9 s of rowing at 20 strokes a
-// minute: the rower's panel finds the nine catches after the log's first
-// sample (the key mode's minimum of the oar angle), the first of them starting
-// its count of eight; the coach's panel counts the ten finishes (its maximum),
-// each rate that of its stroke. The coach's first rate, and so its average,
-// count from the panel's first sample.
+// minute: the rower's and coach's panels find the nine catches after the log's
+// first sample (the key mode's minimum of the oar angle), the first of them
+// starting their count of eight, each rate that of its stroke; the coach's
+// average is the mean of those rates.
 TEST_F(SampleRateTest, RowersAndCoachsPanelsOverTheSerialLink)
 {
     for (const Unit& unit : kUnits) {
@@ -125,14 +124,12 @@ TEST_F(SampleRateTest, RowersAndCoachsPanelsOverTheSerialLink)
 
         EXPECT_EQ(rower->lbData[3]->text(), QStringLiteral("008"));
         EXPECT_NEAR(Number(rower->lbData[2]), 60 / (kStarts[9] - kStarts[8]), 0.15);
-        EXPECT_EQ(coach->lbData[1]->text(), QStringLiteral("10"));
+        EXPECT_EQ(coach->lbData[1]->text(), QStringLiteral("8"));
         EXPECT_NEAR(Number(coach->lbData[2]), 60 / (kStarts[9] - kStarts[8]), 0.15);
-        // The first finish is found a sample or two after 1.05 s from the panel's first sample.
-        double rest = 0;
-        for (int k = 1; k < 10; ++k)
-            rest += 60 / (kStarts[k] - kStarts[k - 1]);
-        EXPECT_GT(Number(coach->lbData[3]), (60 / (kDrive + 0.1) + rest) / 10 - 0.05);
-        EXPECT_LT(Number(coach->lbData[3]), (60 / kDrive + rest) / 10 + 0.05);
+        double mean = 0;
+        for (int k = 2; k <= 9; ++k)
+            mean += 60 / (kStarts[k] - kStarts[k - 1]) / 8;
+        EXPECT_NEAR(Number(coach->lbData[3]), mean, 0.06);
         main.reset();
     }
 }
@@ -178,7 +175,9 @@ TEST_F(SampleRateTest, CatchTrainingPanelOverTcp)
 }
 
 // The ergometer panel on its own serial port, 28.9 s of rowing: a stroke at
-// each of the ten finishes, the first counted from the unit's time 0.
+// each of the ten finishes, the first starting the count with no rate (no
+// period from the unit's time 0), nor a drive time (the drive's catch came
+// with the log's first sample, which has nothing before it).
 TEST_F(SampleRateTest, ErgometerPanelOnItsOwnPort)
 {
     for (const Unit& unit : kUnits) {
@@ -196,9 +195,16 @@ TEST_F(SampleRateTest, ErgometerPanelOnItsOwnPort)
         // An ergometer's unit sends no position: its packets are the link's length.
         Unit erg = unit;
         erg.Format = 26;
-        SendSerial(pty, Rowing(erg, 28.9));
+        const QByteArray log = Rowing(erg, 28.9);
+        const QByteArray first = Rowing(erg, kDrive + 0.2);
+        ASSERT_TRUE(log.startsWith(first));
+        SendSerial(pty, first);
+        EXPECT_EQ(panel->lbData[3]->text(), QStringLiteral("000"));
+        EXPECT_TRUE(panel->lbData[2]->text().isEmpty());
+        EXPECT_TRUE(panel->lbData[4]->text().isEmpty());
+        SendSerial(pty, log.mid(first.size()));
 
-        EXPECT_EQ(panel->lbData[3]->text(), QStringLiteral("010"));
+        EXPECT_EQ(panel->lbData[3]->text(), QStringLiteral("009"));
         EXPECT_NEAR(Number(panel->lbData[2]), 60 / (kStarts[9] - kStarts[8]), 0.15);
         EXPECT_NEAR(gDriveT, kDrive, 0.03);
         main.reset();

@@ -74,7 +74,7 @@ TEST_F(StrokeStateTest, TheCatchPanelsFirstStrokeLeavesNoOtherPanelsRate)
     bool seen = false;
     LivePanel::PlayPackets(ExampleRecording::RawLog(10), [&] {
         catchPanel.DrawData();
-        if (!seen && !catchPanel.Factors().FirstStroke) {
+        if (!seen && catchPanel.Factors().Strokes.Started) {
             seen = true;
             EXPECT_EQ(gStrokeCount, 0);
             EXPECT_EQ(gStrokeRate, 0);
