@@ -126,18 +126,18 @@ bool inBand(double period, double lo, double hi)
     return period >= lo - slack && period <= hi + slack;
 }
 
-// The scan shared by CycleStats and FilteredCycleStats: periods between
-// successive events of first..last, those within lo..hi counted.
-bool scanPeriods(int32_t first, int32_t last, double lo, double hi, bool filter, int32_t& n, double& sum,
-                 double& sumSq)
+// The scan shared by the period statistics: the periods between successive
+// events of first..last, with filter only those within lo..hi. None without an
+// event; a Count of 0 (and figures of 0) with one.
+std::optional<PeriodStats> scanPeriods(int32_t first, int32_t last, double lo, double hi, bool filter)
 {
     startScan();
     int32_t p = first;
     double t = 0;
-    n = 0;
-    sum = sumSq = 0;
     if (!FindNextCycle(p, last, t))
-        return false;
+        return std::nullopt;
+    int32_t n = 0;
+    double sum = 0, sumSq = 0;
     double prev = t;
     // An event found while reading sample last ends the scan uncounted.
     while (FindNextCycle(p, last, t) && p <= last) {
@@ -149,42 +149,27 @@ bool scanPeriods(int32_t first, int32_t last, double lo, double hi, bool filter,
         }
         prev = t;
     }
-    return true;
-}
-
-PeriodStats statsOf(int32_t n, double sum, double sumSq)
-{
-    PeriodStats p;
-    p.Count = n;
-    p.Period = SafeDiv(sum, n);
-    p.Rate = SafeDiv(60, p.Period);
-    p.PeriodSD = sdOf(SafeDiv(sumSq, n) - p.Period * p.Period);
-    return p;
-}
-
-std::optional<PeriodStats> bandStats(int32_t first, int32_t last, double lo, double hi)
-{
-    int32_t n = 0;
-    double s = 0, q = 0;
-    if (!scanPeriods(first, last, lo, hi, true, n, s, q) || n == 0)
-        return std::nullopt;
-    return statsOf(n, s, q);
+    PeriodStats stats;
+    stats.Count = n;
+    stats.Period = SafeDiv(sum, n);
+    stats.Rate = SafeDiv(60, stats.Period);
+    stats.PeriodSD = sdOf(SafeDiv(sumSq, n) - stats.Period * stats.Period);
+    return stats;
 }
 
 // CycleStats, handing back what it published.
 bool cycleStats(int32_t first, int32_t last, PeriodStats& out)
 {
-    int32_t n = 0;
-    double s = 0, q = 0;
-    if (!scanPeriods(first, last, 0, 0, false, n, s, q))
+    const auto all = scanPeriods(first, last, 0, 0, false);
+    if (!all)
         return false;
-    if (n < 1) {
+    if (all->Count < 1) {
         gCycPeriod = 0;
         gCycPeriodSD = 0;
         return false;
     }
-    out = statsOf(n, s, q);
-    gStrokeCount = toCount16(n);
+    out = *all;
+    gStrokeCount = toCount16(out.Count);
     gCycPeriod = out.Period;
     gStrokeRate = out.Rate;
     gCycPeriodSD = out.PeriodSD;
@@ -237,16 +222,19 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
 
 std::optional<PeriodStats> RangeStats(int32_t first, int32_t last)
 {
-    int32_t n = 0;
-    double s = 0, q = 0;
-    if (!scanPeriods(first, last, 0, 0, false, n, s, q) || n < 1)
+    auto all = scanPeriods(first, last, 0, 0, false);
+    if (!all || all->Count < 1)
         return std::nullopt;
-    return statsOf(n, s, q);
+    return all;
 }
 
 std::optional<PeriodStats> FilteredRangeStats(int32_t first, int32_t last, const PeriodStats& all)
 {
-    return bandStats(first, last, all.Period - all.PeriodSD * gStdFilter, all.Period + all.PeriodSD * gStdFilter);
+    auto kept = scanPeriods(first, last, all.Period - all.PeriodSD * gStdFilter,
+                            all.Period + all.PeriodSD * gStdFilter, true);
+    if (!kept || kept->Count < 1)
+        return std::nullopt;
+    return kept;
 }
 
 bool CycleStats(int32_t first, int32_t last)
