@@ -243,20 +243,6 @@ bool CycleStats(int32_t first, int32_t last)
     return cycleStats(first, last, p);
 }
 
-bool FilteredCycleStats(int32_t first, int32_t last, int32_t& n, double& mean, double& sd)
-{
-    PeriodStats band;
-    band.Period = gCycPeriod;
-    band.PeriodSD = gCycPeriodSD;
-    const auto kept = FilteredRangeStats(first, last, band);
-    if (!kept)
-        return false;
-    n = kept->Count;
-    mean = kept->Period;
-    sd = kept->PeriodSD;
-    return true;
-}
-
 // ---- typical strokes ----
 
 bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)

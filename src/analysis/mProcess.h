@@ -72,9 +72,6 @@ std::optional<PeriodStats> FilteredRangeStats(int32_t first, int32_t last, const
 // when at least one period was measured. A single event zeroes gCycPeriod and
 // gCycPeriodSD; no event leaves all four.
 bool CycleStats(int32_t first, int32_t last);
-// FilteredRangeStats about the band that gCycPeriod and gCycPeriodSD hold;
-// writes no global. False leaves the outputs alone.
-bool FilteredCycleStats(int32_t first, int32_t last, int32_t& n, double& mean, double& sd);
 
 // ---- typical strokes ----
 

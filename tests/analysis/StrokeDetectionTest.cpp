@@ -43,6 +43,15 @@ std::function<double(int)> peaksAt(std::vector<int> peaks)
     };
 }
 
+// The SD filter's band about a mean period with that SD.
+mProcess::PeriodStats band(double period, double sd)
+{
+    mProcess::PeriodStats b;
+    b.Period = period;
+    b.PeriodSD = sd;
+    return b;
+}
+
 struct Event {
     double t;
     int32_t pos;
@@ -273,13 +282,12 @@ TEST_F(CycleStatistics, FilteredStatsKeepPeriodsWithinTheBandAndWriteNoGlobal)
     ASSERT_TRUE(mProcess::CycleStats(0, 199));
     gStdFilter = 1;
     const double period = gCycPeriod, sd = gCycPeriodSD, rate = gStrokeRate;
-    int32_t n = -1;
-    double mean = -1, fsd = -1;
     // 38 lies 2.5 samples off the mean, beyond one SD (1.66); the others are kept.
-    ASSERT_TRUE(mProcess::FilteredCycleStats(0, 199, n, mean, fsd));
-    EXPECT_EQ(n, 3);
-    EXPECT_NEAR(mean, 124.0 / 3 * kDt, 1e-12);
-    EXPECT_NEAR(fsd, std::sqrt(8.0 / 9) * kDt, 1e-12);
+    const auto kept = mProcess::FilteredRangeStats(0, 199, band(period, sd));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Count, 3);
+    EXPECT_NEAR(kept->Period, 124.0 / 3 * kDt, 1e-12);
+    EXPECT_NEAR(kept->PeriodSD, std::sqrt(8.0 / 9) * kDt, 1e-12);
     EXPECT_EQ(gCycPeriod, period);
     EXPECT_EQ(gCycPeriodSD, sd);
     EXPECT_EQ(gStrokeRate, rate);
@@ -338,23 +346,13 @@ TEST_F(CycleStatistics, FilteredStatsBoundsAreInclusive)
         {0.5, 1, true, 1},
     };
     for (const Case& c : cases) {
-        gCycPeriod = 40 * kDt;
-        gCycPeriodSD = c.sdSamples * kDt;
         gStdFilter = c.filter;
-        int32_t n = -1;
-        double mean = -1, sd = -1;
-        EXPECT_EQ(mProcess::FilteredCycleStats(0, 199, n, mean, sd), c.found) << c.sdSamples << " " << c.filter;
-        EXPECT_EQ(n, c.n) << c.sdSamples << " " << c.filter;
+        const auto kept = mProcess::FilteredRangeStats(0, 199, band(40 * kDt, c.sdSamples * kDt));
+        EXPECT_EQ(kept.has_value(), c.found) << c.sdSamples << " " << c.filter;
+        EXPECT_EQ(kept ? kept->Count : -1, c.n) << c.sdSamples << " " << c.filter;
     }
-    // Nothing in the band: false, outputs untouched.
-    gCycPeriod = 41 * kDt;
-    gCycPeriodSD = 0;
-    int32_t n = -1;
-    double mean = -1, sd = -1;
-    EXPECT_FALSE(mProcess::FilteredCycleStats(0, 199, n, mean, sd));
-    EXPECT_EQ(n, -1);
-    EXPECT_EQ(mean, -1);
-    EXPECT_EQ(sd, -1);
+    // Nothing in the band: none.
+    EXPECT_FALSE(mProcess::FilteredRangeStats(0, 199, band(41 * kDt, 0)));
 }
 
 TEST(StrokeDetection, EqualPeriodsGiveSdZeroNotNaN)
@@ -392,12 +390,11 @@ TEST(StrokeDetection, TwoPeriodsLyingOnTheBoundsOfOneSdBothCount)
     gStdFilter = 1;
     ASSERT_TRUE(mProcess::CycleStats(0, 199));
     ASSERT_EQ(gStrokeCount, 2);
-    int32_t n = 0;
-    double mean = 0, sd = 0;
-    ASSERT_TRUE(mProcess::FilteredCycleStats(0, 199, n, mean, sd));
-    EXPECT_EQ(n, 2);
-    EXPECT_NEAR(mean, 41 * 0.04, 1e-12);
-    EXPECT_NEAR(sd, 0.04, 1e-9);
+    const auto kept = mProcess::FilteredRangeStats(0, 199, band(gCycPeriod, gCycPeriodSD));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Count, 2);
+    EXPECT_NEAR(kept->Period, 41 * 0.04, 1e-12);
+    EXPECT_NEAR(kept->PeriodSD, 0.04, 1e-9);
 
     // The typical-stroke run keeps both strokes as well.
     int32_t last = 199;
