@@ -228,15 +228,11 @@ void f1Control::BaundAndSave()
         return;
     if (mPlayed.SampleID.isEmpty())
         return;
+    // The row it was played from while that row still holds it, else wherever the editor left it.
     int32_t n = mPlayed.Sample;
-    if (n < 1 || n >= int(gSess.Desc.size()) || gSess.Desc[size_t(n)].SampleID != mPlayed.SampleID) {
-        n = -1;
-        for (size_t i = 1; i < gSess.Desc.size() && n < 0; ++i) {
-            if (gSess.Desc[i].SampleID == mPlayed.SampleID)
-                n = int32_t(i);
-        }
-    }
-    if (n < 0) {
+    if (n < 1 || n >= int(gSess.Desc.size()) || gSess.Desc[size_t(n)].SampleID != mPlayed.SampleID)
+        n = mGlobData::FindSample(gSess, mPlayed.SampleID, QStringLiteral("TestID"));
+    if (n < 1) {
         Dialogs::MsgBox(QStringLiteral("The video was not bound to the sample: ") + mPlayed.SampleID +
                         QStringLiteral(" is no longer in the session."));
         return;
