@@ -147,11 +147,7 @@ void nameTheLosses(Result& r, const Rows& base, const Rows& mine,
 {
     QSet<QString> keys;
     const auto add = [&](const Row& row) {
-        const QString key = nameKey(row, identity);
-        if (!keys.contains(key)) {
-            keys.insert(key);
-            r.ChangedHere.push_back(nameOf(row, identity));
-        }
+        addName(r.ChangedHere, keys, row, identity);
         ++r.RowsChangedHere;
     };
     for (std::size_t i = 0; i < base.size(); ++i)
