@@ -138,6 +138,14 @@ protected:
         return v->mGeom.LeftMargin + (j + 0.5) * v->mGeom.XStep;
     }
     static void clickSample(fData02view* v, int32_t s) { v->PicB_MouseUp(xOf(v, s)); }
+    // A start mark on sample a, then a stop mark on sample b, each clicked on the plot.
+    static void markSamples(fData02view* v, int32_t a, int32_t b)
+    {
+        clickSample(v, a);
+        v->CmdArr[8]->click();
+        clickSample(v, b);
+        v->CmdArr[9]->click();
+    }
     // Strip x in the middle of entry k.
     static double stripX(const fData02view* v, int k) { return (k + 0.5) * v->mStrokeXStep; }
     // Start and stop marks on the strip's entries a and b, then Get Data.
@@ -569,10 +577,7 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
     ASSERT_GE(events.size(), 4u);
     auto mark = [&](int32_t a, int32_t b) {
         v->mViewStart = std::max(a - 10, 0);
-        clickSample(v, a);
-        v->CmdArr[8]->click();
-        clickSample(v, b);
-        v->CmdArr[9]->click();
+        markSamples(v, a, b);
         ASSERT_EQ(v->mSelStart, a);
         ASSERT_EQ(v->mSelStop, b);
     };
@@ -635,10 +640,7 @@ TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)
     gXScale = 8;
     v->SetUpPoly();
     const int32_t a = 304, b = 2104;
-    clickSample(v, a);
-    v->CmdArr[8]->click();
-    clickSample(v, b);
-    v->CmdArr[9]->click();
+    markSamples(v, a, b);
     const double dist = distance(v->mData, a, b), dur = v->mData(0, b) - v->mData(0, a);
     EXPECT_GT(dist, 3 * dur);
     EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(dist, QStringLiteral("0.0")));
@@ -666,10 +668,7 @@ TEST_F(DataViewWindow, AStoredRealDistanceIsThatOfTheSamplesProcessed)
     EXPECT_NEAR(gSess.Desc[1].DistReal, sel, 1e-9);
 
     // Proc All after marking a part of the samples: the distance of them all.
-    clickSample(v, 100);
-    v->CmdArr[8]->click();
-    clickSample(v, 300);
-    v->CmdArr[9]->click();
+    markSamples(v, 100, 300);
     EXPECT_EQ(v->txtSel[7]->text(), NumText::Format(distance(v->mData, 100, 300), QStringLiteral("0.0")));
     Dialogs::Queue(Dialogs::Type(QString()));
     v->CmdArr[11]->click();
@@ -934,10 +933,7 @@ TEST_F(DataViewWindow, SaveDataOfAPlotSelectionCopiesExactlyItsPackets)
 {
     const QByteArray source = TestEnv::ReadFile(log);
     fData02view* v = open(log, 61);
-    clickSample(v, 120);
-    v->CmdArr[8]->click();
-    clickSample(v, 390);
-    v->CmdArr[9]->click();
+    markSamples(v, 120, 390);
     ASSERT_EQ(v->mSelStart, 120);
     ASSERT_EQ(v->mSelStop, 390);
     const QString out = TestEnv::ScratchFolder() + QStringLiteral("/part.zqr");
@@ -975,10 +971,7 @@ TEST_F(DataViewWindow, SaveDataAfterDeleteLeavesTheCutSamplesOut)
     v->mSelStop = 250;
     key(v->PicB, Qt::Key_Delete);
     // Samples 100 to 200 now: the former 100 to 149 and 250 to 300.
-    clickSample(v, 100);
-    v->CmdArr[8]->click();
-    clickSample(v, 200);
-    v->CmdArr[9]->click();
+    markSamples(v, 100, 200);
     const QString out = TestEnv::ScratchFolder() + QStringLiteral("/cut.zqr");
     Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
     v->CmdArr[0]->click();
@@ -1053,10 +1046,7 @@ TEST_F(DataViewWindow, MarksSetBackwardsAreOrderedOrRefusedWithTheReason)
     fData02view* v = open(log, 61);
     const int32_t last = v->mData.LastSample();
     v->mViewStart = last - 200;
-    clickSample(v, last);
-    v->CmdArr[8]->click();
-    clickSample(v, last - 50);
-    v->CmdArr[9]->click();
+    markSamples(v, last, last - 50);
     ASSERT_EQ(v->mSelStart, last);
     ASSERT_EQ(v->mSelStop, last - 50);
     const QString out = TestEnv::ScratchFolder() + QStringLiteral("/export.txt");
@@ -1124,10 +1114,7 @@ TEST_F(DataViewWindow, BackwardPlotMarksAreProcessedAndDescribedInOrder)
     ASSERT_NEAR(v->mData(0, late), 10.0, 1e-9);
     ASSERT_NEAR(v->mData(0, early), 2.0, 1e-9);
     v->CmdArr[4]->click(); // Dist: a number row, so the distance is shown and stored
-    clickSample(v, late);
-    v->CmdArr[8]->click();
-    clickSample(v, early);
-    v->CmdArr[9]->click();
+    markSamples(v, late, early);
     ASSERT_EQ(v->mSelStart, late);
     ASSERT_EQ(v->mSelStop, early);
 
@@ -1191,10 +1178,7 @@ TEST_F(DataViewWindow, BackwardMarksWithTheStopOnTheFirstSampleAreTheRangeEveryC
     const int32_t late = 252, last = v->mData.LastSample();
     ASSERT_NEAR(v->mData(0, late), 10.0, 1e-9);
     v->CmdArr[4]->click(); // Dist: a number row, so the distance is shown and stored
-    clickSample(v, late);
-    v->CmdArr[8]->click();
-    clickSample(v, 0);
-    v->CmdArr[9]->click();
+    markSamples(v, late, 0);
     ASSERT_EQ(v->mSelStart, late);
     ASSERT_EQ(v->mSelStop, 0);
     EXPECT_EQ(v->txtSel[3]->text(), QStringLiteral("10.0"));
@@ -1412,10 +1396,7 @@ TEST_F(DataViewWindow, TwoViewsKeepTheirOwnSamplesRawLogAndStrokes)
     // a's Save Data of a plot selection copies from a's log.
     gXScale = 1;
     a->SetUpPoly();
-    clickSample(a, 5);
-    a->CmdArr[8]->click();
-    clickSample(a, 20);
-    a->CmdArr[9]->click();
+    markSamples(a, 5, 20);
     const QString out = TestEnv::ScratchFolder() + QStringLiteral("/a.zqr");
     Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
     a->CmdArr[0]->click();
@@ -1581,10 +1562,7 @@ TEST_F(DataViewWindow, Screenshots)
     getStrokes(v, 11, 20);
     v->CmdArr[4]->click();
     v->CmdArr[5]->click();
-    clickSample(v, 120);
-    v->CmdArr[8]->click();
-    clickSample(v, 260);
-    v->CmdArr[9]->click();
+    markSamples(v, 120, 260);
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_scan.png")));
 
@@ -1611,10 +1589,7 @@ TEST_F(DataViewWindow, Screenshots)
     // The first five strokes marked on the strip, their samples loaded and marked backwards on the plot.
     getStrokes(v, 1, 5);
     v->CmdArr[4]->click();
-    clickSample(v, 300);
-    v->CmdArr[8]->click();
-    clickSample(v, 60);
-    v->CmdArr[9]->click();
+    markSamples(v, 300, 60);
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_first_strokes.png")));
 }
