@@ -62,6 +62,28 @@ protected:
         return out;
     }
 
+    // A session of its own in folder dir: the example's rowing from `unit`,
+    // its strokes found in key mode keyMode, opened in a new main window. The
+    // raw log's path.
+    QString openSessionOfStrokes(const QString& dir, const ExampleRecording::Unit& unit, int16_t keyMode)
+    {
+        const QString name = ExampleRecording::SessionName(unit);
+        QDir().mkpath(dir);
+        SessionRec rec = ExampleRecording::Session(unit);
+        rec.Main.KeyMode = keyMode;
+        const QString file = dir + u'/' + name + QStringLiteral(".txt");
+        const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
+        EXPECT_TRUE(mTextIO::WriteSessionFile(file, rec, QStringLiteral("Any")));
+        TestEnv::WriteFile(raw, ExampleRecording::RawLogOfStrokes(ExampleRecording::HundredHzStrokes(), unit));
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+        mGlobData::SetCurrentFile(file);
+        mMain::LoadCurrentFile();
+        gKeyMode = keyMode;
+        return raw;
+    }
+
     QString folder, log, session;
     std::unique_ptr<frmMain> main;
 };
@@ -210,26 +232,15 @@ TEST_F(ProcessingEndToEnd, TheSameStrokesAtEverySamplingRate)
     };
     const auto run = [&](const Unit& unit, int16_t keyMode) {
         Found f;
-        const QString name = ExampleRecording::SessionName(unit);
-        const QString dir = TestEnv::ScratchFolder() +
-                            QStringLiteral("/%1_%2_%3").arg(name).arg(keyMode).arg(unit.AngleStep * 100);
-        QDir().mkpath(dir);
-        SessionRec rec = ExampleRecording::Session(unit);
-        rec.Main.KeyMode = keyMode;
-        const QString file = dir + u'/' + name + QStringLiteral(".txt");
-        const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
-        EXPECT_TRUE(mTextIO::WriteSessionFile(file, rec, QStringLiteral("Any")));
-        TestEnv::WriteFile(raw, ExampleRecording::RawLogOfStrokes(ExampleRecording::HundredHzStrokes(), unit));
         // The unit's rate, as SetUp > Quorvel keeps it (or the user for a TCP link);
         // a filter that keeps every stroke of the three rates in the typical one.
         Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), unit.Hz);
         Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("StdFilter"), 3);
-        main = std::make_unique<frmMain>();
-        main->resize(1200, 800);
-        main->show();
-        mGlobData::SetCurrentFile(file);
-        mMain::LoadCurrentFile();
-        gKeyMode = keyMode;
+        const QString raw = openSessionOfStrokes(TestEnv::ScratchFolder() + QStringLiteral("/%1_%2_%3")
+                                                     .arg(ExampleRecording::SessionName(unit))
+                                                     .arg(keyMode)
+                                                     .arg(unit.AngleStep * 100),
+                                                 unit, keyMode);
         gStdFilter = 3;
 
         Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
@@ -290,19 +301,7 @@ TEST_F(ProcessingEndToEnd, ProcStrokesDescribesEachDriveFromItsCatchInEveryKeyMo
         std::vector<Line> lines;
         const QString name = ExampleRecording::SessionName(unit);
         const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/%1_%2").arg(name).arg(keyMode);
-        QDir().mkpath(dir);
-        SessionRec rec = ExampleRecording::Session(unit);
-        rec.Main.KeyMode = keyMode;
-        const QString file = dir + u'/' + name + QStringLiteral(".txt");
-        const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
-        EXPECT_TRUE(mTextIO::WriteSessionFile(file, rec, QStringLiteral("Any")));
-        TestEnv::WriteFile(raw, ExampleRecording::RawLogOfStrokes(ExampleRecording::HundredHzStrokes(), unit));
-        main = std::make_unique<frmMain>();
-        main->resize(1200, 800);
-        main->show();
-        mGlobData::SetCurrentFile(file);
-        mMain::LoadCurrentFile();
-        gKeyMode = keyMode;
+        const QString raw = openSessionOfStrokes(dir, unit, keyMode);
         Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
         main->mnuViewZQR->trigger();
         fData02view* view = windows<fData02view>().value(0);
