@@ -14,7 +14,6 @@
 // temporary folder before the first benchmark runs.
 #include "QtBenchMain.h"
 
-#include "acquisition/mComFast.h"
 #include "analysis/fData02view.h"
 #include "app/frmMain.h"
 #include "core/SettingsKeys.h"
@@ -31,8 +30,8 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
