@@ -1098,7 +1098,7 @@ void fData02view::ShowDist()
     gVChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
     if (gVChan < 0)
         return;
-    // A stop of 0 stands for the last sample; marks in either order take the samples between them.
+    // The samples the processing takes: between the marks in either order, up to the last without a stop mark.
     auto [first, last] = processedSamples();
     if (!DataViewEdit::DistanceCurve(mData, gVChan, first, last, mDistCurve))
         return;
