@@ -80,7 +80,6 @@ bool ErgStroke::CheckCycle()
     gPower = mGlobFunc::SafeDiv(gWPS, counted ? Strokes.Period : 0);
     gMaxFT = CatchSeen ? MaxFT - CatchT : 0;
     gAverForce = mGlobFunc::SafeDiv(gImpulse, gDriveT);
-    LastFinishT = t1;
     MaxForce = MaxFT = Impulse = Work = 0;
     gMaxForce = 0;
     gImpulse = 0;
