@@ -61,6 +61,20 @@ void closeReplay(bool handBack)
     }
 }
 
+bool recordingRuns() { return gLogOn || logFile().isOpen(); }
+
+// A running recording ends only when the user answers Yes to `question`. True
+// when none runs now: none ran, or the user stopped it.
+bool askToStopRecording(const QString& question)
+{
+    if (!recordingRuns())
+        return true;
+    if (Dialogs::MsgBox(question, Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
+        return false;
+    CloseLog();
+    return true;
+}
+
 } // namespace
 
 bool StartLog()
@@ -79,12 +93,8 @@ bool StartLog()
     }
     // A new recording never leaves the previous one open behind it, nor ends
     // it unasked (Enter in the traces or Log Channels while Log Data records).
-    if (gLogOn || logFile().isOpen()) {
-        if (Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it and start a new one?"),
-                            Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
-            return false;
-        CloseLog();
-    }
+    if (!askToStopRecording(QStringLiteral("A recording is running. Stop it and start a new one?")))
+        return false;
 
     const int16_t counter = gSess.Main.SampleCount;
     gSampleTitle = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
@@ -174,14 +184,8 @@ bool EndReplay(int number)
 
 bool MayReplay()
 {
-    if (!gLogOn && !logFile().isOpen())
-        return true;
     // Replayed packets are not the unit's: they never go into a recording.
-    if (Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it to replay a log?"), Dialogs::Buttons::YesNo,
-                        QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
-        return false;
-    CloseLog();
-    return true;
+    return askToStopRecording(QStringLiteral("A recording is running. Stop it to replay a log?"));
 }
 
 void OpenLogForReplay(const QString& path)
@@ -189,7 +193,7 @@ void OpenLogForReplay(const QString& path)
     if (!mGlobFunc::FileExists(path))
         return;
     // The commands ask first (MayReplay): a recording is never fed a log.
-    if (gLogOn || logFile().isOpen())
+    if (recordingRuns())
         return;
     closeReplay(false);
     Replay& r = replay();

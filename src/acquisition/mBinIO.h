@@ -67,7 +67,7 @@ void OpenLogForReplay(const QString& path);
 // its last whole packet.
 bool AppendPacket(const QByteArray& framed);
 
-// True while a raw log is open for recording, or for replay (running or paused).
+// True while a raw log is open for recording; a replayed log is not counted (ReplayFileOpen).
 bool LogFileOpen();
 // The path of the raw log open for recording; empty when none is.
 QString RecordingPath();

@@ -92,6 +92,17 @@ void applyMode(const ModeLink& m)
         mGlobData::ChannelsChanged();
 }
 
+// A serial port just opened starts reading: bytes from before the opening
+// belong to no packet we can place.
+void startReading(QSerialPort& port)
+{
+    port.setDataTerminalReady(true);
+    port.clear(QSerialPort::Input);
+    port.readAll();
+    if (isMainPort(port))
+        gSerialFramer.Clear();
+}
+
 bool finishOpening()
 {
     ClearRawRow();
@@ -277,12 +288,7 @@ bool OpenDataPort(QSerialPort& port)
         port.close();
         return false;
     }
-    port.setDataTerminalReady(true);
-    // Bytes from before the opening belong to no packet we can place.
-    port.clear(QSerialPort::Input);
-    port.readAll();
-    if (isMainPort(port))
-        gSerialFramer.Clear();
+    startReading(port);
     return finishOpening();
 }
 
@@ -328,11 +334,7 @@ bool ReopenDataPort()
         return true;
     if (port->portName().isEmpty() || !port->open(QIODevice::ReadWrite))
         return false;
-    port->setDataTerminalReady(true);
-    // Bytes from before the opening belong to no packet we can place.
-    port->clear(QSerialPort::Input);
-    port->readAll();
-    gSerialFramer.Clear();
+    startReading(*port);
     return true;
 }
 

@@ -104,7 +104,6 @@ void cOarVars::CalcData()
     } else {
         if (mPrevDA > 0) {
             FinishA = A;
-            mFinishT = t;
             // The first finish only starts the oar's strokes: the stroke it
             // ends began before the oar was watched, and has no cycle.
             if (mFinishes.Stroke(t)) {

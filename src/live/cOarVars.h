@@ -61,7 +61,7 @@ public:
     double mAngle = 0, mForce = 0, mTime = 0;
     // Previous sample (kept across samples without angle change).
     double mPrevAngle = 0, mPrevForce = 0, mPrevDA = 0;
-    double mCatchT = 0, mFinishT = 0;
+    double mCatchT = 0;
     // The finishes: the first only starts the strokes, each later one ends a cycle from the one before.
     StrokeTally mFinishes;
     double mForceFactor = 0;  // gate force to handle force; 1 for handle force

@@ -186,10 +186,8 @@ void fData01RP3::NewChannels()
     // Key values and drive sums of another channel or calibration are not
     // compared with the new ones; the count and the time of the last finish stay.
     const StrokeTally strokes = mStroke.Strokes;
-    const double lastFinish = mStroke.LastFinishT;
     mStroke = {};
     mStroke.Strokes = strokes;
-    mStroke.LastFinishT = lastFinish;
     mCatch = {};
     KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
     makeViews();

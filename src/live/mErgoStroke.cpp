@@ -75,16 +75,11 @@ bool ErgStroke::CheckCycle()
     gDriveT = CatchSeen ? t1 - CatchT : 0;
     gStrLength = CatchSeen ? x1 - CatchX : 0;
     gRecovT = counted ? Strokes.Period - gDriveT : 0;
-    gWPS = Work;
-    gImpulse = Impulse;
-    gPower = mGlobFunc::SafeDiv(gWPS, counted ? Strokes.Period : 0);
+    gPower = mGlobFunc::SafeDiv(Work, counted ? Strokes.Period : 0);
     gMaxFT = CatchSeen ? MaxFT - CatchT : 0;
-    gAverForce = mGlobFunc::SafeDiv(gImpulse, gDriveT);
-    LastFinishT = t1;
+    gAverForce = mGlobFunc::SafeDiv(Impulse, gDriveT);
     MaxForce = MaxFT = Impulse = Work = 0;
-    gMaxForce = 0;
-    gImpulse = 0;
-    gWPS = 0;
+    gMaxForce = gImpulse = gWPS = 0;
     return true;
 }
 

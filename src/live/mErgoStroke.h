@@ -39,7 +39,7 @@ struct ErgStroke {
     double MaxForce = 0, MaxFT = 0, Impulse = 0, Work = 0;
     double CatchT = 0, CatchX = 0;
     bool CatchSeen = false;
-    double LastFinishT = 0;
+    // The count and rates; Strokes.LastT is the time of the last finish.
     StrokeTally Strokes;
 
     // One new sample of gRawRow; true when a stroke ended at the sample before.

@@ -184,37 +184,24 @@ void FactorBar::SetZone(double low, double high, double marg)
 void CatchFactors::TakeChannels()
 {
     using namespace mTargets;
-    CatchFactors now;
-    // The session's threshold is in the key channel's unit; the handle is compared in metres.
-    now.ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
-    CopyCalibration(gKeyChan, now.KeyQ0, now.KeyQ1);
-    CopyCalibration(gSeatChan, now.SeatQ0, now.SeatQ1);
-    CopyCalibration(gTrunkChan, now.TrunkQ0, now.TrunkQ1);
-    now.KeyMissing = OutOfCount(gKeyChan);
-    now.SeatMissing = OutOfCount(gSeatChan);
-    now.TrunkMissing = OutOfCount(gTrunkChan);
-    const auto taken = [](const CatchFactors& f) {
-        return std::make_tuple(f.ThresholdLevel, f.KeyQ0, f.KeyQ1, f.SeatQ0, f.SeatQ1, f.TrunkQ0, f.TrunkQ1,
-                               f.KeyMissing, f.SeatMissing, f.TrunkMissing, f.KeyChan, f.SeatChan, f.TrunkChan);
+    const auto taken = [this] {
+        return std::make_tuple(ThresholdLevel, KeyQ0, KeyQ1, SeatQ0, SeatQ1, TrunkQ0, TrunkQ1, KeyMissing,
+                               SeatMissing, TrunkMissing, KeyChan, SeatChan, TrunkChan);
     };
-    now.KeyChan = gKeyChan;
-    now.SeatChan = gSeatChan;
-    now.TrunkChan = gTrunkChan;
-    if (taken(now) != taken(*this))
+    const auto before = taken();
+    // The session's threshold is in the key channel's unit; the handle is compared in metres.
+    ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
+    CopyCalibration(gKeyChan, KeyQ0, KeyQ1);
+    CopyCalibration(gSeatChan, SeatQ0, SeatQ1);
+    CopyCalibration(gTrunkChan, TrunkQ0, TrunkQ1);
+    KeyMissing = OutOfCount(gKeyChan);
+    SeatMissing = OutOfCount(gSeatChan);
+    TrunkMissing = OutOfCount(gTrunkChan);
+    KeyChan = gKeyChan;
+    SeatChan = gSeatChan;
+    TrunkChan = gTrunkChan;
+    if (taken() != before)
         restartMeasuring();
-    ThresholdLevel = now.ThresholdLevel;
-    KeyQ0 = now.KeyQ0;
-    KeyQ1 = now.KeyQ1;
-    SeatQ0 = now.SeatQ0;
-    SeatQ1 = now.SeatQ1;
-    TrunkQ0 = now.TrunkQ0;
-    TrunkQ1 = now.TrunkQ1;
-    KeyMissing = now.KeyMissing;
-    SeatMissing = now.SeatMissing;
-    TrunkMissing = now.TrunkMissing;
-    KeyChan = now.KeyChan;
-    SeatChan = now.SeatChan;
-    TrunkChan = now.TrunkChan;
 }
 
 void CatchFactors::restartMeasuring()

@@ -200,7 +200,7 @@ TEST(SameStrokes, CoachAndErgometerPanelsAtAHeldMaximum)
     }
     EXPECT_EQ(coachAt, std::vector<double>{7});
     EXPECT_EQ(ergAt, std::vector<double>{8});
-    EXPECT_DOUBLE_EQ(erg.LastFinishT, timeOf(6));
+    EXPECT_DOUBLE_EQ(erg.Strokes.LastT, timeOf(6));
     const std::vector<double> ev = processEvents(keys);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_NEAR(ev[0], 6, 1e-9);

@@ -139,7 +139,7 @@ TEST(ErgoStroke, CatchAtAMinimumFinishAtAMaximumARunOfEqualValuesCountsOnce)
         }
         EXPECT_EQ(strokes, c.finishAt ? 1 : 0);
         if (c.finishAt) {
-            EXPECT_DOUBLE_EQ(s.LastFinishT, 1 + 0.1 * (c.finishAt - 1));
+            EXPECT_DOUBLE_EQ(s.Strokes.LastT, 1 + 0.1 * (c.finishAt - 1));
         }
         // A panel's first finish only starts its count.
         EXPECT_EQ(s.Strokes.Started, c.finishAt != 0);
@@ -166,7 +166,7 @@ TEST(ErgoStroke, StrokeValuesAndTheirRestart)
         const double key = phase <= 1 ? phase : 2 - phase;
         Sample(t, key, phase < 1 ? 100 : 0);
         if (s.CheckCycle()) {
-            finishes.push_back(s.LastFinishT);
+            finishes.push_back(s.Strokes.LastT);
             SCOPED_TRACE(t);
             // The first drive's catch came with the first sample, which has nothing
             // before it: that drive has no time or length of its own.
