@@ -1164,6 +1164,11 @@ void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& com
     QMdiSubWindow* sub = AddChild(view);
     // A view of a sample wants the room of the client area.
     FramePlace::Place(sub, QRect(QPoint(0, 0), mdiArea->viewport()->size()));
+    // Its lanes are the channels of the session's channel table: without a
+    // session the file is read, but an empty view alone would not say why.
+    if (view->mVisCount == 0 && !mGlobData::SessionOpen())
+        mGlobData::RequireSession(QStringLiteral("The file was opened, but a data view shows the channels of the "
+                                                 "session's channel table: it shows none."));
 }
 
 f1Control* frmMain::NewPlayControl(int roomAbove)
@@ -1274,6 +1279,13 @@ bool frmMain::ChooseSample()
 
 namespace {
 
+// The samples played are the session's: without a session there is none,
+// and an empty sample chooser would not say why.
+bool sessionToPlay()
+{
+    return gSess.Desc.size() > 1 || mGlobData::RequireSession(QStringLiteral("Nothing was played."));
+}
+
 // Seconds of one stroke of the chosen sample: 60 over its rate (0 for none).
 double chosenStrokeTime()
 {
@@ -1285,7 +1297,7 @@ double chosenStrokeTime()
 
 void frmMain::mnuPlayTypical_Click()
 {
-    if (!ChooseSample())
+    if (!sessionToPlay() || !ChooseSample())
         return;
     const double strokeTime = chosenStrokeTime();
     auto* player = new fData04play;
@@ -1298,7 +1310,7 @@ void frmMain::mnuPlayTypical_Click()
 }
 void frmMain::mnuPlayNorm_Click()
 {
-    if (!ChooseSample())
+    if (!sessionToPlay() || !ChooseSample())
         return;
     gVideoFN = ExecVideoDlg(QStringLiteral("Video File to Play"), QStringLiteral("Video"));
     if (gVideoFN.isEmpty())
@@ -1428,7 +1440,7 @@ void frmMain::mnuSetDots_Click() { OpenGridForm(QStringLiteral("Dots"), 0); }
 void frmMain::mnuSetSegs_Click() { OpenGridForm(QStringLiteral("Segs"), 0); }
 void frmMain::mnuPlayAnim_Click()
 {
-    if (!ChooseSample())
+    if (!sessionToPlay() || !ChooseSample())
         return;
     auto* player = new fData04play;
     // A player that could not be set up has said so and closed itself: nothing to animate.
