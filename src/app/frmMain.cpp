@@ -1164,16 +1164,31 @@ void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& com
     QMdiSubWindow* sub = AddChild(view);
     // A view of a sample wants the room of the client area.
     FramePlace::Place(sub, QRect(QPoint(0, 0), mdiArea->viewport()->size()));
+    // Its lanes are the channels of the session's channel table: without a
+    // session the file is read, but an empty view alone would not say why.
+    if (view->mVisCount == 0 && !mGlobData::SessionOpen())
+        mGlobData::RequireSession(QStringLiteral("The file was opened, but a data view shows the channels of the "
+                                                 "session's channel table: it shows none."));
 }
 
-f1Control* frmMain::NewPlayControl()
+f1Control* frmMain::NewPlayControl(int roomAbove)
 {
     auto* panel = new f1Control;
     gPlayControl = panel;
     QMdiSubWindow* sub = AddChild(panel);
     FramePlace::Track(sub);
     const int bottom = mdiArea->viewport()->height();
-    FramePlace::Place(sub, [bottom](const QRect& g) { return QRect(QPoint(0, bottom - g.height()), g.size()); });
+    // A kept height that leaves the windows it steps too little room (a panel
+    // tiled, then closed, kept the client area's) gives way to the panel's own,
+    // measured on the frame as a normal window, with its title bar.
+    FramePlace::Place(sub, [sub, bottom, roomAbove](const QRect& g) {
+        int h = g.height();
+        if (roomAbove > 0 && h > bottom - roomAbove) {
+            const int least = sub->minimumSizeHint().expandedTo(sub->minimumSize()).height();
+            h = std::max(least, std::min(std::max(least, sub->sizeHint().height()), bottom - roomAbove));
+        }
+        return QRect(QPoint(0, bottom - h), QSize(g.width(), h));
+    });
     return panel;
 }
 
@@ -1264,6 +1279,13 @@ bool frmMain::ChooseSample()
 
 namespace {
 
+// The samples played are the session's: without a session there is none,
+// and an empty sample chooser would not say why.
+bool sessionToPlay()
+{
+    return gSess.Desc.size() > 1 || mGlobData::RequireSession(QStringLiteral("Nothing was played."));
+}
+
 // Seconds of one stroke of the chosen sample: 60 over its rate (0 for none).
 double chosenStrokeTime()
 {
@@ -1275,7 +1297,7 @@ double chosenStrokeTime()
 
 void frmMain::mnuPlayTypical_Click()
 {
-    if (!ChooseSample())
+    if (!sessionToPlay() || !ChooseSample())
         return;
     const double strokeTime = chosenStrokeTime();
     auto* player = new fData04play;
@@ -1288,7 +1310,7 @@ void frmMain::mnuPlayTypical_Click()
 }
 void frmMain::mnuPlayNorm_Click()
 {
-    if (!ChooseSample())
+    if (!sessionToPlay() || !ChooseSample())
         return;
     gVideoFN = ExecVideoDlg(QStringLiteral("Video File to Play"), QStringLiteral("Video"));
     if (gVideoFN.isEmpty())
@@ -1339,7 +1361,8 @@ void frmMain::PlayVideoWithData()
         return;
     }
     QMdiSubWindow* playerSub = AddChild(player);
-    f1Control* panel = NewPlayControl();
+    const auto least = [](const QMdiSubWindow* w) { return w->minimumSizeHint().expandedTo(w->minimumSize()); };
+    f1Control* panel = NewPlayControl(std::max(least(videoSub).height(), least(playerSub).height()));
     QMdiSubWindow* panelSub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
     panel->AddVideo(video);
     panel->SetDatForm(player);
@@ -1348,8 +1371,8 @@ void frmMain::PlayVideoWithData()
     // was kept, or beside the film where that would cover it (it may have
     // filled the client area); the panel at the bottom.
     const QRect client = mdiArea->viewport()->rect();
-    const QRect room(client.topLeft(), QSize(client.width(), std::max(1, client.height() - panelSub->height())));
-    const auto least = [](const QMdiSubWindow* w) { return w->minimumSizeHint().expandedTo(w->minimumSize()); };
+    const QRect room(client.topLeft(),
+                     QSize(client.width(), std::max(1, client.height() - FramePlace::Normal(panelSub).height())));
     const auto normal = [](const QMdiSubWindow* w) {
         const QRect g = FramePlace::Normal(w);
         return g.isEmpty() ? w->geometry() : g;
@@ -1387,16 +1410,16 @@ void frmMain::mnuVidPlay_Click()
         FramePlace::Place(sub, [n](const QRect& g) {
             return QRect(QPoint(n % 2 * g.width(), n / 2 * g.height()), g.size());
         });
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
     auto* panel = qobject_cast<f1Control*>(gPlayControl.data());
     if (!mPlayViews::IsOpen(panel))
-        panel = NewPlayControl();
+        panel = NewPlayControl(least.height());
     panel->AddVideo(video);
     // The panel that steps them all stays in sight, in front: the film keeps
     // to the client area above it, so the panel covers none of its buttons.
-    QWidget* panelFrame = panel->parentWidget();
+    auto* panelFrame = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
     const QRect client = mdiArea->viewport()->rect();
-    const QRect room(client.topLeft(), QSize(client.width(), panelFrame->y()));
-    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    const QRect room(client.topLeft(), QSize(client.width(), FramePlace::Normal(panelFrame).y()));
     if (room.height() >= least.height())
         FramePlace::Place(sub, [&room, least](const QRect& g) { return VideoLayout::KeepInRoom(g, room, least); });
     panelFrame->raise();
@@ -1417,17 +1440,17 @@ void frmMain::mnuSetDots_Click() { OpenGridForm(QStringLiteral("Dots"), 0); }
 void frmMain::mnuSetSegs_Click() { OpenGridForm(QStringLiteral("Segs"), 0); }
 void frmMain::mnuPlayAnim_Click()
 {
-    if (!ChooseSample())
+    if (!sessionToPlay() || !ChooseSample())
         return;
     auto* player = new fData04play;
     // A player that could not be set up has said so and closed itself: nothing to animate.
     if (!player->InitData(fData04play::kTypical, QString(), chosenStrokeTime(), 1, 0))
         return;
-    // The panel plays the animation on the clock's own frame time, with no video.
-    f1Control* panel = NewPlayControl();
-    panel->SetDatForm(player);
     player->setWindowTitle(QStringLiteral("Data Animation"));
     QMdiSubWindow* sub = AddChild(player);
+    // The panel plays the animation on the clock's own frame time, with no video.
+    f1Control* panel = NewPlayControl(sub->minimumSizeHint().expandedTo(sub->minimumSize()).height());
+    panel->SetDatForm(player);
     const QSize client = mdiArea->viewport()->size();
     const int panelHeight = FramePlace::Normal(qobject_cast<QMdiSubWindow*>(panel->parentWidget())).height();
     FramePlace::Place(sub, QRect(0, 0, client.width(), client.height() - panelHeight));

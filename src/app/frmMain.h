@@ -71,8 +71,9 @@ public:
     void OpenDataView(const QString& path, int16_t mode, const QString& comment) override;
     bool AddChildWindow(QWidget* window) override;
     // A new playback control panel, kept in gPlayControl, shown at the bottom
-    // left of the client area.
-    f1Control* NewPlayControl();
+    // left of the client area at its kept size, but no higher than leaves
+    // roomAbove pixels above it for the windows it steps.
+    f1Control* NewPlayControl(int roomAbove = 0);
     // Shows the sample chooser; true when a sample was chosen (gSelSample).
     bool ChooseSample();
     // Opens gVideoFN in a plain video window and plays the typical stroke of

@@ -27,27 +27,35 @@ void restore(QWidget* window, const QString& section, const QString& prefix, boo
     if (!sub)
         return;
     const double tx = twipsPerPixel(window, true), ty = twipsPerPixel(window, false);
-    SettingsKeys::WindowPlace defaults;
-    if (ownSize) {
-        defaults.Left = float(sub->x() * tx);
-        defaults.Width = float(sub->width() * tx);
-        defaults.Height = float(sub->height() * ty);
-    } else if (QMdiArea* area = sub->mdiArea()) {
-        const QSize client = area->viewport()->size();
-        defaults.Width = float(client.width() * tx);
-        defaults.Height = float(client.height() * ty);
-    }
-    const auto p = SettingsKeys::ReadWindowPlace(section, prefix, defaults);
-    const int w = toPixels(p.Width, tx), h = toPixels(p.Height, ty);
-    // A stored size of nothing would leave no window to find: it keeps the frame's size.
-    QRect place(toPixels(p.Left, tx), toPixels(p.Top, ty), w, h);
-    if (w <= 0 || h <= 0)
-        place.setSize(sub->size());
-    // Within the client area as it is now, however large the main window was then.
-    if (const QMdiArea* area = sub->mdiArea())
-        place = FramePlace::Inside(place, area->viewport()->rect());
+    const QRect known = FramePlace::Normal(sub);
     FramePlace::Track(sub);
-    FramePlace::Place(sub, place);
+    // Worked out while the frame is a normal window: a frame that opened
+    // maximised (the windows follow a maximised one) fills the client area,
+    // and its size hint leaves out the title bar it has as a normal one.
+    FramePlace::Place(sub, [&](const QRect&) {
+        SettingsKeys::WindowPlace defaults;
+        if (ownSize) {
+            // Without a size of its own yet, the one its window asks for.
+            const QRect own = known.isEmpty() ? QRect(QPoint(0, 0), sub->sizeHint()) : known;
+            defaults.Left = float(own.x() * tx);
+            defaults.Width = float(own.width() * tx);
+            defaults.Height = float(own.height() * ty);
+        } else if (QMdiArea* area = sub->mdiArea()) {
+            const QSize client = area->viewport()->size();
+            defaults.Width = float(client.width() * tx);
+            defaults.Height = float(client.height() * ty);
+        }
+        const auto p = SettingsKeys::ReadWindowPlace(section, prefix, defaults);
+        const int w = toPixels(p.Width, tx), h = toPixels(p.Height, ty);
+        // A stored size of nothing would leave no window to find: it keeps the frame's size.
+        QRect place(toPixels(p.Left, tx), toPixels(p.Top, ty), w, h);
+        if (w <= 0 || h <= 0)
+            place.setSize(known.isEmpty() ? sub->size() : known.size());
+        // Within the client area as it is now, however large the main window was then.
+        if (const QMdiArea* area = sub->mdiArea())
+            place = FramePlace::Inside(place, area->viewport()->rect());
+        return place;
+    });
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mPMI.h"
 #include "acquisition/mZQRRaw.h"
+#include "analysis/dSamples.h"
+#include "analysis/fData02view.h"
 #include "analysis/mProcess.h"
 #include "app/fOpts.h"
 #include "tables/fSwap.h"
@@ -15,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "support/ExampleRecording.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -26,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,81 @@ TEST_F(NoSessionTest, CommandsThatWriteIntoTheSessionOrRecordSaySoAndWriteNothin
     // A stroke table saved along with a scan is left out without a word.
     EXPECT_FALSE(mZQR::SaveStrokeTable(QStringLiteral("Sample 1")));
     EXPECT_EQ(files(TestEnv::ScratchFolder()), QStringList());
+}
+
+// The commands that show the session's data say that none is open: the play
+// commands before an empty sample chooser (and open nothing), the data view
+// commands over a view that reads the log but has no channel to show it by.
+TEST_F(NoSessionTest, CommandsThatShowTheSessionsDataSaySo)
+{
+    const QString log = TestEnv::ScratchFolder() + QStringLiteral("/Row_000.zqr");
+    TestEnv::WriteFile(log, ExampleRecording::RawLogOfPackets(200));
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        const char* consequence;
+        int views; // data views open afterwards
+    };
+    const QString shows = QStringLiteral(
+        "The file was opened, but a data view shows the channels of the session's channel table: it shows none.");
+    const Case cases[] = {
+        {"Play > Normalised", [&] { main->mnuPlayTypical->trigger(); }, "Nothing was played.", 0},
+        {"Play > Typical Data + Video", [&] { main->mnuPlayNorm->trigger(); }, "Nothing was played.", 0},
+        {"Play > Animation", [&] { main->mnuPlayAnim->trigger(); }, "Nothing was played.", 0},
+        {"View > Read Quorvel file",
+         [&] {
+             Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+             Dialogs::Queue(Dialogs::Say(Answer::OK));
+             main->mnuViewZQR->trigger();
+         },
+         nullptr, 1},
+        {"View > Scan Quorvel file",
+         [&] {
+             Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+             Dialogs::Queue(Dialogs::Say(Answer::OK));
+             main->mnuViewScanZQR->trigger();
+         },
+         nullptr, 1},
+        {"View > Raw",
+         [&] {
+             Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, log));
+             Dialogs::Queue(Dialogs::Say(Answer::OK));
+             main->mnuViewRaw->trigger();
+         },
+         nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        Dialogs::SetScripted(true);
+        // A sample chooser shown all the same is cancelled, and told.
+        bool chooser = false;
+        QTimer::singleShot(0, [&chooser] {
+            if (auto* d = qobject_cast<dSamples*>(QApplication::activeModalWidget())) {
+                chooser = true;
+                d->CancelButton->click();
+            }
+        });
+        const std::size_t before = Dialogs::History().size();
+        if (!c.views)
+            Dialogs::Queue(Dialogs::Say(Answer::OK));
+        c.run();
+        QApplication::processEvents();
+        EXPECT_FALSE(chooser);
+        ASSERT_EQ(Dialogs::History().size(), before + (c.views ? 2u : 1u));
+        const Dialogs::Shown& said = Dialogs::History().back();
+        ExpectNoSessionMessage(said);
+        EXPECT_TRUE(said.text.endsWith(c.consequence ? QString::fromLatin1(c.consequence) : shows))
+            << said.text.toStdString();
+        int views = 0;
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            views += qobject_cast<fData02view*>(s->widget()) != nullptr;
+        EXPECT_EQ(views, c.views);
+        EXPECT_EQ(int(main->mdiArea->subWindowList().size()), c.views);
+        main->mdiArea->closeAllSubWindows();
+        QApplication::processEvents();
+    }
+    // Nothing was written beside the log (no stroke table of the scan).
+    EXPECT_EQ(files(TestEnv::ScratchFolder()), QStringList{log});
 }
 
 TEST_F(NoSessionTest, OptionsApplyStoresTheProgramsSettingsButNoSessionValues)

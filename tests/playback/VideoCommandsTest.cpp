@@ -335,6 +335,141 @@ TEST_F(VideoCommandsTest, TypicalDataAndVideoShowsEveryWindowWholeAndNoneOverAno
     }
 }
 
+// The panel keeps its size, but never the room of the windows it steps: kept
+// as high as the client area (Window > Tile, then closed), it opens at its own
+// height, and they keep what they need above it.
+TEST_F(VideoCommandsTest, APanelKeptTallLeavesTheWindowsItStepsTheirRoomAboveIt)
+{
+    TestEnv::OpenSession(QStringLiteral("typical"));
+    main->resize(1024, 720);
+    QApplication::processEvents();
+    const double ty = 1440.0 / main->logicalDpiY();
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Command commands[] = {
+        {"Typical Data + Video", [this] { typicalAndVideo(0, Films::Path(Films::kShort), QStringLiteral("1")); }},
+        {"Video", [this] { video(Films::Path(Films::kShort)); }},
+        {"Animation",
+         [this] {
+             choose(0);
+             main->mnuPlayAnim->trigger();
+             QApplication::processEvents();
+         }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        Settings::SaveDouble(QStringLiteral("f1Control"), QStringLiteral("Top"), 0);
+        Settings::SaveDouble(QStringLiteral("f1Control"), QStringLiteral("Height"), client().height() * ty);
+        c.run();
+        ASSERT_EQ(windows<f1Control>().size(), 1);
+        QMdiSubWindow* panel = frame(windows<f1Control>()[0]);
+        EXPECT_EQ(panel->geometry().bottom(), client().height() - 1);
+        // Its kept height does not fit: it takes its own, the rest is theirs.
+        EXPECT_LE(panel->height(), panel->sizeHint().expandedTo(panel->minimumSizeHint()).height());
+        int above = 0;
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList()) {
+            if (s == panel || s->isHidden())
+                continue;
+            ++above;
+            SCOPED_TRACE(s->windowTitle().toStdString());
+            EXPECT_GE(s->height(), s->minimumSizeHint().expandedTo(s->minimumSize()).height());
+            EXPECT_FALSE(s->geometry().intersects(panel->geometry()))
+                << s->y() << " + " << s->height() << " over the panel at " << panel->y();
+        }
+        EXPECT_GE(above, 1);
+        panel->widget()->findChild<QPushButton*>(QStringLiteral("cmdVidContr_6"))->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(windows<QWidget>().isEmpty());
+    }
+}
+
+// A panel, film or player that opens while another window is maximised opens
+// maximised too, but takes its own size, with its title bar, as its normal one,
+// not the client area's: restored, and the next time they open, each is whole
+// beside the others. So does a panel kept as high as the client area.
+TEST_F(VideoCommandsTest, WindowsOpenedAmongMaximisedOnesKeepTheirOwnSize)
+{
+    TestEnv::OpenSession(QStringLiteral("typical"));
+    main->resize(1024, 720);
+    QApplication::processEvents();
+    const double ty = 1440.0 / main->logicalDpiY();
+    struct Case {
+        const char* name;
+        double keptPanelHeight; // twips; 0 for none kept
+    };
+    const Case cases[] = {{"nothing kept", 0}, {"the panel kept as high as the client area", client().height() * ty}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* section : {"f1Control", "f2Video", "Data04Play"})
+            for (const char* key : {"Top", "Left", "Width", "Height"})
+                Settings::DeleteSetting(QString::fromLatin1(section), QString::fromLatin1(key));
+        if (c.keptPanelHeight > 0)
+            Settings::SaveDouble(QStringLiteral("f1Control"), QStringLiteral("Height"), c.keptPanelHeight);
+        // The typical stroke of Play > Normalised, maximised by hand.
+        choose(0);
+        main->mnuPlayTypical->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(windows<fData04play>().size(), 1);
+        QMdiSubWindow* maximised = frame(windows<fData04play>()[0]);
+        maximised->showMaximized();
+        QApplication::processEvents();
+
+        typicalAndVideo(0, Films::Path(Films::kShort), QStringLiteral("1"));
+        ASSERT_EQ(windows<f2Video>().size(), 1);
+        ASSERT_EQ(windows<f1Control>().size(), 1);
+        QMdiSubWindow* video = frame(windows<f2Video>()[0]);
+        QMdiSubWindow* panel = frame(windows<f1Control>()[0]);
+        QMdiSubWindow* player = nullptr;
+        for (fData04play* p : windows<fData04play>())
+            if (frame(p) != maximised)
+                player = frame(p);
+        ASSERT_NE(player, nullptr);
+        maximised->close();
+        for (QMdiSubWindow* w : {video, player, panel})
+            w->showNormal();
+        QApplication::processEvents();
+        const auto whole = [&] {
+            for (QMdiSubWindow* w : {video, player, panel}) {
+                SCOPED_TRACE(w->windowTitle().toStdString());
+                EXPECT_TRUE(main->mdiArea->viewport()->rect().contains(w->geometry()));
+                EXPECT_GE(w->height(), w->minimumSizeHint().expandedTo(w->minimumSize()).height());
+                for (QMdiSubWindow* other : {video, player, panel}) {
+                    if (other != w) {
+                        EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                            << other->windowTitle().toStdString();
+                    }
+                }
+            }
+            EXPECT_LT(panel->height(), client().height() / 2);
+            EXPECT_EQ(WindowFit::Problems(panel->widget()).join(u'\n').toStdString(), "");
+        };
+        {
+            SCOPED_TRACE("restored");
+            whole();
+        }
+        panel->widget()->findChild<QPushButton*>(QStringLiteral("cmdVidContr_6"))->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(windows<QWidget>().isEmpty());
+
+        typicalAndVideo(0, Films::Path(Films::kShort), QStringLiteral("1"));
+        ASSERT_EQ(windows<f2Video>().size(), 1);
+        ASSERT_EQ(windows<fData04play>().size(), 1);
+        ASSERT_EQ(windows<f1Control>().size(), 1);
+        video = frame(windows<f2Video>()[0]);
+        player = frame(windows<fData04play>()[0]);
+        panel = frame(windows<f1Control>()[0]);
+        {
+            SCOPED_TRACE("opened again");
+            whole();
+        }
+        panel->widget()->findChild<QPushButton*>(QStringLiteral("cmdVidContr_6"))->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(windows<QWidget>().isEmpty());
+    }
+}
+
 // "100%" and "200%" on a full-HD film keep its window in the client area and
 // off the control panel: the picture fits what room there is, and every
 // button of the film and the panel stays in sight.
