@@ -473,13 +473,22 @@ void fDoReZero::GetFromLoggerFile()
     if (path.isEmpty() || !mZQR::CheckRawLog(path))
         return;
     int32_t first = 0, end = 0;
+    mZQR::RangeRead read;
     // A log that could not be read gives no zeros.
-    if (!mZQR::ReadRawRange(path, first, end)) {
+    if (!mZQR::ReadRawRange(path, first, end, &read)) {
         Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
         return;
     }
     // Only the log's last packet counts here; no window shows the samples read.
     mGlobData::LetGoSamples(gData);
+    // Nor does one with no packet: its "last packet" would be a sample of nothing.
+    if (read.Packets == 0) {
+        Dialogs::MsgBox(QStringLiteral("\"") + path +
+                            QStringLiteral("\" holds no whole telemetry packet: it gives no zeros.\n\n"
+                                           "The zeros were not changed."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+        return;
+    }
     for (int i = 0; i < mRowCount; ++i) {
         const int16_t ch = mRows[size_t(i)];
         if (ch < 1 || ch > mComFast::kRawRowLast)

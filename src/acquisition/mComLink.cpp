@@ -340,12 +340,20 @@ bool ReopenDataPort()
 
 bool TakePacket(const Packet& packet, int origin)
 {
+    const int32_t source = gSource;
     if (origin != gOrigin) {
         gOrigin = origin;
         BeginSource();
         gMissed = 0;
     }
     const bool ok = DecodePayload(packet.Payload());
+    if (gSource != source) {
+        // A new source (another link or log, or the unit's clock gone back): the
+        // panels count its strokes afresh, and the stroke values they share, which
+        // the replay's status shows, hold none of the source before.
+        gStrokeCount = 0;
+        gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
+    }
     // A recording holds the unit's packets only, never a replayed log's.
     if (gLogOn && origin == kUnitLink)
         mBinIO::AppendPacket(packet.Framed);

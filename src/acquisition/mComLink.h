@@ -106,8 +106,9 @@ inline int gOrigin = kUnitLink;
 // when it comes from the unit's link (a replayed packet never is).
 // A packet from another origin than the one before begins a new source
 // (BeginSource) and the missed count afresh: the gap between a log's clock
-// and the unit's says nothing of lost packets. The decoder's result: true
-// when the sample is to be dispatched.
+// and the unit's says nothing of lost packets. With a new source (that, or
+// the unit's clock gone back) the panels' shared stroke values start at none.
+// The decoder's result: true when the sample is to be dispatched.
 bool TakePacket(const Packet& packet, int origin = kUnitLink);
 
 // Status panel 2 after a dispatched sample: live reception and replay.

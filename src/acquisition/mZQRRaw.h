@@ -136,6 +136,12 @@ LogStart ReadLogStart(const QString& path, qint64 span = 1);
 // the command that was to open it opens nothing.
 bool CheckRawLog(const QString& path);
 
+// CheckRawLog for a replay, which also needs a whole packet to play: a log
+// that holds none (empty, or cut inside its first packet) is refused with a
+// message that names it, before the replay would close the windows that take
+// data at its end.
+bool CheckReplayLog(const QString& path);
+
 // Count and mean Rate and Speed of the strokes from the stroke start in row
 // first to the one in row last, when 0 <= first < last < the last row of
 // gStrokeTab; otherwise false and the outputs untouched. Each row holds the

@@ -501,4 +501,24 @@ bool CheckRawLog(const QString& path)
     return false;
 }
 
+bool CheckReplayLog(const QString& path)
+{
+    if (!CheckRawLog(path))
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
+        return false;
+    }
+    PacketFramer framer;
+    framer.Feed(f.read(PacketFramer::kHeaderBytes + 128 * 128));
+    if (Packet first; framer.Next(first))
+        return true;
+    Dialogs::MsgBox(QStringLiteral("\"") + path +
+                        QStringLiteral("\" holds no whole telemetry packet: there is nothing to replay.\n\n"
+                                       "It was not opened."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
+}
+
 } // namespace mZQR

@@ -1108,9 +1108,10 @@ void frmMain::mnuCalibrLog_Click()
 }
 void frmMain::mnuCalibrReadLog_Click()
 {
-    // A missing log is left to the replay, which plays nothing; another kind of file is refused.
+    // A missing log is left to the replay, which plays nothing; another kind of file, or a
+    // log with no packet to play, is refused.
     const bool exists = mGlobFunc::FileExists(mBinIO::gLogFileName);
-    if (exists && (!mZQR::CheckRawLog(mBinIO::gLogFileName) || !mBinIO::MayReplay()))
+    if (exists && (!mZQR::CheckReplayLog(mBinIO::gLogFileName) || !mBinIO::MayReplay()))
         return;
     auto* profile = new fCheckChans;
     auto* traces = new fTrackChans;
@@ -1245,7 +1246,7 @@ void frmMain::mnuPlayRawRower_Click()
         return;
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("*"), QStringLiteral("In"),
                                     gSessionFolder);
-    if (path.isEmpty() || !mZQR::CheckRawLog(path))
+    if (path.isEmpty() || !mZQR::CheckReplayLog(path))
         return;
     auto* panel = new fData01Catch;
     AddChild(panel);
@@ -1261,7 +1262,7 @@ void frmMain::mnuPlayRawCoach_Click()
         return;
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("zqr"), QStringLiteral("In"),
                                     gSessionFolder);
-    if (path.isEmpty() || !mZQR::CheckRawLog(path))
+    if (path.isEmpty() || !mZQR::CheckReplayLog(path))
         return;
     mBinIO::OpenLogForReplay(path);
     // Shown as it loads: the replay's samples reach it without InitMode. Its closing ends the replay.

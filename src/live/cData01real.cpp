@@ -32,6 +32,9 @@ constexpr uint32_t kRed = RGB(255, 0, 0);
 
 bool InRing(int32_t k) { return k >= 0 && k <= cData01real::kRingLast; }
 
+// A ring slot with no point at the present scales (none yet, or placed at another size).
+constexpr QPoint kNoPoint{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+
 // A surface coordinate the drawing calls can take: finite and within 32 bits.
 bool Fits(double v) { return std::isfinite(v) && std::fabs(v) <= 2147483647.0; }
 
@@ -135,6 +138,11 @@ void cData01real::SetScales()
 
     cMarkR = sh / 200;
     cHeadR = cCrew.Head / 4 * cXScale;
+    // The points a curve placed so far belong to the old scales: it goes on
+    // from its next point, with no segment from where it was at the old size.
+    // (An animation row's figure points are not the curve's: they stay.)
+    if (cView.Oper <= 10)
+        cPts.fill(kNoPoint);
 
     DrawScales();
 }
@@ -171,7 +179,8 @@ void cData01real::EraseTail(int16_t LastStrLen, int16_t PrevStrLen)
         if (!InRing(k) || !InRing(k + 1))
             return;
         const QPoint a = cPts[std::size_t(k)], b = cPts[std::size_t(k + 1)];
-        Parent->Line(a.x(), a.y(), b.x(), b.y());
+        if (a != kNoPoint && b != kNoPoint)
+            Parent->Line(a.x(), a.y(), b.x(), b.y());
     }
 }
 
@@ -353,6 +362,8 @@ void cData01real::DrawLine(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
 
     SetFore(cView.Color);
     const QPoint a = cPts[std::size_t(lPrevP)], b = cPts[std::size_t(lCurP)];
+    if (a == kNoPoint || b == kNoPoint)
+        return;
     // A time axis that restarted at a stroke draws no segment back to the old end.
     if (cView.Mode == 0 && b.x() < a.x())
         return;

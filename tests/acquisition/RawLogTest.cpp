@@ -275,8 +275,12 @@ TEST_F(ReplayTest, OnePacketPerTickThenTheEndClosesTheFilesAndTheDataWindows)
     EXPECT_EQ(mComFast::gRawRow[3], 0);
     main->Timer1->stop(); // ticks are driven by hand below
 
-    gStrokeCount = 12;
-    gStrokeRate = 30.04;
+    // The count and rate a panel counting on the replayed samples leaves for the status.
+    form->OnDraw = [this] {
+        times.push_back(mComFast::gRawRow[0]);
+        gStrokeCount = 12;
+        gStrokeRate = 30.04;
+    };
     main->Timer1_Timer();
     ASSERT_EQ(times.size(), 1u);
     EXPECT_DOUBLE_EQ(times[0], 1.0);

@@ -662,6 +662,39 @@ TEST_F(ReZeroWindowTest, ZerosComeFromTheLastPacketOfALog)
     EXPECT_EQ(rec.Calibr[3].Log0, 80);
 }
 
+// A log that holds no whole packet (a recording that got none, one cut inside
+// its first packet) gives no zeros: the window says so and its zeros stay.
+// (The channels took the zeros of a sample of nothing: a Q0 of 0 and a
+// logical zero of 0, ready to be saved.)
+TEST_F(ReZeroWindowTest, ALogWithNoPacketGivesNoZeros)
+{
+    fDoReZero* w = Open();
+    w->opParGr[2]->click();
+    const QString whole = WriteLog({{{2, 100}, {3, 50}}});
+    const QString empty = TestEnv::ScratchFolder() + QStringLiteral("/Got_none.zqr");
+    const QString cut = TestEnv::ScratchFolder() + QStringLiteral("/Cut_short.zqr");
+    TestEnv::WriteFile(empty, QByteArray());
+    TestEnv::WriteFile(cut, TestEnv::ReadFile(whole).left(20));
+    const double q0 = w->mNewQ0[0], logZero = w->mLogZero[0];
+    const QString shownQ0 = w->txtNewQ0[0]->text(), shownZero = w->txtLZero[0]->text();
+    for (const QString& log : {empty, cut}) {
+        SCOPED_TRACE(log.toStdString());
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        w->cmdArr[6]->click();
+        EXPECT_EQ(Dialogs::History().back().text,
+                  QStringLiteral("\"") + log +
+                      QStringLiteral("\" holds no whole telemetry packet: it gives no zeros.\n\nThe zeros were "
+                                     "not changed."));
+        EXPECT_FALSE(w->mModified);
+        EXPECT_EQ(w->mNewQ0[0], q0);
+        EXPECT_EQ(w->mLogZero[0], logZero);
+        EXPECT_EQ(w->txtNewQ0[0]->text(), shownQ0);
+        EXPECT_EQ(w->txtLZero[0]->text(), shownZero);
+        EXPECT_EQ(gData.LastSample(), -1);
+    }
+}
+
 TEST_F(ReZeroWindowTest, ALogReadForItsZerosIsNotKeptInMemory)
 {
     fDoReZero* w = Open();

@@ -489,7 +489,8 @@ TEST_F(CatchPanelMainTest, PlayCatchAsksForALogAndReplaysIntoANewPanel)
 
 // The commands that replay a raw log take nothing else: a session file picked
 // there did nothing, or replayed nothing into a panel that closed again.
-// A log that is merely empty still opens its panel, as a log does.
+// A log that is merely empty is a log, but holds nothing to replay: it is
+// refused too, before its end would close the windows that take data.
 TEST_F(CatchPanelMainTest, ReplayCommandsRefuseAFileThatIsNoRawLog)
 {
     const QString text = session;
@@ -518,10 +519,14 @@ TEST_F(CatchPanelMainTest, ReplayCommandsRefuseAFileThatIsNoRawLog)
     const QString empty = TestEnv::ScratchFolder() + QStringLiteral("/empty.zqr");
     TestEnv::WriteFile(empty, QByteArray());
     Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, empty));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     main->mnuPlayRawCoach->trigger();
-    EXPECT_EQ(main->mdiArea->subWindowList().size(), 1);
-    EXPECT_TRUE(gReplayOn);
-    mBinIO::CloseLogFiles();
+    EXPECT_EQ(Dialogs::History().back().text,
+              u'"' + empty +
+                  QStringLiteral("\" holds no whole telemetry packet: there is nothing to replay.\n\nIt was not opened."));
+    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+    EXPECT_FALSE(gReplayOn);
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
 }
 
 TEST_F(CatchPanelMainTest, ClosingEndsARecordingWholeAndOpensNoDataView)

@@ -478,6 +478,11 @@ TEST(LiveGraphDraw, AnimatedFigureErasesTheOldOne)
     g.DrawData(0, 1, 2, false);
     EXPECT_EQ(g.cVals[0], 4);
     EXPECT_EQ(s.At(85, 120), kCurve);
+
+    // New scales (the panel resized) leave the figure's points, which are no curve's, as they are.
+    g.SetScales();
+    EXPECT_EQ(g.cPts[3], QPoint(80, 120));
+    EXPECT_EQ(g.cPts[9], QPoint(200, 80));
 }
 
 TEST(LiveGraphDraw, EraseTailOverdrawsRingSegments)

@@ -60,6 +60,17 @@ std::vector<QByteArray> Restamped(const QByteArray& log, int64_t startMs, int st
     return packets;
 }
 
+// The window of the kind opened last in the main window, or null.
+template <typename T>
+T* LastOf(const frmMain& main)
+{
+    const auto subs = main.mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (qsizetype i = subs.size() - 1; i >= 0; --i)
+        if (auto* w = qobject_cast<T*>(subs[i]->widget()))
+            return w;
+    return nullptr;
+}
+
 // Counts the events of some kinds that reach the objects it watches.
 class EventCount : public QObject {
 public:
@@ -628,6 +639,79 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     ASSERT_TRUE(tickUntil([&] { return main->mdiArea->subWindowList().isEmpty(); }));
     EXPECT_EQ(gStrokeCount, 8);
     EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=008, Rate=")));
+}
+
+// The replay's status shows the strokes and rate the panels counted on the
+// replayed samples, from none: at its start, whatever the panels counted on
+// the unit before or on another replay, and again where the replayed log's
+// clock goes back (a log recorded across a restart of the unit), as the
+// panels start afresh there. (It showed the unit's count and rate until the
+// replay's panels had counted a stroke of their own.)
+TEST_F(PanelsLinkTest, TheReplaysStatusShowsNoStrokeFromBeforeIt)
+{
+    UnitLink::TcpUnit unit;
+    ASSERT_TRUE(unit.IsListening());
+    ChooseTcp(unit);
+    main->mnuSampleTwoPanels_Click();
+    ASSERT_TRUE(unit.WaitForClient());
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    for (const QByteArray& p : Restamped(ExampleRecording::RawLog(5), 80000, 40)) {
+        const int32_t before = mComFast::gPacketCount;
+        ASSERT_TRUE(unit.Send(p + filler));
+        ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
+    }
+    ASSERT_GE(Panel<fData01real>()->lbData[3]->text().toInt(), 2);
+
+    // Twice the example's rowing, its clock going back from the second on.
+    const QByteArray once = ExampleRecording::RawLog(4);
+    int packetsOnce = 0;
+    PacketFramer framer;
+    framer.Feed(once);
+    for (Packet p; framer.Next(p);)
+        ++packetsOnce;
+    const QString log = gSessionFolder + QStringLiteral("Restarted.zqr");
+    TestEnv::WriteFile(log, once + once);
+    const QString none = QStringLiteral("Strokes=000, Rate=000.0");
+    const auto tick = [this](int n) {
+        for (int k = 0; k < n; ++k)
+            main->Timer1_Timer();
+        QApplication::processEvents();
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> play;
+        std::function<QWidget*()> panel;
+    };
+    const Way ways[] = {
+        {"Play > Simple beside the unit's panels", [this] { main->mnuPlayRawCoach_Click(); },
+         [this] { return LastOf<fData01real>(*main); }},
+        {"Play > Catch after that replay", [this] { main->mnuPlayRawRower_Click(); },
+         [this] { return LastOf<fData01Catch>(*main); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+        way.play();
+        ASSERT_TRUE(mBinIO::ReplayFileOpen());
+        main->Timer1->stop(); // ticks by hand
+        tick(10);
+        EXPECT_TRUE(main->PanelText(2).endsWith(none)) << main->PanelText(2).toStdString();
+        // Strokes of the replay's own, then its clock goes back.
+        tick(packetsOnce - 10);
+        EXPECT_FALSE(main->PanelText(2).endsWith(none)) << main->PanelText(2).toStdString();
+        tick(10);
+        EXPECT_TRUE(main->PanelText(2).endsWith(none)) << main->PanelText(2).toStdString();
+        tick(packetsOnce - 10);
+        EXPECT_FALSE(main->PanelText(2).endsWith(none)) << main->PanelText(2).toStdString();
+        // Esc in the replay's panel ends the replay; the unit's panels stay.
+        QWidget* panel = way.panel();
+        ASSERT_NE(panel, nullptr);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(panel, &esc);
+        QApplication::processEvents();
+        ASSERT_FALSE(mBinIO::ReplayFileOpen());
+        ASSERT_NE(Panel<fData01Coach>(), nullptr);
+    }
 }
 
 TEST_F(PanelsLinkTest, RowersPanelCommandCaptionsTheSample)

@@ -571,4 +571,62 @@ TEST_F(RecordingsTest, ClosingAReplaysWindowEndsTheReplay)
     }
 }
 
+// A log that holds no whole packet (a recording that got none, a file cut
+// inside its first packet) is no replay: each replay command says so and
+// opens nothing, and the windows on the unit stay and go on taking its
+// packets. (The replay opened and ended at once, and its end closed every
+// window that takes data, without a word; the unit's packets set aside
+// meanwhile counted as missed.)
+TEST_F(RecordingsTest, ALogWithNoPacketToPlayIsNoReplay)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    main->mnuSampleCoach_Click(); // the unit's panel
+    ASSERT_TRUE(tcp->WaitForClient());
+    seen = new UnitLink::CountingForm;
+    main->AddChild(seen);
+    ASSERT_NO_FATAL_FAILURE(Show(3));
+    const qsizetype windows = main->mdiArea->subWindowList().size();
+
+    const QString empty = gSessionFolder + QStringLiteral("Got_none.zqr");
+    const QString cut = gSessionFolder + QStringLiteral("Cut_short.zqr");
+    TestEnv::WriteFile(empty, QByteArray());
+    TestEnv::WriteFile(cut, unitPackets[0].left(20));
+    struct Way {
+        const char* name;
+        std::function<void(frmMain&)> play;
+        bool picks; // asks for the log with a file dialog, else plays the last one named
+    };
+    const Way ways[] = {
+        {"Play > Catch", [](frmMain& m) { m.mnuPlayRawRower_Click(); }, true},
+        {"Play > Simple", [](frmMain& m) { m.mnuPlayRawCoach_Click(); }, true},
+        {"the tool bar's Play Data", [](frmMain& m) { m.cmdToolBar_Click(5); }, true},
+        {"Calibrate > Read Log", [](frmMain& m) { m.mnuCalibrReadLog_Click(); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const QString& log : {empty, cut}) {
+            SCOPED_TRACE(log.toStdString());
+            if (way.picks)
+                Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+            else
+                mBinIO::gLogFileName = log;
+            Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+            way.play(*main);
+            ASSERT_FALSE(Dialogs::History().empty());
+            EXPECT_EQ(Dialogs::History().back().text,
+                      QStringLiteral("\"") + log +
+                          QStringLiteral("\" holds no whole telemetry packet: there is nothing to replay.\n\n"
+                                         "It was not opened."));
+            EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+            EXPECT_FALSE(mBinIO::ReplayFileOpen());
+            EXPECT_FALSE(gReplayOn);
+            EXPECT_EQ(main->cmdToolBar[5]->text(), QStringLiteral("Play Data"));
+            Tick(3);
+            ASSERT_EQ(main->mdiArea->subWindowList().size(), windows);
+            ASSERT_NO_FATAL_FAILURE(Show(3));
+            EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, "))) << main->PanelText(2).toStdString();
+        }
+    }
+}
+
 } // namespace

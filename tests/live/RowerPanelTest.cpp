@@ -182,6 +182,51 @@ TEST_F(RowerPanelTest, StrokesRestartTheGraphsAndShowRateAndCount)
     EXPECT_GT(coloured, 100);
 }
 
+// A panel resized while the crew rows (the windows tiled, one way and then
+// the other) draws its curves on at the new size: no segment runs from a point
+// placed at the old size. (The first sample after the resize drew a line from
+// where the curve had been at the old size, across the graphs below.)
+TEST_F(RowerPanelTest, AResizeWhileRowingDrawsNoSegmentFromTheOldSize)
+{
+    fData01real p;
+    p.resize(300, 700); // a narrow column
+    p.show();
+    QApplication::processEvents();
+    const cData01real& force = *p.mViews[0];
+    ASSERT_EQ(force.cView.ID, QStringLiteral("Force"));
+    const QRgb red = ToQColor(uint32_t(force.cView.Color)).rgb();
+    // The force graph's ink: within its box, and below it, where only the speed
+    // graph's frame and green curve belong.
+    const auto ink = [&](bool below) {
+        int n = 0;
+        const QImage& image = p.Image();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                n += image.pixel(x, y) == red && (y > force.cBottom + 3) == below;
+        return n;
+    };
+    const ChannelRec& h1 = gSess.Calibr[3];
+    int afterResize = -1, inkBelow = -1, inkInside = -1;
+    LivePanel::PlayPackets(ExampleRecording::RawLog(4), [&] {
+        // Mid-drive of the third stroke the panel becomes a wide strip; a few samples later, before the next stroke
+        // clears the graphs, the ink is looked at.
+        const double newtons = mComFast::gRawRow[3] * h1.Q1 + h1.Q0;
+        if (afterResize < 0 && p.mStroke.mTally.Count >= 1 && newtons > 300) {
+            p.resize(1000, 300);
+            QApplication::processEvents();
+            afterResize = 0;
+        }
+        p.DrawData();
+        if (afterResize >= 0 && ++afterResize == 5) {
+            inkBelow = ink(true);
+            inkInside = ink(false);
+        }
+    });
+    ASSERT_GE(afterResize, 5);
+    EXPECT_EQ(inkBelow, 0);
+    EXPECT_GT(inkInside, 20);
+}
+
 TEST_F(RowerPanelTest, APlayModeOfTenOrMoreDrawsNoStrokeRedraw)
 {
     fData01real p;
