@@ -624,6 +624,17 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
         EXPECT_EQ(gCycPeriod, period);
         EXPECT_EQ(gCycPeriodSD, periodSum);
     }
+
+    // Strokes the SD filter keeps none of: a count of 0, none of the strokes in
+    // per cent, and no rate or variation of nothing.
+    // Periods of 3.04 and 2.96 s about their mean of 3.
+    gStdFilter = 1e-6;
+    mark(events[0].first - 30, events[2].first + 10);
+    EXPECT_EQ(box(4), QStringLiteral("2"));
+    EXPECT_EQ(box(9), QStringLiteral("0"));
+    EXPECT_EQ(box(10), QStringLiteral("0.0%"));
+    EXPECT_EQ(box(11), QString());
+    EXPECT_EQ(box(12), QString());
 }
 
 TEST_F(DataViewWindow, DistFromTheStartOfALogCountsFromItsFirstTimeStep)

@@ -199,29 +199,30 @@ TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)
     EXPECT_EQ(std::vector<int32_t>({prev, cur, next}), std::vector<int32_t>({40, 0, 1}));
 }
 
-// The coach's panel counts the strokes the rower's panel counts, by the
-// session's key mode, so that the two on one feed show one count: a maximum
+// The coach's panel counts the strokes of the session's key mode: a maximum
 // of the key value in key mode 3, a minimum in key mode 2, a crossing of the
-// threshold in key modes 0 and 1.
+// threshold in key modes 0 and 1, each found at the sample after it (a held
+// top or bottom at the sample leaving it). The first stroke only starts the
+// count; the rate is that of the last period. Samples 1 s apart from time 100.
 TEST(LiveStroke, CoachCountsTheStrokesOfTheKeyMode)
 {
     struct Case {
         int16_t mode;
         double level;
         std::vector<double> keys;
+        std::vector<int> strokes; // 1-based samples
+        double rate;
     } cases[] = {
-        {3, 0, {1, 2, 3, 2, 1, 2, 3, 3, 2, 1, 2, 4, 1}},
-        {2, 0, {5, 3, 4, 6, 2, 2, 5, 1, 3}},
-        {0, 100, {120, 90, 120, 100, 130, 80}},
-        {1, 100, {90, 120, 90, 100, 80, 130}},
+        {3, 0, {1, 2, 3, 2, 1, 2, 3, 3, 2, 1, 2, 4, 1}, {4, 9, 13}, 15},
+        {2, 0, {5, 3, 4, 6, 2, 2, 5, 1, 3}, {3, 7, 9}, 30},
+        {0, 100, {120, 90, 120, 100, 130, 80}, {2, 4, 6}, 30},
+        {1, 100, {90, 120, 90, 100, 80, 130}, {2, 4, 6}, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key mode " << c.mode);
         TestEnv::ResetGlobals();
         KeySession(c.level);
         gKeyMode = c.mode;
-        RowerStroke rower;
-        rower.Open();
         CoachStroke coach;
         coach.TakeChannel();
         std::vector<int> coachAt;
@@ -231,10 +232,9 @@ TEST(LiveStroke, CoachCountsTheStrokesOfTheKeyMode)
             if (coach.CheckCycle())
                 coachAt.push_back(int(i) + 1);
         }
-        EXPECT_EQ(coachAt, Strokes(rower, c.keys, 100));
-        ASSERT_GE(coachAt.size(), 3u);
-        EXPECT_EQ(coach.Tally().Count, rower.mTally.Count);
-        EXPECT_EQ(coach.Tally().Rate, rower.mTally.Rate);
+        EXPECT_EQ(coachAt, c.strokes);
+        EXPECT_EQ(coach.Tally().Count, 2);
+        EXPECT_DOUBLE_EQ(coach.Tally().Rate, c.rate);
     }
 }
 
