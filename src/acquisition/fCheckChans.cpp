@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
-#include <QSerialPort>
 
 #include <cmath>
 
@@ -25,6 +24,8 @@ fCheckChans::fCheckChans(QWidget* parent) : PictureBox(parent)
     mChanCount = ProfileChannelsShown(gSess.Main.ChanCount);
     SetScaleMode(Pixels);
     Tag = QStringLiteral("D");
+    // It takes the unit's data: the main window's port stays open while it is.
+    mComFast::HoldDataPort(this);
     SetUpPoly();
     DrawGrid();
 }
@@ -87,6 +88,9 @@ void fCheckChans::eraseProfile()
 
 void fCheckChans::DrawData()
 {
+    // Paused: the profile last drawn stays.
+    if (mPaused)
+        return;
     eraseProfile();
     SetProfileX(mLayout, mComFast::gRawRow, mPts);
     ForeColor = kProfileColor;
@@ -120,28 +124,24 @@ void fCheckChans::resizeEvent(QResizeEvent* e)
 void fCheckChans::Form_KeyPress(int KeyAscii)
 {
     if (KeyAscii == 27) {
-        // The window closes, ending what it was opened for. A recording that
-        // still runs keeps the link and the windows that carry it on.
+        // The window closes, ending what it was opened for, and with it every
+        // window that takes data; each lets go of the port as it closes. A
+        // recording that still runs keeps the windows that carry it on.
         close();
-        if (gLogOn)
-            return;
-        mComFast::CloseDataPort();
-        if (gMainForm)
+        if (!mBinIO::LogFileOpen() && gMainForm)
             gMainForm->CloseDForms();
     } else if (KeyAscii == 32) {
-        // Pauses and resumes live serial data. A port that will not open (the
-        // TCP link is in use, the unit is unplugged) stays closed, silently.
-        QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-        if (!port)
-            return;
-        if (port->isOpen()) {
-            port->close();
-            // The start of a packet held back from before the pause must not be
-            // completed by bytes that arrive after it: they belong to later packets.
-            mComFast::gSerialFramer.Clear();
-        } else if (port->open(QIODevice::ReadWrite)) {
-            port->setDataTerminalReady(true);
-            mComFast::gSerialFramer.Clear();
+        // The user's pause: the profile lets go of the port, which closes
+        // unless another holds it (a recording, a live panel), and shows no
+        // new sample until the next Space takes it again. A port that will not
+        // open again (the TCP link is in use, the unit is unplugged) stays
+        // closed, silently.
+        mPaused = !mPaused;
+        if (mPaused) {
+            mComFast::ReleaseDataPort(this);
+        } else {
+            mComFast::HoldDataPort(this);
+            mComFast::ReopenDataPort();
         }
     }
 }
@@ -162,6 +162,7 @@ void fCheckChans::closeEvent(QCloseEvent* e)
     if (!Tag.isEmpty()) {
         Tag.clear();
         mBinIO::EndRecording(OwnRecording);
+        mComFast::ReleaseDataPort(this);
         mBinIO::EndReplay(OwnReplay);
     }
     e->accept();

@@ -1,9 +1,10 @@
 // Channel indicator, value profile: one horizontal band per channel of the
 // current sample, the channel's raw value marked as a vertical stroke in its
 // band, all strokes joined into one step line. Takes every sample while open
-// (Tag "D"). Esc closes it, and unless a recording runs ends the link and
-// closes every data window; Space pauses and resumes the main window's serial
-// port; closing ends the recording or the replay it was opened for, no other.
+// (Tag "D") and holds the main window's serial port while open. Esc closes
+// it and, unless a recording runs, every data window; Space pauses it (it
+// lets go of the port, which closes unless another holds it) and resumes it;
+// closing ends the recording or the replay it was opened for, no other.
 #pragma once
 
 #include "acquisition/IndicatorLayout.h"
@@ -52,6 +53,8 @@ private:
     int mChanCount = 0;
     IndicatorLayout::CheckLayout mLayout;
     std::vector<QPoint> mPts;
+    // Space paused it: it holds no port and draws no sample.
+    bool mPaused = false;
     // The canvas as DrawGrid left it: restoring it erases the profile without
     // punching holes into the band and scale lines it crossed.
     QImage mGrid;

@@ -1,5 +1,6 @@
 #include "acquisition/fDoCalibr.h"
 
+#include "acquisition/mBinIO.h"
 #include "acquisition/mCalibFile.h"
 #include "acquisition/mCalibRef.h"
 #include "acquisition/mComFast.h"
@@ -246,8 +247,10 @@ void fDoCalibr::Form_Unload()
 
 void fDoCalibr::closeEvent(QCloseEvent* e)
 {
-    // The serial port and the tag are left as they are.
     Form_Unload();
+    // Its samples stop with it: it lets go of the port, which closes unless another holds it.
+    Tag.clear();
+    mComFast::ReleaseDataPort(this);
     e->accept();
 }
 
@@ -271,7 +274,7 @@ void fDoCalibr::setCaptionAuto()
 bool fDoCalibr::PortOpen() const
 {
     QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    return port && port->isOpen() && !mDataStopped;
+    return port && port->isOpen() && mComFast::HoldsDataPort(this) && !mBinIO::ReplayRuns();
 }
 
 void fDoCalibr::putPointByHand()
@@ -280,11 +283,20 @@ void fDoCalibr::putPointByHand()
         PutDataPoint();
         return;
     }
-    // Points are taken from the serial link only: say so rather than seem to ignore the key.
+    // Points are taken from the serial link only: say so rather than seem to
+    // ignore the key, and what takes its samples again.
+    SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gConnection"));
+    QString remedy;
+    if (gConnection == 1)
+        remedy = QStringLiteral("Choose \"USB-COM\" on the tool bar, then press \"Start Data\".");
+    else if (mBinIO::ReplayFileOpen())
+        remedy = QStringLiteral("Close the window that replays the log, then press \"Start Data\".");
+    else
+        remedy = QStringLiteral("Press \"Start Data\" (\"a\") to take the unit's samples again.");
     Dialogs::MsgBox(QStringLiteral("No point was put: points are taken only while the unit's samples come in "
                                    "over the serial port (\"USB-COM\"), not over \"Wi-Fi TCP/IP\", from a "
-                                   "replayed log or after \"Stop Data\".\n\nChoose \"USB-COM\" on the tool bar "
-                                   "and open the calibration again with Calibrate > Do Calibration."),
+                                   "replayed log or after \"Stop Data\".\n\n") +
+                        remedy,
                     Dialogs::Buttons::OK, windowTitle(), Dialogs::Icon::Exclamation);
 }
 
@@ -534,17 +546,17 @@ void fDoCalibr::StartData()
     }
     if (fTorque)
         fLever = Val(TBoxArr[1]->text());
+    // It holds the port until Stop Data, and opens the serial link again when a Stop Data before let it close.
+    mComFast::TakeDataPort(this);
     Tag = QStringLiteral("D");
-    mDataStopped = false;
 }
 
 void fDoCalibr::StopData()
 {
     Tag.clear();
-    mComFast::CloseDataPort();
-    // A recording keeps the port open: for this window the data stopped all the same.
-    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    mDataStopped = port && port->isOpen();
+    // The port closes unless another holds it (the channel indicator, a
+    // recording); this window's data stop all the same.
+    mComFast::ReleaseDataPort(this);
     if (fPntCnt > 0)
         fPoints.resize(size_t(fPntCnt));
     Analyse0();

@@ -8,7 +8,8 @@
 // stores and loads the points as a ".xcl" file, builds a reference table for a
 // non-linear sensor, and can make the line the auto-calibration reference.
 //
-// Takes samples (Tag "D") between StartData and StopData. Sees key strokes
+// Takes samples (Tag "D") between StartData and StopData, and holds the main
+// window's serial port meanwhile (its closing lets go too). Sees key strokes
 // before its controls: a, o, d, s, Space, Enter and Esc act on the window and
 // never reach the focused box.
 #pragma once
@@ -158,8 +159,9 @@ private:
     void buildControls();
     void Form_Load();
     void Form_Unload();
-    // The main window's serial port is open, and not only because a recording
-    // kept it open past this window's "Stop Data".
+    // The window takes the unit's samples over the serial port: it holds the
+    // main window's port (from Start Data to Stop Data), the port is open,
+    // and no replay runs through it.
     bool PortOpen() const;
     // "Put Point" and Space in manual mode: a point, or why none can be put.
     void putPointByHand();
@@ -185,5 +187,4 @@ private:
     bool sensorIDUsable();
 
     QString mAutoFN;
-    bool mDataStopped = false;
 };

@@ -252,11 +252,14 @@ bool fDoReZero::Form_Unload()
 
 void fDoReZero::closeEvent(QCloseEvent* e)
 {
-    // The data link stays as it is.
-    if (Form_Unload())
-        e->accept();
-    else
+    if (!Form_Unload()) {
         e->ignore();
+        return;
+    }
+    // Its samples stop with it: it lets go of the port, which closes unless another holds it.
+    Tag.clear();
+    mComFast::ReleaseDataPort(this);
+    e->accept();
 }
 
 // ---------------------------------------------------------------------------
@@ -413,13 +416,15 @@ void fDoReZero::StartData()
             fillRowFromChannel(i, ch);
         }
     }
+    // It holds the port until Stop Data, and opens the serial link again when a Stop Data before let it close.
+    mComFast::TakeDataPort(this);
     Tag = QStringLiteral("D");
 }
 
 void fDoReZero::StopData()
 {
     Tag.clear();
-    mComFast::CloseDataPort();
+    mComFast::ReleaseDataPort(this);
 }
 
 void fDoReZero::DrawData()

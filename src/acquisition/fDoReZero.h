@@ -12,7 +12,8 @@
 // gAutoCalQ0, gAutoCalQ1), and saving stores its offset in the settings file
 // instead.
 //
-// Takes samples (Tag "D") between StartData and StopData. Sees key strokes
+// Takes samples (Tag "D") between StartData and StopData, and holds the main
+// window's serial port meanwhile (its closing lets go too). Sees key strokes
 // before its controls: a, o, s, Space and Esc act on the window and never
 // reach the focused box.
 #pragma once
@@ -52,7 +53,8 @@ public:
     // less the one parameter ID Index. IDs that name no channel are passed over.
     void CreateControls(int16_t ArrN, const QString& Index);
     void DrawData() override;
-    // Fills the rows from the channel table (or the calibrator's settings) and tags the window "D".
+    // Fills the rows from the channel table (or the calibrator's settings),
+    // takes the data port (mComFast::TakeDataPort) and tags the window "D".
     void StartData();
     // Adds the rows of group Index (0 to 4), after asking when a re-zero is unsaved.
     void opParGr_Click(int16_t Index);
@@ -60,7 +62,8 @@ public:
     void ReZero();
     // Stores the zeros: into the session, or for the calibrator into the settings file.
     void SaveData();
-    // Untags the window and closes the main window's serial port.
+    // Untags the window and lets go of the main window's serial port, which
+    // closes unless another holds it.
     void StopData();
     // Takes the zeros from the last packet read of a raw log instead.
     void GetFromLoggerFile();

@@ -26,6 +26,8 @@ fTrackChans::fTrackChans(QWidget* parent)
     mChanCount = ChannelsShown(gSess.Main.ChanCount);
     SetScaleMode(Pixels);
     Tag = QStringLiteral("D");
+    // It takes the unit's data: the main window's port stays open while it is.
+    mComFast::HoldDataPort(this);
     SetUpPoly();
 }
 
@@ -100,9 +102,8 @@ void fTrackChans::Form_KeyDown(int KeyCode)
         if (mBinIO::StartLog())
             OwnRecording = mBinIO::RecordingNumber();
     } else if (KeyCode == 27) {
-        // Closed first, so that its own recording ends before the link does.
+        // Its closing lets go of the port, which closes unless another holds it.
         close();
-        mComFast::CloseDataPort();
     }
 }
 
@@ -123,6 +124,7 @@ void fTrackChans::closeEvent(QCloseEvent* e)
     if (!Tag.isEmpty()) {
         Tag.clear();
         mBinIO::EndRecording(OwnRecording);
+        mComFast::ReleaseDataPort(this);
         mBinIO::EndReplay(OwnReplay);
     }
     e->accept();

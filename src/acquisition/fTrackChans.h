@@ -1,9 +1,10 @@
 // Channel indicator, scrolling traces: every channel of the current sample
 // drawn as a line over the last 255 samples, a sweep whose newest column
 // overwrites the oldest, a grey cursor just ahead of it. Takes every sample
-// while open (Tag "D"). Enter starts a recording; Esc closes this window and
-// ends the serial link (kept while a recording runs); closing ends the
-// recording it started or was opened with, and the replay it was opened for.
+// while open (Tag "D") and holds the main window's serial port. Enter starts
+// a recording; Esc closes this window; closing lets go of the port (which
+// closes unless another holds it) and ends the recording it started or was
+// opened with, and the replay it was opened for.
 #pragma once
 
 #include "acquisition/IndicatorLayout.h"

@@ -47,7 +47,8 @@ Replay& replay()
 }
 
 // Closes the replayed file. Handing the link back opens again the serial
-// port the replay closed; a replay that takes over from another keeps it.
+// port the replay closed, for those that still hold it; a replay that takes
+// over from another keeps it.
 void closeReplay(bool handBack)
 {
     Replay& r = replay();
@@ -57,22 +58,26 @@ void closeReplay(bool handBack)
     r.PastEnd = false;
     if (handBack && r.TookPort) {
         r.TookPort = false;
-        mComFast::ReopenDataPort();
+        if (mComFast::DataPortHeld())
+            mComFast::ReopenDataPort();
     }
 }
 
 bool recordingRuns() { return gLogOn || logFile().isOpen(); }
 
-// A running recording ends only when the user answers Yes to `question`. True
-// when none runs now: none ran, or the user stopped it.
-bool askToStopRecording(const QString& question)
+// Closes the recorded log whole, the port's hold kept; true when one was open.
+bool closeLogFile()
 {
-    if (!recordingRuns())
-        return true;
-    if (Dialogs::MsgBox(question, Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
-        return false;
-    CloseLog();
-    return true;
+    const bool recording = logFile().isOpen();
+    if (recording)
+        logFile().close();
+    gLogOn = false;
+    // However it ended (a live panel closing, a replay the user chose over it), the
+    // command that starts and stops a recording shows that none runs: else its next
+    // press would start another recording when the user means to stop.
+    if (recording && gMainForm)
+        gMainForm->RecordingStopped();
+    return recording;
 }
 
 } // namespace
@@ -84,17 +89,21 @@ bool StartLog()
     if (!mGlobData::RequireSession(QStringLiteral("No recording was started.")))
         return false;
     // A recording takes the unit's packets, which a replay holds back from the
-    // windows: the replay ends first, if the user will.
-    if (ReplayFileOpen()) {
-        if (Dialogs::MsgBox(QStringLiteral("A log is being replayed. Stop the replay to start a recording?"),
-                            Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
-            return false;
-        CloseReplay();
-    }
+    // windows: the replay is to end first, if the user will.
+    const bool endsReplay = ReplayFileOpen();
+    if (endsReplay &&
+        Dialogs::MsgBox(QStringLiteral("A log is being replayed. Stop the replay to start a recording?"),
+                        Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
+        return false;
     // A new recording never leaves the previous one open behind it, nor ends
     // it unasked (Enter in the traces or Log Channels while Log Data records).
-    if (!askToStopRecording(QStringLiteral("A recording is running. Stop it and start a new one?")))
+    const bool endsRecording = recordingRuns();
+    if (endsRecording &&
+        Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it and start a new one?"),
+                        Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
         return false;
+    // What the answers agreed to end ends only as the new recording starts:
+    // a No or a failure below leaves everything as it was.
 
     const int16_t counter = gSess.Main.SampleCount;
     gSampleTitle = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
@@ -117,12 +126,30 @@ bool StartLog()
         return false;
     }
 
+    // The new log is made before the recording or replay that runs ends: one
+    // that cannot be made leaves them running.
+    {
+        QFile made(gLogFileName);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
+            return false;
+        }
+    }
+    // Held from now on, so that the port a replay gives back, or the recording
+    // before left open, stays open for this one.
+    mComFast::RecordingHoldsDataPort(true);
+    if (endsReplay)
+        CloseReplay();
+    if (endsRecording)
+        closeLogFile();
+
     QFile& f = logFile();
     f.setFileName(gLogFileName);
     sLogWhole = 0;
     // Unbuffered: a packet the disk cannot take is seen at once, not at a later flush.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         gLogOn = false;
+        mComFast::RecordingHoldsDataPort(false);
         Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
         return false;
     }
@@ -136,15 +163,9 @@ bool StartLog()
 
 void CloseLog()
 {
-    const bool recording = logFile().isOpen();
-    if (recording)
-        logFile().close();
-    gLogOn = false;
-    // However it ended (a live panel closing, the end of a replay), the
-    // command that starts and stops a recording shows that none runs: else its next
-    // press would start another recording when the user means to stop.
-    if (recording && gMainForm)
-        gMainForm->RecordingStopped();
+    closeLogFile();
+    // The recording lets go of the port: it closes unless a window holds it.
+    mComFast::RecordingHoldsDataPort(false);
 }
 
 void CloseLogFiles()
@@ -182,18 +203,22 @@ bool EndReplay(int number)
     return true;
 }
 
-bool MayReplay()
+bool MayReplay(int& stops)
 {
     // Replayed packets are not the unit's: they never go into a recording.
-    return askToStopRecording(QStringLiteral("A recording is running. Stop it to replay a log?"));
+    stops = RecordingNumber();
+    if (!recordingRuns())
+        return true;
+    return Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it to replay a log?"),
+                           Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) == Dialogs::Answer::Yes;
 }
 
-void OpenLogForReplay(const QString& path)
+void OpenLogForReplay(const QString& path, int stops)
 {
     if (!mGlobFunc::FileExists(path))
         return;
-    // The commands ask first (MayReplay): a recording is never fed a log.
-    if (recordingRuns())
+    // A recording is never fed a log: it ends first, and only the one the user agreed to stop.
+    if (recordingRuns() && (stops <= 0 || stops != RecordingNumber()))
         return;
     closeReplay(false);
     Replay& r = replay();
@@ -204,15 +229,13 @@ void OpenLogForReplay(const QString& path)
         Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path);
         return;
     }
+    // The replay starts: the recording the user agreed to stop ends now, whole.
+    CloseLog();
 
     // Live serial data stops while a log is replayed; the TCP socket stays
     // connected, its packets set aside until the replay ends.
-    if (gMainForm) {
-        if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen()) {
-            port->close();
-            r.TookPort = true;
-        }
-    }
+    if (mComFast::SetDataPortAside())
+        r.TookPort = true;
     mComFast::gTcpHeld = true;
     ++sReplays;
     mComFast::ClearRawRow();
@@ -241,6 +264,7 @@ bool AppendPacket(const QByteArray& framed)
     // Else the button would go on offering to stop, and its press would start a new recording.
     if (gMainForm)
         gMainForm->RecordingStopped();
+    mComFast::RecordingHoldsDataPort(false);
     Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
     return false;
 }

@@ -23,18 +23,20 @@ inline QString gLogFileName;
 // Starts a recording: the next sample number, the session file rewritten with
 // it (after a ".bak" backup), and a new raw log opened empty. An existing log
 // of that name is replaced only after the user agrees (always in in-boat
-// mode). With a recording open the user is asked first whether to stop it
-// and start a new one: No leaves it running. With a replay open (running or
-// paused) the user is asked first whether to stop it: No starts nothing, Yes
-// ends the replay (CloseReplay). True when a new recording started.
-// When the session file cannot be backed up or rewritten, the counter stays as
-// it was and no recording starts. With no session open nothing is recorded or
-// written: the user is told so.
+// mode). With a replay open (running or paused) the user is asked first
+// whether to stop it, and with a recording open whether to stop it and start
+// a new one: No starts nothing. What a Yes agreed to end ends only as the new
+// log opens, so a later No or failure leaves the replay and the recording
+// running. True when a new recording started; it holds the data port until
+// it ends. When the session file cannot be backed up or rewritten, the
+// counter stays as it was and no recording starts. With no session open
+// nothing is recorded or written: the user is told so.
 bool StartLog();
 
 // Ends a recording and a replay, paused or running. Nothing open: nothing changes.
 void CloseLogFiles();
-// Ends a recording only, the log closed whole; a replay goes on.
+// Ends a recording only, the log closed whole, and lets go of its hold on the
+// data port; a replay goes on.
 void CloseLog();
 // Ends a replay only, running or paused, and gives the unit's link back to the
 // windows: the serial port the replay closed opens again, the TCP packets are
@@ -52,14 +54,18 @@ bool EndReplay(int number);
 
 // A replay may start: true when no recording runs, or the user agreed to stop
 // the one that runs (asked "A recording is running. Stop it to replay a log?").
-bool MayReplay();
+// `stops` is the number of the recording that runs (0 for none). Nothing ends
+// here: OpenLogForReplay ends it as the replay starts, so a file dialog
+// cancelled after the Yes leaves the recording running.
+bool MayReplay(int& stops);
 
 // Replays the raw log at path from its start, one packet per tick of the main
-// window's timer: closes the main window's serial port, clears the current
+// window's timer: ends the recording `stops` (the one the user agreed to stop
+// for it), sets the main window's serial port aside, clears the current
 // sample, starts the timer and raises gReplayOn. A replay already open is
-// closed first. A missing file does nothing; nor does anything happen while a
-// recording runs (MayReplay asks the user first).
-void OpenLogForReplay(const QString& path);
+// closed first. A missing file does nothing, nor does a recording that runs
+// and is not `stops`; a file that will not open ends nothing.
+void OpenLogForReplay(const QString& path, int stops = 0);
 
 // Appends a framed packet to the log being recorded, while gLogOn. False when
 // nothing was written: logging is off, or the log could not take the packet, which

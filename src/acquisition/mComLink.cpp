@@ -8,6 +8,7 @@
 #include "core/mMainIni.h"
 #include "platform/NumText.h"
 
+#include <QHash>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTcpSocket>
@@ -101,6 +102,26 @@ void startReading(QSerialPort& port)
     port.readAll();
     if (isMainPort(port))
         gSerialFramer.Clear();
+}
+
+// Whoever holds the data port, as the window or the recording that does.
+QHash<const QObject*, QMetaObject::Connection>& holders()
+{
+    static QHash<const QObject*, QMetaObject::Connection> h;
+    return h;
+}
+bool sRecordingHolds = false;
+
+// The only place the main window's serial port closes.
+void shutPort()
+{
+    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
+    if (!port || !port->isOpen())
+        return;
+    port->close();
+    // The start of a packet held back from before the closing must not be
+    // completed by bytes that arrive after the next opening.
+    gSerialFramer.Clear();
 }
 
 bool finishOpening()
@@ -314,15 +335,69 @@ void TcpLinkClosed()
     SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint + QStringLiteral(" closed"));
 }
 
+void HoldDataPort(const QObject* window)
+{
+    if (!window || holders().contains(window))
+        return;
+    // A window deleted without closing lets go as it goes.
+    holders().insert(window, QObject::connect(window, &QObject::destroyed, [window] { ReleaseDataPort(window); }));
+}
+
+void ReleaseDataPort(const QObject* window)
+{
+    const auto it = holders().find(window);
+    if (it == holders().end())
+        return;
+    QObject::disconnect(it.value());
+    holders().erase(it);
+    CloseDataPort();
+}
+
+bool HoldsDataPort(const QObject* window) { return holders().contains(window); }
+
+void RecordingHoldsDataPort(bool holds)
+{
+    if (sRecordingHolds == holds)
+        return;
+    sRecordingHolds = holds;
+    if (!holds)
+        CloseDataPort();
+}
+
+void ResetDataPortHolders()
+{
+    for (const QMetaObject::Connection& c : std::as_const(holders()))
+        QObject::disconnect(c);
+    holders().clear();
+    sRecordingHolds = false;
+}
+
+bool DataPortHeld() { return sRecordingHolds || !holders().isEmpty(); }
+
+void TakeDataPort(const QObject* window)
+{
+    HoldDataPort(window);
+    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
+    if (!port || port->isOpen() || mBinIO::ReplayFileOpen())
+        return;
+    SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gConnection"));
+    if (gConnection == 0)
+        OpenDataPort(*port);
+}
+
 void CloseDataPort()
 {
-    // A recording takes its packets from the port until the user ends it: the
-    // windows that stop their own data leave the link to it.
-    if (gMainForm && !gLogOn) {
-        if (QSerialPort* port = gMainForm->SerialPort(); port && port->isOpen())
-            port->close();
-    }
+    if (!DataPortHeld())
+        shutPort();
     gSess.Main.Wireless = gSlaveWireless;
+}
+
+bool SetDataPortAside()
+{
+    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
+    const bool open = port && port->isOpen();
+    shutPort();
+    return open;
 }
 
 bool ReopenDataPort()

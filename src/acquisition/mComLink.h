@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <cstdint>
 
+class QObject;
 class QSerialPort;
 struct MainRec;
 
@@ -87,10 +88,34 @@ bool OpenDataPort(QSerialPort& port);
 void TcpLinkFailed(const QString& reason);
 void TcpLinkClosed();
 
-// Closes the main window's serial port and keeps the wireless flag of the last
-// slave sub-record in the session header. The TCP socket stays connected, and
-// so does the serial port while a recording runs.
+// The data port, the main window's serial port, has holders: the recording,
+// and each window that takes live data from the unit (the channel indicators,
+// the live panels, the ergometer panel, the re-zeroing and calibration windows
+// between their Start Data and Stop Data). Holding opens nothing: the commands
+// that take data open the link (OpenDataPort). The port closes when the last
+// holder lets go (CloseDataPort), and a window's hold ends with the window at
+// the latest. The TCP socket is never closed here.
+void HoldDataPort(const QObject* window);
+// Lets go of the window's hold: the port closes if no one else holds it.
+void ReleaseDataPort(const QObject* window);
+bool HoldsDataPort(const QObject* window);
+// The recording's hold, from its start to its end (mBinIO).
+void RecordingHoldsDataPort(bool holds);
+// Anyone holds the port.
+bool DataPortHeld();
+// Forgets every holder, the port left as it is: a fresh start (tests).
+void ResetDataPortHolders();
+// Start Data: the window's hold, and the serial link opened when it is the
+// link chosen and the port is closed (a Stop Data before let go of it), unless
+// a replay holds the unit's data back (its end opens the port again).
+void TakeDataPort(const QObject* window);
+
+// The one door: closes the main window's serial port when no one holds it, and
+// keeps the wireless flag of the last slave sub-record in the session header.
 void CloseDataPort();
+// A replay holds the unit's live data back: the serial port closes whoever
+// holds it. True when it was open (the replay's end opens it again).
+bool SetDataPortAside();
 // Opens the main window's serial port again on the device and settings it had,
 // dropping bytes from before. False when it will not open (or was never set up).
 bool ReopenDataPort();

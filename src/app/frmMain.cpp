@@ -69,6 +69,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -230,6 +231,8 @@ public:
         : QObject(sub), mSub(sub)
     {
     }
+    // Runs once the window has agreed to close, however it was closed.
+    std::function<void()> Closed;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -245,6 +248,8 @@ protected:
         event->setAccepted(own.isAccepted());
         if (own.isAccepted() && mSub)
             mSub->close();
+        if (own.isAccepted() && Closed)
+            std::exchange(Closed, nullptr)();
         return true;
     }
 
@@ -1111,14 +1116,15 @@ void frmMain::mnuCalibrReadLog_Click()
     // A missing log is left to the replay, which plays nothing; another kind of file, or a
     // log with no packet to play, is refused.
     const bool exists = mGlobFunc::FileExists(mBinIO::gLogFileName);
-    if (exists && (!mZQR::CheckReplayLog(mBinIO::gLogFileName) || !mBinIO::MayReplay()))
+    int stops = 0;
+    if (exists && (!mZQR::CheckReplayLog(mBinIO::gLogFileName) || !mBinIO::MayReplay(stops)))
         return;
     auto* profile = new fCheckChans;
     auto* traces = new fTrackChans;
     AddChild(profile);
     AddChild(traces);
     Arrange(1);
-    mBinIO::OpenLogForReplay(mBinIO::gLogFileName);
+    mBinIO::OpenLogForReplay(mBinIO::gLogFileName, stops);
     // The replay's windows: the closing of either ends it.
     if (mBinIO::ReplayFileOpen())
         profile->OwnReplay = traces->OwnReplay = mBinIO::ReplayNumber();
@@ -1241,8 +1247,10 @@ void frmMain::mnuViewSwap_Click()
 
 void frmMain::mnuPlayRawRower_Click()
 {
-    // Asked before a file is: a replay never goes into a recording.
-    if (!mBinIO::MayReplay())
+    // Asked before a file is: a replay never goes into a recording. The
+    // recording ends only as the replay starts: a cancel leaves it running.
+    int stops = 0;
+    if (!mBinIO::MayReplay(stops))
         return;
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("*"), QStringLiteral("In"),
                                     gSessionFolder);
@@ -1251,20 +1259,21 @@ void frmMain::mnuPlayRawRower_Click()
     auto* panel = new fData01Catch;
     AddChild(panel);
     panel->setWindowTitle(QStringLiteral("Playing Sample from file ") + path);
-    mBinIO::OpenLogForReplay(path);
+    mBinIO::OpenLogForReplay(path, stops);
     // The replay's panel: its closing ends the replay.
     if (mBinIO::ReplayFileOpen())
         panel->OwnReplay = mBinIO::ReplayNumber();
 }
 void frmMain::mnuPlayRawCoach_Click()
 {
-    if (!mBinIO::MayReplay())
+    int stops = 0;
+    if (!mBinIO::MayReplay(stops))
         return;
     const QString path = ExecComDlg(QStringLiteral("Raw File to Play"), QStringLiteral("zqr"), QStringLiteral("In"),
                                     gSessionFolder);
     if (path.isEmpty() || !mZQR::CheckReplayLog(path))
         return;
-    mBinIO::OpenLogForReplay(path);
+    mBinIO::OpenLogForReplay(path, stops);
     // Shown as it loads: the replay's samples reach it without InitMode. Its closing ends the replay.
     auto* panel = new fData01real;
     if (mBinIO::ReplayFileOpen())
@@ -1520,12 +1529,25 @@ void frmMain::cmdToolBar_Click(int Index)
     case 3: mnuSampleRower_Click(); break;
     case 4: // rowing toggle
         if (gIsRowing) {
-            CloseDForms();
-            setToolBarButton(4, QStringLiteral("Start rowing"), kIdleColor);
-            gIsRowing = false;
-            mRawPlayerOpen = false;
+            // Its own panel only: a panel opened otherwise, and the recording it carries, stay.
+            if (QMdiSubWindow* own = RowingPanel())
+                own->close();
+            rowingEnded();
         } else {
             mnuSampleCatch_Click();
+            mRowingPanel = nullptr;
+            const auto subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+            for (qsizetype i = subs.size() - 1; i >= 0 && !mRowingPanel; --i)
+                if (qobject_cast<fData01Catch*>(subs[i]->widget()))
+                    mRowingPanel = subs[i];
+            // However its panel closes (Esc, its close box, the end of a replay),
+            // the rowing state ends with it and the toggle says so.
+            for (QObject* o : mRowingPanel ? mRowingPanel->children() : QObjectList())
+                if (auto* closer = dynamic_cast<ChildCloser*>(o))
+                    closer->Closed = [this, own = mRowingPanel.data()] {
+                        if (gIsRowing && mRowingPanel == own)
+                            rowingEnded();
+                    };
             setToolBarButton(4, QStringLiteral("Stop rowing"), kPressedColor);
             gIsRowing = true;
         }
@@ -1563,6 +1585,35 @@ void frmMain::cmdToolBar_Click(int Index)
     case 7: mnuViewScanZQR_Click(); break;
     default: break;
     }
+}
+
+QMdiSubWindow* frmMain::RowingPanel() const
+{
+    // A closed panel leaves its frame hidden until it is deleted.
+    return mRowingPanel && !mRowingPanel->isHidden() ? mRowingPanel.data() : nullptr;
+}
+
+void frmMain::rowingEnded()
+{
+    setToolBarButton(4, QStringLiteral("Start rowing"), kIdleColor);
+    gIsRowing = false;
+    mRawPlayerOpen = false;
+    mRowingPanel = nullptr;
+}
+
+bool frmMain::RecordingCarriedOn(const DataForm* closing) const
+{
+    const int recording = mBinIO::RecordingNumber();
+    if (recording == 0)
+        return false;
+    for (QMdiSubWindow* s : mdiArea->subWindowList()) {
+        const DataForm* f = AsDataForm(s);
+        if (!f || f == closing || s->isHidden())
+            continue;
+        if (f->CarriesRecording() || f->OwnRecording == recording)
+            return true;
+    }
+    return false;
 }
 
 void frmMain::RecordingStarted()

@@ -102,6 +102,7 @@ public:
     void RecordingStarted() override;
     void RecordingStopped() override;
     void ReplayEnded() override;
+    bool RecordingCarriedOn(const DataForm* closing) const override;
     // Every child window that takes samples takes its channels anew.
     void ChannelsChanged() override;
 
@@ -121,6 +122,8 @@ public:
 
     // The rowing toggle has opened a raw-log player during the current rowing state.
     bool RawPlayerOpen() const { return mRawPlayerOpen; }
+    // The catch-training panel the rowing toggle opened, while it is open.
+    QMdiSubWindow* RowingPanel() const;
     // A tool-bar button's background as a packed colour (blue * 65536 + green * 256 + red).
     uint32_t ToolBarBackColor(int Index) const;
 
@@ -275,7 +278,12 @@ private:
     double dpiX() const;
     double dpiY() const;
 
+    // The rowing state ends: the toggle offers to start rowing again.
+    void rowingEnded();
+
     bool mRawPlayerOpen = false;
+    // The panel the rowing toggle opened.
+    QPointer<QMdiSubWindow> mRowingPanel;
     // Samples shown many times a second repaint the window at the screen's pace.
     RepaintPace* mPace = nullptr;
     // The window is closing its child windows on its way out.

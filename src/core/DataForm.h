@@ -29,6 +29,9 @@ public:
     // Its closing ends them, if they still run, and no other.
     int OwnReplay = 0;
     int OwnRecording = 0;
+    // A live panel carries a running recording on while it is open: the last
+    // of them to close ends it (MainFormLink::RecordingCarriedOn).
+    virtual bool CarriesRecording() const { return false; }
     // A recording started or ended, whichever window did it: a window that
     // offers to start or stop one says now which it will do.
     virtual void RecordingChanged() {}

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 
+class DataForm;
 class QSerialPort;
 class QTcpSocket;
 class QTimer;
@@ -81,6 +82,15 @@ public:
     // stops one shows whether one runs.
     virtual void RecordingStarted() {}
     virtual void RecordingStopped() {}
+    // A live panel is closing during a recording: true when the recording
+    // goes on without it, carried by another open live panel or belonging to
+    // an open window that started it (the indicators of Log Channels). The
+    // last live panel that carries a recording ends it.
+    virtual bool RecordingCarriedOn(const DataForm* closing) const
+    {
+        (void)closing;
+        return false;
+    }
     // A replay ended, however (its end, its window closing, a recording the user chose over it).
     virtual void ReplayEnded() {}
     // The channel table changed (mGlobData::ChannelsChanged): every child

@@ -3,6 +3,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mBinIOSample.h"
 #include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
 #include "core/PlayClock.h"
@@ -126,6 +127,8 @@ fData01Catch::fData01Catch(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     // The tag is part of the window: a panel that is only shown takes samples too.
     Tag = QStringLiteral("D");
+    // It takes the unit's data: the main window's port stays open while it is.
+    mComFast::HoldDataPort(this);
     buildControls();
     resize(px(kPB.Right()), py(kPB.Bottom()));
     Form_Load();
@@ -544,9 +547,11 @@ void fData01Catch::closeEvent(QCloseEvent* e)
     gDTcur = gDT;
     if (mPlaced)
         PanelPlace::Save(this, QString::fromLatin1(kSection));
-    // A recording still running ends with its file whole; this panel opens no data view.
-    if (gLogOn || mBinIO::LogFileOpen())
+    // The last live panel that carries a recording ends it, its file whole;
+    // this panel opens no data view. One of several ends nothing.
+    if (mBinIO::LogFileOpen() && !(gMainForm && gMainForm->RecordingCarriedOn(this)))
         mBinIO::CloseLog();
+    mComFast::ReleaseDataPort(this);
     // The replay this panel was opened to show ends with it: the unit's packets reach the windows again.
     mBinIO::EndReplay(OwnReplay);
 }

@@ -61,6 +61,8 @@ public:
     // averages, marks and graphs start again, as in a panel just opened.
     void NewSource() override;
     void NewChannels() override;
+    // Open, it carries a running recording on.
+    bool CarriesRecording() const override { return !mClosed; }
     void CheckFactors();
     // 6 closes; 0 to 2, 4, 5 move the play row to gCurTime and draw; others nothing.
     void DoAction(int16_t Index);

@@ -1,6 +1,7 @@
 #include "live/fData01Coach.h"
 
 #include "acquisition/mBinIO.h"
+#include "acquisition/mComLink.h"
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
@@ -73,6 +74,8 @@ fData01Coach::fData01Coach(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     Tag = QStringLiteral("D");
+    // It takes the unit's data: the main window's port stays open while it is.
+    mComFast::HoldDataPort(this);
 
     // Time, strokes and rates along the top.
     lbLabs.assign(5, nullptr);
@@ -483,14 +486,17 @@ void fData01Coach::closeEvent(QCloseEvent* e)
     if (mPlaced)
         PanelPlace::Save(this, kSection);
     Settings::SaveInt(kSection, QStringLiteral("mDisplayMode"), mDisplayMode);
-    if (gLogOn) {
-        // The log this recording wrote, whatever raw log was picked (or a pick cancelled) since.
-        const QString raw = mBinIO::RecordingPath();
-        mBinIO::CloseLog();
+    if (mBinIO::LogFileOpen()) {
         // The force offsets the oars corrected during the recording go with the session.
         mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
-        if (gMainForm && !raw.isEmpty())
-            gMainForm->OpenDataView(raw, 0, gSampleTitle);
-        gLogOn = false;
+        // The last live panel that carries the recording ends it; one of several ends nothing.
+        if (!(gMainForm && gMainForm->RecordingCarriedOn(this))) {
+            // The log this recording wrote, whatever raw log was picked (or a pick cancelled) since.
+            const QString raw = mBinIO::RecordingPath();
+            mBinIO::CloseLog();
+            if (gMainForm && !raw.isEmpty())
+                gMainForm->OpenDataView(raw, 0, gSampleTitle);
+        }
     }
+    mComFast::ReleaseDataPort(this);
 }

@@ -41,6 +41,8 @@ public:
     // The logging button's caption follows the recording: start or stop.
     void RecordingChanged() override;
     void NewChannels() override;
+    // Open, it carries a running recording on.
+    bool CarriesRecording() const override { return !mClosed; }
     // True when a stroke was detected at this sample.
     bool CheckCycle();
     void AdjustTargets();

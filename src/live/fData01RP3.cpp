@@ -161,6 +161,8 @@ void fData01RP3::Form_Load()
     mGlobData::ResolveKeyChannels();
     KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
     mComFast::OpenDataPort(*MSComm1);
+    // Samples that reach it through the main window's link (its timer takes them) keep that port open too.
+    mComFast::HoldDataPort(this);
     mSeenPackets = mComFast::gPacketCount;
     Timer1->start();
 
@@ -385,9 +387,8 @@ void fData01RP3::keyPressEvent(QKeyEvent* e)
         Form_Paint();
         return;
     case Qt::Key_Escape:
-        // Closed first: a recording it ends no longer holds the main window's port open.
+        // Its closing lets go of the main window's port: the port closes unless another holds it.
         close();
-        mComFast::CloseDataPort();
         return;
     case Qt::Key_Space:
         // A pause needs a replay: with none open the key does nothing.
@@ -417,11 +418,13 @@ void fData01RP3::closeEvent(QCloseEvent* e)
         mPMI::gPMLogOn = false;
         mPMI::gPMLogNo.reset();
     }
-    if (gLogOn || mBinIO::LogFileOpen()) {
+    // The last live panel that carries a recording ends it; one of several ends nothing.
+    if (mBinIO::LogFileOpen() && !(gMainForm && gMainForm->RecordingCarriedOn(this))) {
         // The data view reads the raw log this recording wrote, whatever name was picked since.
         const QString raw = mBinIO::RecordingPath();
         mBinIO::CloseLog();
         if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
             gMainForm->OpenDataView(raw, 0, gSampleTitle);
     }
+    mComFast::ReleaseDataPort(this);
 }

@@ -50,6 +50,8 @@ public:
     void DrawData() override;
     // The key channel as the table has it now, and the graphs' channels; the count goes on.
     void NewChannels() override;
+    // Open, it carries a running recording on.
+    bool CarriesRecording() const override { return !mClosed; }
     bool CheckCycle();
     bool CheckCatch();
     void DrawModels() {}

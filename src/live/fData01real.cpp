@@ -3,6 +3,7 @@
 #include "acquisition/mBinIO.h"
 #include "acquisition/mBinIOSample.h"
 #include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
 #include "core/MainFormLink.h"
 #include "core/PlayClock.h"
 #include "core/mGlobData.h"
@@ -38,6 +39,8 @@ fData01real::fData01real(QWidget* parent) : PictureBox(parent)
     setFocusPolicy(Qt::StrongFocus);
     SetScaleMode(Pixels);
     Tag = QStringLiteral("D");
+    // It takes the unit's data: the main window's port stays open while it is.
+    mComFast::HoldDataPort(this);
 
     // 1. Play mode and the sample period of the session (a session without one keeps the link's).
     mPlayMode = 2;
@@ -351,7 +354,8 @@ void fData01real::closeEvent(QCloseEvent* e)
     gDTcur = gDT;
     if (mPlaced)
         PanelPlace::Save(this, kSection);
-    if (gLogOn) {
+    // The last live panel that carries a recording ends it; one of several ends nothing.
+    if (mBinIO::LogFileOpen() && !(gMainForm && gMainForm->RecordingCarriedOn(this))) {
         // The log this recording wrote: the shared name follows every raw log
         // the user picks meanwhile, and a cancelled pick empties it.
         const QString raw = mBinIO::RecordingPath();
@@ -359,6 +363,7 @@ void fData01real::closeEvent(QCloseEvent* e)
         if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
             gMainForm->OpenDataView(raw, 0, gSampleTitle);
     }
+    mComFast::ReleaseDataPort(this);
     // The replay this panel was opened to show ends with it: the unit's packets reach the windows again.
     mBinIO::EndReplay(OwnReplay);
 }

@@ -49,6 +49,8 @@ public:
     // opened, whatever other panels counted.
     void NewSource() override;
     void NewChannels() override;
+    // Open, it carries a running recording on.
+    bool CarriesRecording() const override { return !mClosed; }
     // True when a stroke starts at this sample.
     bool CheckCycle();
     bool CheckCatch2();

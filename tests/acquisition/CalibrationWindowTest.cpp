@@ -358,8 +358,80 @@ TEST_F(CalibrWindowTest, ManualPointsArePairedWithTheTypedValueAndRefitted)
     EXPECT_TRUE(UnitLink::WaitFor([&] { return Text(w->TBoxArr[2]) == QStringLiteral("4321"); }));
 }
 
+// Do Calibration over USB-COM: after its own Stop Data the window says that
+// Start Data takes the unit's samples again, and Start Data does, whether the
+// channel indicator beside it kept the port open or the port closed with the
+// calibration's data. Over TCP it says to choose USB-COM first. (It said to
+// choose "USB-COM" and open the calibration again while "USB-COM" was chosen,
+// and Start Data took no sample.)
+TEST_F(CalibrWindowTest, AfterStopDataStartDataTakesTheUnitsSamplesAgain)
+{
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    main->opConnection_Click(0); // USB-COM
+    auto send = [this](int raw) {
+        UnitSimulator::MasterSample s;
+        s.TimeMs = 5000 + raw;
+        s.Chans[2] = raw;
+        ASSERT_TRUE(pty.Send(UnitSimulator::MasterPacket(s)));
+    };
+    for (const bool indicator : {true, false}) {
+        SCOPED_TRACE(indicator ? "the indicator open beside it" : "the indicator closed");
+        main->mnuCalibrDo_Click();
+        QMdiSubWindow* profile = main->mdiArea->subWindowList(QMdiArea::CreationOrder).first();
+        auto* w = qobject_cast<fDoCalibr*>(main->mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
+        ASSERT_NE(w, nullptr);
+        if (!indicator) {
+            profile->close();
+            QApplication::processEvents();
+        }
+        Start(w, 2);
+        w->TBoxArr[1]->setText(QStringLiteral("10"));
+        ASSERT_NO_FATAL_FAILURE(send(1000));
+        ASSERT_TRUE(UnitLink::WaitFor([&] { return Text(w->TBoxArr[2]) == QStringLiteral("1000"); }));
+        w->cmdArr[2]->click(); // "Put Point"
+        ASSERT_EQ(w->fPntCnt, 1);
+
+        Type(w->TBoxArr[3], u'o'); // Stop Data
+        EXPECT_EQ(main->MSComm1->isOpen(), indicator);
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        w->cmdArr[2]->click();
+        EXPECT_EQ(w->fPntCnt, 1);
+        ASSERT_FALSE(Dialogs::History().empty());
+        const QString said = Dialogs::History().back().text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("No point was put: "))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("Press \"Start Data\" (\"a\") to take the unit's samples again.")))
+            << said.toStdString();
+
+        Type(w->TBoxArr[3], u'a'); // Start Data
+        EXPECT_TRUE(main->MSComm1->isOpen());
+        ASSERT_NO_FATAL_FAILURE(send(3000));
+        ASSERT_TRUE(UnitLink::WaitFor([&] { return Text(w->TBoxArr[2]) == QStringLiteral("3000"); }));
+        w->TBoxArr[1]->setText(QStringLiteral("50"));
+        w->cmdArr[2]->click();
+        EXPECT_EQ(w->fPntCnt, 2);
+        EXPECT_EQ(w->fPoints[1].Logical, 3000);
+
+        Key(w, Qt::Key_Escape); // while data run: Stop Data, then closed at once
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            s->close();
+        QApplication::processEvents();
+        EXPECT_FALSE(main->MSComm1->isOpen());
+    }
+
+    // Over TCP the remedy begins with the link.
+    main->opConnection_Click(1);
+    fDoCalibr* w = Open();
+    Start(w, 2);
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    w->cmdArr[2]->click();
+    EXPECT_TRUE(Dialogs::History().back().text.endsWith(
+        QStringLiteral("Choose \"USB-COM\" on the tool bar, then press \"Start Data\".")));
+}
+
 TEST_F(CalibrWindowTest, NothingIsPutWhileTheSerialPortIsClosed)
 {
+    main->opConnection_Click(1); // Wi-Fi TCP/IP: the serial port stays closed
     fDoCalibr* w = Open();
     w->TBoxArr[0]->setText(QStringLiteral("2"));
     w->cmdArr[0]->click(); // "St&art Data"

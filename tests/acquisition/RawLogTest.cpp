@@ -318,19 +318,26 @@ TEST_F(ReplayTest, ARecordingAndAReplayNeverRunAtOnce)
     EXPECT_EQ(TestEnv::ReadFile(logPath), p2);
 
     const QString stop = QStringLiteral("A recording is running. Stop it to replay a log?");
+    int stops = -1;
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
-    EXPECT_FALSE(mBinIO::MayReplay());
+    EXPECT_FALSE(mBinIO::MayReplay(stops));
     EXPECT_EQ(Dialogs::History().back().text, stop);
     EXPECT_TRUE(gLogOn);
+    // Yes ends nothing yet: the recording ends as the replay starts, and only the one agreed to.
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
-    EXPECT_TRUE(mBinIO::MayReplay());
+    EXPECT_TRUE(mBinIO::MayReplay(stops));
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(stops, mBinIO::RecordingNumber());
+    mBinIO::OpenLogForReplay(replayed, stops + 1);
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    EXPECT_TRUE(gLogOn);
+    mBinIO::OpenLogForReplay(replayed, stops);
     EXPECT_FALSE(gLogOn);
     EXPECT_FALSE(mBinIO::LogFileOpen());
     EXPECT_EQ(TestEnv::ReadFile(logPath), p2);
-    EXPECT_TRUE(mBinIO::MayReplay()); // nothing to ask now
-
-    mBinIO::OpenLogForReplay(replayed);
     ASSERT_TRUE(mBinIO::ReplayFileOpen());
+    EXPECT_TRUE(mBinIO::MayReplay(stops)); // nothing to ask now
+    EXPECT_EQ(stops, 0);
     main->Timer1->stop();
     main->Timer1_Timer();
     gReplayOn = false; // paused

@@ -103,6 +103,7 @@ TEST_F(AutoReZeroTest, HorizontalAnglesThenHandleForcesTakeTheirZerosAndAreSaved
         ASSERT_NE(w, nullptr);
         EXPECT_FALSE(w->IsCalibrator());
         EXPECT_EQ(w->Tag, QStringLiteral("D"));
+        EXPECT_TRUE(main->MSComm1->isOpen()); // the link was opened for it
         std::vector<QString> ids;
         for (int i = 0; i < w->mRowCount; ++i)
             ids.push_back(w->txtNames[size_t(i)]->text());
@@ -115,7 +116,8 @@ TEST_F(AutoReZeroTest, HorizontalAnglesThenHandleForcesTakeTheirZerosAndAreSaved
 
     main->AutoReZero();
 
-    EXPECT_TRUE(main->MSComm1->isOpen()); // the link was opened for it
+    // Its windows were the last to hold the link: it closed with them.
+    EXPECT_FALSE(main->MSComm1->isOpen());
     EXPECT_EQ(waits, (std::vector<double>{1, 1}));
     EXPECT_EQ(rowsSeen, (std::vector<std::vector<QString>>{{QStringLiteral("A1"), QStringLiteral("A2")},
                                                            {QStringLiteral("H1")}}));

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
@@ -348,22 +349,35 @@ TEST_F(MainWindowTest, RussianCaptionsOnlyForLanguageOne)
         EXPECT_EQ(main->cmdToolBar[size_t(i)]->text(), QString::fromUtf8(russian[i])) << i;
 }
 
-TEST_F(MainWindowTest, RowingToggleClosesTheDataWindowsAndRearmsTheReplay)
+// The rowing toggle opens a catch-training panel and closes it, and no other
+// window; its panel closed otherwise ends the rowing state as well.
+TEST_F(MainWindowTest, RowingToggleClosesItsOwnPanelAndRearmsTheReplay)
 {
     main->show();
     addForm("D", "panel");
     addForm("", "other");
-    main->cmdToolBar_Click(4);
-    EXPECT_TRUE(gIsRowing);
-    EXPECT_EQ(main->cmdToolBar[4]->text(), QStringLiteral("Stop rowing"));
-    EXPECT_EQ(main->ToolBarBackColor(4), 0x8080FFu);
+    for (const bool byToggle : {true, false}) {
+        SCOPED_TRACE(byToggle ? "the toggle" : "Esc in its panel");
+        main->cmdToolBar_Click(4);
+        EXPECT_TRUE(gIsRowing);
+        EXPECT_EQ(main->cmdToolBar[4]->text(), QStringLiteral("Stop rowing"));
+        EXPECT_EQ(main->ToolBarBackColor(4), 0x8080FFu);
+        EXPECT_EQ(openTitles(), (QStringList{QStringLiteral("panel"), QStringLiteral("other"),
+                                             QStringLiteral("Rower's Panel")}));
 
-    main->cmdToolBar_Click(4);
-    EXPECT_FALSE(gIsRowing);
-    EXPECT_FALSE(main->RawPlayerOpen());
-    EXPECT_EQ(main->cmdToolBar[4]->text(), QStringLiteral("Start rowing"));
-    EXPECT_EQ(main->ToolBarBackColor(4), 0xFFC0C0u);
-    EXPECT_EQ(openTitles(), QStringList{QStringLiteral("other")});
+        if (byToggle) {
+            main->cmdToolBar_Click(4);
+        } else {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(main->RowingPanel()->widget(), &esc);
+        }
+        EXPECT_FALSE(gIsRowing);
+        EXPECT_FALSE(main->RawPlayerOpen());
+        EXPECT_EQ(main->RowingPanel(), nullptr);
+        EXPECT_EQ(main->cmdToolBar[4]->text(), QStringLiteral("Start rowing"));
+        EXPECT_EQ(main->ToolBarBackColor(4), 0xFFC0C0u);
+        EXPECT_EQ(openTitles(), (QStringList{QStringLiteral("panel"), QStringLiteral("other")}));
+    }
 }
 
 TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
@@ -389,13 +403,13 @@ TEST_F(MainWindowTest, ReplayToggleFollowsOnlyAReplayThatRuns)
     }
     EXPECT_TRUE(Dialogs::History().empty());
 
-    // Paused, then the rowing toggle closes the panels: the replay left open has no
-    // window to show it, so the next press asks for a player rather than resuming it.
+    // Paused, then the panel closed (here without ending the replay, as the
+    // rowing toggle once did): the replay left open has no window to show it,
+    // so the next press asks for a player rather than resuming it.
     main->cmdToolBar_Click(5);
     ASSERT_FALSE(gReplayOn);
-    gIsRowing = true;
-    main->cmdToolBar_Click(4);
-    EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());
+    main->CloseDForms();
+    EXPECT_TRUE(openTitles().isEmpty());
     Dialogs::Queue(Dialogs::Pick(Kind::FileOpen, QString()));
     main->cmdToolBar_Click(5);
     EXPECT_EQ(Dialogs::History().size(), 1u);

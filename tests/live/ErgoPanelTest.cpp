@@ -18,6 +18,7 @@
 #include "core/mProcFuncs.h"
 #include "live/cData01real.h"
 #include "live/fData01Catch.h"
+#include "live/fData01Coach.h"
 #include "live/fData01RP3.h"
 #include "live/mErgoStroke.h"
 #include "platform/Dialogs.h"
@@ -415,6 +416,34 @@ TEST_F(ErgoPanelTest, OpeningCarriesOnARunningRecording)
     EXPECT_EQ(TestEnv::ReadFile(path), p1 + p2);
     ASSERT_EQ(DataViews().size(), 1);
     EXPECT_EQ(DataViews()[0]->mRawFN, path);
+}
+
+// The ergometer panel holds the main window's data port while it is open (its
+// timer takes the samples that come that way): its Esc closes that port only
+// when no other window holds it. (Esc closed the port under a coach's panel
+// that showed the unit.)
+TEST_F(ErgoPanelTest, EscClosesNoPortAnotherWindowHolds)
+{
+    UnitLink::PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    main->mnuSampleCoach_Click();
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    // Its own port finds the unit's device held by the main window's link.
+    qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/kestane-port");
+    for (const bool coachOpen : {true, false}) {
+        SCOPED_TRACE(coachOpen ? "beside the coach's panel" : "alone");
+        fData01RP3* p = Open();
+        EXPECT_FALSE(p->MSComm1->isOpen());
+        if (!coachOpen) {
+            LivePanel::Child<fData01Coach>(*main)->close();
+            QApplication::processEvents();
+            ASSERT_TRUE(main->MSComm1->isOpen());
+        }
+        press(p, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(main->MSComm1->isOpen(), coachOpen);
+    }
 }
 
 TEST_F(ErgoPanelTest, DampLogIsOpenedEmptyAskedBeforeReplacingAndReportedWhenItCannotBe)

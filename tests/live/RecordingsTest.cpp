@@ -15,6 +15,7 @@
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
 #include "platform/Dialogs.h"
+#include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "support/UnitLink.h"
 
@@ -164,6 +165,29 @@ public: // the tables of ways below reach the fixture
         QApplication::processEvents();
     }
     QPushButton* LogButton() const { return main->cmdToolBar[6]; }
+    QPushButton* RowingButton() const { return main->cmdToolBar[4]; }
+    // The link the last command opened is up: over TCP the unit has its client.
+    void LinkUp()
+    {
+        if (tcp) {
+            ASSERT_TRUE(tcp->WaitForClient());
+        } else {
+            ASSERT_TRUE(main->MSComm1->isOpen());
+        }
+    }
+    // Every child window closed, as the user would.
+    void CloseAll()
+    {
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            s->close();
+        QApplication::processEvents();
+    }
+    // The raw log the next recording would write.
+    QString NextLog() const
+    {
+        return gSessionFolder + gSessionName + u'_' + NumText::Format(gSess.Main.SampleCount, QStringLiteral("000")) +
+               QStringLiteral(".zqr");
+    }
 
     std::unique_ptr<frmMain> main;
     std::unique_ptr<UnitLink::TcpUnit> tcp;
@@ -444,6 +468,366 @@ TEST_F(RecordingsTest, ARecordingAskedForDuringAReplayIsAskedAboutFirst)
     }
 }
 
+// Closing one of several live panels ends no recording: the others carry it
+// on, and the last of them to close ends it, the log opening in a data view
+// (the catch-training panel opens none). A recording that Calibrate > Log
+// Channels started belongs to its indicators: no live panel's closing ends it.
+// (Esc in a catch-training panel opened beside the coach's to look at the
+// catch ended the recording the coach's panel showed, the log cut short while
+// the unit went on, and nothing was said.)
+TEST_F(RecordingsTest, OnlyTheLastLivePanelThatCarriesARecordingEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    using Step = std::function<void(RecordingsTest&)>;
+    const Step coach = [](RecordingsTest& t) { t.main->mnuSampleCoach_Click(); };
+    const Step rower = [](RecordingsTest& t) { t.main->mnuSampleRower_Click(); };
+    const Step allPanels = [](RecordingsTest& t) { t.main->mnuSampleTwoPanels_Click(); };
+    const Step catchTraining = [](RecordingsTest& t) { t.main->mnuSampleCatch_Click(); };
+    const Step logData = [](RecordingsTest& t) { t.LogButton()->click(); };
+    const Step escCatch = [](RecordingsTest& t) { Key(t.Last<fData01Catch>(), Qt::Key_Escape); };
+    const Step escCoach = [](RecordingsTest& t) { Key(t.Last<fData01Coach>(), Qt::Key_Escape); };
+    const Step exitCoach = [](RecordingsTest& t) { t.Last<fData01Coach>()->cmdExit->click(); };
+    const Step closeRower = [](RecordingsTest& t) { t.CloseBox(t.Last<fData01real>()); };
+    struct Way {
+        const char* name;
+        std::vector<Step> open, closeOthers;
+        Step closeLast;
+        bool view;
+    };
+    const Way ways[] = {
+        {"Coach's Panel, Log Data, Catch Training; Esc in the catch-training panel, then in the coach's",
+         {coach, logData, catchTraining}, {escCatch}, escCoach, true},
+        {"All Panels, Log Data; the rower's close box, then the coach's Exit", {allPanels, logData}, {closeRower},
+         exitCoach, true},
+        {"Log Data, Rower's Panel, Coach's Panel, Catch Training; the coach's, the rower's, the catch-training panel",
+         {logData, rower, coach, catchTraining}, {escCoach, closeRower}, escCatch, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const Step& step : way.open)
+            step(*this);
+        ASSERT_NO_FATAL_FAILURE(LinkUp());
+        ASSERT_TRUE(gLogOn);
+        const QString recording = mBinIO::RecordingPath();
+        recorded.clear();
+        ASSERT_NO_FATAL_FAILURE(Record(5));
+        for (const Step& close : way.closeOthers) {
+            close(*this);
+            QApplication::processEvents();
+            EXPECT_TRUE(gLogOn);
+            EXPECT_EQ(mBinIO::RecordingPath(), recording);
+            EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
+            EXPECT_TRUE(LivePanel::DataViews(*main).isEmpty());
+            ASSERT_NO_FATAL_FAILURE(Record(5));
+        }
+        way.closeLast(*this);
+        QApplication::processEvents();
+        EXPECT_FALSE(gLogOn);
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+        EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+        const auto views = LivePanel::DataViews(*main);
+        ASSERT_EQ(views.size(), way.view ? 1 : 0);
+        if (way.view) {
+            EXPECT_EQ(views[0]->mRawFN, recording);
+        }
+        CloseAll();
+    }
+
+    // Log Channels beside a coach's panel: the recording is the indicators'.
+    main->mnuSampleCoach_Click();
+    main->mnuCalibrLog_Click();
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+    recorded.clear();
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    Key(Last<fData01Coach>(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(gLogOn);
+    EXPECT_TRUE(LivePanel::DataViews(*main).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    CloseBox(Last<fCheckChans>());
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+}
+
+// The rowing toggle says what pressing it does: "Start rowing" once its
+// panel is gone, however it went. Its press closes the panel it opened and
+// no other, and so ends no recording another panel carries. (After Esc in its
+// panel it still read "Stop rowing", and the press meant to put it right
+// closed every live panel, a coach's panel opened beside it included, and
+// ended the recording that panel showed.)
+TEST_F(RecordingsTest, TheRowingToggleClosesItsOwnPanelOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    main->mnuSampleCoach_Click();
+    ASSERT_NO_FATAL_FAILURE(LinkUp());
+    const QString start = QStringLiteral("Start rowing"), stop = QStringLiteral("Stop rowing");
+    RowingButton()->click(); // Start Rowing
+    EXPECT_EQ(RowingButton()->text(), stop);
+    fData01Catch* own = Last<fData01Catch>();
+    ASSERT_NE(own, nullptr);
+    LogButton()->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+
+    // Esc in its panel ends the rowing state; the coach's panel carries the recording on.
+    Key(own, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(RowingButton()->text(), start);
+    EXPECT_EQ(main->ToolBarBackColor(4), 0xFFC0C0u);
+    EXPECT_FALSE(gIsRowing);
+    EXPECT_EQ(Last<fData01Catch>(), nullptr);
+    EXPECT_TRUE(gLogOn);
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+
+    // So its press starts rowing again, and the next stops it: its own panel closes, nothing else.
+    RowingButton()->click();
+    EXPECT_EQ(RowingButton()->text(), stop);
+    ASSERT_NE(Last<fData01Catch>(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    RowingButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(RowingButton()->text(), start);
+    EXPECT_EQ(Last<fData01Catch>(), nullptr);
+    EXPECT_NE(Last<fData01Coach>(), nullptr);
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(mBinIO::RecordingPath(), recording);
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+
+    // Its panel closed by its close box, while the coach's panel closes first: the last ends the recording.
+    RowingButton()->click();
+    Key(Last<fData01Coach>(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(gLogOn);
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    CloseBox(Last<fData01Catch>());
+    EXPECT_EQ(RowingButton()->text(), start);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+}
+
+// A question that would end a recording or a replay, answered Yes, ends it
+// only as what was asked for really starts: a file dialog cancelled after it,
+// a log with nothing to replay, or a No to replacing the next log leaves the
+// recording or the replay as it was, and nothing more is said. (The Yes ended
+// the recording at once: the cancel left no recording and no replay.)
+TEST_F(RecordingsTest, AYesThenACancelLeavesEverythingAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    const QString stopToRecord = QStringLiteral("A recording is running. Stop it and start a new one?");
+    const QString empty = gSessionFolder + QStringLiteral("Got_none.zqr");
+    TestEnv::WriteFile(empty, QByteArray());
+    const QString nothingToReplay =
+        QStringLiteral("\"") + empty +
+        QStringLiteral("\" holds no whole telemetry packet: there is nothing to replay.\n\nIt was not opened.");
+    struct Way {
+        const char* name;
+        std::function<void(RecordingsTest&)> ask;
+        std::vector<Dialogs::Answer> answers; // after the Yes, when nothing is picked
+        QString pick;                          // the file picked after the Yes ("" cancels)
+        bool picks;
+        std::vector<QString> said;             // every message shown, in order
+    };
+    const auto replace = [this] {
+        return QStringLiteral("Are you sure to replace file ") + QFileInfo(NextLog()).fileName() + u'?';
+    };
+    const Way ways[] = {
+        {"Play > Catch, the file dialog cancelled", [](RecordingsTest& t) { t.main->mnuPlayRawRower_Click(); }, {},
+         QString(), true, {kStopToReplay}},
+        {"Play > Simple, the file dialog cancelled", [](RecordingsTest& t) { t.main->mnuPlayRawCoach_Click(); }, {},
+         QString(), true, {kStopToReplay}},
+        {"the tool bar's Play Data, the file dialog cancelled", [](RecordingsTest& t) { t.main->cmdToolBar_Click(5); },
+         {}, QString(), true, {kStopToReplay}},
+        {"Play > Simple, a log with no packet", [](RecordingsTest& t) { t.main->mnuPlayRawCoach_Click(); },
+         {Dialogs::Answer::OK}, empty, true, {kStopToReplay, nothingToReplay}},
+        {"Calibrate > Log Channels, the next log not replaced", [](RecordingsTest& t) { t.main->mnuCalibrLog_Click(); },
+         {Dialogs::Answer::No}, QString(), false, {stopToRecord, QString()}},
+        {"Enter in the traces, the next log not replaced",
+         [](RecordingsTest& t) { Key(t.Last<fTrackChans>(), Qt::Key_Return); }, {Dialogs::Answer::No}, QString(),
+         false, {stopToRecord, QString()}},
+    };
+    main->mnuSampleCoach_Click();
+    main->mnuCalibrCheck_Click(); // traces for Enter
+    ASSERT_NO_FATAL_FAILURE(LinkUp());
+    LogButton()->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    const QByteArray kept = "not to be replaced";
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TestEnv::WriteFile(NextLog(), kept);
+        const QString next = NextLog();
+        const int16_t counter = gSess.Main.SampleCount;
+        const qsizetype windows = main->mdiArea->subWindowList().size();
+        const size_t shown = Dialogs::History().size();
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+        if (way.picks)
+            Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, way.pick));
+        for (const Dialogs::Answer a : way.answers)
+            Dialogs::Queue(Dialogs::Say(a));
+        way.ask(*this);
+        QApplication::processEvents();
+        EXPECT_TRUE(gLogOn);
+        EXPECT_EQ(mBinIO::RecordingPath(), recording);
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
+        EXPECT_EQ(Last<fData01Coach>()->cmdStart->text(), kStopLogging);
+        EXPECT_FALSE(mBinIO::ReplayFileOpen());
+        EXPECT_EQ(gSess.Main.SampleCount, counter);
+        EXPECT_EQ(TestEnv::ReadFile(next), kept);
+        std::vector<QString> said;
+        for (size_t k = shown; k < Dialogs::History().size(); ++k)
+            if (Dialogs::History()[k].kind == Dialogs::Kind::Message)
+                said.push_back(Dialogs::History()[k].text);
+        std::vector<QString> expected = way.said;
+        for (QString& text : expected)
+            if (text.isEmpty())
+                text = replace();
+        EXPECT_EQ(said, expected);
+        // Log Channels opens its indicators all the same; they end nothing as they close.
+        while (main->mdiArea->subWindowList().size() > windows)
+            CloseBox(main->mdiArea->subWindowList(QMdiArea::CreationOrder).last()->widget());
+        EXPECT_TRUE(gLogOn);
+        ASSERT_NO_FATAL_FAILURE(Record(5));
+    }
+    LogButton()->click(); // Stop Log
+    EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+
+    // A replay runs: a Yes to stopping it, then a No to replacing the next log, leaves it running.
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, example));
+    main->mnuPlayRawCoach_Click(); // Play > Simple
+    ASSERT_TRUE(mBinIO::ReplayFileOpen());
+    Tick(5);
+    fData01Coach* coach = Last<fData01Coach>();
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"the tool bar's Log Data", [&] { LogButton()->click(); }},
+        {"the coach's panel's button", [&] { coach->cmdStart->click(); }},
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
+        TestEnv::WriteFile(NextLog(), kept);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
+        start();
+        EXPECT_EQ(Dialogs::History().back().text, replace());
+        EXPECT_FALSE(gLogOn);
+        EXPECT_TRUE(mBinIO::ReplayFileOpen());
+        EXPECT_TRUE(gReplayOn);
+        EXPECT_EQ(TestEnv::ReadFile(NextLog()), kept);
+    }
+    const int32_t before = mComFast::gPacketCount;
+    Tick(5);
+    EXPECT_EQ(mComFast::gPacketCount, before + 5);
+}
+
+// The data port, the main window's serial port, has holders: the recording
+// and each window that takes the unit's data. A window that lets go of it
+// closes it only when no one else holds it; the last to let go closes it.
+// (Esc in the traces, the profile's Space, and Stop Data in the re-zeroing
+// and calibration windows closed the port under a coach's panel that showed
+// the unit; a port a recording had kept open stayed open after it ended; and
+// Space in the profile cut the unit's packets out of a recording.)
+TEST_F(RecordingsTest, TheDataPortClosesWhenItsLastHolderLetsGo)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Serial));
+    main->mnuSampleCoach_Click();
+    ASSERT_NO_FATAL_FAILURE(LinkUp());
+    seen = new UnitLink::CountingForm;
+    main->AddChild(seen);
+    ASSERT_NO_FATAL_FAILURE(Show(3));
+    struct Way {
+        const char* name;
+        void (frmMain::*open)();
+        std::function<void(RecordingsTest&)> letGo;
+    };
+    const Way ways[] = {
+        {"Check Channels, Esc in the traces, the profile's close box", &frmMain::mnuCalibrCheck_Click,
+         [](RecordingsTest& t) {
+             Key(t.Last<fTrackChans>(), Qt::Key_Escape);
+             QApplication::processEvents();
+             ASSERT_TRUE(t.main->MSComm1->isOpen());
+             t.CloseBox(t.Last<fCheckChans>());
+         }},
+        {"Check Channels, Space in the profile, the samples on, Space again", &frmMain::mnuCalibrCheck_Click,
+         [](RecordingsTest& t) {
+             fCheckChans* profile = t.Last<fCheckChans>();
+             Key(profile, Qt::Key_Space);
+             ASSERT_TRUE(t.main->MSComm1->isOpen());
+             ASSERT_NO_FATAL_FAILURE(t.Show(2));
+             Key(profile, Qt::Key_Space);
+             ASSERT_NO_FATAL_FAILURE(t.Show(2));
+             t.CloseBox(t.Last<fTrackChans>());
+             t.CloseBox(profile);
+         }},
+        {"ReZero Channels, Start and Stop Data, Cancel, the indicator's close box", &frmMain::mnuCalibrReZero_Click,
+         [](RecordingsTest& t) {
+             fDoReZero* w = t.Last<fDoReZero>();
+             ASSERT_NE(w, nullptr);
+             w->cmdArr[0]->click();
+             w->cmdArr[1]->click();
+             ASSERT_TRUE(t.main->MSComm1->isOpen());
+             w->cmdArr[4]->click();
+             t.CloseBox(t.Last<fCheckChans>());
+         }},
+        {"Do Calibration, Start and Stop Data, Exit, the indicator's close box", &frmMain::mnuCalibrDo_Click,
+         [](RecordingsTest& t) {
+             fDoCalibr* w = t.Last<fDoCalibr>();
+             ASSERT_NE(w, nullptr);
+             w->TBoxArr[0]->setText(QStringLiteral("1"));
+             w->cmdArr[0]->click();
+             w->cmdArr[1]->click();
+             ASSERT_TRUE(t.main->MSComm1->isOpen());
+             w->cmdArr[4]->click();
+             t.CloseBox(t.Last<fCheckChans>());
+         }},
+        {"Do Calibration, the indicator's close box, Start Data, Esc in the calibration window",
+         &frmMain::mnuCalibrDo_Click,
+         [](RecordingsTest& t) {
+             t.CloseBox(t.Last<fCheckChans>());
+             fDoCalibr* w = t.Last<fDoCalibr>();
+             ASSERT_NE(w, nullptr);
+             w->TBoxArr[0]->setText(QStringLiteral("1"));
+             w->cmdArr[0]->click();
+             Key(w, Qt::Key_Escape);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        (main.get()->*way.open)();
+        ASSERT_NO_FATAL_FAILURE(Show(2));
+        ASSERT_NO_FATAL_FAILURE(way.letGo(*this));
+        EXPECT_EQ(main->mdiArea->subWindowList().size(), 2);
+        ASSERT_TRUE(main->MSComm1->isOpen());
+        ASSERT_NO_FATAL_FAILURE(Show(3));
+    }
+    // The coach's panel was the last to hold it.
+    CloseBox(Last<fData01Coach>());
+    EXPECT_FALSE(main->MSComm1->isOpen());
+
+    // A recording holds it too: the indicators let go (Space in the profile
+    // and Esc there), the recording keeps every packet, and its end closes the port.
+    main->mnuCalibrCheck_Click();
+    ASSERT_NO_FATAL_FAILURE(LinkUp());
+    LogButton()->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+    ASSERT_NO_FATAL_FAILURE(Record(3));
+    Key(Last<fTrackChans>(), Qt::Key_Escape);
+    Key(Last<fCheckChans>(), Qt::Key_Space);
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    ASSERT_NO_FATAL_FAILURE(Record(3));
+    Key(Last<fCheckChans>(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(Last<fCheckChans>(), nullptr);
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    ASSERT_NO_FATAL_FAILURE(Record(3));
+    LogButton()->click(); // Stop Log
+    EXPECT_FALSE(main->MSComm1->isOpen());
+    EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+}
+
 // The coach's logging button says what pressing it does, whichever window
 // starts or ends the recording and whenever the panel opens. (It read
 // "Start logging (Space)" while Log Data recorded, and its press stopped the recording.)
@@ -483,12 +867,21 @@ TEST_F(RecordingsTest, TheCoachsButtonSaysWhatPressingItDoes)
     ASSERT_TRUE(gLogOn);
     EXPECT_EQ(first->cmdStart->text(), kStopLogging);
 
-    // A rower's panel that carried the recording on ends it as it closes.
+    // A rower's panel opened beside them carries the recording on as they do: its closing ends nothing.
     main->mnuSampleRower_Click();
     Key(Last<fData01real>(), Qt::Key_Escape);
     QApplication::processEvents();
+    EXPECT_TRUE(gLogOn);
+    EXPECT_TRUE(LivePanel::DataViews(*main).isEmpty());
+    EXPECT_EQ(first->cmdStart->text(), kStopLogging);
+
+    // The indicators of Log Channels end their recording as they close: the buttons say so.
+    LogButton()->click(); // Stop Log
+    main->mnuCalibrLog_Click();
+    ASSERT_TRUE(gLogOn);
+    EXPECT_EQ(second->cmdStart->text(), kStopLogging);
+    CloseBox(Last<fCheckChans>());
     EXPECT_FALSE(gLogOn);
-    EXPECT_EQ(LivePanel::DataViews(*main).size(), 1);
     EXPECT_EQ(first->cmdStart->text(), kStartLogging);
     EXPECT_EQ(second->cmdStart->text(), kStartLogging);
 }

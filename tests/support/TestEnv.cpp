@@ -153,6 +153,7 @@ void ResetGlobals()
     mComFast::gTcpEndpoint.clear();
     mBinIO::CloseLogFiles();
     mBinIO::gLogFileName.clear();
+    mComFast::ResetDataPortHolders();
     qunsetenv("KESTANE_SERIAL_PORTS");
     mGlobFunc::SetWaitDriver(nullptr);
     gRefTable.clear();
