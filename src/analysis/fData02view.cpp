@@ -759,11 +759,15 @@ void fData02view::fSetStopSel()
         if (hasStroke(k) && hasStroke(mSelStroke1)) {
             mNavSelX2 = mNavCurX;
             mSelStroke2 = k;
-            const StrokeRec& a = mStrokeTab[std::size_t(mSelStroke1)];
-            const StrokeRec& b = mStrokeTab[std::size_t(k)];
-            mSelTime2 = b.Time;
+            mSelTime2 = mStrokeTab[std::size_t(k)].Time;
+            // The duration and distance of the strokes it counts, as Get Data
+            // loads them: not of the stretch before a scan's first stroke.
+            const auto counted = k < lastEntry ? DataViewEdit::CountedStrokes(mStrokeTab, mSelStroke1, k)
+                                               : std::nullopt;
+            const StrokeRec& a = mStrokeTab[std::size_t(counted ? counted->first : mSelStroke1)];
+            const StrokeRec& b = mStrokeTab[std::size_t(counted ? counted->second : k)];
             const double dist = b.Distance - a.Distance;
-            lbDurationT->setText(DataViewEdit::DurationText(mSelTime2 - mSelTime1));
+            lbDurationT->setText(DataViewEdit::DurationText(b.Time - a.Time));
             int32_t n = 0;
             double rate = 0, speed = 0;
             Bound bound(*this, false);
@@ -857,9 +861,17 @@ void fData02view::SelAllStrokes()
     double t = 0;
     if (!mProcess::FindNextCycle(pos, last, t))
         return;
+    const int32_t firstFound = pos - 1;
+    const double firstT = t;
     mSelStart = pos;
     while (mProcess::FindNextCycle(pos, last, t) && pos <= last)
         mSelStop = pos;
+    // The marks take in the first catch: the statistics, Proc Sel and Proc
+    // Strokes scan from the start mark, and a scan starting after a catch
+    // does not see it. So they count every stroke between the first catch
+    // and the last.
+    if (const auto start = DataViewEdit::ScanStartOf(firstFound, firstT))
+        mSelStart = *start;
     selectionStats();
 }
 
@@ -925,17 +937,28 @@ void fData02view::cmdGetRawData_Click()
         mZQR::SaveStrokeTable(gRawInFileName);
         mSelStart = 0;
         mSelStop.reset();
+        // The strokes the "Sample" frame counts, not the stretch before a
+        // scan's first stroke: their samples, with half a stroke either side
+        // for the stroke detection to find their first and last catches.
+        const auto counted = DataViewEdit::CountedStrokes(gStrokeTab, mSelStroke1, mSelStroke2);
+        const int32_t first = counted ? counted->first : mSelStroke1;
+        const int32_t last = counted ? counted->second : mSelStroke2;
         int32_t from = 0, to = 0;
-        if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
-            DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
+        if (DataViewEdit::StrokeByteRange(gStrokeTab, first, last, from, to) &&
+            DataViewEdit::StrokeTimes(gStrokeTab, first, last, gSelStartT, gSelFinishT)) {
             if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
                 takeLoaded(true);
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;
-                // Of strokes only partly held, the part is the range a processed sample stores.
-                if (read.Cut())
-                    gSelFinishT = gSelStartT + heldSpan();
+                // Of strokes only partly held, the part is the range a processed
+                // sample stores: from the first stroke's start to the last sample.
+                if (read.Cut()) {
+                    const auto at = std::lower_bound(mDataPos.begin(), mDataPos.end(),
+                                                     gStrokeTab[std::size_t(first)].Pos);
+                    const int32_t s = at == mDataPos.end() ? 0 : int32_t(at - mDataPos.begin());
+                    gSelFinishT = gSelStartT + heldSpan() - (hasSample(s) ? mData(0, s) : 0.0);
+                }
                 followNewSamples();
                 SelAllStrokes();
             } else {
