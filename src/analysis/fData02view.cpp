@@ -1119,8 +1119,11 @@ void fData02view::txtInps_Change() { mInpsChanged = true; }
 void fData02view::ShowDist()
 {
     gVChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
-    if (gVChan < 0)
+    if (gVChan < 0) {
+        Dialogs::MsgBox(QStringLiteral("The channel table has no speed channel \"Vs\": no distance row was added."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     // The samples the processing takes: between the marks in either order, up to the last without a stop mark.
     auto [first, last] = processedSamples();
     if (!DataViewEdit::DistanceCurve(mData, gVChan, first, last, mDistCurve))
@@ -1138,8 +1141,11 @@ void fData02view::ShowRate()
         events = DataViewEdit::StrokeEvents();
     }
     mRateList = DataViewEdit::RatePoints(events);
-    if (events.empty())
+    if (events.empty()) {
+        Dialogs::MsgBox(QStringLiteral("No stroke was found in the samples: no rate row was added."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     ++mExtraRows;
     SetUpPoly();
     DrawData();
@@ -1148,8 +1154,12 @@ void fData02view::ShowRate()
 void fData02view::cmdAccVel_Click()
 {
     // Like a cut, it needs both ends marked, in either order.
-    if (!mSelStop)
+    if (!mSelStop) {
+        Dialogs::MsgBox(QStringLiteral("Acc. to Vel. integrates from the start mark to the stop mark, and no stop is "
+                                       "marked: nothing was changed."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     const auto [first, last] = markedSamples();
     DataViewEdit::AccToVel(mData, first, last);
 }
@@ -1162,7 +1172,7 @@ void fData02view::CmdArr_Click(int Index)
     // Commands that read the samples have nothing to do without them; the
     // marks also work on the stroke strip, and Save Data copies strokes.
     const bool needsSamples = Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index >= 10;
-    if (needsSamples && lastSample() < 0)
+    if (needsSamples && refuseWithoutSamples())
         return;
     switch (Index) {
     case 0: fSaveData(); break;
@@ -1205,9 +1215,21 @@ void fData02view::CmdArr_Click(int Index)
     }
 }
 
+bool fData02view::refuseWithoutSamples()
+{
+    if (lastSample() >= 0)
+        return false;
+    QString text = QStringLiteral("The data view holds no samples: nothing was done.");
+    if (mStrokeTab.size() > 1)
+        text += QStringLiteral("\n\nMark strokes on the stroke strip with \"1 Start\" and \"2 Stop\", then load their "
+                               "samples with \"Get Data\".");
+    Dialogs::MsgBox(text, Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return true;
+}
+
 void fData02view::cmdPlotProc_Click()
 {
-    if (lastSample() < 0)
+    if (refuseWithoutSamples())
         return;
     Bound bound(*this);
     fPlotProc();

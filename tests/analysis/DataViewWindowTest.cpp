@@ -1372,10 +1372,44 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
         hMax = std::max(hMax, v->mData(3, s));
     EXPECT_LT(hMax, 600);
 
-    // Dist without a "Vs" channel does nothing.
-    gSess.Calibr[15].ParamID = QStringLiteral("V");
-    v->CmdArr[4]->click();
-    EXPECT_EQ(v->mExtraRows, 2);
+    // Dist without a "Vs" channel, Rate where no stroke is found and Acc. to
+    // Vel. without a stop mark do nothing, and say why. (They said nothing.)
+    const SampleMatrix samples = v->mData;
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        QString said;
+    } cases[] = {
+        {"Dist",
+         [&] {
+             gSess.Calibr[15].ParamID = QStringLiteral("V");
+             v->CmdArr[4]->click();
+         },
+         QStringLiteral("The channel table has no speed channel \"Vs\": no distance row was added.")},
+        {"Rate",
+         [&] {
+             gKeyChan = -1;
+             v->CmdArr[5]->click();
+         },
+         QStringLiteral("No stroke was found in the samples: no rate row was added.")},
+        {"Acc. to Vel.",
+         [&] {
+             v->mSelStop.reset();
+             v->cmdAccVel->click();
+         },
+         QStringLiteral("Acc. to Vel. integrates from the start mark to the stop mark, and no stop is marked: nothing "
+                        "was changed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        c.press();
+        EXPECT_EQ(Dialogs::Pending(), 0);
+        ASSERT_FALSE(Dialogs::History().empty());
+        EXPECT_EQ(Dialogs::History().back().text, c.said);
+        EXPECT_EQ(v->mExtraRows, 2);
+        EXPECT_EQ(v->mData.Row(15), samples.Row(15));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -577,6 +577,50 @@ TEST_F(VideoCommandsTest, ThePlayerThatCannotPlayTakesItsVideoWindowAlong)
     EXPECT_TRUE(windows<f1Control>().isEmpty());
 }
 
+// A sample whose curves left the session (S02 renamed S09 in View > Typical:
+// the curves stay under S02) is not played, and that is said before a film is
+// asked for: Typical Data + Video opened an empty player at its stroke rate,
+// Load and Play too, Play > Normalised and Animation an empty player.
+TEST_F(VideoCommandsTest, ASampleWithoutCurvesIsNotPlayedAndThatIsSaid)
+{
+    TestEnv::OpenSession(QStringLiteral("renamed"));
+    gSess.Desc[2].SampleID = QStringLiteral("S09");
+    gSess.Desc[2].VideoFN = Films::Path(Films::kShort);
+    gSess.Desc[2].VideoStrN = 2;
+    const QString said = QStringLiteral("The sample S09 has no typical-stroke curves in the session: nothing was played.");
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"Typical Data + Video", [&] { choose(1); main->mnuPlayNorm->trigger(); }},
+        {"Normalised", [&] { choose(1); main->mnuPlayTypical->trigger(); }},
+        {"Animation", [&] { choose(1); main->mnuPlayAnim->trigger(); }},
+        {"Load and Play", [&] { main->mnuPlayLoad->trigger(); }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        Dialogs::SetScripted(true);
+        // Load and Play offers File > Open first: cancelled.
+        if (c.name == std::string("Load and Play"))
+            Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        c.run();
+        QApplication::processEvents();
+        EXPECT_EQ(Dialogs::Pending(), 0);
+        ASSERT_FALSE(Dialogs::History().empty());
+        EXPECT_EQ(Dialogs::History().back().text, said);
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+        // No film was asked for, and nothing opened.
+        for (const Dialogs::Shown& d : Dialogs::History())
+            EXPECT_NE(d.title, QStringLiteral("Video File to Play"));
+        EXPECT_TRUE(windows<QWidget>().isEmpty());
+        gPlayControl = nullptr;
+    }
+    // The other samples play.
+    typicalAndVideo(0, Films::Path(Films::kShort), QStringLiteral("1"));
+    EXPECT_EQ(windows<fData04play>().size(), 1);
+}
+
 TEST_F(VideoCommandsTest, LoadAndPlayPlaysTheLastSampleWithAVideo)
 {
     // Samples 2 and 5 have videos; 5's is kept without its folder, beside the session.
@@ -604,12 +648,19 @@ TEST_F(VideoCommandsTest, LoadAndPlayPlaysTheLastSampleWithAVideo)
     EXPECT_EQ(players[0]->mVidStrokeN, 2);
     EXPECT_EQ(windows<f1Control>().size(), 1);
 
-    // Without a sample that has a video nothing more happens, and nothing is said.
+    // Without a sample that has a video nothing more happens, and that is said.
+    // (Nothing was.)
     for (SampleRec& d : gSess.Desc)
         d.VideoStrN = 0;
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     main->mnuPlayLoad->trigger();
-    EXPECT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::Pending(), 0);
+    ASSERT_EQ(Dialogs::History().size(), 3u);
+    EXPECT_EQ(Dialogs::History().back().text,
+              QStringLiteral("No sample of the session has a film bound to it: nothing was played.\n\nPlay > Typical "
+                             "Data + Video plays a sample over a film; \"Bound and Save\" on its control panel binds "
+                             "the film to the sample."));
     EXPECT_EQ(windows<f2Video>().size(), 1);
 }
 
