@@ -365,6 +365,10 @@ frmMain::frmMain(QWidget* parent)
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     mdiArea = new QMdiArea(central);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // Each window opens, and comes forward, at its own place and size: by
+    // default a window shown or activated while the active one is maximised
+    // is maximised too, and covers the windows it was placed beside.
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     layout->addWidget(tbToolBar);
     layout->addWidget(mdiArea, 1);
     setCentralWidget(central);

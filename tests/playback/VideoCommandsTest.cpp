@@ -386,9 +386,9 @@ TEST_F(VideoCommandsTest, APanelKeptTallLeavesTheWindowsItStepsTheirRoomAboveIt)
 }
 
 // A panel, film or player that opens while another window is maximised opens
-// maximised too, but takes its own size, with its title bar, as its normal one,
-// not the client area's: restored, and the next time they open, each is whole
-// beside the others. So does a panel kept as high as the client area.
+// at its own place and size, not maximised: each is whole beside the others,
+// and again the next time they open. So does a panel kept as high as the
+// client area. (They opened maximised, the panel over the film and the player.)
 TEST_F(VideoCommandsTest, WindowsOpenedAmongMaximisedOnesKeepTheirOwnSize)
 {
     TestEnv::OpenSession(QStringLiteral("typical"));
@@ -426,9 +426,10 @@ TEST_F(VideoCommandsTest, WindowsOpenedAmongMaximisedOnesKeepTheirOwnSize)
             if (frame(p) != maximised)
                 player = frame(p);
         ASSERT_NE(player, nullptr);
-        maximised->close();
         for (QMdiSubWindow* w : {video, player, panel})
-            w->showNormal();
+            EXPECT_FALSE(w->isMaximized()) << w->windowTitle().toStdString();
+        EXPECT_TRUE(maximised->isMaximized());
+        maximised->close();
         QApplication::processEvents();
         const auto whole = [&] {
             for (QMdiSubWindow* w : {video, player, panel}) {
@@ -446,7 +447,7 @@ TEST_F(VideoCommandsTest, WindowsOpenedAmongMaximisedOnesKeepTheirOwnSize)
             EXPECT_EQ(WindowFit::Problems(panel->widget()).join(u'\n').toStdString(), "");
         };
         {
-            SCOPED_TRACE("restored");
+            SCOPED_TRACE("opened over the maximised one");
             whole();
         }
         panel->widget()->findChild<QPushButton*>(QStringLiteral("cmdVidContr_6"))->click();
