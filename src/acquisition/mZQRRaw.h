@@ -148,6 +148,8 @@ bool CheckReplayLog(const QString& path);
 // rate and speed of the stroke that ends at it, so rows first + 1 to last
 // count; a row without a rate (the first stroke start, a unit clock that stood
 // still) ends no measured stroke and is left out (none left: count and means 0).
+// The rate is that of the strokes together, 60 over their mean period; the
+// speed the mean of their speeds.
 bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, double& speed);
 
 } // namespace mZQR

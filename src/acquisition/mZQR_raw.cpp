@@ -439,7 +439,7 @@ bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, d
     const int64_t upper = int64_t(gStrokeTab.size()) - 1;
     if (!(first >= 0 && first < last && last < upper))
         return false;
-    double rateSum = 0, speedSum = 0;
+    double periodSum = 0, speedSum = 0;
     int32_t n = 0;
     // A row holds the stroke that ends there: the strokes from start first to
     // start last stand in rows first + 1 to last.
@@ -447,12 +447,14 @@ bool AverageStrokes(int32_t first, int32_t last, int32_t& count, double& rate, d
         const StrokeRec& r = gStrokeTab[std::size_t(i)];
         if (!(r.Rate > 0))
             continue;
-        rateSum += r.Rate;
+        periodSum += 60 / r.Rate;
         speedSum += r.Speed;
         ++n;
     }
     count = n;
-    rate = mGlobFunc::SafeDiv(rateSum, n);
+    // The rate of the strokes together, as the data view's boxes give it for
+    // their samples: 60 over their mean period, not the mean of their rates.
+    rate = mGlobFunc::SafeDiv(60 * n, periodSum);
     speed = mGlobFunc::SafeDiv(speedSum, n);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace DataViewEdit {
 
@@ -90,12 +91,34 @@ std::optional<int32_t> TrimStrokes(std::vector<StrokeRec>& tab, int32_t first, i
     return n;
 }
 
+std::optional<std::pair<int32_t, int32_t>> CountedStrokes(const std::vector<StrokeRec>& tab, int32_t first,
+                                                          int32_t last)
+{
+    if (!inTable(tab, first) || !inTable(tab, last))
+        return std::nullopt;
+    const int64_t end = std::min<int64_t>(last, int64_t(tab.size()) - 2);
+    std::optional<std::pair<int32_t, int32_t>> counted;
+    for (int64_t i = int64_t(first) + 1; i <= end; ++i) {
+        if (!(tab[std::size_t(i)].Rate > 0))
+            continue;
+        if (!counted)
+            counted.emplace(int32_t(i - 1), int32_t(i));
+        counted->second = int32_t(i);
+    }
+    return counted;
+}
+
 bool StrokeByteRange(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, int32_t& from, int32_t& to)
 {
     if (!inTable(tab, first) || !inTable(tab, last) || tab.size() < 2)
         return false;
-    from = std::max<int64_t>(int64_t(tab[std::size_t(first)].Pos) - 3, 0);
-    to = int32_t(std::min<int64_t>(int64_t(tab[std::size_t(last)].Pos) + 3, tab[tab.size() - 2].Pos));
+    const auto pos = [&tab](int64_t k) { return int64_t(tab[std::size_t(k)].Pos); };
+    const int64_t end = std::min<int64_t>(last, int64_t(tab.size()) - 2);
+    const int64_t before = first > 0 ? pos(first) - pos(first - 1)
+                                     : (int64_t(first) + 1 < int64_t(tab.size()) ? pos(first + 1) - pos(first) : 0);
+    const int64_t after = pos(end + 1) - pos(end);
+    from = int32_t(std::max<int64_t>(pos(first) - std::max<int64_t>(before / 2, 3), 0));
+    to = int32_t(std::min<int64_t>(pos(end) + std::max<int64_t>(after / 2, 3), std::numeric_limits<int32_t>::max()));
     return true;
 }
 
@@ -147,6 +170,27 @@ std::vector<std::pair<int32_t, double>> StrokeEvents()
     while (mProcess::FindNextCycle(pos, last, t))
         events.emplace_back(pos, t);
     return events;
+}
+
+std::optional<int32_t> ScanStartOf(int32_t foundAt, double t)
+{
+    // Each try is a new scan: it starts elsewhere than the last one ended.
+    const auto finds = [foundAt, t](int32_t start) {
+        int32_t p = start;
+        double found = 0;
+        return mProcess::FindNextCycle(p, foundAt, found) && found == t;
+    };
+    // A scan reads from sample 2 on. One starting later sees fewer of the
+    // values before the catch: it finds the event up to some start, and from
+    // there on no longer (the samples before the catch hold no other event).
+    int32_t lo = 2, hi = foundAt;
+    if (foundAt < 2 || !finds(lo))
+        return std::nullopt;
+    while (hi - lo > 1) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        (finds(mid) ? lo : hi) = mid;
+    }
+    return finds(hi) ? hi : lo;
 }
 
 std::vector<RatePointRec> RatePoints(const std::vector<std::pair<int32_t, double>>& events)

@@ -50,10 +50,19 @@ void CutNumberRows(std::vector<double>& distCurve, std::vector<RatePointRec>& ra
 // entry is outside the table or first is not before last.
 std::optional<int32_t> TrimStrokes(std::vector<StrokeRec>& tab, int32_t first, int32_t last);
 
-// Byte range of the samples of strokes first to last for reading them back:
-// three bytes before entry first, at least 0, to three bytes after entry
-// last, at most the position of the last entry but one. False when an entry
-// is outside the table.
+// The strokes a stroke selection of entries first to last counts, as the
+// "Sample" frame does: a row holds the stroke that ends at it, and only one
+// with a rate is a stroke (the stretch before a scan's first stroke has none).
+// The entries where the first counted stroke starts and the last one ends
+// (never the table's last entry); none when the selection counts no stroke.
+std::optional<std::pair<int32_t, int32_t>> CountedStrokes(const std::vector<StrokeRec>& tab, int32_t first,
+                                                          int32_t last);
+// Byte range of the samples of strokes first to last for reading them back,
+// with the samples the stroke detection needs to find the catch at each end:
+// from halfway through the stroke before entry first (for entry 0, half the
+// stroke after it back from it) to halfway through the stroke after entry
+// last, at least three bytes either side and never before byte 0. Entry last
+// is at most the last entry but one. False when an entry is outside the table.
 bool StrokeByteRange(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, int32_t& from, int32_t& to);
 // Times of entries first and last from entry 0. False when outside the table.
 bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, double& startT, double& finishT);
@@ -76,6 +85,11 @@ std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t
 // Stroke events (the sample position a scan left after each, and its time)
 // of gData by the stroke detection, from the first sample to the last.
 std::vector<std::pair<int32_t, double>> StrokeEvents();
+// The first event of gData, at time t, found by a scan from the start while
+// reading sample foundAt (the position it left, less one): the last sample
+// from which a scan starting there still finds it, the samples before the
+// catch that the detection needs to see it included. None when no scan does.
+std::optional<int32_t> ScanStartOf(int32_t foundAt, double t);
 // One rate per pair of successive events, 60 over their time apart, placed
 // midway between their positions; a list of one empty entry when fewer than
 // two events.

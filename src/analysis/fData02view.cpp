@@ -759,11 +759,15 @@ void fData02view::fSetStopSel()
         if (hasStroke(k) && hasStroke(mSelStroke1)) {
             mNavSelX2 = mNavCurX;
             mSelStroke2 = k;
-            const StrokeRec& a = mStrokeTab[std::size_t(mSelStroke1)];
-            const StrokeRec& b = mStrokeTab[std::size_t(k)];
-            mSelTime2 = b.Time;
+            mSelTime2 = mStrokeTab[std::size_t(k)].Time;
+            // The duration and distance of the strokes it counts, as Get Data
+            // loads them: not of the stretch before a scan's first stroke.
+            const auto counted = k < lastEntry ? DataViewEdit::CountedStrokes(mStrokeTab, mSelStroke1, k)
+                                               : std::nullopt;
+            const StrokeRec& a = mStrokeTab[std::size_t(counted ? counted->first : mSelStroke1)];
+            const StrokeRec& b = mStrokeTab[std::size_t(counted ? counted->second : k)];
             const double dist = b.Distance - a.Distance;
-            lbDurationT->setText(DataViewEdit::DurationText(mSelTime2 - mSelTime1));
+            lbDurationT->setText(DataViewEdit::DurationText(b.Time - a.Time));
             int32_t n = 0;
             double rate = 0, speed = 0;
             Bound bound(*this, false);
@@ -857,9 +861,17 @@ void fData02view::SelAllStrokes()
     double t = 0;
     if (!mProcess::FindNextCycle(pos, last, t))
         return;
+    const int32_t firstFound = pos - 1;
+    const double firstT = t;
     mSelStart = pos;
     while (mProcess::FindNextCycle(pos, last, t) && pos <= last)
         mSelStop = pos;
+    // The marks take in the first catch: the statistics, Proc Sel and Proc
+    // Strokes scan from the start mark, and a scan starting after a catch
+    // does not see it. So they count every stroke between the first catch
+    // and the last.
+    if (const auto start = DataViewEdit::ScanStartOf(firstFound, firstT))
+        mSelStart = *start;
     selectionStats();
 }
 
@@ -925,17 +937,28 @@ void fData02view::cmdGetRawData_Click()
         mZQR::SaveStrokeTable(gRawInFileName);
         mSelStart = 0;
         mSelStop.reset();
+        // The strokes the "Sample" frame counts, not the stretch before a
+        // scan's first stroke: their samples, with half a stroke either side
+        // for the stroke detection to find their first and last catches.
+        const auto counted = DataViewEdit::CountedStrokes(gStrokeTab, mSelStroke1, mSelStroke2);
+        const int32_t first = counted ? counted->first : mSelStroke1;
+        const int32_t last = counted ? counted->second : mSelStroke2;
         int32_t from = 0, to = 0;
-        if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
-            DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
+        if (DataViewEdit::StrokeByteRange(gStrokeTab, first, last, from, to) &&
+            DataViewEdit::StrokeTimes(gStrokeTab, first, last, gSelStartT, gSelFinishT)) {
             if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
                 takeLoaded(true);
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;
-                // Of strokes only partly held, the part is the range a processed sample stores.
-                if (read.Cut())
-                    gSelFinishT = gSelStartT + heldSpan();
+                // Of strokes only partly held, the part is the range a processed
+                // sample stores: from the first stroke's start to the last sample.
+                if (read.Cut()) {
+                    const auto at = std::lower_bound(mDataPos.begin(), mDataPos.end(),
+                                                     gStrokeTab[std::size_t(first)].Pos);
+                    const int32_t s = at == mDataPos.end() ? 0 : int32_t(at - mDataPos.begin());
+                    gSelFinishT = gSelStartT + heldSpan() - (hasSample(s) ? mData(0, s) : 0.0);
+                }
                 followNewSamples();
                 SelAllStrokes();
             } else {
@@ -1096,8 +1119,11 @@ void fData02view::txtInps_Change() { mInpsChanged = true; }
 void fData02view::ShowDist()
 {
     gVChan = mGlobData::FindChannel(gSess.Calibr, QStringLiteral("Vs"));
-    if (gVChan < 0)
+    if (gVChan < 0) {
+        Dialogs::MsgBox(QStringLiteral("The channel table has no speed channel \"Vs\": no distance row was added."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     // The samples the processing takes: between the marks in either order, up to the last without a stop mark.
     auto [first, last] = processedSamples();
     if (!DataViewEdit::DistanceCurve(mData, gVChan, first, last, mDistCurve))
@@ -1115,8 +1141,11 @@ void fData02view::ShowRate()
         events = DataViewEdit::StrokeEvents();
     }
     mRateList = DataViewEdit::RatePoints(events);
-    if (events.empty())
+    if (events.empty()) {
+        Dialogs::MsgBox(QStringLiteral("No stroke was found in the samples: no rate row was added."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     ++mExtraRows;
     SetUpPoly();
     DrawData();
@@ -1125,8 +1154,12 @@ void fData02view::ShowRate()
 void fData02view::cmdAccVel_Click()
 {
     // Like a cut, it needs both ends marked, in either order.
-    if (!mSelStop)
+    if (!mSelStop) {
+        Dialogs::MsgBox(QStringLiteral("Acc. to Vel. integrates from the start mark to the stop mark, and no stop is "
+                                       "marked: nothing was changed."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     const auto [first, last] = markedSamples();
     DataViewEdit::AccToVel(mData, first, last);
 }
@@ -1139,7 +1172,7 @@ void fData02view::CmdArr_Click(int Index)
     // Commands that read the samples have nothing to do without them; the
     // marks also work on the stroke strip, and Save Data copies strokes.
     const bool needsSamples = Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index >= 10;
-    if (needsSamples && lastSample() < 0)
+    if (needsSamples && refuseWithoutSamples())
         return;
     switch (Index) {
     case 0: fSaveData(); break;
@@ -1182,9 +1215,21 @@ void fData02view::CmdArr_Click(int Index)
     }
 }
 
+bool fData02view::refuseWithoutSamples()
+{
+    if (lastSample() >= 0)
+        return false;
+    QString text = QStringLiteral("The data view holds no samples: nothing was done.");
+    if (mStrokeTab.size() > 1)
+        text += QStringLiteral("\n\nMark strokes on the stroke strip with \"1 Start\" and \"2 Stop\", then load their "
+                               "samples with \"Get Data\".");
+    Dialogs::MsgBox(text, Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return true;
+}
+
 void fData02view::cmdPlotProc_Click()
 {
-    if (lastSample() < 0)
+    if (refuseWithoutSamples())
         return;
     Bound bound(*this);
     fPlotProc();

@@ -236,6 +236,9 @@ private:
     // stroke: says so, naming what was not done ("loaded", "saved"); true
     // then. Without emptyToo an unmarked selection (both 0) is let through.
     bool refuseStrokeSelection(const QString& what, bool emptyToo);
+    // A command that reads the samples, with none loaded: says why nothing was
+    // done (after a scan: the strokes' samples come with Get Data). True when refused.
+    bool refuseWithoutSamples();
     // A filter box that holds no positive number gets the factor in use back,
     // with a message saying why; true when it was so refused.
     bool refuseFilterBox();

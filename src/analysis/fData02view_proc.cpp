@@ -89,10 +89,23 @@ void fData02view::fProcSplits()
     for (const char* key : {"gSplitPar", "gVChan", "VQ0", "VQ1", "gSplitsCnt"})
         SettingsKeys::Load(QStringLiteral("AutoSplit"), QString::fromLatin1(key));
     SettingsKeys::LoadSplits();
-    if (gSplitsCnt <= 0)
+    // Pieces are cut by time only: a command that cuts none says why.
+    const QString where = QStringLiteral("\n\nSplits are set up on the \"Splits\" page of SetUp > Settings.");
+    if (gSplitsCnt <= 0) {
+        Dialogs::MsgBox(QStringLiteral("No split is set up: nothing was processed.") + where, Dialogs::Buttons::OK,
+                        QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     std::vector<int32_t> splits;
     FillSplits(splits);
+    if (splits.size() < 2) {
+        Dialogs::MsgBox((gSplitPar == 0 ? QStringLiteral("Splitting is set to \"No Splitting\": nothing was processed.")
+                                        : QStringLiteral("Splits by distance or by strokes are not cut, only splits by "
+                                                         "time: nothing was processed."))
+                            + where,
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+        return;
+    }
     for (std::size_t k = 1; k < splits.size(); ++k) {
         // A piece without a sample after its start has no stroke.
         if (splits[k] <= splits[k - 1])
@@ -139,8 +152,11 @@ void fData02view::fProcStart()
     const QString answer = Dialogs::InputBox(QStringLiteral("Number of strokes to process:"),
                                              QStringLiteral("Input Data"), QStringLiteral("8"));
     const double n = NumText::RoundHalfEven(NumText::Val(answer));
-    if (n < std::numeric_limits<int16_t>::min() || n > std::numeric_limits<int16_t>::max())
+    if (n < std::numeric_limits<int16_t>::min() || n > std::numeric_limits<int16_t>::max()) {
+        Dialogs::MsgBox(QStringLiteral("The number of strokes must be a whole number up to 32767: nothing was processed."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     // The first strokes of the selection, in the order the marks take it.
     const auto [first, last] = markedSamples();
     mProcess::ProcessFirstStrokes(first, int16_t(n), last);

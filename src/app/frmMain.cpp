@@ -370,6 +370,10 @@ frmMain::frmMain(QWidget* parent)
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
     mdiArea = new QMdiArea(central);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // Each window opens, and comes forward, at its own place and size: by
+    // default a window shown or activated while the active one is maximised
+    // is maximised too, and covers the windows it was placed beside.
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     layout->addWidget(tbToolBar);
     layout->addWidget(mdiArea, 1);
     setCentralWidget(central);
@@ -1320,7 +1324,8 @@ void frmMain::mnuPlayTypical_Click()
 }
 void frmMain::mnuPlayNorm_Click()
 {
-    if (!sessionToPlay() || !ChooseSample())
+    // A sample without curves is said before a film is asked for.
+    if (!sessionToPlay() || !ChooseSample() || !fData04play::HasCurvesToPlay(gSelSample))
         return;
     gVideoFN = ExecVideoDlg(QStringLiteral("Video File to Play"), QStringLiteral("Video"));
     if (gVideoFN.isEmpty())
@@ -1352,12 +1357,23 @@ void frmMain::mnuPlayLoad_Click()
     // A video kept without a folder lies in the session's.
     if (!gVideoFN.isEmpty() && !gVideoFN.contains(u'/') && !gVideoFN.contains(u'\\'))
         gVideoFN = gSessionFolder + gVideoFN;
-    if (gVideoStrN != 0)
-        PlayVideoWithData();
+    if (gVideoStrN == 0) {
+        if (!sessionToPlay())
+            return;
+        Dialogs::MsgBox(QStringLiteral("No sample of the session has a film bound to it: nothing was played.\n\n"
+                                       "Play > Typical Data + Video plays a sample over a film; \"Bound and Save\" "
+                                       "on its control panel binds the film to the sample."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+        return;
+    }
+    PlayVideoWithData();
 }
 
 void frmMain::PlayVideoWithData()
 {
+    // Nothing opens for a sample whose curves are not there to play.
+    if (!fData04play::HasCurvesToPlay(gSelSample))
+        return;
     auto* video = new f2Video;
     if (!video->VideoFileOpen(gVideoFN)) {
         delete video;

@@ -280,14 +280,15 @@ QString FormatDigits(double x, int32_t digits)
     return NumText::Format(x, QStringLiteral("0.") + QString(zeros, u'0'));
 }
 
-double AngleAtVertex(QPointF p1, QPointF v, QPointF p2)
+std::optional<double> AngleAtVertex(QPointF p1, QPointF v, QPointF p2)
 {
     const double h = std::hypot(p1.x() - v.x(), p1.y() - v.y());
     const double w = std::hypot(v.x() - p2.x(), v.y() - p2.y());
     const double d = std::hypot(p1.x() - p2.x(), p1.y() - p2.y());
     const double f = 2 * w * h;
+    // An arm of no length has no direction: there is no angle between the two.
     if (f == 0)
-        return std::numbers::pi / 2;
+        return std::nullopt;
     // Rounding can carry the cosine just past +-1.
     const double c = std::clamp((w * w + h * h - d * d) / f, -1.0, 1.0);
     if (c == -1)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace mGlobFunc {
 
@@ -57,6 +58,8 @@ QString KeepDigits(const QString& text);
 void TriangleApex(QPoint a, QPoint b, QPoint& apex, float sideA, float sideB, int16_t side);
 QString FormatAuto(double x);
 QString FormatDigits(double x, int32_t digits);
-double AngleAtVertex(QPointF p1, QPointF v, QPointF p2);
+// The angle at v between the rays to p1 and to p2, in radians from 0 to pi;
+// none when p1 or p2 lies on v (an arm of no length points nowhere).
+std::optional<double> AngleAtVertex(QPointF p1, QPointF v, QPointF p2);
 
 } // namespace mGlobFunc

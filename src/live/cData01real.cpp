@@ -219,11 +219,16 @@ void cData01real::DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
     if (!cHasArgs)
         return;
 
-    // 1. Samples since the stroke; a stroke rescales a time-based x axis to the stroke just ended.
+    // 1. Samples since the stroke; a stroke rescales a time-based x axis to the
+    // stroke just ended. The first stroke the graph sees ends none it saw
+    // whole (it opened, or its source or channels changed, mid-stroke): a few
+    // samples taken for a stroke would stretch the next one far past the box.
     cSampleN = cSampleN + 1;
     if ((IsStroke || mRestartX) && cView.Mode == 0) {
-        cXScale = mGlobFunc::SafeDiv(cWidth, cSampleN);
+        if (mFromStroke)
+            cXScale = mGlobFunc::SafeDiv(cWidth, cSampleN);
         cSampleN = 0;
+        mFromStroke = true;
     }
     mRestartX = false;
 
@@ -367,12 +372,16 @@ void cData01real::DrawLine(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
     // A time axis that restarted at a stroke draws no segment back to the old end.
     if (cView.Mode == 0 && b.x() < a.x())
         return;
-
-    if (IsDraw) {
-        Parent->Line(a.x(), a.y(), b.x(), b.y());
-        if (gIsInd)
-            Parent->Circle(b.x(), b.y(), cMarkR);
-    }
+    if (!IsDraw)
+        return;
+    // A stroke longer than the one the time axis was scaled to (a pause) stops
+    // at the box's right edge, where the stroke before ended, not across the
+    // graph beside it.
+    if (cView.Mode == 0 && b.x() > std::round(cRight))
+        return;
+    Parent->Line(a.x(), a.y(), b.x(), b.y());
+    if (gIsInd)
+        Parent->Circle(b.x(), b.y(), cMarkR);
 }
 
 void cData01real::DrawDots()

@@ -150,6 +150,9 @@ public:
 
 private:
     bool mRestartX = false;
+    // cSampleN counts from a stroke (or a restart of the x axis), not from the
+    // graph's start: the next stroke is then a whole one to scale the axis by.
+    bool mFromStroke = false;
     // The time stamp of the sample drawn last (the unit's, or the sample
     // matrix's time row), once there is one: the per-stroke functions time
     // their minima by it.

@@ -24,10 +24,9 @@ QRect Normal(const QMdiSubWindow* frame);
 // far down a cascade, must not open the window partly out of reach); an
 // empty area leaves it as it is.
 QRect Inside(QRect frame, const QRect& area);
-// Gives the frame a place. A frame that opened maximised (the child windows
-// follow a maximised one) and then took a place would keep its maximised
-// state without title bar or close box, filling nothing: there the place
-// becomes its normal one and it stays maximised like the windows around it.
+// Gives the frame a place. A maximised frame that took a place would keep
+// its maximised state without title bar or close box, filling nothing: there
+// the place becomes its normal one and it stays maximised.
 void Place(QMdiSubWindow* frame, const QRect& place);
 // The same with the place worked out from the frame's normal place and size.
 void Place(QMdiSubWindow* frame, const std::function<QRect(const QRect& normal)>& where);

@@ -40,6 +40,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -128,7 +129,9 @@ public:
 
     bool IsInDigit = false;   // digitising mode: steps store and draw the points
     int16_t mDigMode = 0;     // 0 none, 1 angle, 2 body
-    double mAngle = 0;        // last angle measured in angle mode, degrees
+    // Last angle measured in angle mode, degrees; none when the middle point
+    // lies on one of the others.
+    std::optional<double> mAngle;
     QPointer<QWidget> mVidDigit;  // the digitising data window
 
     // Starts digitising the open file: 0 "Dig. Angle", 1 "Dig. Body",

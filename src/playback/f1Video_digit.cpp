@@ -40,7 +40,15 @@ constexpr double kDegrees = 180 / 3.14159265358979;
 // it strictly inside.
 constexpr double kMarkSize = 7;
 
-double angleDegrees(QPointF a, QPointF v, QPointF b) { return mGlobFunc::AngleAtVertex(a, v, b) * kDegrees; }
+// None where an arm has no length: a point on the vertex gives no direction.
+std::optional<double> angleDegrees(QPointF a, QPointF v, QPointF b)
+{
+    const std::optional<double> r = mGlobFunc::AngleAtVertex(a, v, b);
+    return r ? std::optional<double>(*r * kDegrees) : std::nullopt;
+}
+
+// The angle box: the angle, or empty for none.
+QString angleText(std::optional<double> a) { return a ? NumText::Format(*a, QStringLiteral("0.0")) : QString(); }
 
 } // namespace
 
@@ -270,7 +278,8 @@ void f1Video::DrawRower(int32_t FrameN)
 namespace {
 
 // The angle at body point j between its first incoming and first outgoing
-// segment (itself where it has none); none for a point that measures no angle.
+// segment; none for a point that measures no angle, and none where a segment
+// is missing (its end would be the point itself) or ends on the point.
 std::optional<double> bodyAngle(const std::vector<f1Video::Digitising::Mark>& dots,
                                 const std::vector<f1Video::Digitising::Line>& segs, size_t j)
 {
@@ -320,7 +329,8 @@ void f1Video::SetDot(float X, float Y, int Step)
     d.dots[k].shown = true;
 
     // Moving a point turns the angles at its neighbours too: every angle point
-    // is measured again, so what is stored matches the points.
+    // is measured again, so what is stored matches the points. No angle is
+    // stored as 0, as for a point that measures none.
     fVidDigit* w = dataWindow(mVidDigit);
     std::optional<double> own;
     for (size_t j = 0; j < n; ++j) {
@@ -331,8 +341,8 @@ void f1Video::SetDot(float X, float Y, int Step)
         gVidDots[j].Angle = d.dots[j].angle;
         if (j == k)
             own = a;
-        else if (a && w)
-            w->ShowPointAngle(int32_t(j), *a);
+        else if (w && d.dots[j].shown && gVidDots[j].IsAngle >= 1)
+            w->ShowPointAngle(int32_t(j), a);
     }
     if (w)
         w->AddData(int32_t(k), X, Y, own);
@@ -386,7 +396,7 @@ void f1Video::DoAngles(float X, float Y)
         segs[1].shown = true;
         mAngle = angleDegrees(d.anglePts[0], d.anglePts[1], d.anglePts[2]);
         if (w)
-            w->txtCoords[2]->setText(NumText::Format(mAngle, QStringLiteral("0.0")));
+            w->txtCoords[2]->setText(angleText(mAngle));
         break;
     }
     if (w) {
@@ -513,7 +523,7 @@ void f1Video::picVideoWindow_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifie
     if (IsInDigit && !d.body && d.curPt >= 3) {
         mAngle = angleDegrees(d.anglePts[0], d.anglePts[1], d.anglePts[2]);
         if (fVidDigit* w = dataWindow(mVidDigit))
-            w->txtCoords[2]->setText(NumText::Format(mAngle, QStringLiteral("0.0")));
+            w->txtCoords[2]->setText(angleText(mAngle));
     }
 }
 

@@ -206,6 +206,11 @@ bool fData04play::InitData(int16_t DType, const QString& FN, double VidTime, int
                 throw std::out_of_range("no sample chosen");
             const SampleRec& d = gSess.Desc.at(std::size_t(mSampleN));
             mRate = d.Rate;
+            // An empty player would not say why: it says so itself.
+            if (mDType == kTypical && !HasCurvesToPlay(mSampleN)) {
+                unload();
+                return false;
+            }
             if (mDType == kTypical) {
                 if (Strokes == 0)
                     throw std::domain_error("no strokes");
@@ -244,6 +249,20 @@ bool fData04play::InitData(int16_t DType, const QString& FN, double VidTime, int
         unload();
         return false;
     }
+}
+
+bool fData04play::HasCurvesToPlay(int32_t sampleRow)
+{
+    if (sampleRow < 1 || sampleRow >= int32_t(gSess.Desc.size()))
+        return false;
+    const QString& id = gSess.Desc[std::size_t(sampleRow)].SampleID;
+    for (std::size_t c = 1; c < gSess.DataCols.size(); ++c)
+        if (gSess.DataCols[c].SampleID == id)
+            return true;
+    Dialogs::MsgBox(QStringLiteral("The sample ") + id
+                        + QStringLiteral(" has no typical-stroke curves in the session: nothing was played."),
+                    Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+    return false;
 }
 
 void fData04play::unload()

@@ -56,6 +56,11 @@ public:
     // "View4" row, scales and draws them. On any failure it shows "Wrong Play
     // View parameter", closes itself (it is deleted soon after) and returns false.
     bool InitData(int16_t DType, const QString& FN, double VidTime, int32_t Strokes, int32_t Frames);
+    // True when the session holds typical-stroke curves of the sample of
+    // descriptor row sampleRow. Otherwise (curves are kept under the sample's
+    // ID: a sample renamed in View > Typical has none under its new one) it
+    // says so, and that nothing was played, and returns false.
+    static bool HasCurvesToPlay(int32_t sampleRow);
 
     // Every panel redrawn where it stands; the boxes and slider follow.
     void DrawData() override;

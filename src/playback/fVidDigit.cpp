@@ -214,18 +214,18 @@ void fVidDigit::AddData(int32_t CurPt, float X, float Y, std::optional<double> a
         lbCurPt->setText(gVidDots[size_t(CurPt)].PointName);
     txtCoords[0]->setText(whole(X));
     txtCoords[1]->setText(whole(Y));
-    if (!angle)
+    if (CurPt < 0 || size_t(CurPt) >= gVidDots.size() || gVidDots[size_t(CurPt)].IsAngle < 1)
         return;
     mAnglePt = CurPt;
-    ShowPointAngle(CurPt, *angle);
+    ShowPointAngle(CurPt, angle);
 }
 
-void fVidDigit::ShowPointAngle(int32_t Pt, double angle)
+void fVidDigit::ShowPointAngle(int32_t Pt, std::optional<double> angle)
 {
     if (Pt >= 0 && size_t(Pt) < lbA.size())
-        lbA[size_t(Pt)]->setText(NumText::Format(angle, QStringLiteral("0")));
+        lbA[size_t(Pt)]->setText(angle ? NumText::Format(*angle, QStringLiteral("0")) : QString());
     if (Pt == mAnglePt)
-        txtCoords[2]->setText(NumText::Format(angle, QStringLiteral("0.0")));
+        txtCoords[2]->setText(angle ? NumText::Format(*angle, QStringLiteral("0.0")) : QString());
 }
 
 bool fVidDigit::SaveVidID() { return DigitTables::StoreVideoRow(mSampleID, mVidFN, mFrameN, mDuration); }

@@ -48,12 +48,13 @@ public:
     // and in body mode the X and Y of every point (the angles stay).
     void SetNewFrame(int32_t FrameN);
     // Point CurPt was placed at (X, Y): its row, the current point's name and
-    // boxes. With an angle (an angle point) also its A and the angle box;
-    // without, both keep what they show.
+    // boxes. An angle point also shows its angle in its A and the angle box,
+    // both empty for none (a segment missing or of no length); a point that
+    // measures no angle leaves them as they are.
     void AddData(int32_t CurPt, float X, float Y, std::optional<double> angle);
-    // The angle of an angle point that was not placed but changed with a
-    // neighbour; the angle box follows when it shows that point's angle.
-    void ShowPointAngle(int32_t Pt, double angle);
+    // The angle (none: empty) of an angle point that was not placed but
+    // changed with a neighbour; the angle box follows when it shows that point's angle.
+    void ShowPointAngle(int32_t Pt, std::optional<double> angle);
     // Stores the video's row as saved; false when the user kept the row stored before.
     bool SaveVidID();
     // Where the window stands over its video's film it moves beside it (the

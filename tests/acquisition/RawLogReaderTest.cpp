@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -773,11 +774,18 @@ TEST_F(RawReader, AveragesTakeTheStrokesBetweenTwoStartsBelowTheLastRow)
         int32_t count;
         double rate, speed;
     };
-    // Each row holds the stroke that ends at it.
+    // Each row holds the stroke that ends at it. The rate is that of the
+    // strokes together: 60 over their mean period.
+    const auto together = [](std::initializer_list<double> rates) {
+        double periods = 0;
+        for (double r : rates)
+            periods += 60 / r;
+        return 60 * double(rates.size()) / periods;
+    };
     const Case cases[] = {
-        {1, 3, true, 2, (29.5 + 30) / 2, (4.5 + 4.25) / 2},
-        {2, 4, true, 2, (30 + 31) / 2.0, (4.25 + 4.75) / 2},
-        {0, 4, true, 3, (29.5 + 30 + 31) / 3, (4.5 + 4.25 + 4.75) / 3}, // row 1 has no rate
+        {1, 3, true, 2, together({29.5, 30}), (4.5 + 4.25) / 2},
+        {2, 4, true, 2, together({30, 31}), (4.25 + 4.75) / 2},
+        {0, 4, true, 3, together({29.5, 30, 31}), (4.5 + 4.25 + 4.75) / 3}, // row 1 has no rate
         {2, 3, true, 1, 30, 4.25},
         {0, 1, true, 0, 0, 0},
         {2, 2, false, -1, -1, -1},

@@ -267,19 +267,55 @@ TEST(DataViewEdit, StrokeRangeAndTimesOfASelection)
         tab[std::size_t(i)].Time = 1 + i * 2.5;
     }
     int32_t from = -1, to = -1;
-    // The first stroke at byte 2: read from the start of the file.
+    // The first stroke at byte 2: read from the start of the file; half the next stroke after it.
     ASSERT_TRUE(E::StrokeByteRange(tab, 1, 2, from, to));
     EXPECT_EQ(from, 0);
-    EXPECT_EQ(to, 403);
-    // At most the last entry but one.
+    EXPECT_EQ(to, 600);
+    // Half the stroke before; at most the last entry but one, and half the stroke after it.
     ASSERT_TRUE(E::StrokeByteRange(tab, 2, 4, from, to));
-    EXPECT_EQ(from, 397);
-    EXPECT_EQ(to, 800);
+    EXPECT_EQ(from, 201);
+    EXPECT_EQ(to, 1000);
     EXPECT_FALSE(E::StrokeByteRange(tab, 1, 5, from, to));
+    // Entry 0 of a trimmed table is a stroke's start: half the stroke after it, back from it.
+    tab[0].Pos = 100;
+    tab[1].Pos = 260;
+    ASSERT_TRUE(E::StrokeByteRange(tab, 0, 1, from, to));
+    EXPECT_EQ(from, 20);
+    EXPECT_EQ(to, 330);
+    tab[0].Pos = 0;
+    tab[1].Pos = 100;
+    ASSERT_TRUE(E::StrokeByteRange(tab, 1, 1, from, to));
+    EXPECT_EQ(from, 50);
+    EXPECT_EQ(to, 250);
     double a = 0, b = 0;
     ASSERT_TRUE(E::StrokeTimes(tab, 1, 3, a, b));
     EXPECT_DOUBLE_EQ(a, 2.5);
     EXPECT_DOUBLE_EQ(b, 7.5);
+}
+
+TEST(DataViewEdit, ASelectionCountsTheStrokesWithARate)
+{
+    // A scan's table: entry 0 the log's start, entry 1 the first stroke's
+    // start (no rate: no stroke ends there), a clock that stood still at 4.
+    std::vector<StrokeRec> tab(7);
+    const double rates[7] = {0, 0, 20, 21, 0, 22, 23};
+    for (int i = 0; i < 7; ++i)
+        tab[std::size_t(i)].Rate = rates[i];
+    using Span = std::optional<std::pair<int32_t, int32_t>>;
+    struct Case {
+        int32_t first, last;
+        Span want;
+    } cases[] = {
+        {0, 3, Span({1, 3})}, // from the stretch before the first stroke
+        {1, 3, Span({1, 3})},
+        {2, 5, Span({2, 5})}, // a row without a rate inside counts no stroke but stays inside
+        {3, 4, std::nullopt},
+        {0, 1, std::nullopt},
+        {4, 6, Span({4, 5})}, // never to the table's last entry
+        {5, 9, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(E::CountedStrokes(tab, c.first, c.last), c.want) << c.first << ".." << c.last;
 }
 
 TEST(DataViewEdit, DistanceIsTheRunningIntegralOfTheSpeedRow)

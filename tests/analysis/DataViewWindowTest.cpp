@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using Dialogs::Kind;
@@ -263,17 +265,23 @@ TEST_F(DataViewWindow, ALogLongerThanTheViewHoldsIsLoadedInPartAndSaysSo)
     s->CmdArr[8]->click();
     s->DataNav_MouseUp(stripX(s, 30));
     s->CmdArr[9]->click();
-    const int selected = int((t[31].Pos - t[2].Pos) / 51);
+    // Their packets, with half a stroke either side: those that start in the range.
+    int32_t from = 0, to = 0;
+    ASSERT_TRUE(DataViewEdit::StrokeByteRange(t, 2, 31, from, to));
+    const int selected = (to - from + 50) / 51;
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     s->cmdGetRawData->click();
     ASSERT_EQ(Dialogs::History().size(), 3u);
     EXPECT_EQ(Dialogs::History()[2].text,
               QStringLiteral("Only the first 39 s of the strokes selected fit in the data view: 1000 of their %1 "
                              "samples.\n\nSelect fewer strokes to see the rest.")
-                  .arg(selected + 1));
+                  .arg(selected));
     ASSERT_EQ(s->mData.LastSample(), 999);
     EXPECT_DOUBLE_EQ(s->mSelStartT, t[2].Time);
-    EXPECT_DOUBLE_EQ(s->mSelFinishT, t[2].Time + s->mData(0, 999));
+    // From the first stroke's start to the last sample held.
+    const auto firstStroke = std::lower_bound(s->mDataPos.begin(), s->mDataPos.end(), t[2].Pos) - s->mDataPos.begin();
+    ASSERT_GT(firstStroke, 10);
+    EXPECT_DOUBLE_EQ(s->mSelFinishT, t[2].Time + s->mData(0, 999) - s->mData(0, int32_t(firstStroke)));
 
     // Within what the view holds nothing is said.
     mZQR::gMaxRawValues = mZQR::kMaxRawValues;
@@ -720,13 +728,15 @@ TEST_F(DataViewWindow, StripMarksSummariseTheStrokeSelection)
     v->CmdArr[9]->click();
     EXPECT_EQ(v->mSelStroke2, 21); // one right: the entry that ends the clicked stroke
     EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[21].Time - t[11].Time));
-    // The clicked strokes 11 to 20, whose rates and speeds entries 12 to 21 hold.
+    // The clicked strokes 11 to 20, whose rates and speeds entries 12 to 21
+    // hold: their rate together, 60 over their mean period.
     EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=10"));
-    double rate = 0, speed = 0;
+    double period = 0, speed = 0;
     for (int i = 12; i <= 21; ++i) {
-        rate += t[std::size_t(i)].Rate / 10;
+        period += 60 / t[std::size_t(i)].Rate / 10;
         speed += t[std::size_t(i)].Speed / 10;
     }
+    const double rate = 60 / period;
     EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
     EXPECT_EQ(v->lbSpeed->text(), QStringLiteral("Speed=") + NumText::Format(speed, QStringLiteral("0.00")));
     EXPECT_EQ(v->lbDist->text(),
@@ -765,11 +775,12 @@ TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStr
         v->CmdArr[9]->click();
         EXPECT_EQ(v->mSelStroke2, 5);
         // Each entry holds the rate and speed of the stroke that ends there.
-        double rate = 0, speed = 0;
+        double period = 0, speed = 0;
         for (int i = 2; i <= 5; ++i) {
-            rate += t[std::size_t(i)].Rate / 4;
+            period += 60 / t[std::size_t(i)].Rate / 4;
             speed += t[std::size_t(i)].Speed / 4;
         }
+        const double rate = 60 / period;
         EXPECT_NEAR(rate, 19.9, 0.1);
         EXPECT_NEAR(speed, 3.5, 0.05);
         EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=4"));
@@ -788,7 +799,8 @@ TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStr
         EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=4"));
         EXPECT_EQ(v->lbRate->text(), QStringLiteral("Rate=") + NumText::Format(rate, QStringLiteral("0.0")));
 
-        // Get Data loads those four strokes and no more.
+        // Get Data loads those four strokes, with half the stretch before
+        // them and half the stroke after, and counts the four.
         v->DataNav_MouseUp(stripX(v, 1));
         v->CmdArr[8]->click();
         v->DataNav_MouseUp(stripX(v, 4));
@@ -796,9 +808,9 @@ TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStr
         v->cmdGetRawData->click();
         EXPECT_DOUBLE_EQ(v->mSelStartT, t[1].Time);
         EXPECT_DOUBLE_EQ(v->mSelFinishT, t[5].Time);
-        const double packets = (t[5].Time - t[1].Time) / gDT;
-        EXPECT_GE(v->mData.LastSample() + 1, packets);
-        EXPECT_LE(v->mData.LastSample() + 1, packets + 1);
+        const double packets = ((t[1].Time - t[0].Time) / 2 + (t[5].Time - t[1].Time) + (t[6].Time - t[5].Time) / 2) / gDT;
+        EXPECT_NEAR(v->mData.LastSample() + 1, packets, 2);
+        EXPECT_EQ(v->txtSel[4]->text(), QStringLiteral("4"));
         main->mdiArea->closeAllSubWindows();
     }
 }
@@ -837,8 +849,9 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     v->cmdGetRawData->click();
 
     const auto& t = v->mStrokeTab;
-    // The samples from three bytes before stroke 11 to three bytes after the entry 21 that ends stroke 20.
-    int32_t from = t[11].Pos - 3, to = t[21].Pos + 3;
+    // The samples from halfway through stroke 10 to halfway through stroke 21,
+    // after the entry 21 that ends stroke 20.
+    int32_t from = (t[10].Pos + t[11].Pos) / 2, to = (t[21].Pos + t[22].Pos) / 2;
     ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
     EXPECT_EQ(v->mData.LastSample(), gData.LastSample());
     EXPECT_EQ(v->mData.Row(1), gData.Row(1));
@@ -846,12 +859,12 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_DOUBLE_EQ(v->mSelStartT, t[11].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[21].Time);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Single_Scull.str")));
-    // Every stroke event of the new samples is selected, and its statistics shown.
+    // The ten strokes are selected, from their first catch to their last, and their statistics shown.
     EXPECT_GT(v->mSelStart, 0);
     ASSERT_GT(v->mSelStop.value_or(0), v->mSelStart);
     gData = v->mData;
     ASSERT_TRUE(mProcess::CycleStats(v->mSelStart, *v->mSelStop));
-    EXPECT_GE(gStrokeCount, 7); // of the ten strokes loaded
+    EXPECT_EQ(gStrokeCount, 10);
     EXPECT_EQ(v->txtSel[4]->text(), QString::number(gStrokeCount));
 
     // A second Get Data of fewer strokes shows them from their start, wherever the plot was paged to.
@@ -1370,10 +1383,44 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
         hMax = std::max(hMax, v->mData(3, s));
     EXPECT_LT(hMax, 600);
 
-    // Dist without a "Vs" channel does nothing.
-    gSess.Calibr[15].ParamID = QStringLiteral("V");
-    v->CmdArr[4]->click();
-    EXPECT_EQ(v->mExtraRows, 2);
+    // Dist without a "Vs" channel, Rate where no stroke is found and Acc. to
+    // Vel. without a stop mark do nothing, and say why. (They said nothing.)
+    const SampleMatrix samples = v->mData;
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        QString said;
+    } cases[] = {
+        {"Dist",
+         [&] {
+             gSess.Calibr[15].ParamID = QStringLiteral("V");
+             v->CmdArr[4]->click();
+         },
+         QStringLiteral("The channel table has no speed channel \"Vs\": no distance row was added.")},
+        {"Rate",
+         [&] {
+             gKeyChan = -1;
+             v->CmdArr[5]->click();
+         },
+         QStringLiteral("No stroke was found in the samples: no rate row was added.")},
+        {"Acc. to Vel.",
+         [&] {
+             v->mSelStop.reset();
+             v->cmdAccVel->click();
+         },
+         QStringLiteral("Acc. to Vel. integrates from the start mark to the stop mark, and no stop is marked: nothing "
+                        "was changed.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        c.press();
+        EXPECT_EQ(Dialogs::Pending(), 0);
+        ASSERT_FALSE(Dialogs::History().empty());
+        EXPECT_EQ(Dialogs::History().back().text, c.said);
+        EXPECT_EQ(v->mExtraRows, 2);
+        EXPECT_EQ(v->mData.Row(15), samples.Row(15));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1395,7 +1442,8 @@ TEST_F(DataViewWindow, TwoViewsKeepTheirOwnSamplesRawLogAndStrokes)
     a->DataNav_MouseUp(stripX(a, 8));
     a->CmdArr[9]->click();
     a->cmdGetRawData->click();
-    int32_t from = a->mStrokeTab[3].Pos - 3, to = a->mStrokeTab[9].Pos + 3;
+    int32_t from = 0, to = 0;
+    ASSERT_TRUE(DataViewEdit::StrokeByteRange(a->mStrokeTab, 3, 9, from, to));
     ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
     EXPECT_EQ(a->mData.Row(1), gData.Row(1));
     // b still shows its own samples.
@@ -1603,4 +1651,65 @@ TEST_F(DataViewWindow, Screenshots)
     markSamples(v, 300, 60);
     QApplication::processEvents();
     EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_first_strokes.png")));
+}
+
+
+// Get Data describes in its boxes the strokes the "Sample" frame counts, and
+// Proc Sel processes those: the example at 25 and at 100 Hz, the strip's
+// strokes 1 to 11 marked from the stretch before the first stroke or from
+// the first stroke. The frame read "Strokes=11, Rate=24.7" and a duration from
+// the log's start, the boxes "Strokes 9, Rate 23.9" (100 Hz): the samples read
+// began and ended on a catch, which the stroke detection cannot see there.
+TEST(DataViewGetData, TheBoxesCountTheStrokesTheSampleFrameCounts)
+{
+    for (const int hz : {25, 100}) {
+        const ExampleRecording::Unit unit{hz};
+        const QString name = ExampleRecording::SessionName(unit);
+        const QString folder = TestEnv::ScratchFolder() + u'/' + name;
+        ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
+        mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
+        mMain::LoadCurrentFile();
+        // The scan times the strip by the sampling rate set for the link.
+        Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gDataFreq"), hz);
+        auto main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+        main->OpenDataView(folder + u'/' + name + QStringLiteral("_000.zqr"), 62, QString());
+        QApplication::processEvents();
+        auto* v = qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+        ASSERT_NE(v, nullptr);
+        const auto& t = v->mStrokeTab;
+        ASSERT_GT(t.size(), 14u);
+        for (const int startCell : {0, 1}) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz, start on cell " + std::to_string(startCell));
+            v->DataNav_MouseUp((startCell + 0.5) * v->mStrokeXStep);
+            v->CmdArr[8]->click();
+            v->DataNav_MouseUp((11 + 0.5) * v->mStrokeXStep);
+            v->CmdArr[9]->click();
+            ASSERT_EQ(v->mSelStroke2, 12);
+            // Strokes 1 to 11, from entry 1 to entry 12: the stretch before entry 1 is no stroke.
+            EXPECT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=11"));
+            EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[12].Time - t[1].Time));
+            const double frameRate = NumText::Val(v->lbRate->text().mid(5));
+
+            v->cmdGetRawData->click();
+            EXPECT_DOUBLE_EQ(v->mSelStartT, t[1].Time);
+            EXPECT_DOUBLE_EQ(v->mSelFinishT, t[12].Time);
+            EXPECT_EQ(v->txtSel[4]->text(), QStringLiteral("11"));
+            EXPECT_NEAR(NumText::Val(v->txtSel[5]->text()), frameRate, 0.15);
+            // The marks take in the first and the last catch and little more.
+            EXPECT_NEAR(NumText::Val(v->txtSel[3]->text()), t[12].Time - t[1].Time, 10.0 / hz);
+            if (const QString dir = qEnvironmentVariable("KESTANE_SCREENSHOTS"); !dir.isEmpty() && startCell == 0) {
+                QDir().mkpath(dir);
+                EXPECT_TRUE(main->grab().save(dir + QStringLiteral("/dataview_getdata_%1Hz.png").arg(hz)));
+            }
+
+            // Proc Sel processes the same eleven strokes.
+            Dialogs::Queue(Dialogs::Type(QString()));
+            const std::size_t samples = gSess.Desc.size();
+            v->CmdArr[12]->click();
+            ASSERT_EQ(gSess.Desc.size(), samples + 1);
+            EXPECT_EQ(gSess.Desc.back().StrokeCount + gSess.Desc.back().BadStrokes, 11);
+        }
+    }
 }

@@ -315,14 +315,36 @@ TEST_F(ProcessingFrontEnd, ProcSplitsStoresEachPieceAndRewritesAfterEach)
         EXPECT_NEAR(gSess.Desc[std::size_t(n)].TestTime, 28, 4) << n;
     EXPECT_EQ(UBound(onDisk().Desc), 3);
 
-    // A distance split cuts nothing: nothing is asked, stored or rewritten.
-    Settings::SaveInt(QStringLiteral("AutoSplit"), QStringLiteral("gSplitPar"), 2);
-    Dialogs::SetScripted(true);
-    markSessionFile();
-    view->CmdArr[13]->click();
-    EXPECT_TRUE(Dialogs::History().empty());
-    EXPECT_EQ(UBound(gSess.Desc), 3);
-    EXPECT_FALSE(rewritten());
+    // No split set up, splitting off, or a split by distance or strokes (which
+    // has no rule to cut by) cuts nothing: it says why; nothing is stored or
+    // rewritten. (It said nothing.)
+    const QString where = QStringLiteral("\n\nSplits are set up on the \"Splits\" page of SetUp > Settings.");
+    struct Case {
+        int kind, pieces;
+        QString said;
+    } cases[] = {
+        {1, 0, QStringLiteral("No split is set up: nothing was processed.") + where},
+        {0, 3, QStringLiteral("Splitting is set to \"No Splitting\": nothing was processed.") + where},
+        {2, 3, QStringLiteral("Splits by distance or by strokes are not cut, only splits by time: nothing was processed.")
+                   + where},
+        {3, 3, QStringLiteral("Splits by distance or by strokes are not cut, only splits by time: nothing was processed.")
+                   + where},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Settings::SaveInt(QStringLiteral("AutoSplit"), QStringLiteral("gSplitPar"), c.kind);
+        Settings::SaveInt(QStringLiteral("AutoSplit"), QStringLiteral("gSplitsCnt"), c.pieces);
+        Dialogs::SetScripted(true);
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        markSessionFile();
+        view->CmdArr[13]->click();
+        EXPECT_EQ(Dialogs::Pending(), 0);
+        ASSERT_EQ(Dialogs::History().size(), 1u);
+        EXPECT_EQ(Dialogs::History()[0].text, c.said);
+        EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
+        EXPECT_EQ(UBound(gSess.Desc), 3);
+        EXPECT_FALSE(rewritten());
+    }
 }
 
 TEST_F(ProcessingFrontEnd, ProcStartAsksForTheNumberOfStrokes)
@@ -353,33 +375,30 @@ TEST_F(ProcessingFrontEnd, ProcStartAsksForTheNumberOfStrokes)
         const char* answer;
         bool cancel;
         int strokes;
-        const char* report; // "" when the command ends without processing
+        const char* report; // what is said
+        bool processed;     // false: the command ends without processing
     };
-    const Case cases[] = {{"", true, 0, "0 strokes processed."},
-                          {"2.5 strokes", false, 2, "2 strokes processed."},
-                          {"-3", false, 0, "0 strokes processed."},
-                          {"40000", false, 0, ""},
-                          {"-32769", false, 0, ""}};
+    // An answer out of range said nothing.
+    const char* const outOfRange = "The number of strokes must be a whole number up to 32767: nothing was processed.";
+    const Case cases[] = {{"", true, 0, "0 strokes processed.", true},
+                          {"2.5 strokes", false, 2, "2 strokes processed.", true},
+                          {"-3", false, 0, "0 strokes processed.", true},
+                          {"40000", false, 0, outOfRange, false},
+                          {"-32769", false, 0, outOfRange, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Dialogs::SetScripted(true);
         Dialogs::Queue(c.cancel ? Dialogs::CancelInput() : Dialogs::Type(QString::fromLatin1(c.answer)));
         for (int i = 0; i < c.strokes; ++i)
             Dialogs::Queue(Dialogs::Type(QString()));
-        if (*c.report)
-            Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
         markSessionFile();
         view->CmdArr[14]->click();
         EXPECT_EQ(Dialogs::Pending(), 0);
         const auto m = shown(Kind::Message);
-        if (*c.report) {
-            ASSERT_EQ(m.size(), 1u);
-            EXPECT_EQ(m[0].text, QString::fromLatin1(c.report));
-            EXPECT_TRUE(rewritten());
-        } else {
-            EXPECT_TRUE(m.empty());
-            EXPECT_FALSE(rewritten());
-        }
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].text, QString::fromLatin1(c.report));
+        EXPECT_EQ(rewritten(), c.processed);
     }
     EXPECT_EQ(UBound(gSess.Desc), 10);
 }
@@ -432,19 +451,36 @@ TEST_F(ProcessingFrontEnd, WithoutASessionNothingIsProcessed)
     EXPECT_FALSE(view->mSelStop);
 }
 
-TEST_F(ProcessingFrontEnd, WithoutSamplesTheCommandsDoNothing)
+// Before Get Data a scan's view holds no samples: the commands that read them
+// (Proc Strokes, Proc All, Proc Sel, Proc Splits, Proc Start, Plot Proc, Dist,
+// Rate, Filter) do nothing and say why. (They said nothing.)
+TEST_F(ProcessingFrontEnd, WithoutSamplesTheCommandsDoNothingAndSaySo)
 {
     fData02view scan;
     scan.InitData(log, 62);
     ASSERT_LT(scan.mData.LastSample(), 0);
+    ASSERT_GT(scan.mStrokeTab.size(), 1u);
     Dialogs::SetScripted(true);
     markSessionFile();
-    for (int i : {11, 12, 13, 14})
-        scan.CmdArr_Click(i);
-    scan.cmdPlotProc->click();
+    const QList<QPushButton*> commands = {scan.CmdArr[10], scan.CmdArr[11], scan.CmdArr[12], scan.CmdArr[13],
+                                          scan.CmdArr[14], scan.cmdPlotProc, scan.CmdArr[4],  scan.CmdArr[5],
+                                          scan.CmdArr[6]};
+    for (QPushButton* b : commands) {
+        SCOPED_TRACE(b->text().toStdString());
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        b->click();
+        EXPECT_EQ(Dialogs::Pending(), 0);
+        ASSERT_FALSE(Dialogs::History().empty());
+        EXPECT_EQ(Dialogs::History().back().text,
+                  QStringLiteral("The data view holds no samples: nothing was done.\n\nMark strokes on the stroke strip "
+                                 "with \"1 Start\" and \"2 Stop\", then load their samples with \"Get Data\"."));
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+    }
+    EXPECT_EQ(Dialogs::History().size(), std::size_t(commands.size()));
+    // The processing itself does nothing either.
     scan.fProcSel();
     scan.fProcStart();
-    EXPECT_TRUE(Dialogs::History().empty());
+    EXPECT_EQ(Dialogs::History().size(), std::size_t(commands.size()));
     EXPECT_FALSE(rewritten());
     EXPECT_EQ(openReport(), nullptr);
 }

@@ -102,6 +102,11 @@ TEST_F(PlayAnimation, NothingOpensWhenTheChoiceIsCancelledOrThePlayerFails)
     d.DataCount = 50;
     d.Rate = 30;
     gSess.Desc = {SampleRec{}, d};
+    ColumnRec curve;
+    curve.SampleID = d.SampleID;
+    curve.ParamID = QStringLiteral("A1");
+    curve.Values.assign(51, 0.0);
+    gSess.DataCols = {ColumnRec{}, curve};
     main->show();
     animate(-1);
     EXPECT_TRUE(main->mdiArea->subWindowList().isEmpty());

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 using namespace mGlobFunc;
 
@@ -119,20 +120,26 @@ TEST(GlobFunc, Geometry)
 {
     struct Angle {
         QPointF p1, v, p2;
-        double want;
+        std::optional<double> want;
     } angles[] = {
         {{1, 0}, {0, 0}, {0, 1}, std::numbers::pi / 2},
         {{1, 0}, {0, 0}, {-1, 0}, std::numbers::pi},
         {{1, 0}, {0, 0}, {2, 0}, 0},
-        {{0, 0}, {0, 0}, {2, 0}, std::numbers::pi / 2},
         {{1, 0}, {0, 0}, {1, 1}, std::numbers::pi / 4},
         // Nearly collinear points whose cosine rounds past 1.
         {{1e8, 1e-9f}, {0, 0}, {3e8, 0}, 0},
+        // An arm of no length: no angle (it was a right angle).
+        {{0, 0}, {0, 0}, {2, 0}, std::nullopt},
+        {{5, 5}, {3, 4}, {3, 4}, std::nullopt},
+        {{3, 4}, {3, 4}, {3, 4}, std::nullopt},
     };
     for (const auto& c : angles) {
-        const double a = AngleAtVertex(c.p1, c.v, c.p2);
-        EXPECT_FALSE(std::isnan(a));
-        EXPECT_NEAR(a, c.want, 1e-6) << c.p2.x() << "," << c.p2.y();
+        const std::optional<double> a = AngleAtVertex(c.p1, c.v, c.p2);
+        ASSERT_EQ(a.has_value(), c.want.has_value()) << c.p1.x() << "," << c.p2.x() << "," << c.p2.y();
+        if (a) {
+            EXPECT_FALSE(std::isnan(*a));
+            EXPECT_NEAR(*a, *c.want, 1e-6) << c.p2.x() << "," << c.p2.y();
+        }
     }
 
     struct Apex {

@@ -361,24 +361,35 @@ TEST(LiveGraphDraw, TimeAxisRestartsAtAStroke)
     };
     for (int i = 0; i < 40; ++i)
         sample(false, 10);
-    // First stroke: 255 samples across the box, sample 40 at 40 + 40 * 320 / 255.
+    // Before the first stroke: 255 samples across the box, sample 40 at 40 + 40 * 320 / 255.
     EXPECT_EQ(g.cPts[39].x(), int(std::nearbyint(40 + 40 * 320.0 / 255)));
 
     // The stroke's sample goes to x 0 of the box and no segment is drawn back to it.
+    // The samples before it were no whole stroke (the graph began mid-stroke):
+    // they leave the scale as it was. (Three samples taken for a stroke put the
+    // next stroke's samples a third of the box apart, across the graphs beside.)
     sample(true, 10);
-    EXPECT_DOUBLE_EQ(g.cXScale, 320.0 / 41);
+    EXPECT_DOUBLE_EQ(g.cXScale, 320.0 / 255);
     EXPECT_EQ(g.cSampleN, 0);
     EXPECT_EQ(g.cPts[0], QPoint(40, 80));
     EXPECT_EQ(s.At(60, 80), kWhite); // between the box's left and the old curve
     for (int i = 0; i < 40; ++i)
         sample(false, 10);
+    // The next stroke ends a whole one: the box spans its 41 samples.
+    sample(true, 10);
+    EXPECT_DOUBLE_EQ(g.cXScale, 320.0 / 41);
+    EXPECT_EQ(g.cSampleN, 0);
+    for (int i = 0; i < 40; ++i)
+        sample(false, 10);
     // A stroke as long as the last one spans the box.
     EXPECT_EQ(g.cPts[40].x(), int(std::nearbyint(40 + 40 * 320.0 / 41)));
     EXPECT_EQ(s.At(300, 80), kCurve);
-    // A longer one runs past the box's right.
-    for (int i = 0; i < 5; ++i)
-        sample(false, 10);
+    // A longer one (a pause) runs past the box's right, but draws only up to it.
+    for (int i = 0; i < 30; ++i)
+        sample(false, 10 + i);
     EXPECT_GT(g.cPts[45].x(), 360);
+    EXPECT_EQ(s.At(356, 80), kCurve);
+    EXPECT_EQ(s.Count(QRect(362, 0, 38, 200), [](QColor c) { return c == ToQColor(kCurve); }), 0);
 }
 
 TEST(LiveGraphDraw, ValueAxisOfAnglesIsAnArcAtTheLever)

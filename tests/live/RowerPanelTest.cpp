@@ -446,3 +446,83 @@ TEST_F(RowerPanelTest, ADerivativeRowTakesTheTimeBetweenItsOwnSamples)
     }
     EXPECT_NEAR(p.mViews[0]->cVals[0], 100, 1e-6);
 }
+
+
+// After a change of source (Play > Simple ended with Esc, then Read Log), the
+// rower's panel draws its time-axis curves within their boxes: the first
+// stroke after the change, a few samples in, ends no stroke the graphs saw
+// whole. (It took those few samples for a stroke: speed and angle ran as long
+// lines across the panel, into the graph beside, until the next stroke.)
+TEST_F(RowerPanelTest, AfterASourceChangeTheCurvesStayInTheirBoxes)
+{
+    const QByteArray log = ExampleRecording::RawLog(8);
+    std::vector<QByteArray> packets;
+    {
+        PacketFramer framer;
+        framer.Feed(log);
+        Packet p;
+        while (framer.Next(p))
+            packets.push_back(p.Framed);
+    }
+    // Where the strokes fall: a panel fed the whole log.
+    std::vector<int> strokesAt;
+    {
+        fData01real p;
+        int n = 0;
+        LivePanel::PlayPackets(log, [&] {
+            const double before = p.mStroke.mTally.LastT;
+            p.DrawData();
+            if (p.mStroke.mTally.LastT != before)
+                strokesAt.push_back(n);
+            ++n;
+        });
+    }
+    ASSERT_GE(strokesAt.size(), 3u);
+    // Read Log's log begins five samples before a catch.
+    QByteArray late;
+    for (std::size_t k = std::size_t(strokesAt[1] - 5); k < packets.size(); ++k)
+        late += packets[k];
+    const QString simple = TestEnv::ScratchFolder() + QStringLiteral("/simple.zqr");
+    TestEnv::WriteFile(simple, log);
+    TestEnv::WriteFile(mBinIO::gLogFileName = TestEnv::ScratchFolder() + QStringLiteral("/read.zqr"), late);
+
+    main = std::make_unique<frmMain>();
+    main->resize(1000, 760);
+    main->show();
+    main->mnuSampleRower->trigger();
+    QApplication::processEvents();
+    fData01real* rower = LivePanel::Child<fData01real>(*main);
+    ASSERT_NE(rower, nullptr);
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, simple));
+    main->mnuPlayRawCoach->trigger();
+    QApplication::processEvents();
+    QWidget* simplePanel = main->mdiArea->activeSubWindow()->widget();
+    ASSERT_NE(simplePanel, rower);
+    for (int i = 0; i < strokesAt[2] + 20; ++i)
+        main->Timer1_Timer();
+    Key(simplePanel, Qt::Key_Escape);
+    QApplication::processEvents();
+    main->mnuCalibrReadLog->trigger();
+    QApplication::processEvents();
+
+    // Up to just before the first counted stroke, the speed curve (left
+    // half, below) draws within its box: none of its green right of it.
+    const int untilCounted = strokesAt[2] - strokesAt[1];
+    int inside = 0, outside = 0;
+    for (int i = 0; i < untilCounted; ++i) {
+        main->Timer1_Timer();
+        ASSERT_EQ(rower->mStroke.mTally.Count, 0) << i;
+        const cData01real& speed = *rower->mViews[2];
+        ASSERT_EQ(speed.cView.ID, QStringLiteral("Speed"));
+        const QRgb green = ToQColor(uint32_t(speed.cView.Color)).rgb();
+        const QImage& image = rower->Image();
+        inside = outside = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = int(speed.cTop); y < std::min(image.height(), int(speed.cBottom) + 1); ++y)
+                if (image.pixel(x, y) == green)
+                    ++(x > speed.cRight + 2 ? outside : inside);
+        ASSERT_EQ(outside, 0) << "sample " << i;
+    }
+    EXPECT_GT(inside, 50);
+    LivePanel::Shot(rower->Image(), QStringLiteral("RowerPanelAfterASourceChange.png"));
+}

@@ -455,7 +455,7 @@ TEST_F(TargetsEditorTest, Picture)
 
 } // namespace
 
-TEST_F(TargetsEditorTest, OpenedOverAMaximisedWindowItOpensMaximisedWithItsPlaceKeptForRestore)
+TEST_F(TargetsEditorTest, OpenedOverAMaximisedWindowItOpensAtItsKeptPlace)
 {
     // A place kept from an earlier editor.
     fTargets* w = openOnFile();
@@ -467,21 +467,18 @@ TEST_F(TargetsEditorTest, OpenedOverAMaximisedWindowItOpensMaximisedWithItsPlace
     w->cmdOK->click();
     QApplication::processEvents();
 
-    // Another window fills the client area, as a maximised data view does.
+    // Another window fills the client area, maximised.
     QMdiSubWindow* other = main->mdiArea->addSubWindow(new QWidget);
     other->showMaximized();
     QApplication::processEvents();
 
-    // The editor takes the client area as the one before did, its title bar in the main
-    // window's menu bar, rather than a frameless window at its old place and size.
+    // The editor opens where it was kept, in front of it, with its title bar;
+    // the other stays maximised behind.
     w = open();
     ASSERT_NE(w, nullptr);
     frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(frame->isMaximized());
-    EXPECT_EQ(frame->geometry(), main->mdiArea->viewport()->rect());
-    // Restored, it stands where it was kept.
-    frame->showNormal();
-    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMaximized());
     EXPECT_EQ(frame->geometry(), QRect(20, 30, 600, 300));
+    EXPECT_TRUE(other->isMaximized());
 }

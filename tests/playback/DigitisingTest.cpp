@@ -227,9 +227,9 @@ TEST_F(Digitising, AnglePointsShowTheAngleBetweenTheirSegments)
     fVidDigit* w = data(v);
     ASSERT_NE(w, nullptr);
     click(v, {20, 30});
-    // Its own point stands in for the missing end: 90 degrees.
-    EXPECT_EQ(w->lbA[0]->text(), QStringLiteral("90"));
-    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
+    // One segment makes no angle: none is shown.
+    EXPECT_TRUE(w->lbA[0]->text().isEmpty());
+    EXPECT_TRUE(w->txtCoords[2]->text().isEmpty());
     click(v, {20, 20});
     click(v, {30, 20});
     // The hip between the shoulder (20, 30) and the knee (30, 20), the knee
@@ -285,6 +285,70 @@ TEST_F(Digitising, AnglePointsNotPlacedMeasureNoAngle)
     EXPECT_EQ(w->lbA[1]->text(), QStringLiteral("90"));
     key(v, Qt::Key_Space);
     EXPECT_NEAR(angles[1].Points[1].X, 90, 1e-4);
+    closeSaving(v, Dialogs::Answer::No);
+}
+
+// An angle point without its segments measures no angle: it showed "A 90",
+// the angle box 90.0, and stored 90 on every frame, the point itself standing
+// in for both missing ends. None shows empty and is stored as 0, as for a
+// point that measures no angle; a segment whose end lies on the point is
+// none too.
+TEST_F(Digitising, AnglePointsWithoutTheirSegmentsMeasureNoAngle)
+{
+    // Play > Setup Points: hip, knee (an angle point) and ankle; no segments.
+    const char* const names[] = {"Hip", "Knee", "Ankle"};
+    gVidDots.assign(3, VidDotRec{});
+    for (size_t i = 0; i < 3; ++i) {
+        gVidDots[i].PointID = QStringLiteral("P%1").arg(i + 1);
+        gVidDots[i].PointName = QString::fromLatin1(names[i]);
+    }
+    gVidDots[1].IsAngle = 1;
+    gVidSegs.clear();
+    f1Video* v = start(Films::kBusy, 1);
+    fVidDigit* w = data(v);
+    ASSERT_NE(w, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        click(v, {40, 60});
+        click(v, {70, 110});
+        click(v, {60, 170});
+        EXPECT_TRUE(w->lbA[1]->text().isEmpty()) << frame;
+        EXPECT_EQ(w->lbCurPt->text(), QStringLiteral("Ankle"));
+        EXPECT_TRUE(w->txtCoords[2]->text().isEmpty()) << frame;
+        if (frame == 1)
+            Films::Screenshot(main.get(), QStringLiteral("DigitisingAnglePointWithoutSegments"));
+        key(v, Qt::Key_Space);
+    }
+    w->cmdSave->click();
+    const SessionRec r = readBack();
+    ASSERT_EQ(r.VidDigit.VidAngles.size(), 3u);
+    const VidTrackRec& knee = r.VidDigit.VidAngles[1];
+    EXPECT_EQ(knee.LastFrame, 1);
+    EXPECT_FLOAT_EQ(knee.Points[0].X, 0);
+    EXPECT_FLOAT_EQ(knee.Points[1].X, 0);
+
+    // With the thigh and the shin the knee measures; the thigh's start dragged
+    // onto the knee leaves the thigh no length, and no angle.
+    gVidSegs.assign(2, VidSegRec{});
+    gVidSegs[0].SegmentName = QStringLiteral("Thigh");
+    gVidSegs[0].StartPointID = QStringLiteral("P1");
+    gVidSegs[0].EndPointID = QStringLiteral("P2");
+    gVidSegs[1].SegmentName = QStringLiteral("Shin");
+    gVidSegs[1].StartPointID = QStringLiteral("P2");
+    gVidSegs[1].EndPointID = QStringLiteral("P3");
+    closeSaved(v);
+    v = start(Films::kBusy, 1);
+    w = data(v);
+    ASSERT_NE(w, nullptr);
+    click(v, {70, 60});
+    click(v, {70, 110});
+    click(v, {120, 110});
+    EXPECT_EQ(w->lbA[1]->text(), QStringLiteral("90"));
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
+    drag(v, {70, 60}, {70, 110});
+    EXPECT_TRUE(w->lbA[1]->text().isEmpty());
+    EXPECT_TRUE(w->txtCoords[2]->text().isEmpty());
+    key(v, Qt::Key_Space);
+    EXPECT_FLOAT_EQ((*v->Angles())[1].Points[0].X, 0);
     closeSaving(v, Dialogs::Answer::No);
 }
 
@@ -403,7 +467,8 @@ TEST_F(Digitising, TheAngleModeMeasuresAtTheMiddleOfTheLastThreePoints)
     EXPECT_TRUE(w->txtCoords[2]->text().isEmpty());
     click(v, {50, 10});
     EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
-    EXPECT_NEAR(v->mAngle, 90, 1e-9);
+    ASSERT_TRUE(v->mAngle.has_value());
+    EXPECT_NEAR(*v->mAngle, 90, 1e-9);
     EXPECT_EQ(w->txtCoords[0]->text(), QStringLiteral("50"));
     // The fourth drops the first: now at (50, 10) between (10, 10) and (90, 50).
     click(v, {90, 50});
@@ -415,6 +480,14 @@ TEST_F(Digitising, TheAngleModeMeasuresAtTheMiddleOfTheLastThreePoints)
     drag(v, {90, 50}, {50, 50});
     EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("90.0"));
     EXPECT_EQ(v->DotPos(2), QPointF(50, 50));
+    // The last point dragged onto the middle one: an arm of no length, no angle.
+    drag(v, {50, 50}, {50, 10});
+    EXPECT_TRUE(w->txtCoords[2]->text().isEmpty());
+    EXPECT_FALSE(v->mAngle.has_value());
+    // The middle one dragged away: at (50, 90) between (10, 10) and (50, 10).
+    drag(v, {50, 10}, {50, 90});
+    EXPECT_EQ(v->DotPos(1), QPointF(50, 90));
+    EXPECT_EQ(w->txtCoords[2]->text(), QStringLiteral("26.6"));
     // Steps keep the three points; nothing is stored and the session's tables stay.
     key(v, Qt::Key_Space);
     EXPECT_TRUE(v->DotShown(2));

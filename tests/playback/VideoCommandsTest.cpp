@@ -386,9 +386,9 @@ TEST_F(VideoCommandsTest, APanelKeptTallLeavesTheWindowsItStepsTheirRoomAboveIt)
 }
 
 // A panel, film or player that opens while another window is maximised opens
-// maximised too, but takes its own size, with its title bar, as its normal one,
-// not the client area's: restored, and the next time they open, each is whole
-// beside the others. So does a panel kept as high as the client area.
+// at its own place and size, not maximised: each is whole beside the others,
+// and again the next time they open. So does a panel kept as high as the
+// client area. (They opened maximised, the panel over the film and the player.)
 TEST_F(VideoCommandsTest, WindowsOpenedAmongMaximisedOnesKeepTheirOwnSize)
 {
     TestEnv::OpenSession(QStringLiteral("typical"));
@@ -426,9 +426,10 @@ TEST_F(VideoCommandsTest, WindowsOpenedAmongMaximisedOnesKeepTheirOwnSize)
             if (frame(p) != maximised)
                 player = frame(p);
         ASSERT_NE(player, nullptr);
-        maximised->close();
         for (QMdiSubWindow* w : {video, player, panel})
-            w->showNormal();
+            EXPECT_FALSE(w->isMaximized()) << w->windowTitle().toStdString();
+        EXPECT_TRUE(maximised->isMaximized());
+        maximised->close();
         QApplication::processEvents();
         const auto whole = [&] {
             for (QMdiSubWindow* w : {video, player, panel}) {
@@ -446,7 +447,7 @@ TEST_F(VideoCommandsTest, WindowsOpenedAmongMaximisedOnesKeepTheirOwnSize)
             EXPECT_EQ(WindowFit::Problems(panel->widget()).join(u'\n').toStdString(), "");
         };
         {
-            SCOPED_TRACE("restored");
+            SCOPED_TRACE("opened over the maximised one");
             whole();
         }
         panel->widget()->findChild<QPushButton*>(QStringLiteral("cmdVidContr_6"))->click();
@@ -577,6 +578,50 @@ TEST_F(VideoCommandsTest, ThePlayerThatCannotPlayTakesItsVideoWindowAlong)
     EXPECT_TRUE(windows<f1Control>().isEmpty());
 }
 
+// A sample whose curves left the session (S02 renamed S09 in View > Typical:
+// the curves stay under S02) is not played, and that is said before a film is
+// asked for: Typical Data + Video opened an empty player at its stroke rate,
+// Load and Play too, Play > Normalised and Animation an empty player.
+TEST_F(VideoCommandsTest, ASampleWithoutCurvesIsNotPlayedAndThatIsSaid)
+{
+    TestEnv::OpenSession(QStringLiteral("renamed"));
+    gSess.Desc[2].SampleID = QStringLiteral("S09");
+    gSess.Desc[2].VideoFN = Films::Path(Films::kShort);
+    gSess.Desc[2].VideoStrN = 2;
+    const QString said = QStringLiteral("The sample S09 has no typical-stroke curves in the session: nothing was played.");
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    } commands[] = {
+        {"Typical Data + Video", [&] { choose(1); main->mnuPlayNorm->trigger(); }},
+        {"Normalised", [&] { choose(1); main->mnuPlayTypical->trigger(); }},
+        {"Animation", [&] { choose(1); main->mnuPlayAnim->trigger(); }},
+        {"Load and Play", [&] { main->mnuPlayLoad->trigger(); }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        Dialogs::SetScripted(true);
+        // Load and Play offers File > Open first: cancelled.
+        if (c.name == std::string("Load and Play"))
+            Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        c.run();
+        QApplication::processEvents();
+        EXPECT_EQ(Dialogs::Pending(), 0);
+        ASSERT_FALSE(Dialogs::History().empty());
+        EXPECT_EQ(Dialogs::History().back().text, said);
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+        // No film was asked for, and nothing opened.
+        for (const Dialogs::Shown& d : Dialogs::History())
+            EXPECT_NE(d.title, QStringLiteral("Video File to Play"));
+        EXPECT_TRUE(windows<QWidget>().isEmpty());
+        gPlayControl = nullptr;
+    }
+    // The other samples play.
+    typicalAndVideo(0, Films::Path(Films::kShort), QStringLiteral("1"));
+    EXPECT_EQ(windows<fData04play>().size(), 1);
+}
+
 TEST_F(VideoCommandsTest, LoadAndPlayPlaysTheLastSampleWithAVideo)
 {
     // Samples 2 and 5 have videos; 5's is kept without its folder, beside the session.
@@ -604,12 +649,19 @@ TEST_F(VideoCommandsTest, LoadAndPlayPlaysTheLastSampleWithAVideo)
     EXPECT_EQ(players[0]->mVidStrokeN, 2);
     EXPECT_EQ(windows<f1Control>().size(), 1);
 
-    // Without a sample that has a video nothing more happens, and nothing is said.
+    // Without a sample that has a video nothing more happens, and that is said.
+    // (Nothing was.)
     for (SampleRec& d : gSess.Desc)
         d.VideoStrN = 0;
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     main->mnuPlayLoad->trigger();
-    EXPECT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::Pending(), 0);
+    ASSERT_EQ(Dialogs::History().size(), 3u);
+    EXPECT_EQ(Dialogs::History().back().text,
+              QStringLiteral("No sample of the session has a film bound to it: nothing was played.\n\nPlay > Typical "
+                             "Data + Video plays a sample over a film; \"Bound and Save\" on its control panel binds "
+                             "the film to the sample."));
     EXPECT_EQ(windows<f2Video>().size(), 1);
 }
 
