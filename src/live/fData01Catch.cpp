@@ -450,7 +450,8 @@ void fData01Catch::DrawData()
         mF.StyleNew = false;
         if (mF.Strokes.Count > 0) {
             mF.StyleSum += rsf;
-            mF.StyleAverage = mF.StyleSum / mF.Strokes.Count;
+            ++mF.StyleCount;
+            mF.StyleAverage = mF.StyleSum / mF.StyleCount;
             setColour(lbRSF[1], mFactors::StyleColour(mF.StyleAverage, gRSFLow, gRSFHigh));
             setText(lbRSF[1], NumText::Format(mF.StyleAverage, QStringLiteral("0.0")));
         }

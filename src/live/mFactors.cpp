@@ -212,6 +212,7 @@ void CatchFactors::restartMeasuring()
     CurT = PrevT = 0;
     HasSample = false;
     HandleCatchPending = SeatCatchPending = TrunkPending = FinishPending = false;
+    CatchTaken = FinishTaken = false;
     SeatCaught = false;
     NewStroke = false;
 }
@@ -323,6 +324,7 @@ void CatchFactors::CheckFactors()
         if (!HandleS.PositionAt(at, HandleAtCatch))
             return;
         HandleCatchT = at;
+        CatchTaken = true;
         HandleCatchPending = true;
         TrunkPending = false;
         FinishPending = false;
@@ -337,10 +339,11 @@ void CatchFactors::CheckFactors()
         MaxSeatTravel = seatTravel;
 
     // Style factor: once per drive, when the handle has travelled the threshold.
+    bool styleTaken = false;
     if (hv > 0 && SeatCaught && handleTravel >= ThresholdTravel) {
         StyleFactor = 100 * mGlobFunc::SafeDiv(seatTravel, handleTravel);
         SeatCaught = false;
-        StyleNew = true;
+        StyleNew = styleTaken = true;
     }
 
     // Trunk reversal.
@@ -356,13 +359,21 @@ void CatchFactors::CheckFactors()
         FinishPending = true;
         if (!HandleS.PositionAt(HandleFinishT, HandleAtFinish))
             return;
+        FinishTaken = true;
     }
+    // A stroke event parts the catches found before it from those after it;
+    // a pair whose second catch was found at this very sample lies whole
+    // before it, and still gives its catch factor.
+    const auto partCatches = [&] {
+        if (HandleCatchPending && SeatCatchPending && (handleCatch || seatCatch))
+            return;
+        HandleCatchPending = false;
+        SeatCatchPending = false;
+    };
     if (gKeyMode == 3) {
         NewStroke = handleFinish;
-        if (handleFinish) {
-            HandleCatchPending = false;
-            SeatCatchPending = false;
-        }
+        if (handleFinish)
+            partCatches();
     }
 
     // Threshold crossings of the handle position, between two samples read.
@@ -370,16 +381,18 @@ void CatchFactors::CheckFactors()
         const bool crossed = stepped && (gKeyMode == 0 ? (HandleP[4] > ThresholdLevel && HandleP[5] <= ThresholdLevel)
                                                        : (HandleP[4] < ThresholdLevel && HandleP[5] >= ThresholdLevel));
         NewStroke = crossed;
-        if (crossed) {
-            HandleCatchPending = false;
-            SeatCatchPending = false;
-        }
+        if (crossed)
+            partCatches();
     }
 
     if (NewStroke) {
-        StrokeLength = HandleAtFinish - HandleAtCatch;
-        if (gRSFmode == 0)
-            ThresholdTravel = StrokeLength * gRSFval0;
+        // A length needs a catch and a finish found: a position never found
+        // (0) would set the threshold travel anywhere, down to nothing.
+        if (CatchTaken && FinishTaken) {
+            StrokeLength = HandleAtFinish - HandleAtCatch;
+            if (gRSFmode == 0)
+                ThresholdTravel = StrokeLength * gRSFval0;
+        }
         StrokeSeatTravel = MaxSeatTravel;
         MaxSeatTravel = 0;
         // The cycle runs from the finish remembered at the stroke event before
@@ -402,7 +415,11 @@ void CatchFactors::CheckFactors()
         }
         MaxHandleVel = 0;
         MaxSeatVel = 0;
-        StyleNew = false;
+        // A style factor not shown is not carried into the new stroke; one
+        // taken at this very sample (the threshold travel reached as the
+        // handle crosses the key threshold) is the drive's own.
+        if (!styleTaken)
+            StyleNew = false;
     }
 
     // Catch factor: seat catch against handle catch of the same stroke.

@@ -117,6 +117,9 @@ struct CatchFactors {
     double SeatCatchT = 0, HandleCatchT = 0, TrunkRevT = 0, HandleFinishT = 0;
     bool HandleCatchPending = false, SeatCatchPending = false, TrunkPending = false, FinishPending = false;
     double HandleAtCatch = 0, SeatAtCatch = 0, HandleAtFinish = 0;
+    // The handle's catch and finish positions were found since the measuring
+    // (re)started: only then do they give a stroke length.
+    bool CatchTaken = false, FinishTaken = false;
 
     double MaxHandleVel = 0, MaxSeatVel = 0, MaxSeatTravel = 0;
     double StrokeLength = 0, StrokeSeatTravel = 0;
@@ -125,7 +128,11 @@ struct CatchFactors {
     bool SeatCaught = false;
     double StyleFactor = 0;
     bool StyleNew = false;
+    // The style factors shown since the first counted stroke: their sum,
+    // number and mean (a drive's style factor may come just before or just
+    // after the stroke event that counts it, so their number is not the count).
     double StyleSum = 0, StyleAverage = 0;
+    int32_t StyleCount = 0;
 
     // A handle finish was found since the panel opened (HandleFinishT is one);
     // the finish time remembered at the last stroke event, and whether it was one.
