@@ -103,7 +103,7 @@ public:
     void RecordingStopped() override;
     void ReplayEnded() override;
     // Every child window that takes samples takes its channels anew.
-    void ChannelsChanged() override;
+    void TablesChanged() override;
 
     QSerialPort* SerialPort() override { return MSComm1; }
     QTcpSocket* TcpSocket() override { return tcpServer; }

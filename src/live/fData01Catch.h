@@ -60,7 +60,7 @@ public:
     // Samples from another source (a replay started): time, factors, counts,
     // averages, marks and graphs start again, as in a panel just opened.
     void NewSource() override;
-    void NewChannels() override;
+    void NewTables() override;
     void CheckFactors();
     // 6 closes; 0 to 2, 4, 5 move the play row to gCurTime and draw; others nothing.
     void DoAction(int16_t Index);
@@ -118,7 +118,9 @@ protected:
 private:
     void buildControls();
     void Form_Load();
-    // One graph per "View1" row on the graph area, as the panel opens.
+    // One graph per "View1" row on the graph area, as the panel opens
+    // (makeViews, which scales them) or for comparing.
+    std::vector<std::unique_ptr<cData01real>> newViews();
     void makeViews();
     // The measurement's state as the panel opens, on the bars as laid out.
     void openFactors();

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <vector>
 
 namespace mFactors {
@@ -62,25 +61,24 @@ bool ChannelUsable(int chan)
            std::size_t(chan) < gSess.Calibr.size();
 }
 
-bool OutOfCount(int chan) { return chan < 1 || chan > gSess.Main.ChanCount; }
-
-// A value of the key channel in its own unit as handle travel: an oar angle in
-// degrees becomes metres on its lever; a channel that measures travel keeps it.
-double OnLever(int chan, double value)
+// A value of the key channel (its row, when the table has it) in its own unit
+// as handle travel: an oar angle in degrees becomes metres on its lever; a
+// channel that measures travel keeps it.
+double OnLever(const ChannelRec* c, double value)
 {
-    if (chan < 1 || std::size_t(chan) >= gSess.Calibr.size())
-        return value;
-    const ChannelRec& c = gSess.Calibr[std::size_t(chan)];
-    return c.Mode == 1 ? value * c.Lever * kDegToRad : value;
+    return c && c->Mode == 1 ? value * c->Lever * kDegToRad : value;
 }
 
-void CopyCalibration(int chan, double& q0, double& q1)
+double OnLever(int chan, double value)
 {
-    q0 = q1 = 0;
-    if (chan >= 1 && std::size_t(chan) < gSess.Calibr.size()) {
-        q0 = gSess.Calibr[std::size_t(chan)].Q0;
-        q1 = gSess.Calibr[std::size_t(chan)].Q1;
-    }
+    return OnLever(chan >= 1 && std::size_t(chan) < gSess.Calibr.size() ? &gSess.Calibr[std::size_t(chan)] : nullptr,
+                   value);
+}
+
+void CopyCalibration(const ChannelRec* c, double& q0, double& q1)
+{
+    q0 = c ? c->Q0 : 0;
+    q1 = c ? c->Q1 : 0;
 }
 
 } // namespace
@@ -184,24 +182,26 @@ void FactorBar::SetZone(double low, double high, double marg)
 void CatchFactors::TakeChannels()
 {
     using namespace mTargets;
-    const auto taken = [this] {
-        return std::make_tuple(ThresholdLevel, KeyQ0, KeyQ1, SeatQ0, SeatQ1, TrunkQ0, TrunkQ1, KeyMissing,
-                               SeatMissing, TrunkMissing, KeyChan, SeatChan, TrunkChan);
-    };
-    const auto before = taken();
+    TakenRows rows;
+    const ChannelRec* key = rows.Channel(gKeyChan);
+    const ChannelRec* seat = rows.Channel(gSeatChan);
+    const ChannelRec* trunk = rows.Channel(gTrunkChan);
+    const double channels = rows.Value(gSess.Main.ChanCount);
     // The session's threshold is in the key channel's unit; the handle is compared in metres.
-    ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
-    CopyCalibration(gKeyChan, KeyQ0, KeyQ1);
-    CopyCalibration(gSeatChan, SeatQ0, SeatQ1);
-    CopyCalibration(gTrunkChan, TrunkQ0, TrunkQ1);
-    KeyMissing = OutOfCount(gKeyChan);
-    SeatMissing = OutOfCount(gSeatChan);
-    TrunkMissing = OutOfCount(gTrunkChan);
+    ThresholdLevel = OnLever(key, rows.Value(gSess.Main.Threshold));
+    CopyCalibration(key, KeyQ0, KeyQ1);
+    CopyCalibration(seat, SeatQ0, SeatQ1);
+    CopyCalibration(trunk, TrunkQ0, TrunkQ1);
+    const auto outOfCount = [channels](int chan) { return chan < 1 || chan > channels; };
+    KeyMissing = outOfCount(gKeyChan);
+    SeatMissing = outOfCount(gSeatChan);
+    TrunkMissing = outOfCount(gTrunkChan);
     KeyChan = gKeyChan;
     SeatChan = gSeatChan;
     TrunkChan = gTrunkChan;
-    if (taken() != before)
+    if (rows != Rows)
         restartMeasuring();
+    Rows = std::move(rows);
 }
 
 void CatchFactors::restartMeasuring()
@@ -402,7 +402,7 @@ void CatchFactors::CheckFactors()
         LastStrokeFinishT = HandleFinishT;
         LastFinishFound = FinishFound;
         const bool counted = Strokes.Stroke(CurT, period);
-        // The shared counters the replay status shows start again with this panel's first stroke.
+        // The figures the replay's status shows start again with this panel's first stroke.
         Strokes.Publish();
         if (counted) {
             Shown.StrokeN = NumText::Format(Strokes.Count, QStringLiteral("000"));

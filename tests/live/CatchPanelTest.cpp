@@ -117,8 +117,8 @@ TEST_F(CatchPanelTest, FullFactorRunShowsValuesColoursMarksAndGraphs)
     EXPECT_EQ(panel->lbSeatTravel->text(), QStringLiteral("0.45"));
     EXPECT_NEAR(Number(panel->lbMaxHandleVel), 2.36, 0.02);
     EXPECT_NEAR(Number(panel->lbMaxSeatVel), 0.71, 0.02);
-    EXPECT_EQ(gStrokeCount, 4);
-    EXPECT_DOUBLE_EQ(gStrokeRate, f.Strokes.Rate);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 4);
+    EXPECT_DOUBLE_EQ(mComFast::gSourceStrokes.Rate, f.Strokes.Rate);
 
     // Catch factor about +30 ms: late seat, red at rate 30 (zone -34..6); the
     // catch at 2 s came before the first counted stroke.

@@ -557,10 +557,10 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
         EXPECT_TRUE(f.NewStroke) << crossing;
     };
     mComFast::gRawRow.fill(0);
-    gStrokeCount = 17; // left by an earlier panel: the arming event restarts it
+    mComFast::gSourceStrokes = {mComFast::gSource, 17, 25}; // left by an earlier panel: the arming event restarts it
     stroke(1);
     EXPECT_TRUE(f.Strokes.Started);
-    EXPECT_EQ(gStrokeCount, 0);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 0);
     EXPECT_EQ(f.Strokes.Count, 0);
     EXPECT_EQ(f.Shown.StrokeN, "00");
     EXPECT_EQ(f.Shown.Rate[0], "00");
@@ -575,8 +575,8 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     EXPECT_EQ(f.Shown.Rate[0], "20.0");
     EXPECT_EQ(f.Shown.Rate[1], "25.0");
     // The replay status shows the panel's count and last rate.
-    EXPECT_EQ(gStrokeCount, 2);
-    EXPECT_DOUBLE_EQ(gStrokeRate, 20);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 2);
+    EXPECT_DOUBLE_EQ(mComFast::gSourceStrokes.Rate, 20);
     // A zero period gives rate 0, which still counts and enters the average.
     stroke(6);
     EXPECT_EQ(f.Strokes.Count, 3);
