@@ -652,7 +652,7 @@ void fDoCalibr::SaveData()
     if (mGlobFunc::BackupFile(gCurrentFile) && mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any")))
         fModified = false;
     // The open panels read the channel with its new coefficients.
-    mGlobData::ChannelsChanged();
+    mGlobData::TablesChanged();
 }
 
 void fDoCalibr::SetAutoCal()

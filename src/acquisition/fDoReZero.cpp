@@ -288,7 +288,7 @@ void fDoReZero::txtQ1_Change(int Index)
     if (!IsRowChannel(ch))
         return;
     gSess.Calibr[size_t(ch)].Q1 = Val(txtQ1[size_t(Index)]->text());
-    mGlobData::ChannelsChanged();
+    mGlobData::TablesChanged();
 }
 
 bool fDoReZero::Form_KeyPress(int KeyAscii)

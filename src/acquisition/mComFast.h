@@ -50,6 +50,18 @@ inline std::array<bool, 2> gHavePrev{};   // a packet of that kind came before f
 // (TakePacket) when the packets start coming from another link or log.
 inline int32_t gSource = 0;
 
+// The strokes the live panels count on a source's samples, for the replay's
+// status: the source they were counted on, the count and the last rate. A
+// panel leaves them at each of its stroke events; the status shows them only
+// while that source plays. Processing's stroke statistics (gStrokeCount,
+// gStrokeRate ... in mGlobData) are its own and reach no status.
+struct SourceStrokes {
+    int32_t Source = -1;
+    int32_t Count = 0;
+    double Rate = 0;
+};
+inline SourceStrokes gSourceStrokes;
+
 // Samples come from a new source from the next packet on: it takes the next
 // number, and the first packet of each kind measures its interval from 0 and
 // counts no missed packets, as at the program's start.

@@ -90,7 +90,7 @@ void applyMode(const ModeLink& m)
     gPacketLen = m.PacketLen;
     // The session's channels run to another number: the key channel may lie within them now, or beyond.
     if (changed)
-        mGlobData::ChannelsChanged();
+        mGlobData::TablesChanged();
 }
 
 // A serial port just opened starts reading: bytes from before the opening
@@ -415,20 +415,12 @@ bool ReopenDataPort()
 
 bool TakePacket(const Packet& packet, int origin)
 {
-    const int32_t source = gSource;
     if (origin != gOrigin) {
         gOrigin = origin;
         BeginSource();
         gMissed = 0;
     }
     const bool ok = DecodePayload(packet.Payload());
-    if (gSource != source) {
-        // A new source (another link or log, or the unit's clock gone back): the
-        // panels count its strokes afresh, and the stroke values they share, which
-        // the replay's status shows, hold none of the source before.
-        gStrokeCount = 0;
-        gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
-    }
     // A recording holds the unit's packets only, never a replayed log's.
     if (gLogOn && origin == kUnitLink)
         mBinIO::AppendPacket(packet.Framed);
@@ -445,10 +437,12 @@ QString LiveStatusText()
 
 QString ReplayStatusText()
 {
+    // The strokes counted on the samples played now, none before the panels count one.
+    const bool own = gSourceStrokes.Source == gSource;
     return QStringLiteral("SampleTime=") + NumText::Format(gSampleTime, QStringLiteral("000.00")) +
            QStringLiteral("s, Frequency=") + NumText::Format(gMeasFreq, QStringLiteral("000.000")) +
-           QStringLiteral("Hz, Strokes=") + NumText::Format(gStrokeCount, QStringLiteral("000")) +
-           QStringLiteral(", Rate=") + NumText::Format(gStrokeRate, QStringLiteral("000.0"));
+           QStringLiteral("Hz, Strokes=") + NumText::Format(own ? gSourceStrokes.Count : 0, QStringLiteral("000")) +
+           QStringLiteral(", Rate=") + NumText::Format(own ? gSourceStrokes.Rate : 0.0, QStringLiteral("000.0"));
 }
 
 } // namespace mComFast

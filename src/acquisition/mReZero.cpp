@@ -73,7 +73,7 @@ bool SaveSessionZeros(const std::vector<RowZero>& zeros)
     }
     mRefTable::ReZeroRefChannels();
     // The open panels read the channels with their new offsets.
-    mGlobData::ChannelsChanged();
+    mGlobData::TablesChanged();
     return mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
 }
 

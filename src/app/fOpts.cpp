@@ -929,7 +929,7 @@ bool fOpts::SaveMain()
     // The open panels take the key channel by its name, its threshold and the
     // seat and trunk channels as they are now.
     if (session)
-        mGlobData::ChannelsChanged();
+        mGlobData::TablesChanged();
     return true;
 }
 

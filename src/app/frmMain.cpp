@@ -1656,13 +1656,13 @@ void frmMain::ReplayEnded()
     setToolBarButton(5, QStringLiteral("Play Data"), kIdleColor);
 }
 
-void frmMain::ChannelsChanged()
+void frmMain::TablesChanged()
 {
     const QList<QMdiSubWindow*> list = mdiArea->subWindowList(QMdiArea::CreationOrder);
     QList<QPointer<QMdiSubWindow>> snapshot(list.begin(), list.end());
     for (const QPointer<QMdiSubWindow>& p : snapshot) {
         if (DataForm* f = p ? AsDataForm(p) : nullptr)
-            f->NewChannels();
+            f->NewTables();
     }
 }
 

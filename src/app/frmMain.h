@@ -104,7 +104,7 @@ public:
     void ReplayEnded() override;
     bool RecordingCarriedOn(const DataForm* closing) const override;
     // Every child window that takes samples takes its channels anew.
-    void ChannelsChanged() override;
+    void TablesChanged() override;
 
     QSerialPort* SerialPort() override { return MSComm1; }
     QTcpSocket* TcpSocket() override { return tcpServer; }

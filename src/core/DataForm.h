@@ -4,7 +4,7 @@
 // inherits this beside QWidget and sets or clears Tag as it starts and stops
 // taking data. The main window tells it when its samples start coming from
 // another source (the link, a replay, the unit after its clock went back),
-// and when the channel table changes.
+// and when a table of the session changes.
 #pragma once
 
 #include <QString>
@@ -36,9 +36,11 @@ public:
     // offers to start or stop one says now which it will do.
     virtual void RecordingChanged() {}
 
-    // The channel table changed (a table read at OK in SetUp > Calibration, a
-    // new session, a calibration saved ...): a window that took channels,
-    // their calibration or the key channel from it when it opened takes them
-    // anew, as a window opened now would; what it counted so far stays.
-    virtual void NewChannels() {}
+    // A table of the session changed (the channel table, the acquisition
+    // display table, the crew or the boat, in the table editor, a new session,
+    // the corrections, a calibration saved ...): each part of the window
+    // compares the rows it took (TakenRows) with the tables as they are now;
+    // a part whose rows differ takes them anew, as a window opened now would,
+    // and the others keep what they measured. What it counted so far stays.
+    virtual void NewTables() {}
 };

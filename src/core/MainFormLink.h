@@ -93,9 +93,9 @@ public:
     }
     // A replay ended, however (its end, its window closing, a recording the user chose over it).
     virtual void ReplayEnded() {}
-    // The channel table changed (mGlobData::ChannelsChanged): every child
-    // window that takes samples takes its channels anew.
-    virtual void ChannelsChanged() {}
+    // A table changed (mGlobData::TablesChanged): every child window that
+    // takes samples compares what it took with the tables as they are now.
+    virtual void TablesChanged() {}
     // The telemetry link controls: serial port, TCP socket, replay timer.
     virtual QSerialPort* SerialPort() { return nullptr; }
     virtual QTcpSocket* TcpSocket() { return nullptr; }

@@ -75,6 +75,8 @@ struct CrewRec {
     float AnkleFlexion = 0;
     float AnkleExtension = 0;
     float HipsToSeat = 0;
+
+    bool operator==(const CrewRec&) const = default;
 };
 
 struct ChannelRec {
@@ -105,6 +107,8 @@ struct ChannelRec {
     double Rdn = 0;
     QString SensorID;
     QString RefTabFN;
+
+    bool operator==(const ChannelRec&) const = default;
 };
 
 struct BoatRec {
@@ -139,6 +143,8 @@ struct BoatRec {
     float Reserved = 0;
     QString OarType;
     QString Comment;
+
+    bool operator==(const BoatRec&) const = default;
 };
 
 struct ViewRec {
@@ -163,6 +169,8 @@ struct ViewRec {
     QString Criteria;
     QString CritSTD;
     QString DiamFontXY;
+
+    bool operator==(const ViewRec&) const = default;
 };
 
 struct SampleRec {

@@ -74,11 +74,11 @@ void ResolveKeyChannels()
     ChannelCoefs(gH1Chan, gH1Coef0, gH1Coef1);
 }
 
-void ChannelsChanged()
+void TablesChanged()
 {
     ResolveKeyChannels();
     if (gMainForm)
-        gMainForm->ChannelsChanged();
+        gMainForm->TablesChanged();
 }
 
 void RenameSession(const QString& path, SessionRec& rec)

@@ -70,9 +70,10 @@ inline QString gSelSampleID;
 inline int32_t gSelSeat = 0;
 inline std::array<CalibrSensRec, 5> gCalibrSens{};
 
-// Results of the last stroke processing, and of the last stroke a live panel
-// counted: the replay's status and the live graphs' model read them. Each
-// panel counts its own strokes and leaves its count and rates here.
+// Results of the last stroke processing, written and read by processing
+// alone (a live panel keeps its own count and rates, and leaves for the
+// replay's status only mComFast::gSourceStrokes). The stroke row values
+// after them are also the ergometer panel's, each read just after it wrote.
 inline double gProcDuration = 0, gCycPeriod = 0, gCycPeriodSD = 0, gStrokeRate = 0, gStrokeRateSD = 0;
 inline int16_t gStrokeCount = 0;
 inline int32_t gBadStrokes = 0;
@@ -135,14 +136,15 @@ void ChannelCoefs(int16_t chan, double& q0, double& q1);
 // Looks up the key channel the session header names and the handle force "H1"
 // in the channel table: gKeyChan, gKeyCoef0, gKeyCoef1, gH1Chan, gH1Coef0,
 // gH1Coef1 (a channel the table lacks is -1). Called at start-up, by
-// ChannelsChanged and by every live panel as it starts.
+// TablesChanged and by every live panel as it starts.
 void ResolveKeyChannels();
-// The channel table, the key channel's name or the detection threshold
-// changed (OK in SetUp > Calibration or SetUp > Settings, a new session, a
-// channel renamed by the corrections, a calibration or re-zeroing saved):
-// the key channels are looked up again and the open windows that took
-// channels from the table take them anew (through the main window).
-void ChannelsChanged();
+// A table of the session or a value the live windows read changed (OK in
+// the table editor, in SetUp > Calibration or SetUp > Settings, a new or
+// edited session, the corrections, a calibration or re-zeroing saved, the
+// link's channel count): the key channels are looked up again and every open
+// window that takes samples compares what it took with the tables as they
+// are now, through the main window (DataForm::NewTables).
+void TablesChanged();
 // Stamps a new file title into a session record's name and the Source of its rows.
 void RenameSession(const QString& path, SessionRec& rec);
 // Channel number of the row with that parameter ID, -1 when absent.

@@ -1,9 +1,8 @@
 #include "live/StrokeTally.h"
 
-#include "core/mGlobData.h"
+#include "acquisition/mComFast.h"
 #include "core/mGlobFunc.h"
 
-#include <algorithm>
 #include <limits>
 
 bool StrokeTally::Stroke(double t)
@@ -32,9 +31,5 @@ bool StrokeTally::Stroke(double t, double period)
 
 void StrokeTally::Publish() const
 {
-    gStrokeCount = int16_t(std::min<int32_t>(Count, std::numeric_limits<int16_t>::max()));
-    gCycPeriod = Period;
-    gCycPeriodSD = PeriodSum;
-    gStrokeRate = Rate;
-    gStrokeRateSD = AverageRate;
+    mComFast::gSourceStrokes = {mComFast::gSource, Count, Rate};
 }

@@ -5,8 +5,7 @@
 // stroke counts, its cycle running from the stroke before. So no rate, and no
 // average, ever takes a period from the panel's opening or from the unit's
 // clock's zero, and panels on one source that find the same strokes show the
-// same count. Also the shared stroke values a panel leaves for the replay's
-// status.
+// same count. Also the figures a panel leaves for the replay's status.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +28,8 @@ struct StrokeTally {
     // The same for a panel that times its cycles by events of its own: a
     // counted stroke takes `period` as its cycle.
     bool Stroke(double t, double period);
-    // gStrokeCount (at most the largest 16-bit number), gCycPeriod,
-    // gCycPeriodSD (the sum of the cycles), gStrokeRate and gStrokeRateSD (the
-    // average rate) take them.
+    // The count and the last rate go to the replay's status as counted on the
+    // current sample's source (mComFast::gSourceStrokes); processing's stroke
+    // statistics are never written here.
     void Publish() const;
 };

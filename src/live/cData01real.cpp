@@ -58,13 +58,14 @@ void cData01real::InitViewID(int16_t VidN, int16_t LPlayMode)
 {
     cViewN = VidN;
     cPlayMode = LPlayMode;
-    if (VidN >= 0 && VidN < int(gSess.View1.size()))
-        cView = gSess.View1[std::size_t(VidN)];
+    Taken = {};
+    if (const ViewRec* row = Taken.View1(VidN))
+        cView = *row;
 
     // Colour numbers 1 to 8 pick the colour table's curve colours, 9 on wrap round, 0 the background.
     const int64_t idx = (int64_t(cView.Color) - 1) % 8 + 1;
     if (idx >= 0 && idx < int64_t(gRGBArr.size()))
-        cView.Color = gRGBArr[std::size_t(idx)];
+        cView.Color = int32_t(Taken.Value(gRGBArr[std::size_t(idx)]));
 
     cVals.fill(0);
 
@@ -72,8 +73,10 @@ void cData01real::InitViewID(int16_t VidN, int16_t LPlayMode)
     if (cHasArgs) {
         cNArgs = int16_t(std::min<qsizetype>(cArgs.size() - 1, std::numeric_limits<int16_t>::max()));
         cArgChans.assign(std::size_t(cNArgs) + 1, -1);
-        for (int i = 0; i <= cNArgs; ++i)
+        for (int i = 0; i <= cNArgs; ++i) {
             cArgChans[std::size_t(i)] = mGlobData::FindChannel(gSess.Calibr, cArgs[i]);
+            Taken.Channel(cArgChans[std::size_t(i)]);
+        }
     }
 
     cHasFuncs = mProcFuncs::SplitToStrings(cView.Functions, cFuncs);
@@ -95,11 +98,18 @@ void cData01real::InitViewID(int16_t VidN, int16_t LPlayMode)
     }
 
     if (cView.Oper >= 11 && cView.Oper <= 15) {
-        if (gSess.Crew.size() > 1)
-            cCrew = gSess.Crew[1];
-        if (gSess.Boat.size() > 1)
-            cBoat = gSess.Boat[1];
+        if (const CrewRec* c = Taken.Crew(1))
+            cCrew = *c;
+        if (const BoatRec* b = Taken.Boat(1))
+            cBoat = *b;
     }
+}
+
+bool cData01real::SameRows(const std::vector<std::unique_ptr<cData01real>>& a,
+                           const std::vector<std::unique_ptr<cData01real>>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x->Taken == y->Taken; });
 }
 
 // ---------------------------------------------------------------- scales

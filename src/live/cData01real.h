@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/SessionTypes.h"
+#include "core/TakenRows.h"
 
 #include <QPoint>
 #include <QString>
@@ -20,6 +21,7 @@
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PictureBox;
@@ -61,6 +63,9 @@ public:
     ViewRec cView;
     CrewRec cCrew;
     BoatRec cBoat;
+    // What InitViewID bound: the row, its colour, its arguments' channel rows,
+    // the crew's and boat's first rows for a figure.
+    TakenRows Taken;
 
     // Arguments: entry 0 the x value, 1 on the operands; their channels (-1 when none).
     QStringList cArgs;
@@ -111,6 +116,9 @@ public:
 
     // Binds "View1" row VidN of gSess. Set Parent first.
     void InitViewID(int16_t VidN, int16_t LPlayMode);
+    // Two panels' graphs, place by place, were bound to the same (their records), and are as many.
+    static bool SameRows(const std::vector<std::unique_ptr<cData01real>>& a,
+                         const std::vector<std::unique_ptr<cData01real>>& b);
     // Box, scales and text origin from the surface's size; then DrawScales.
     void SetScales();
     // Grid, axes and title (only while curves are switched on).

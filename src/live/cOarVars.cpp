@@ -28,40 +28,49 @@ double cOarVars::rawEntry(int16_t i)
 void cOarVars::InitVars(int16_t SeatN, int16_t Side)
 {
     cSeat = SeatN;
+    Taken = {};
 
-    for (int r = 1; r <= UBound(gSess.Boat); ++r) {
-        const BoatRec& b = gSess.Boat[std::size_t(r)];
-        if (b.Seat != SeatN)
-            continue;
-        Inboard = b.OarInboard;
-        OarLen = b.OarLength;
-        // Pin to handle grip and pin to blade centre, from the table's overall lengths.
-        if (b.Side == 1 || b.Side == 2) {
-            Inboard -= 0.13;
-            OarLen -= 0.15 + double(b.BladeLength) / 2;
-        } else if (b.Side == 3 || b.Side == 4) {
-            Inboard -= 0.04;
-            OarLen -= 0.06 + double(b.BladeLength) / 2;
-        }
-    }
-
+    // The seat's boat row (the last that names it), its angle channel and its
+    // force channel (the last of each kind), taken through the record.
+    int boatRow = 0, angleRow = 0, forceRow = 0;
+    for (int r = 1; r <= UBound(gSess.Boat); ++r)
+        if (gSess.Boat[std::size_t(r)].Seat == SeatN)
+            boatRow = r;
     for (int r = 1; r <= UBound(gSess.Calibr); ++r) {
         const ChannelRec& c = gSess.Calibr[std::size_t(r)];
         if (c.Seat != SeatN || (Side >= 3 && c.Side != Side) || c.ParamID.isEmpty())
             continue;
         const QChar kind = c.ParamID.at(0);
-        if (kind == QLatin1Char('A')) {
-            AngleCh = int16_t(r);
-            AngleQ0 = c.Q0;
-            AngleQ1 = c.Q1;
-            cSide = c.Side;
-        } else if (kind == QLatin1Char('H') || kind == QLatin1Char('G')) {
-            ForceCh = int16_t(r);
-            ForceQ0 = TableForceQ0 = c.Q0;
-            ForceQ1 = c.Q1;
-            // Gate force by the lever rule; 0 (no usable force) when the levers leave no outboard.
-            mForceFactor = kind == QLatin1Char('H') ? 1.0 : mGlobFunc::SafeDiv(OarLen, OarLen - Inboard);
+        if (kind == QLatin1Char('A'))
+            angleRow = r;
+        else if (kind == QLatin1Char('H') || kind == QLatin1Char('G'))
+            forceRow = r;
+    }
+
+    if (const BoatRec* b = boatRow > 0 ? Taken.Boat(boatRow) : nullptr) {
+        Inboard = b->OarInboard;
+        OarLen = b->OarLength;
+        // Pin to handle grip and pin to blade centre, from the table's overall lengths.
+        if (b->Side == 1 || b->Side == 2) {
+            Inboard -= 0.13;
+            OarLen -= 0.15 + double(b->BladeLength) / 2;
+        } else if (b->Side == 3 || b->Side == 4) {
+            Inboard -= 0.04;
+            OarLen -= 0.06 + double(b->BladeLength) / 2;
         }
+    }
+    if (const ChannelRec* c = angleRow > 0 ? Taken.Channel(angleRow) : nullptr) {
+        AngleCh = int16_t(angleRow);
+        AngleQ0 = c->Q0;
+        AngleQ1 = c->Q1;
+        cSide = c->Side;
+    }
+    if (const ChannelRec* c = forceRow > 0 ? Taken.Channel(forceRow) : nullptr) {
+        ForceCh = int16_t(forceRow);
+        ForceQ0 = c->Q0;
+        ForceQ1 = c->Q1;
+        // Gate force by the lever rule; 0 (no usable force) when the levers leave no outboard.
+        mForceFactor = c->ParamID.at(0) == QLatin1Char('H') ? 1.0 : mGlobFunc::SafeDiv(OarLen, OarLen - Inboard);
     }
 
     mArcPerDeg = Inboard * kRadPerDeg;
@@ -88,8 +97,10 @@ void cOarVars::CalcData()
             // With no usable force the correction would only pile up, so the calibration is left alone.
             if (mRecovCnt > 0 && mForceFactor != 0) {
                 ForceQ0 += kRecoveryForce - mRecovSum / mRecovCnt;
-                if (gDoReZero > 0 && ForceCh >= 1 && ForceCh <= UBound(gSess.Calibr))
-                    gSess.Calibr[std::size_t(ForceCh)].Q0 = TableForceQ0 = ForceQ0;
+                if (gDoReZero > 0 && ForceCh >= 1 && ForceCh <= UBound(gSess.Calibr)) {
+                    gSess.Calibr[std::size_t(ForceCh)].Q0 = ForceQ0;
+                    Taken.Rewritten(ForceCh);
+                }
             }
             mRecovSum = 0;
             mRecovCnt = 0;
@@ -130,15 +141,6 @@ void cOarVars::CalcData()
     mPrevAngle = A;
     mPrevForce = F;
     mPrevDA = dA;
-}
-
-bool cOarVars::SameChannels(const cOarVars& fresh) const
-{
-    // The oar's own force correction is no change of the table: its Q0 is compared as the table held it.
-    return cSeat == fresh.cSeat && cSide == fresh.cSide && AngleCh == fresh.AngleCh && ForceCh == fresh.ForceCh &&
-           AngleQ0 == fresh.AngleQ0 && AngleQ1 == fresh.AngleQ1 && ForceQ1 == fresh.ForceQ1 &&
-           TableForceQ0 == fresh.TableForceQ0 && Inboard == fresh.Inboard && OarLen == fresh.OarLen &&
-           mForceFactor == fresh.mForceFactor;
 }
 
 void cOarVars::CalcAverages()

@@ -14,6 +14,7 @@
 // here draws; members are open so the panel and tests can read them.
 #pragma once
 
+#include "core/TakenRows.h"
 #include "live/StrokeTally.h"
 
 #include <array>
@@ -31,7 +32,9 @@ public:
     int16_t ForceCh = 0;
     double AngleQ0 = 0, AngleQ1 = 0;
     double ForceQ0 = 0, ForceQ1 = 0; // ForceQ0 is corrected on every recovery
-    double TableForceQ0 = 0;         // the force channel's Q0 as the channel table held it last
+    // The rows the oar was set up from: its boat row and its angle and force
+    // channel rows (the force row as the oar's own corrections left it).
+    TakenRows Taken;
     double CatchA = 0;     // value 0
     double FinishA = 0;    // value 1
     double TotalA = 0;     // value 2
@@ -48,14 +51,12 @@ public:
     double GetLastVal(int16_t i) const;
     double GetAverVal(int16_t i) const;
     // Levers and channels of the seat from gSess; Side 3 or 4 picks that scull side, below 3 any side.
+    // Call it once, on a new oar.
     void InitVars(int16_t SeatN, int16_t Side);
     // One sample of the current sample row gRawRow.
     void CalcData();
     // Stores the seven values as the last stroke's and updates their averages.
     void CalcAverages();
-    // True when `fresh`, set up by InitVars from the channel table as it is
-    // now, finds the same channels, calibration and levers as this oar did.
-    bool SameChannels(const cOarVars& fresh) const;
 
     // Current sample.
     double mAngle = 0, mForce = 0, mTime = 0;

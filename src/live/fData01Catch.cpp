@@ -282,17 +282,24 @@ void fData01Catch::Form_Load()
     InitLabels();
 }
 
-void fData01Catch::makeViews()
+std::vector<std::unique_ptr<cData01real>> fData01Catch::newViews()
 {
-    mViews.clear();
+    std::vector<std::unique_ptr<cData01real>> views;
     for (std::size_t r = 0; r < gSess.View1.size(); ++r) {
         auto v = std::make_unique<cData01real>();
         v->Parent = PB;
         v->Strokes = &mF.Strokes;
         v->InitViewID(int16_t(r), mPlayMode);
-        v->SetScales();
-        mViews.push_back(std::move(v));
+        views.push_back(std::move(v));
     }
+    return views;
+}
+
+void fData01Catch::makeViews()
+{
+    mViews = newViews();
+    for (auto& v : mViews)
+        v->SetScales();
 }
 
 void fData01Catch::openFactors()
@@ -304,16 +311,28 @@ void fData01Catch::openFactors()
     KeyNote::Show(lbKeyNote, mF.KeyMissing);
 }
 
-void fData01Catch::NewChannels()
+void fData01Catch::NewTables()
 {
-    // The handle, seat and trunk channels as the table has them now, and the
-    // graphs' channels; counts, averages and marks stay.
+    // The measuring and the graphs compare what they took with the tables as
+    // they are now (the measuring starts again on other rows); counts,
+    // averages and marks stay.
     mF.TakeChannels();
     KeyNote::Show(lbKeyNote, mF.KeyMissing);
+    const bool same = cData01real::SameRows(mViews, newViews());
+    if (same && mLiveStroke::TargetCurve(PB->ScaleWidth(), PB->ScaleHeight()) == mTargPts)
+        return;
+    // The graph area is drawn again, with the graphs of other rows afresh and
+    // the target curve as it is now.
     PB->Cls();
-    mPrevP = mCurP = 0;
-    mNextP = 1;
-    makeViews();
+    if (!same) {
+        mPrevP = mCurP = 0;
+        mNextP = 1;
+        makeViews();
+    } else {
+        for (auto& v : mViews)
+            v->DrawScales();
+    }
+    InitTargCurves();
     DrawTargets();
 }
 
@@ -453,7 +472,8 @@ void fData01Catch::DrawData()
         mF.StyleNew = false;
         if (mF.Strokes.Count > 0) {
             mF.StyleSum += rsf;
-            mF.StyleAverage = mF.StyleSum / mF.Strokes.Count;
+            ++mF.StyleCount;
+            mF.StyleAverage = mF.StyleSum / mF.StyleCount;
             setColour(lbRSF[1], mFactors::StyleColour(mF.StyleAverage, gRSFLow, gRSFHigh));
             setText(lbRSF[1], NumText::Format(mF.StyleAverage, QStringLiteral("0.0")));
         }

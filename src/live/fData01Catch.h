@@ -60,7 +60,7 @@ public:
     // Samples from another source (a replay started): time, factors, counts,
     // averages, marks and graphs start again, as in a panel just opened.
     void NewSource() override;
-    void NewChannels() override;
+    void NewTables() override;
     // Open, it carries a running recording on.
     bool CarriesRecording() const override { return !mClosed; }
     void CheckFactors();
@@ -120,7 +120,9 @@ protected:
 private:
     void buildControls();
     void Form_Load();
-    // One graph per "View1" row on the graph area, as the panel opens.
+    // One graph per "View1" row on the graph area, as the panel opens
+    // (makeViews, which scales them) or for comparing.
+    std::vector<std::unique_ptr<cData01real>> newViews();
     void makeViews();
     // The measurement's state as the panel opens, on the bars as laid out.
     void openFactors();

@@ -54,6 +54,22 @@ uint32_t curveColour(int i)
     return i >= 0 && i < int(gRGBArr.size()) ? uint32_t(gRGBArr[std::size_t(i)]) & 0xFFFFFF : 0;
 }
 
+// What the table's layout is made from: the session's boat type and the
+// number of seats its crew table has.
+struct Layout {
+    TakenRows Rows;
+    QString BoatType;
+    int16_t Seats = 0;
+};
+
+Layout currentLayout()
+{
+    Layout l;
+    l.BoatType = l.Rows.Text(gSess.Sess.BoatType);
+    l.Seats = int16_t(l.Rows.Value(std::max(0, UBound(gSess.Crew))));
+    return l;
+}
+
 } // namespace
 
 QLabel* fData01Coach::newLabel(const QString& name, const QString& caption, const QRect& at)
@@ -179,8 +195,10 @@ fData01Coach::fData01Coach(QWidget* parent) : QWidget(parent)
     // 3. to 5. Steps, boat, oars, rows, targets and columns.
     mColW = 1.2 * kVarName0.width();
     mRowH = 1.2 * kSeatName0.height();
-    mBoatType = gSess.Sess.BoatType;
-    mSeatN = int16_t(std::max(0, UBound(gSess.Crew)));
+    Layout layout = currentLayout();
+    mLayout = std::move(layout.Rows);
+    mBoatType = layout.BoatType;
+    mSeatN = layout.Seats;
     SetupOars();
     InitNameLabs();
     AdjustTargets();
@@ -369,19 +387,46 @@ void fData01Coach::DrawData()
     }
 }
 
-void fData01Coach::NewChannels()
+void fData01Coach::NewTables()
 {
-    // The key channel and each oar's channels as the table has them now; the
-    // count, the time and the cells' last texts stay, and so does every oar
-    // whose channels, calibration and levers are as they were, with its values.
+    // The key channel, the layout, each oar's rows and the crew's names as the
+    // tables have them now; the count, the time and the cells' last texts stay,
+    // and so does every oar whose rows are as they were, with its values.
     mStroke.TakeChannel();
     KeyNote::Show(lbKeyNote, mStroke.mKey.mKeyBad);
-    placeCommands();
+    Layout layout = currentLayout();
+    if (layout.Rows != mLayout) {
+        mLayout = std::move(layout.Rows);
+        mBoatType = layout.BoatType;
+        mSeatN = layout.Seats;
+        relayOut();
+        return;
+    }
     std::vector<std::unique_ptr<cOarVars>> before = std::move(mOars);
     SetupOars();
     for (std::size_t k = 0; k < mOars.size() && k < before.size(); ++k)
-        if (before[k]->SameChannels(*mOars[k]))
+        if (before[k]->Taken == mOars[k]->Taken)
             mOars[k] = std::move(before[k]);
+    InitNameLabs();
+    placeCommands();
+}
+
+void fData01Coach::relayOut()
+{
+    for (QLabel* l : lbSeatName)
+        l->hide();
+    // A cell stands where its row and column put it when it was made: with
+    // another number of rows they are made again, all but the first.
+    for (std::size_t k = 1; k < lbV.size(); ++k)
+        delete lbV[k];
+    lbV.resize(1);
+    lbV[0]->clear();
+    lbV[0]->hide();
+    SetupOars();
+    InitNameLabs();
+    AdjustTargets();
+    InitDataLabs();
+    placeCommands();
 }
 
 void fData01Coach::NewSource()

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/DataForm.h"
+#include "core/TakenRows.h"
 #include "live/cOarVars.h"
 #include "live/mLiveStroke.h"
 
@@ -40,7 +41,7 @@ public:
     void NewSource() override;
     // The logging button's caption follows the recording: start or stop.
     void RecordingChanged() override;
-    void NewChannels() override;
+    void NewTables() override;
     // Open, it carries a running recording on.
     bool CarriesRecording() const override { return !mClosed; }
     // True when a stroke was detected at this sample.
@@ -53,6 +54,8 @@ public:
     int16_t mScullMode = 0;
     QString mBoatType;
     int16_t mSeatN = 0;
+    // What the boat type and the number of seats were taken from.
+    TakenRows mLayout;
     bool mIsScull = false;
     std::vector<std::unique_ptr<cOarVars>> mOars;
     int16_t mOarN = 0;
@@ -99,6 +102,9 @@ protected:
 
 private:
     void SetupOars();
+    // Another boat type or number of seats: the rows, their names and cells
+    // laid out again, every oar anew.
+    void relayOut();
     void showValues(int row, const cOarVars& a, const cOarVars* b);
     void placeCommands();
     // The key channel looked up again, and the stroke detection started afresh.

@@ -159,6 +159,7 @@ void fData01RP3::Form_Load()
     // looked up again.
     gDTcur = gDT;
     mGlobData::ResolveKeyChannels();
+    mRows = mErgoStroke::TakenChannels();
     KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
     mComFast::OpenDataPort(*MSComm1);
     // Samples that reach it through the main window's link (its timer takes them) keep that port open too.
@@ -171,28 +172,42 @@ void fData01RP3::Form_Load()
     Form_Paint();
 }
 
-void fData01RP3::makeViews()
+std::vector<std::unique_ptr<cData01real>> fData01RP3::newViews()
 {
-    mViews.clear();
+    std::vector<std::unique_ptr<cData01real>> views;
     for (std::size_t r = 0; r < gSess.View1.size(); ++r) {
         auto v = std::make_unique<cData01real>();
         v->Parent = Picture1;
         v->Strokes = &mStroke.Strokes;
         v->InitViewID(int16_t(r), kLiveViews);
-        mViews.push_back(std::move(v));
+        views.push_back(std::move(v));
     }
+    return views;
 }
 
-void fData01RP3::NewChannels()
+void fData01RP3::makeViews()
 {
-    // Key values and drive sums of another channel or calibration are not
-    // compared with the new ones; the count and the time of the last finish stay.
-    const StrokeTally strokes = mStroke.Strokes;
-    mStroke = {};
-    mStroke.Strokes = strokes;
-    mCatch = {};
+    mViews = newViews();
+}
+
+void fData01RP3::NewTables()
+{
     KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
-    makeViews();
+    // Key values and drive sums of other rows (another channel, calibration
+    // or channel count) are not compared with the new ones; the count and the
+    // time of the last finish stay.
+    TakenRows rows = mErgoStroke::TakenChannels();
+    if (rows != mRows) {
+        mRows = std::move(rows);
+        const StrokeTally strokes = mStroke.Strokes;
+        mStroke = {};
+        mStroke.Strokes = strokes;
+        mCatch = {};
+    }
+    auto views = newViews();
+    if (cData01real::SameRows(mViews, views))
+        return;
+    mViews = std::move(views);
     mPrevP = mCurP = 0;
     mNextP = 1;
     Form_Paint();

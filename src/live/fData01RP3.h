@@ -49,7 +49,7 @@ public:
     // One new sample of gRawRow: strokes, labels, graphs, catch.
     void DrawData() override;
     // The key channel as the table has it now, and the graphs' channels; the count goes on.
-    void NewChannels() override;
+    void NewTables() override;
     // Open, it carries a running recording on.
     bool CarriesRecording() const override { return !mClosed; }
     bool CheckCycle();
@@ -104,12 +104,15 @@ private:
     void Form_Paint();
     void Form_Resize();
     void setPrompt();
-    // One graph per "View1" row.
+    // One graph per "View1" row, as the panel opens (makeViews) or for comparing.
+    std::vector<std::unique_ptr<cData01real>> newViews();
     void makeViews();
 
     std::vector<std::unique_ptr<cData01real>> mViews;
     mErgoStroke::ErgStroke mStroke;
     mErgoStroke::ErgCatch mCatch;
+    // The rows the stroke and catch detection stand on.
+    TakenRows mRows;
     double mCatchFactor = 0;
     PacketFramer mFramer;
     int32_t mSeenPackets = 0;

@@ -114,25 +114,37 @@ void fData01real::findSeat()
     }
 }
 
-void fData01real::takeSeat()
+bool fData01real::takeSeat()
 {
-    mSeatBad = gSeatChan < 1 || gSeatChan > gSess.Main.ChanCount || gSeatChan > UBound(gSess.Calibr);
+    TakenRows rows;
+    const ChannelRec* seat = rows.Channel(gSeatChan);
+    const double channels = rows.Value(gSess.Main.ChanCount);
+    mSeatBad = !seat || gSeatChan > channels;
     if (!mSeatBad) {
-        mSeatQ1 = gSess.Calibr[std::size_t(gSeatChan)].Q1;
-        mSeatQ0 = gSess.Calibr[std::size_t(gSeatChan)].Q0;
+        mSeatQ1 = seat->Q1;
+        mSeatQ0 = seat->Q0;
     }
+    const bool changed = rows != mSeatRows;
+    mSeatRows = std::move(rows);
+    return changed;
 }
 
-void fData01real::makeViews()
+std::vector<std::unique_ptr<cData01real>> fData01real::newViews()
 {
-    mViews.clear();
+    std::vector<std::unique_ptr<cData01real>> views;
     for (int r = 0; r < int(gSess.View1.size()); ++r) {
         auto v = std::make_unique<cData01real>();
         v->Parent = this;
         v->Strokes = &mStroke.mTally;
         v->InitViewID(int16_t(r), mPlayMode);
-        mViews.push_back(std::move(v));
+        views.push_back(std::move(v));
     }
+    return views;
+}
+
+void fData01real::makeViews()
+{
+    mViews = newViews();
 }
 
 void fData01real::placeLabels()
@@ -220,17 +232,25 @@ void fData01real::DrawData()
     mLiveStroke::AdvanceRing(mPrevP, mCurP, mNextP);
 }
 
-void fData01real::NewChannels()
+void fData01real::NewTables()
 {
-    // The graphs find their channels again, the stroke detection takes the key
-    // channel as it is now; the count goes on.
-    makeViews();
+    // The stroke detection, the seat and the graphs compare what they took
+    // with the tables as they are now; the count goes on. The seat channel
+    // setting stays the user's (SetUp > Settings may just have set it).
     mStroke.TakeChannel();
     KeyNote::Show(lbKeyNote, mStroke.mKeyBad);
-    // The seat channel setting stays the user's (SetUp > Settings may just have set it).
-    takeSeat();
-    mRSFArmed = false;
-    mPrevP = mCurP = mNextP = 0;
+    if (takeSeat())
+        mRSFArmed = false;
+    auto views = newViews();
+    const bool same = cData01real::SameRows(mViews, views);
+    if (same && mLiveStroke::TargetCurve(ScaleWidth(), ScaleHeight()) == mTargPts)
+        return;
+    // Graphs of other rows (or other channels, colours, crew or boat) start
+    // afresh; the surface is drawn again, with the target curve as it is now.
+    if (!same) {
+        mViews = std::move(views);
+        mPrevP = mCurP = mNextP = 0;
+    }
     Form_Resize();
 }
 

@@ -48,7 +48,7 @@ public:
     // stroke count and rate, and the graphs start again, as in a panel just
     // opened, whatever other panels counted.
     void NewSource() override;
-    void NewChannels() override;
+    void NewTables() override;
     // Open, it carries a running recording on.
     bool CarriesRecording() const override { return !mClosed; }
     // True when a stroke starts at this sample.
@@ -65,6 +65,7 @@ public:
     mLiveStroke::RowerStroke mStroke;
     double mSeatQ1 = 0, mSeatQ0 = 0;
     bool mSeatBad = true;
+    TakenRows mSeatRows;
     double mRSFLevel = 0;
     std::vector<QPoint> mTargPts;
     int16_t mTargN = -1;
@@ -92,12 +93,14 @@ private:
     // The key channel looked up again, and the stroke detection started on it.
     void openStroke();
     void placeLabels();
-    // One graph per "View1" row, as the panel opens.
+    // One graph per "View1" row, as the panel opens (makeViews) or for comparing.
+    std::vector<std::unique_ptr<cData01real>> newViews();
     void makeViews();
     // The seat channel: the first row of the channel table but the last whose ID begins with "S".
     void findSeat();
-    // The seat channel's linear calibration, when the session has it.
-    void takeSeat();
+    // The seat channel's linear calibration, when the session has it; true
+    // when its row (or the channel) is not the one taken before.
+    bool takeSeat();
 
     QImage mPicture;
     bool mPlaced = false;

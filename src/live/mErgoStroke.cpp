@@ -129,4 +129,14 @@ bool ErgCatch::CheckCatch()
     return false;
 }
 
+TakenRows TakenChannels()
+{
+    TakenRows rows;
+    rows.Channel(gKeyChan);
+    rows.Channel(gH1Chan);
+    rows.Channel(gSeatChan);
+    rows.Value(gSess.Main.ChanCount);
+    return rows;
+}
+
 } // namespace mErgoStroke

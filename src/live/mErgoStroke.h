@@ -1,13 +1,14 @@
 // What the ergometer panel computes per new sample, kept free of widgets so
 // tests call it directly: stroke detection on the key channel (a catch at a
 // minimum of the key value, a stroke at its maximum) with the work, impulse
-// and peak force of the handle force "H1" over the drive and the shared stroke
+// and peak force of the handle force "H1" over the drive and the stroke
 // values it leaves at every stroke; and the catch factor, the time from the
 // handle's catch to the seat's, each catch timed where the velocity crosses
 // zero between two samples.
 #pragma once
 
 #include "core/KeyRuns.h"
+#include "core/TakenRows.h"
 #include "live/StrokeTally.h"
 
 #include <cstdint>
@@ -17,10 +18,8 @@ namespace mErgoStroke {
 // Stroke detection. At a finish (a maximum of the key value two values back,
 // rising before, falling after, on the key values as KeyRuns gives them: a
 // turn timed at the last sample of its run) it counts the stroke in its own
-// count (StrokeTally: the first finish only starts it), leaves the count in
-// gStrokeCount, the period in gCycPeriod, the running total of periods in
-// gCycPeriodSD, the rate in gStrokeRate and the average rate in gStrokeRateSD,
-// sets gDriveT, gStrLength, gRecovT, gPower, gMaxFT (from the catch) and
+// count (StrokeTally: the first finish only starts it), leaves the count and
+// the rate for the replay's status (StrokeTally::Publish), sets gDriveT, gStrLength, gRecovT, gPower, gMaxFT (from the catch) and
 // gAverForce, and leaves gMaxForce, gImpulse and gWPS at 0 for the next
 // stroke. The drive's peak force, impulse and work are summed here, not in
 // the shared values, which processing also writes. A drive whose catch was
@@ -61,5 +60,10 @@ struct ErgCatch {
     // Factor holds the seat's lag behind the handle.
     bool CheckCatch();
 };
+
+// What ErgStroke and ErgCatch read of the tables on every sample (the key,
+// "H1" and seat channel rows and the session's channel count): a panel whose
+// rows changed starts their key values and drive sums again.
+TakenRows TakenChannels();
 
 } // namespace mErgoStroke

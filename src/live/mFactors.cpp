@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <vector>
 
 namespace mFactors {
@@ -62,25 +61,24 @@ bool ChannelUsable(int chan)
            std::size_t(chan) < gSess.Calibr.size();
 }
 
-bool OutOfCount(int chan) { return chan < 1 || chan > gSess.Main.ChanCount; }
-
-// A value of the key channel in its own unit as handle travel: an oar angle in
-// degrees becomes metres on its lever; a channel that measures travel keeps it.
-double OnLever(int chan, double value)
+// A value of the key channel (its row, when the table has it) in its own unit
+// as handle travel: an oar angle in degrees becomes metres on its lever; a
+// channel that measures travel keeps it.
+double OnLever(const ChannelRec* c, double value)
 {
-    if (chan < 1 || std::size_t(chan) >= gSess.Calibr.size())
-        return value;
-    const ChannelRec& c = gSess.Calibr[std::size_t(chan)];
-    return c.Mode == 1 ? value * c.Lever * kDegToRad : value;
+    return c && c->Mode == 1 ? value * c->Lever * kDegToRad : value;
 }
 
-void CopyCalibration(int chan, double& q0, double& q1)
+double OnLever(int chan, double value)
 {
-    q0 = q1 = 0;
-    if (chan >= 1 && std::size_t(chan) < gSess.Calibr.size()) {
-        q0 = gSess.Calibr[std::size_t(chan)].Q0;
-        q1 = gSess.Calibr[std::size_t(chan)].Q1;
-    }
+    return OnLever(chan >= 1 && std::size_t(chan) < gSess.Calibr.size() ? &gSess.Calibr[std::size_t(chan)] : nullptr,
+                   value);
+}
+
+void CopyCalibration(const ChannelRec* c, double& q0, double& q1)
+{
+    q0 = c ? c->Q0 : 0;
+    q1 = c ? c->Q1 : 0;
 }
 
 } // namespace
@@ -184,24 +182,26 @@ void FactorBar::SetZone(double low, double high, double marg)
 void CatchFactors::TakeChannels()
 {
     using namespace mTargets;
-    const auto taken = [this] {
-        return std::make_tuple(ThresholdLevel, KeyQ0, KeyQ1, SeatQ0, SeatQ1, TrunkQ0, TrunkQ1, KeyMissing,
-                               SeatMissing, TrunkMissing, KeyChan, SeatChan, TrunkChan);
-    };
-    const auto before = taken();
+    TakenRows rows;
+    const ChannelRec* key = rows.Channel(gKeyChan);
+    const ChannelRec* seat = rows.Channel(gSeatChan);
+    const ChannelRec* trunk = rows.Channel(gTrunkChan);
+    const double channels = rows.Value(gSess.Main.ChanCount);
     // The session's threshold is in the key channel's unit; the handle is compared in metres.
-    ThresholdLevel = OnLever(gKeyChan, double(gSess.Main.Threshold));
-    CopyCalibration(gKeyChan, KeyQ0, KeyQ1);
-    CopyCalibration(gSeatChan, SeatQ0, SeatQ1);
-    CopyCalibration(gTrunkChan, TrunkQ0, TrunkQ1);
-    KeyMissing = OutOfCount(gKeyChan);
-    SeatMissing = OutOfCount(gSeatChan);
-    TrunkMissing = OutOfCount(gTrunkChan);
+    ThresholdLevel = OnLever(key, rows.Value(gSess.Main.Threshold));
+    CopyCalibration(key, KeyQ0, KeyQ1);
+    CopyCalibration(seat, SeatQ0, SeatQ1);
+    CopyCalibration(trunk, TrunkQ0, TrunkQ1);
+    const auto outOfCount = [channels](int chan) { return chan < 1 || chan > channels; };
+    KeyMissing = outOfCount(gKeyChan);
+    SeatMissing = outOfCount(gSeatChan);
+    TrunkMissing = outOfCount(gTrunkChan);
     KeyChan = gKeyChan;
     SeatChan = gSeatChan;
     TrunkChan = gTrunkChan;
-    if (taken() != before)
+    if (rows != Rows)
         restartMeasuring();
+    Rows = std::move(rows);
 }
 
 void CatchFactors::restartMeasuring()
@@ -212,6 +212,7 @@ void CatchFactors::restartMeasuring()
     CurT = PrevT = 0;
     HasSample = false;
     HandleCatchPending = SeatCatchPending = TrunkPending = FinishPending = false;
+    CatchTaken = FinishTaken = false;
     SeatCaught = false;
     NewStroke = false;
 }
@@ -323,6 +324,7 @@ void CatchFactors::CheckFactors()
         if (!HandleS.PositionAt(at, HandleAtCatch))
             return;
         HandleCatchT = at;
+        CatchTaken = true;
         HandleCatchPending = true;
         TrunkPending = false;
         FinishPending = false;
@@ -337,10 +339,11 @@ void CatchFactors::CheckFactors()
         MaxSeatTravel = seatTravel;
 
     // Style factor: once per drive, when the handle has travelled the threshold.
+    bool styleTaken = false;
     if (hv > 0 && SeatCaught && handleTravel >= ThresholdTravel) {
         StyleFactor = 100 * mGlobFunc::SafeDiv(seatTravel, handleTravel);
         SeatCaught = false;
-        StyleNew = true;
+        StyleNew = styleTaken = true;
     }
 
     // Trunk reversal.
@@ -356,13 +359,21 @@ void CatchFactors::CheckFactors()
         FinishPending = true;
         if (!HandleS.PositionAt(HandleFinishT, HandleAtFinish))
             return;
+        FinishTaken = true;
     }
+    // A stroke event parts the catches found before it from those after it;
+    // a pair whose second catch was found at this very sample lies whole
+    // before it, and still gives its catch factor.
+    const auto partCatches = [&] {
+        if (HandleCatchPending && SeatCatchPending && (handleCatch || seatCatch))
+            return;
+        HandleCatchPending = false;
+        SeatCatchPending = false;
+    };
     if (gKeyMode == 3) {
         NewStroke = handleFinish;
-        if (handleFinish) {
-            HandleCatchPending = false;
-            SeatCatchPending = false;
-        }
+        if (handleFinish)
+            partCatches();
     }
 
     // Threshold crossings of the handle position, between two samples read.
@@ -370,16 +381,18 @@ void CatchFactors::CheckFactors()
         const bool crossed = stepped && (gKeyMode == 0 ? (HandleP[4] > ThresholdLevel && HandleP[5] <= ThresholdLevel)
                                                        : (HandleP[4] < ThresholdLevel && HandleP[5] >= ThresholdLevel));
         NewStroke = crossed;
-        if (crossed) {
-            HandleCatchPending = false;
-            SeatCatchPending = false;
-        }
+        if (crossed)
+            partCatches();
     }
 
     if (NewStroke) {
-        StrokeLength = HandleAtFinish - HandleAtCatch;
-        if (gRSFmode == 0)
-            ThresholdTravel = StrokeLength * gRSFval0;
+        // A length needs a catch and a finish found: a position never found
+        // (0) would set the threshold travel anywhere, down to nothing.
+        if (CatchTaken && FinishTaken) {
+            StrokeLength = HandleAtFinish - HandleAtCatch;
+            if (gRSFmode == 0)
+                ThresholdTravel = StrokeLength * gRSFval0;
+        }
         StrokeSeatTravel = MaxSeatTravel;
         MaxSeatTravel = 0;
         // The cycle runs from the finish remembered at the stroke event before
@@ -389,7 +402,7 @@ void CatchFactors::CheckFactors()
         LastStrokeFinishT = HandleFinishT;
         LastFinishFound = FinishFound;
         const bool counted = Strokes.Stroke(CurT, period);
-        // The shared counters the replay status shows start again with this panel's first stroke.
+        // The figures the replay's status shows start again with this panel's first stroke.
         Strokes.Publish();
         if (counted) {
             Shown.StrokeN = NumText::Format(Strokes.Count, QStringLiteral("000"));
@@ -402,7 +415,11 @@ void CatchFactors::CheckFactors()
         }
         MaxHandleVel = 0;
         MaxSeatVel = 0;
-        StyleNew = false;
+        // A style factor not shown is not carried into the new stroke; one
+        // taken at this very sample (the threshold travel reached as the
+        // handle crosses the key threshold) is the drive's own.
+        if (!styleTaken)
+            StyleNew = false;
     }
 
     // Catch factor: seat catch against handle catch of the same stroke.

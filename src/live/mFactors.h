@@ -8,6 +8,7 @@
 // the label texts, colours and mark positions from Display.
 #pragma once
 
+#include "core/TakenRows.h"
 #include "live/StrokeTally.h"
 
 #include <QString>
@@ -102,8 +103,11 @@ struct CatchFactors {
     double KeyQ0 = 0, KeyQ1 = 0, SeatQ0 = 0, SeatQ1 = 0, TrunkQ0 = 0, TrunkQ1 = 0;
     double ThresholdLevel = 0;
     bool KeyMissing = false, SeatMissing = false, TrunkMissing = false;
-    // The channels taken (gKeyChan, gSeatChan, gTrunkChan as they were).
+    // The channels taken (gKeyChan, gSeatChan, gTrunkChan as they were), and
+    // what the measuring was set up from: their rows, the session's threshold
+    // and channel count.
     int16_t KeyChan = 0, SeatChan = 0, TrunkChan = 0;
+    TakenRows Rows;
 
     // Windows of the last samples, slots 1 to 5 used, slot 5 newest.
     std::array<double, 6> T{}, HandleP{}, SeatP{}, TrunkP{};
@@ -117,6 +121,9 @@ struct CatchFactors {
     double SeatCatchT = 0, HandleCatchT = 0, TrunkRevT = 0, HandleFinishT = 0;
     bool HandleCatchPending = false, SeatCatchPending = false, TrunkPending = false, FinishPending = false;
     double HandleAtCatch = 0, SeatAtCatch = 0, HandleAtFinish = 0;
+    // The handle's catch and finish positions were found since the measuring
+    // (re)started: only then do they give a stroke length.
+    bool CatchTaken = false, FinishTaken = false;
 
     double MaxHandleVel = 0, MaxSeatVel = 0, MaxSeatTravel = 0;
     double StrokeLength = 0, StrokeSeatTravel = 0;
@@ -125,7 +132,11 @@ struct CatchFactors {
     bool SeatCaught = false;
     double StyleFactor = 0;
     bool StyleNew = false;
+    // The style factors shown since the first counted stroke: their sum,
+    // number and mean (a drive's style factor may come just before or just
+    // after the stroke event that counts it, so their number is not the count).
     double StyleSum = 0, StyleAverage = 0;
+    int32_t StyleCount = 0;
 
     // A handle finish was found since the panel opened (HandleFinishT is one);
     // the finish time remembered at the last stroke event, and whether it was one.
@@ -148,15 +159,16 @@ struct CatchFactors {
     // Opening: the channels (TakeChannels), the zones at rate 20 and the style
     // bar on the given bar geometry; the count starts afresh (its first stroke
     // event only starts it) and the threshold handle travel is gRSFval1. Reads
-    // the "Models" globals as they are. The panel's count and rates go to the
-    // shared ones at its stroke events, for the replay's status.
+    // the "Models" globals as they are. The panel's count and last rate go to
+    // the replay's status at its stroke events (StrokeTally::Publish).
     void Open(double catchWidth, double catchOrigin, double finishWidth, double finishOrigin, double styleWidth,
               double styleOrigin);
     // Calibration copies of the key (gKeyChan), seat (gSeatChan) and trunk
     // (gTrunkChan) channels, their flags and the threshold level, as the
-    // channel table has them now. Other channels or calibrations than those
-    // taken before start the measuring afresh (positions of another
-    // calibration are never compared); counts, averages and zones stay.
+    // channel table has them now. Rows other than those taken before (other
+    // channels, or a field of theirs changed) start the measuring afresh
+    // (positions of another calibration are never compared); counts,
+    // averages and zones stay.
     void TakeChannels();
 
     // Per sample, from gRawRow.

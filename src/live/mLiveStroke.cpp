@@ -46,21 +46,17 @@ void RestartRing(int32_t& cur, int32_t& next)
 
 void KeyStroke::TakeChannel()
 {
-    const double level = gSess.Main.Threshold;
-    const int16_t chan = gKeyChan;
-    const bool bad = gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount || gKeyChan > UBound(gSess.Calibr);
-    double q1 = 0, q0 = 0;
-    if (!bad) {
-        q1 = gSess.Calibr[std::size_t(gKeyChan)].Q1;
-        q0 = gSess.Calibr[std::size_t(gKeyChan)].Q0;
-    }
-    if (level != mLevel || chan != mKeyChan || bad != mKeyBad || q1 != mKeyQ1 || q0 != mKeyQ0)
+    TakenRows rows;
+    const ChannelRec* key = rows.Channel(gKeyChan);
+    const double channels = rows.Value(gSess.Main.ChanCount);
+    mLevel = rows.Value(gSess.Main.Threshold);
+    mKeyChan = gKeyChan;
+    mKeyBad = !key || gKeyChan > channels;
+    mKeyQ1 = mKeyBad ? 0 : key->Q1;
+    mKeyQ0 = mKeyBad ? 0 : key->Q0;
+    if (rows != mRows)
         mKeys.Clear();
-    mLevel = level;
-    mKeyChan = chan;
-    mKeyBad = bad;
-    mKeyQ1 = q1;
-    mKeyQ0 = q0;
+    mRows = std::move(rows);
 }
 
 bool KeyStroke::CheckCycle()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/KeyRuns.h"
+#include "core/TakenRows.h"
 #include "live/StrokeTally.h"
 
 #include <QPoint>
@@ -36,21 +37,24 @@ struct KeyStroke {
     double mKeyQ1 = 0, mKeyQ0 = 0;
     int16_t mKeyChan = 0;
     bool mKeyBad = true;
+    // What the detection was set up from: the key channel's row, the
+    // threshold and the session's channel count.
+    TakenRows mRows;
     // The key values read so far.
     KeyRuns mKeys;
     StrokeTally mTally;
 
-    // Key channel gKeyChan of gSess and its threshold; a key channel, a
-    // calibration or a threshold other than the one taken before starts the key
-    // values again (values of another channel or calibration are never
-    // compared), the count and rates go on.
+    // Key channel gKeyChan of gSess and its threshold; when what it takes
+    // differs from what it took before (another key channel, a field of its
+    // row, the threshold) the key values start again (values of another
+    // channel or calibration are never compared); the count and rates go on.
     void TakeChannel();
     // True when a stroke starts at this sample.
     bool CheckCycle();
 };
 
-// The rower's panel's: it leaves its count and rates in the shared ones at
-// every stroke, for the replay's status.
+// The rower's panel's: it leaves its count and last rate for the replay's
+// status at every stroke (StrokeTally::Publish).
 struct RowerStroke : KeyStroke {
     void Open() { TakeChannel(); }
     bool CheckCycle();

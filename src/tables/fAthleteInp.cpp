@@ -313,7 +313,7 @@ fAthleteInp::Outcome fAthleteInp::createFile()
 
     mSessFiles::DiscardSamples(rec);
     gSess = std::move(rec);
-    mGlobData::ChannelsChanged();
+    mGlobData::TablesChanged();
     gBaseFolder = folder;
     gSessionName = name;
     gSessionFolder = mSessFiles::JoinPath(folder, QString());

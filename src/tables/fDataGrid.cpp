@@ -312,10 +312,10 @@ bool fDataGrid::SetGlobals()
     if (mGridID == u"Desc" && !curvesMayGo(merged))
         return false;
     mGridTables::SetGlobals(mGridID, merged, gSess, gSessionName);
-    // The key channel and "H1" are found again in the channels as they are now,
-    // and the open panels take the channels.
-    if (mGridID == u"Calibr")
-        mGlobData::ChannelsChanged();
+    // The open panels compare what they took with the tables as they are now
+    // (channels, display rows, crew, boat), the key channel and "H1" found
+    // again in the channels.
+    mGlobData::TablesChanged();
     return true;
 }
 

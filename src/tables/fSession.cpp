@@ -305,8 +305,8 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
                 mRefTable::ReZeroRefChannel(int16_t(r));
         }
     }
-    // The open panels take the new session's channels.
-    mGlobData::ChannelsChanged();
+    // The open panels take the new session's tables.
+    mGlobData::TablesChanged();
     return ApplyResult::Written;
 }
 
@@ -321,6 +321,8 @@ fSession::ApplyResult fSession::applyCurrent()
     if (!mTextIO::WriteSessionFile(gCurrentFile, rec, QStringLiteral("Any")))
         return ApplyResult::Failed;
     gSess = std::move(rec);
+    // The coach's panel lays out the boat type's oars.
+    mGlobData::TablesChanged();
     return ApplyResult::Written;
 }
 

@@ -154,7 +154,7 @@ void fSwap::cmdSwap_Click()
     const int16_t b = NumText::ValInt16(mWith);
     mCount = mCorrect::SwapSeats(gSess, a, b);
     // The coach's panel finds each seat's channels by their seats.
-    mGlobData::ChannelsChanged();
+    mGlobData::TablesChanged();
     lbOutput->setText(QStringLiteral("Seat ") + count0(a) + QStringLiteral(" was swapped with ")
                       + QStringLiteral("Seat ") + count0(b) + u' ' + count0(mCount) + QStringLiteral(" times."));
 }
@@ -164,7 +164,7 @@ void fSwap::cmdRename_Click()
     readNames();
     mCount = mCorrect::Rename(gSess, mWhat, mWith);
     // A channel renamed may be the key channel, or become it.
-    mGlobData::ChannelsChanged();
+    mGlobData::TablesChanged();
     lbOutput->setText(mWhat + QStringLiteral(" was renamed with ") + mWith + u' ' + count0(mCount)
                       + QStringLiteral(" times."));
 }

@@ -533,16 +533,17 @@ TEST(StatusText, LiveAndReplayTexts)
     mComFast::gSampleTime = 12.345;
     mComFast::gMeasFreq = 24.9996;
     gMissed = 17;
-    gStrokeCount = 7;
-    gStrokeRate = 31.25;
+    // Processing's figures are never the status's; the panels' are while their source plays.
+    gStrokeCount = 38;
+    gStrokeRate = 24.5;
+    mComFast::gSourceStrokes = {mComFast::gSource, 7, 31.25};
     EXPECT_EQ(mComFast::LiveStatusText(), QStringLiteral("SampleTime=012.35s, Frequency=025.000Hz, Missed=17pc, "));
     EXPECT_EQ(mComFast::ReplayStatusText(),
               QStringLiteral("SampleTime=012.35s, Frequency=025.000Hz, Strokes=007, Rate=031.3"));
     mComFast::gSampleTime = 0;
     mComFast::gMeasFreq = 0;
     gMissed = 0;
-    gStrokeCount = 0;
-    gStrokeRate = 0;
+    mComFast::gSourceStrokes.Source = mComFast::gSource - 1;
     EXPECT_EQ(mComFast::LiveStatusText(), QStringLiteral("SampleTime=000.00s, Frequency=000.000Hz, Missed=0pc, "));
     EXPECT_EQ(mComFast::ReplayStatusText(),
               QStringLiteral("SampleTime=000.00s, Frequency=000.000Hz, Strokes=000, Rate=000.0"));

@@ -278,8 +278,7 @@ TEST_F(ReplayTest, OnePacketPerTickThenTheEndClosesTheFilesAndTheDataWindows)
     // The count and rate a panel counting on the replayed samples leaves for the status.
     form->OnDraw = [this] {
         times.push_back(mComFast::gRawRow[0]);
-        gStrokeCount = 12;
-        gStrokeRate = 30.04;
+        mComFast::gSourceStrokes = {mComFast::gSource, 12, 30.04};
     };
     main->Timer1_Timer();
     ASSERT_EQ(times.size(), 1u);

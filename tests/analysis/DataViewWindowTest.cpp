@@ -604,9 +604,8 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
     while (framer.Next(p))
         if (mComFast::TakePacket(p))
             panel.CheckCycle();
-    ASSERT_GE(gStrokeCount, 3);
-    const int16_t count = gStrokeCount;
-    const double rate = gStrokeRate, period = gCycPeriod, periodSum = gCycPeriodSD;
+    ASSERT_GE(mComFast::gSourceStrokes.Count, 3);
+    const mComFast::SourceStrokes counted = mComFast::gSourceStrokes;
 
     struct Case {
         const char* what;
@@ -627,10 +626,9 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
         for (int i : {10, 11, 12})
             EXPECT_EQ(box(i), QString()) << i;
         // The panel's figures stay its own.
-        EXPECT_EQ(gStrokeCount, count);
-        EXPECT_EQ(gStrokeRate, rate);
-        EXPECT_EQ(gCycPeriod, period);
-        EXPECT_EQ(gCycPeriodSD, periodSum);
+        EXPECT_EQ(mComFast::gSourceStrokes.Source, counted.Source);
+        EXPECT_EQ(mComFast::gSourceStrokes.Count, counted.Count);
+        EXPECT_EQ(mComFast::gSourceStrokes.Rate, counted.Rate);
     }
 
     // Strokes the SD filter keeps none of: a count of 0, none of the strokes in

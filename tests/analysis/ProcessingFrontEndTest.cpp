@@ -227,8 +227,8 @@ TEST_F(ProcessingFrontEnd, ProcAllTakesTheWholeSampleWhateverIsSelected)
 }
 
 // Proc All while a rower's panel takes the unit's rowing: the panel goes on
-// counting while the comment box waits, and leaves its own count and rate in
-// the shared ones; the stored sample holds what processing found.
+// counting while the comment box waits, and leaves its own count and rate for
+// the replay's status; the stored sample holds what processing found.
 TEST_F(ProcessingFrontEnd, ProcAllStoresItsOwnStrokesWhateverALivePanelCountsMeanwhile)
 {
     Dialogs::Queue(Dialogs::Type(QString()));
@@ -257,7 +257,7 @@ TEST_F(ProcessingFrontEnd, ProcAllStoresItsOwnStrokesWhateverALivePanelCountsMea
     EXPECT_EQ(stored.Rate, alone.Rate);
     EXPECT_EQ(stored.RateDev, alone.RateDev);
     EXPECT_EQ(stored.TestTime, alone.TestTime);
-    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 2);
     EXPECT_EQ(onDisk().Desc[2].StrokeCount, alone.StrokeCount);
 }
 

@@ -117,8 +117,8 @@ TEST_F(CatchPanelTest, FullFactorRunShowsValuesColoursMarksAndGraphs)
     EXPECT_EQ(panel->lbSeatTravel->text(), QStringLiteral("0.45"));
     EXPECT_NEAR(Number(panel->lbMaxHandleVel), 2.36, 0.02);
     EXPECT_NEAR(Number(panel->lbMaxSeatVel), 0.71, 0.02);
-    EXPECT_EQ(gStrokeCount, 4);
-    EXPECT_DOUBLE_EQ(gStrokeRate, f.Strokes.Rate);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 4);
+    EXPECT_DOUBLE_EQ(mComFast::gSourceStrokes.Rate, f.Strokes.Rate);
 
     // Catch factor about +30 ms: late seat, red at rate 30 (zone -34..6); the
     // catch at 2 s came before the first counted stroke.
@@ -135,7 +135,7 @@ TEST_F(CatchPanelTest, FullFactorRunShowsValuesColoursMarksAndGraphs)
     EXPECT_NEAR(Number(panel->lbRSF[0]), 24.5, 1.5);
     EXPECT_EQ(panel->lbRSF[0]->text(), QString::number(f.StyleFactor, 'f', 1));
     EXPECT_EQ(colourOf(panel->lbRSF[0]), kRed);
-    EXPECT_NEAR(Number(panel->lbRSF[1]), f.StyleSum / f.Strokes.Count, 0.05);
+    EXPECT_NEAR(Number(panel->lbRSF[1]), f.StyleSum / f.StyleCount, 0.05);
 
     // Marks: each sits on the box that stands for its label's colour (left blue,
     // middle green, right red); the style bar runs the other way.
@@ -276,17 +276,18 @@ TEST_F(CatchPanelTest, ElapsedTimeAndStyleFactorLimits)
         SCOPED_TRACE(s.value);
         auto p = Open();
         mFactors::CatchFactors& f = p->Factors();
-        f.Strokes.Count = 2;
+        f.Strokes.Count = 3;
         f.StyleFactor = s.value;
         f.StyleNew = true;
         f.StyleSum = 100;
+        f.StyleCount = 1;
         mComFast::gRawRow[0] = 1;
         p->DrawData(); // a still sample: no event, so the factor stays as set
         EXPECT_EQ(p->lbRSF[0]->text(), s.shown ? NumText::Format(s.value, QStringLiteral("0.0")) : QStringLiteral("00"));
         EXPECT_EQ(f.StyleNew, !s.shown);
         if (s.shown) {
             EXPECT_EQ(colourOf(p->lbRSF[0]), s.colour);
-            // The average divides by the counted strokes, not by the factors taken.
+            // The average is the mean of the factors shown, whatever the stroke count.
             EXPECT_EQ(p->lbRSF[1]->text(), NumText::Format((100 + s.value) / 2, QStringLiteral("0.0")));
             EXPECT_DOUBLE_EQ(p->RSFmarkLeft(), f.StyleBar.MarkLeftReversed(s.value));
         }

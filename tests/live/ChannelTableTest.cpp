@@ -1,9 +1,10 @@
-// The live panels open while the channel table changes take the new table at
-// once, as panels opened then would: the key channel and its calibration, the
-// graphs' channels, the coach's oars. Panels opened on a session whose
-// channels were not read yet said in red that the key channel was not in the
-// table, and after SetUp > Calibration, Read..., OK they kept saying so and
-// counted nothing until they were opened again.
+// The live panels open while a table of the session changes take the new
+// tables at once, as panels opened then would: the key channel and its
+// calibration, the graphs' channels and rows, the coach's oars, boat and crew.
+// Panels opened on a session whose channels were not read yet said in red
+// that the key channel was not in the table, and after SetUp > Calibration,
+// Read..., OK they kept saying so and counted nothing until they were opened
+// again; an edited display table, boat or crew reached no open panel.
 #include "live/LivePanelFixture.h"
 
 #include "acquisition/fDoCalibr.h"
@@ -12,14 +13,17 @@
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
 #include "live/mTargets.h"
+#include "platform/DataGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/NumText.h"
+#include "platform/RecordSet.h"
 #include "platform/Settings.h"
 #include "support/ExampleRecording.h"
 #include "tables/fDataGrid.h"
 #include "tables/fSwap.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +34,22 @@
 #include <memory>
 
 namespace {
+
+// Types into a cell of the table editor as the user does: its editor opened, the text put in, Enter.
+void type(fDataGrid* w, int row, const char* caption, const QString& text)
+{
+    DataGrid* g = w->grdDataGrid;
+    const int col = w->mRecSet->FieldIndex(QString::fromLatin1(caption));
+    ASSERT_GE(col, 0) << caption;
+    g->SetCurrentCell(row, col);
+    g->edit(g->model()->index(row, col));
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(row, col)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+}
 
 class ChannelTableTest : public ::testing::Test {
 protected:
@@ -256,6 +276,84 @@ TEST_F(ChannelTableTest, ACalibrationSavedReachesTheRunningPanels)
     Row(4);
     EXPECT_EQ(rower->lbData[3]->text(), counted);
     EXPECT_EQ(coach->lbData[1]->text(), QStringLiteral("3"));
+}
+
+// Every table the panels read reaches them at the table editor's OK: the
+// acquisition display table's rows become the graphs', the boat's oar
+// inboard the coach's oars', a rower added to the crew a row of the coach's
+// table. Each part of a panel compares what it took with the tables as they
+// are now, and only a part whose rows changed starts again: a channel no
+// panel reads, recalibrated, restarts no graph, no measuring and no oar.
+TEST_F(ChannelTableTest, EveryTableThePanelsReadReachesThemAndOnlyWhatChangedStartsAgain)
+{
+    OpenExample();
+    ASSERT_NO_FATAL_FAILURE(OpenPanels());
+    Row(4);
+    ASSERT_GT(coach->mOars[0]->StrokeCnt, 0);
+    ASSERT_TRUE(catchPanel->Factors().HasSample);
+    const auto edit = [this](void (frmMain::*open)(), int row, const char* caption, const QString& text,
+                             bool addRow = false) {
+        (main.get()->*open)();
+        QApplication::processEvents();
+        fDataGrid* grid = LivePanel::Child<fDataGrid>(*main);
+        ASSERT_NE(grid, nullptr);
+        if (addRow) {
+            grid->grdDataGrid->SetPosition(row - 1);
+            grid->cmdAdd->click();
+        }
+        ASSERT_NO_FATAL_FAILURE(type(grid, row, caption, text));
+        grid->cmdOK->click();
+        QApplication::processEvents();
+        ASSERT_EQ(LivePanel::Child<fDataGrid>(*main), nullptr);
+    };
+    const cData01real* rowerGraph = rower->mViews[0].get();
+    const cData01real* catchGraph = catchPanel->Views()[0].get();
+    const cOarVars* portOar = coach->mOars[0].get();
+    const int32_t oarStrokes = portOar->StrokeCnt;
+
+    // SetUp > Calibration: the satellites' channel, which no panel reads.
+    ASSERT_EQ(gSess.Calibr[12].ParamID, QStringLiteral("Sat"));
+    edit(&frmMain::mnuSetCalibr_Click, 11, "Q1", QStringLiteral("2"));
+    ASSERT_EQ(gSess.Calibr[12].Q1, 2);
+    EXPECT_EQ(rower->mViews[0].get(), rowerGraph);
+    EXPECT_EQ(catchPanel->Views()[0].get(), catchGraph);
+    EXPECT_TRUE(catchPanel->Factors().HasSample);
+    EXPECT_EQ(coach->mOars[0].get(), portOar);
+    EXPECT_EQ(portOar->StrokeCnt, oarStrokes);
+
+    // SetUp > Acquisition Display: the force graph's top.
+    edit(&frmMain::mnuSetView1_Click, 0, "Max Y Par", QStringLiteral("950"));
+    ASSERT_EQ(gSess.View1[0].MaxYPar, 950);
+    EXPECT_EQ(rower->mViews[0]->cView.MaxYPar, 950);
+    EXPECT_EQ(catchPanel->Views()[0]->cView.MaxYPar, 950);
+    EXPECT_TRUE(catchPanel->Factors().HasSample);
+    EXPECT_EQ(coach->mOars[0].get(), portOar);
+    rowerGraph = rower->mViews[0].get();
+
+    // SetUp > Boat: the oars' inboard. The coach's oars start again on it; the graphs go on.
+    edit(&frmMain::mnuSetBoat_Click, 0, "Oar Inboard (m)", QStringLiteral("0.9"));
+    ASSERT_EQ(gSess.Boat[1].OarInboard, 0.9f);
+    for (const auto& oar : coach->mOars) {
+        EXPECT_DOUBLE_EQ(oar->Inboard, double(0.9f));
+        EXPECT_EQ(oar->StrokeCnt, 0);
+    }
+    EXPECT_EQ(rower->mViews[0].get(), rowerGraph);
+
+    // SetUp > Crew: a second rower. The coach's table takes a row for the seat.
+    edit(&frmMain::mnuSetCrew_Click, 1, "Name", QStringLiteral("Second Rower"), true);
+    ASSERT_EQ(UBound(gSess.Crew), 2);
+    EXPECT_EQ(coach->mSeatN, 2);
+    EXPECT_EQ(coach->Rows(), 2);
+    ASSERT_GE(coach->lbSeatName.size(), 2u);
+    EXPECT_EQ(coach->lbSeatName[1]->text(), QStringLiteral("Second Rower"));
+    EXPECT_TRUE(coach->lbSeatName[1]->isVisible());
+    EXPECT_NE(coach->Cell(1, 0), nullptr);
+    EXPECT_EQ(rower->mViews[0].get(), rowerGraph);
+    LivePanel::Shot(coach->grab().toImage(), QStringLiteral("coach_panel_after_crew_edit.png"));
+
+    // They go on counting.
+    Row(4);
+    EXPECT_FALSE(coach->Cell(0, 0)->text().isEmpty());
 }
 
 } // namespace

@@ -150,7 +150,7 @@ TEST(ErgoStroke, CatchAtAMinimumFinishAtAMaximumARunOfEqualValuesCountsOnce)
         } else {
             EXPECT_EQ(s.CatchT, -1);
         }
-        EXPECT_EQ(gStrokeCount, 0);
+        EXPECT_EQ(mComFast::gSourceStrokes.Count, 0);
     }
 }
 
@@ -174,7 +174,7 @@ TEST(ErgoStroke, StrokeValuesAndTheirRestart)
             EXPECT_NEAR(gDriveT, finishes.size() > 1 ? 1 : 0, 1e-9);
             EXPECT_NEAR(gStrLength, finishes.size() > 1 ? 1 : 0, 1e-9);
             if (finishes.size() > 1) {
-                EXPECT_NEAR(gStrokeRate, 30, 1e-9);
+                EXPECT_NEAR(mComFast::gSourceStrokes.Rate, 30, 1e-9);
                 EXPECT_NEAR(gRecovT, 1, 1e-9);
                 EXPECT_NEAR(gMaxFT, 0.1, 1e-9); // the peak force first met one sample after the catch
             }
@@ -187,14 +187,14 @@ TEST(ErgoStroke, StrokeValuesAndTheirRestart)
     // Finishes at 1, 3 and 5 s; the first only starts the count (no period from unit time 0).
     ASSERT_EQ(finishes.size(), 3u);
     EXPECT_NEAR(finishes[2], 5, 1e-9);
-    EXPECT_EQ(gStrokeCount, 2);
-    EXPECT_NEAR(gCycPeriodSD, 4, 1e-9);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 2);
+    EXPECT_NEAR(s.Strokes.PeriodSum, 4, 1e-9);
     // The third stroke: work 100 N over 1 m less the first half step (force from 0), in a 2 s cycle.
     // The third stroke: nine steps of 0.1 at 100 N, the last at a mean of 50 N
     // (the force is 0 at the finish): 95 J in a 2 s cycle, 95 N s over a 1 s drive.
     EXPECT_NEAR(gPower, 95.0 / 2, 1e-6);
     EXPECT_NEAR(gAverForce, 95, 1e-6);
-    EXPECT_NEAR(gStrokeRateSD, 2 * 60.0 / 4, 1e-9);
+    EXPECT_NEAR(s.Strokes.AverageRate, 2 * 60.0 / 4, 1e-9);
 }
 
 TEST(ErgoStroke, FinishesTwoSecondsApartGiveRateThirtyAndNoForceWithoutH1)
@@ -212,9 +212,9 @@ TEST(ErgoStroke, FinishesTwoSecondsApartGiveRateThirtyAndNoForceWithoutH1)
         EXPECT_EQ(gWPS, 0);
         EXPECT_EQ(gMaxForce, 0);
     }
-    EXPECT_EQ(gStrokeCount, 2); // the first finish only starts the count
-    EXPECT_NEAR(gStrokeRate, 30, 1e-9);
-    EXPECT_NEAR(gStrokeRateSD, 30, 1e-9);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 2); // the first finish only starts the count
+    EXPECT_NEAR(mComFast::gSourceStrokes.Rate, 30, 1e-9);
+    EXPECT_NEAR(s.Strokes.AverageRate, 30, 1e-9);
 
     // No key channel: nothing at all.
     gKeyChan = 9;
@@ -318,20 +318,19 @@ TEST_F(ErgoPanelTest, StrokesShowTheirValuesAndRestartTheGraphsBelowPlayModeTen)
 {
     for (int16_t mode : {0, 12}) {
         SCOPED_TRACE(mode);
-        gStrokeCount = 0;
-        gCycPeriodSD = 0;
+        mComFast::gSourceStrokes = {};
         fData01RP3* p = Open(mode);
         // The finishes (the handle's turn, the key's maximum) at 1 and 3 s, each seen two
         // samples later: the first only starts the count and shows no rate, nor a drive
         // whose catch came before the panel's first sample.
         Row(p, 0.5, 1.6);
         const bool shown = mode < 10;
-        EXPECT_EQ(gStrokeCount, 0);
+        EXPECT_EQ(mComFast::gSourceStrokes.Count, 0);
         EXPECT_EQ(p->lbData[3]->text(), shown ? QStringLiteral("000") : QString());
         EXPECT_TRUE(p->lbData[2]->text().isEmpty());
         EXPECT_TRUE(p->lbData[4]->text().isEmpty());
         Row(p, 1.62, 3.6);
-        EXPECT_EQ(gStrokeCount, 1);
+        EXPECT_EQ(mComFast::gSourceStrokes.Count, 1);
         EXPECT_EQ(p->lbData[3]->text(), shown ? QStringLiteral("001") : QString());
         EXPECT_EQ(p->lbData[2]->text(), shown ? QStringLiteral("30.0") : QString());
         EXPECT_EQ(p->lbData[4]->text(), shown ? QStringLiteral("1.00") : QString());
@@ -565,7 +564,7 @@ TEST_F(ErgoPanelTest, FedThroughItsOwnSerialPort)
     UnitLink::PtyUnit pty;
     ASSERT_TRUE(pty.IsOpen());
     qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
-    gStrokeCount = 0;
+    mComFast::gSourceStrokes = {};
     fData01RP3* p = Open();
     ASSERT_TRUE(p->MSComm1->isOpen());
     EXPECT_FALSE(main->MSComm1->isOpen());

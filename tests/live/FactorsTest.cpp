@@ -557,10 +557,10 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
         EXPECT_TRUE(f.NewStroke) << crossing;
     };
     mComFast::gRawRow.fill(0);
-    gStrokeCount = 17; // left by an earlier panel: the arming event restarts it
+    mComFast::gSourceStrokes = {mComFast::gSource, 17, 25}; // left by an earlier panel: the arming event restarts it
     stroke(1);
     EXPECT_TRUE(f.Strokes.Started);
-    EXPECT_EQ(gStrokeCount, 0);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 0);
     EXPECT_EQ(f.Strokes.Count, 0);
     EXPECT_EQ(f.Shown.StrokeN, "00");
     EXPECT_EQ(f.Shown.Rate[0], "00");
@@ -575,8 +575,8 @@ TEST_F(Factors, FirstStrokeArmsAndRateIsTheMeanOfPerStrokeRates)
     EXPECT_EQ(f.Shown.Rate[0], "20.0");
     EXPECT_EQ(f.Shown.Rate[1], "25.0");
     // The replay status shows the panel's count and last rate.
-    EXPECT_EQ(gStrokeCount, 2);
-    EXPECT_DOUBLE_EQ(gStrokeRate, 20);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 2);
+    EXPECT_DOUBLE_EQ(mComFast::gSourceStrokes.Rate, 20);
     // A zero period gives rate 0, which still counts and enters the average.
     stroke(6);
     EXPECT_EQ(f.Strokes.Count, 3);
@@ -660,6 +660,58 @@ TEST_F(Factors, SteadyStrokesGiveCatchFinishStyleAndRate)
     EXPECT_EQ(f.Shown.StrokeN, "004");
     EXPECT_EQ(f.Shown.StrokeLength, "1.50");
     EXPECT_EQ(f.Shown.SeatTravel, "0.45");
+}
+
+// Key mode 1 with the session's threshold where the handle is as a catch
+// pair completes, or as the style factor's handle travel is reached: the
+// stroke event crosses at that very sample, and what was found there is the
+// stroke's all the same. Key mode 2 on the same rowing tells where those
+// samples are and what they give.
+TEST_F(Factors, AStrokeEventKeepsWhatItsOwnSampleFound)
+{
+    const Steady s;
+    struct Found {
+        std::vector<double> pairT, pairs, styleT, styles;
+    };
+    const auto row = [&s](int16_t mode, float threshold) {
+        gKeyMode = mode;
+        gSess.Main.Threshold = threshold;
+        CatchFactors g;
+        g.Open(200, 10, 200, 10, 200, 10);
+        Found found;
+        for (int i = 0; i <= 50 * 9; ++i) {
+            const double t = 0.5 + i * 0.02;
+            mComFast::gRawRow[0] = t;
+            mComFast::gRawRow[1] = s.Handle(t);
+            mComFast::gRawRow[6] = s.Seat(t);
+            mComFast::gRawRow[7] = s.Trunk(t);
+            const int32_t catches = g.CatchCount;
+            g.CheckFactors();
+            if (g.CatchCount != catches) {
+                found.pairT.push_back(t);
+                found.pairs.push_back(g.CatchFactor);
+            }
+            if (g.StyleNew) {
+                found.styleT.push_back(t);
+                found.styles.push_back(g.StyleFactor);
+                g.StyleNew = false; // shown, as the panel's drawing does
+            }
+        }
+        return found;
+    };
+    // Catches at 2, 4, 6 and 8 s: the first pair comes before any counted stroke.
+    const Found byCatch = row(2, 0);
+    ASSERT_EQ(byCatch.pairT.size(), 3u);
+    ASSERT_EQ(byCatch.styleT.size(), 4u);
+    const auto crossingAt = [&s](double t) { return float((s.Handle(t - 0.02) + s.Handle(t)) / 2); };
+
+    const Found atPair = row(1, crossingAt(byCatch.pairT.back()));
+    EXPECT_EQ(atPair.pairT, byCatch.pairT);
+    EXPECT_EQ(atPair.pairs, byCatch.pairs);
+
+    const Found atStyle = row(1, crossingAt(byCatch.styleT.back()));
+    EXPECT_EQ(atStyle.styleT, byCatch.styleT);
+    EXPECT_EQ(atStyle.styles, byCatch.styles);
 }
 
 TEST_F(Factors, KeyModeChoosesTheStrokeEvent)

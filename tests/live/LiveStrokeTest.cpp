@@ -86,7 +86,7 @@ TEST(LiveStroke, RowerDetectsStrokesByKeyMode)
         // The first stroke only starts the count.
         const int16_t counted = int16_t(std::max<std::size_t>(c.strokes.size(), 1) - 1);
         EXPECT_EQ(d.mTally.Count, counted);
-        EXPECT_EQ(gStrokeCount, counted);
+        EXPECT_EQ(mComFast::gSourceStrokes.Count, counted);
     }
 }
 
@@ -104,17 +104,19 @@ TEST(LiveStroke, RowerWithoutAKeyChannelDetectsNothing)
 }
 
 // Strokes at times 2, 4 and 6: the first only starts the panel's count,
-// whatever the shared counters held (another panel's); the panel leaves its
-// own count and rates in them at every stroke.
+// whatever the status's figures held (another panel's); the panel leaves its
+// own count and rate there at every stroke, and never touches processing's
+// stroke statistics.
 TEST(LiveStroke, RowerCountersAndRates)
 {
     KeySession(0);
     gKeyMode = 0;
     RowerStroke d;
     d.Open();
+    mComFast::gSourceStrokes = {mComFast::gSource, 9, 17};
     gStrokeCount = 9;
-    gCycPeriodSD = 50;
-    gStrokeRate = 17;
+    gCycPeriod = gCycPeriodSD = 50;
+    gStrokeRate = gStrokeRateSD = 17;
     EXPECT_EQ(Strokes(d, {10, -10}, 1), std::vector<int>{2});
     EXPECT_TRUE(d.mTally.Started);
     EXPECT_EQ(d.mTally.Count, 0);
@@ -122,9 +124,8 @@ TEST(LiveStroke, RowerCountersAndRates)
     EXPECT_EQ(d.mTally.PeriodSum, 0);
     EXPECT_EQ(d.mTally.Rate, 0); // no rate yet
     EXPECT_EQ(d.mTally.LastT, 2);
-    EXPECT_EQ(gStrokeCount, 0);
-    EXPECT_EQ(gCycPeriodSD, 0);
-    EXPECT_EQ(gStrokeRate, 0);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 0);
+    EXPECT_EQ(mComFast::gSourceStrokes.Rate, 0);
 
     EXPECT_EQ(Strokes(d, {10, -10}, 3), std::vector<int>{2});
     EXPECT_EQ(d.mTally.Count, 1);
@@ -136,20 +137,23 @@ TEST(LiveStroke, RowerCountersAndRates)
     EXPECT_EQ(d.mTally.Count, 2);
     EXPECT_DOUBLE_EQ(d.mTally.PeriodSum, 4);
     EXPECT_DOUBLE_EQ(d.mTally.AverageRate, 2 * 60.0 / 4);
-    EXPECT_EQ(gStrokeCount, 2);
-    EXPECT_DOUBLE_EQ(gCycPeriod, 2);
-    EXPECT_DOUBLE_EQ(gCycPeriodSD, 4);
-    EXPECT_DOUBLE_EQ(gStrokeRate, 30);
-    EXPECT_DOUBLE_EQ(gStrokeRateSD, 30);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 2);
+    EXPECT_DOUBLE_EQ(mComFast::gSourceStrokes.Rate, 30);
+    EXPECT_EQ(mComFast::gSourceStrokes.Source, mComFast::gSource);
+    EXPECT_EQ(gStrokeCount, 9);
+    EXPECT_EQ(gCycPeriod, 50);
+    EXPECT_EQ(gCycPeriodSD, 50);
+    EXPECT_EQ(gStrokeRate, 17);
+    EXPECT_EQ(gStrokeRateSD, 17);
 
     // Two strokes at one time: a cycle of no length gives a rate of 0.
     EXPECT_EQ(Strokes(d, {10, -10}, 6, 0), std::vector<int>{2});
     EXPECT_EQ(d.mTally.Rate, 0);
-    EXPECT_EQ(gStrokeRate, 0);
+    EXPECT_EQ(mComFast::gSourceStrokes.Rate, 0);
 }
 
 // Two panels on one source count the same strokes, whatever the other counts
-// or the shared counters hold; the counts never wrap, and the average rate
+// or the status's figures hold; the counts never wrap, and the average rate
 // takes no 16-bit product.
 TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
 {
@@ -162,13 +166,13 @@ TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
         mComFast::gRawRow[0] = mComFast::gSampleTime = 1 + double(i);
         mComFast::gRawRow[2] = (keys[i] + 10) / 2;
         a.CheckCycle();
-        gStrokeCount = 500; // what another panel, or processing, leaves
+        mComFast::gSourceStrokes.Count = 500; // what another panel leaves
         b.CheckCycle();
     }
     EXPECT_EQ(a.mTally.Count, 3);
     EXPECT_EQ(b.mTally.Count, 3);
     EXPECT_EQ(a.mTally.Rate, b.mTally.Rate);
-    EXPECT_EQ(gStrokeCount, 3);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 3);
 
     a.mTally.Count = 600;
     a.mTally.PeriodSum = 1200;
@@ -176,11 +180,11 @@ TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
     EXPECT_EQ(a.mTally.Count, 601);
     EXPECT_DOUBLE_EQ(a.mTally.Period, 3);
     EXPECT_DOUBLE_EQ(a.mTally.AverageRate, 601 * 60.0 / 1203);
-    // The panel's own count goes on past 16 bits; the shared one stops at the largest 16-bit number.
+    // The panel's own count goes on past 16 bits, and so does the one it leaves for the status.
     a.mTally.Count = 32767;
     Strokes(a, {10, -10}, 20);
     EXPECT_EQ(a.mTally.Count, 32768);
-    EXPECT_EQ(gStrokeCount, 32767);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 32768);
 }
 
 TEST(LiveStroke, PointRingUsesSlots0To254AndRestartsAtAStroke)

@@ -236,9 +236,9 @@ protected:
         fData01Coach* coach = Panel<fData01Coach>();
         // The rower's panel counts from the catch that ends the first stroke
         // (the one the log begins with has nothing before it).
-        EXPECT_EQ(gStrokeCount, strokes - 2);
+        EXPECT_EQ(mComFast::gSourceStrokes.Count, strokes - 2);
         EXPECT_EQ(rower->lbData[3]->text(), NumText::Format(strokes - 2, QStringLiteral("000")));
-        EXPECT_NEAR(gStrokeRate, 20, 1);
+        EXPECT_NEAR(mComFast::gSourceStrokes.Rate, 20, 1);
         // The coach's panel counts the same strokes.
         EXPECT_EQ(coach->mStroke.Tally().Count, strokes - 2);
         // Both sculls of the seat have rowed: catch angles near -60, forces near the peak of the rowing.
@@ -268,7 +268,7 @@ TEST_F(PanelsLinkTest, SerialLinkFeedsBothPanels)
         ASSERT_TRUE(pty.Send(log.mid(at, 400)));
         UnitLink::RunEventsFor(2);
     }
-    ASSERT_TRUE(WaitFor([] { return gStrokeCount == 6; })) << gStrokeCount;
+    ASSERT_TRUE(WaitFor([] { return mComFast::gSourceStrokes.Count == 6; })) << mComFast::gSourceStrokes.Count;
     ExpectStrokes(8);
     Shots(QStringLiteral("serial"));
 }
@@ -388,8 +388,7 @@ TEST_F(PanelsLinkTest, PacketsBunchedInOneReadAllReachThePanels)
         PanelsShow alone;
         for (const int bunch : {1, 2, 8}) {
             SCOPED_TRACE(QStringLiteral("%1 Hz, %2 a read").arg(hz).arg(bunch).toStdString());
-            gStrokeCount = 0;
-            gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
+            mComFast::gSourceStrokes = {};
             UnitLink::CountingForm* seen = OpenThreePanels();
             if (hz == 25 && bunch == 1) {
                 ASSERT_TRUE(unit.WaitForClient());
@@ -587,8 +586,7 @@ TEST_F(PanelsLinkTest, AUnitSwitchedOffAndOnRestartsThePanelsClocks)
     // The panels opened as the unit restarts.
     main->CloseDForms();
     QApplication::processEvents();
-    gStrokeCount = 0;
-    gStrokeRate = gStrokeRateSD = gCycPeriod = gCycPeriodSD = 0;
+    mComFast::gSourceStrokes = {};
     seen = OpenThreePanels();
     ASSERT_NO_FATAL_FAILURE(send(*seen, after));
     ExpectSame(restarted, Show(*seen));
@@ -620,15 +618,17 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     main->mnuSampleCoach_Click();
     SideBySide();
 
-    ASSERT_TRUE(tickUntil([] { return gStrokeCount >= 5; }));
+    ASSERT_TRUE(tickUntil([] { return mComFast::gSourceStrokes.Count >= 5; }));
     // Space pauses the replay; the status shows the panels' count and rate.
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QApplication::sendEvent(rower, &space);
     EXPECT_FALSE(gReplayOn);
     QApplication::processEvents();
     const QString status = main->PanelText(2);
-    EXPECT_TRUE(status.contains(QStringLiteral("Strokes=") + NumText::Format(gStrokeCount, QStringLiteral("000")) +
-                                QStringLiteral(", Rate=") + NumText::Format(gStrokeRate, QStringLiteral("000.0"))))
+    EXPECT_TRUE(status.contains(QStringLiteral("Strokes=") +
+                                NumText::Format(mComFast::gSourceStrokes.Count, QStringLiteral("000")) +
+                                QStringLiteral(", Rate=") +
+                                NumText::Format(mComFast::gSourceStrokes.Rate, QStringLiteral("000.0"))))
         << status.toStdString();
     EXPECT_TRUE(status.startsWith(QStringLiteral("SampleTime=")));
     Shots(QStringLiteral("replay"));
@@ -637,8 +637,50 @@ TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
     QApplication::sendEvent(rower, &space);
     EXPECT_TRUE(gReplayOn);
     ASSERT_TRUE(tickUntil([&] { return main->mdiArea->subWindowList().isEmpty(); }));
-    EXPECT_EQ(gStrokeCount, 8);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 8);
     EXPECT_TRUE(main->PanelText(2).contains(QStringLiteral("Strokes=008, Rate=")));
+}
+
+// Proc All in a data view while a replay plays into the rower's panel: the
+// status goes on showing the strokes the panel counts on the replay, never
+// the strokes and rate processing found in the other log. (It showed
+// processing's count until the panel counted its next stroke.)
+TEST_F(PanelsLinkTest, TheReplaysStatusShowsNoFigureOfProcessing)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "");
+    const QString played = gSessionFolder + QStringLiteral("Single_Scull_000.zqr");
+    TestEnv::WriteFile(played, ExampleRecording::RawLog(10));
+    const QString processed = gSessionFolder + QStringLiteral("Single_Scull_001.zqr");
+    TestEnv::WriteFile(processed, ExampleRecording::RawLog(ExampleRecording::kStrokes));
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, played));
+    main->mnuPlayRawCoach_Click();
+    ASSERT_TRUE(main->Timer1->isActive());
+    main->Timer1->stop(); // ticks by hand
+    fData01real* rower = Panel<fData01real>();
+    ASSERT_NE(rower, nullptr);
+    const auto tickUntil = [this](const std::function<bool()>& done) {
+        for (int tick = 0; tick < 100000 && !done(); ++tick) {
+            main->Timer1_Timer();
+            QApplication::processEvents();
+        }
+        return done();
+    };
+    ASSERT_TRUE(tickUntil([&] { return rower->lbData[3]->text() == u"003"; }));
+    const QString counted =
+        QStringLiteral("Strokes=003, Rate=") + NumText::Format(rower->mStroke.mTally.Rate, QStringLiteral("000.0"));
+    ASSERT_TRUE(main->PanelText(2).endsWith(counted)) << main->PanelText(2).toStdString();
+
+    main->OpenDataView(processed, 61, QString());
+    auto* view = LastOf<fData02view>(*main);
+    ASSERT_NE(view, nullptr);
+    Dialogs::Queue(Dialogs::Type(QString()));
+    view->CmdArr[11]->click(); // Proc All
+    ASSERT_GE(UBound(gSess.Desc), 1);
+    ASSERT_GE(gSess.Desc.back().StrokeCount, 10);
+    // The next replayed sample, seconds before the panel's next stroke.
+    main->Timer1_Timer();
+    EXPECT_TRUE(main->PanelText(2).endsWith(counted)) << main->PanelText(2).toStdString();
+    EXPECT_EQ(rower->lbData[3]->text(), QStringLiteral("003"));
 }
 
 // The replay's status shows the strokes and rate the panels counted on the

@@ -148,8 +148,8 @@ TEST_F(RowerPanelTest, StrokesRestartTheGraphsAndShowRateAndCount)
     fData01real p;
     p.resize(900, 600);
     const QByteArray log = ExampleRecording::RawLog(12);
-    // Another panel's (or processing's) count, which this panel neither shows nor counts on from.
-    gStrokeCount = 36;
+    // Another panel's count, which this panel neither shows nor counts on from.
+    mComFast::gSourceStrokes = {mComFast::gSource, 36, 31};
     int strokesSeen = 0;
     int32_t curAtStroke = -1;
     LivePanel::PlayPackets(log, [&] {
@@ -165,11 +165,11 @@ TEST_F(RowerPanelTest, StrokesRestartTheGraphsAndShowRateAndCount)
     // starts the count.
     EXPECT_EQ(strokesSeen, 11);
     EXPECT_EQ(p.mStroke.mTally.Count, 10);
-    EXPECT_EQ(gStrokeCount, 10);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 10);
     EXPECT_EQ(curAtStroke, 0);
     // The last strokes of the log run at about 26 a minute.
     EXPECT_NEAR(p.mStroke.mTally.Rate, 26, 1.5);
-    EXPECT_EQ(gStrokeRate, p.mStroke.mTally.Rate);
+    EXPECT_EQ(mComFast::gSourceStrokes.Rate, p.mStroke.mTally.Rate);
     EXPECT_EQ(p.lbData[3]->text(), QStringLiteral("010"));
     EXPECT_EQ(p.lbData[2]->text(), NumText::Format(p.mStroke.mTally.Rate, QStringLiteral("00.0")));
     EXPECT_EQ(p.lbData[0]->text(), NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));

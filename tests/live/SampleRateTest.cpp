@@ -188,7 +188,7 @@ TEST_F(SampleRateTest, ErgometerPanelOnItsOwnPort)
         UnitLink::PtyUnit pty;
         ASSERT_TRUE(pty.IsOpen());
         qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
-        gStrokeCount = 0;
+        mComFast::gSourceStrokes = {};
         auto* panel = new fData01RP3(0);
         main->AddChild(panel);
         ASSERT_TRUE(panel->MSComm1->isOpen());

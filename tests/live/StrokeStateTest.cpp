@@ -43,8 +43,7 @@ protected:
 // begins with has nothing before it; the next starts the count.
 TEST_F(StrokeStateTest, PanelsOpenTogetherShowTheSameStrokesFromZero)
 {
-    gStrokeCount = 35;
-    gStrokeRate = 31;
+    mComFast::gSourceStrokes = {mComFast::gSource, 35, 31};
     fData01real rower;
     rower.resize(900, 600);
     fData01Catch catchPanel;
@@ -58,17 +57,14 @@ TEST_F(StrokeStateTest, PanelsOpenTogetherShowTheSameStrokesFromZero)
     EXPECT_NEAR(rower.lbData[2]->text().toDouble(), 20, 0.7);
     EXPECT_NEAR(catchPanel.lbRate[0]->text().toDouble(), 20, 0.7);
     // What the replay's status shows: the count both panels left.
-    EXPECT_EQ(gStrokeCount, 8);
+    EXPECT_EQ(mComFast::gSourceStrokes.Count, 8);
 }
 
-// The catch-training panel's first stroke starts the shared counters the
-// replay's status shows afresh: no rate another panel left stays beside its
-// count of 0.
+// The catch-training panel's first stroke starts the figures the replay's
+// status shows afresh: no rate another panel left stays beside its count of 0.
 TEST_F(StrokeStateTest, TheCatchPanelsFirstStrokeLeavesNoOtherPanelsRate)
 {
-    gStrokeCount = 35;
-    gStrokeRate = 31;
-    gStrokeRateSD = 29;
+    mComFast::gSourceStrokes = {mComFast::gSource, 35, 31};
     fData01Catch catchPanel;
     catchPanel.resize(1200, 720);
     bool seen = false;
@@ -76,9 +72,8 @@ TEST_F(StrokeStateTest, TheCatchPanelsFirstStrokeLeavesNoOtherPanelsRate)
         catchPanel.DrawData();
         if (!seen && catchPanel.Factors().Strokes.Started) {
             seen = true;
-            EXPECT_EQ(gStrokeCount, 0);
-            EXPECT_EQ(gStrokeRate, 0);
-            EXPECT_EQ(gStrokeRateSD, 0);
+            EXPECT_EQ(mComFast::gSourceStrokes.Count, 0);
+            EXPECT_EQ(mComFast::gSourceStrokes.Rate, 0);
         }
     });
     EXPECT_TRUE(seen);

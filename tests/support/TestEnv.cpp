@@ -146,6 +146,7 @@ void ResetGlobals()
     mComFast::gPrevTime = {};
     mComFast::gHavePrev = {};
     mComFast::gSource = 0;
+    mComFast::gSourceStrokes = {};
     mComFast::gOrigin = mComFast::kUnitLink;
     mComFast::gPacketLen = 0;
     mComFast::gSerialFramer.Clear();
