@@ -67,9 +67,10 @@ struct RangeRead {
 // live reception and replay.
 bool ReadRawPacket();
 
-// Loads the packets from byte `first` up to byte `end` of the log into gData:
-// row 0 the time counted from the first sample (from the third on) whose unit
-// time is later than the one before it, earlier samples 0; rows 1 to ChanCount
+// Loads the packets from byte `first` up to byte `end` of the log into gData
+// (a new matrix: gData.Fresh): row 0 the time counted from the first sample
+// (from the third on) whose unit time is later than the one before it,
+// earlier samples 0; rows 1 to ChanCount
 // the channels converted by ConvertChannel (one previous value per channel for
 // the whole read). A first position below 1 becomes 1 and an end below 1 the
 // file's length, written back. Reading stops at the end of the log, when a

@@ -167,7 +167,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     const int chans = std::max<int>(gSess.Main.ChanCount, 0);
     // Channels with no row in the table or no element in the sample stay 0.
     const int converted = std::min({chans, int(gSess.Calibr.size()) - 1, mComFast::kRawRowLast});
-    gData.Redim(chans, 100);
+    SampleMatrix& data = gData.Fresh(chans, 100);
     gDataPos.clear();
     std::vector<double> previous(std::size_t(chans) + 1, 0.0);
     log.SeekTo(first);
@@ -190,7 +190,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
         if (ok && s < room) {
             const double t = mComFast::gRawRow[0];
             if (startPhase) {
-                gData(0, s) = 0;
+                data(0, s) = 0;
                 if (s <= 1) {
                     t0 = t;
                 } else if (t > t0) {
@@ -201,9 +201,9 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
                 }
             }
             if (!startPhase)
-                gData(0, s) = t - t1;
+                data(0, s) = t - t1;
             for (int ch = 1; ch <= converted; ++ch)
-                gData(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
+                data(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
             gDataPos.push_back(clampInt32(log.LastStart()));
             if (s == 0) {
                 // The packets ahead, counted by the first one's length: the rows
@@ -211,12 +211,12 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
                 // would leave the room they grew out of behind them.
                 const qint64 framed = std::max<qint64>(log.Position() - log.LastStart(), 1);
                 const qint64 ahead = std::clamp<qint64>((qint64(end) - log.LastStart()) / framed + 1, 1, room);
-                gData.Reserve(int(ahead) + 100);
+                data.Reserve(int(ahead) + 100);
                 gDataPos.reserve(std::size_t(ahead));
             }
             ++s;
-            if (s >= gData.LastSample())
-                gData.RedimPreserve(s + 100);
+            if (s >= data.LastSample())
+                data.RedimPreserve(s + 100);
         }
         const qint64 pos = log.Position();
         if (len > 0) {
@@ -232,11 +232,11 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
             break;
     }
     // The matrix ends with the last sample read, so no caller takes padding for samples.
-    gData.RedimPreserve(std::max(s - 1, 0));
+    data.RedimPreserve(std::max(s - 1, 0));
     // Room well beyond the samples (shorter packets than the first, a read
     // that stopped early) goes back; a little is left rather than copied.
-    for (int r = 0; r <= gData.LastRow(); ++r) {
-        std::vector<double>& row = gData.Row(r);
+    for (int r = 0; r <= data.LastRow(); ++r) {
+        std::vector<double>& row = data.Row(r);
         if (row.capacity() - row.size() > row.size() / 8 + 128)
             row.shrink_to_fit();
     }

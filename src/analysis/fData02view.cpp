@@ -61,7 +61,8 @@ fData02view::Bound::Bound(fData02view& view, bool takeBack) : mView(view), mTake
     // Only the outermost scope binds: an inner one finds everything in place.
     if (view.mBindDepth++ > 0)
         return;
-    gData = view.mData;
+    mSamples.emplace(gData, view.mData);
+    view.mBinding = &*mSamples;
     gStrokeTab = view.mStrokeTab;
     gRawInFileName = view.mRawInFN;
     gSelStartT = view.mSelStartT;
@@ -70,9 +71,11 @@ fData02view::Bound::Bound(fData02view& view, bool takeBack) : mView(view), mTake
 
 fData02view::Bound::~Bound()
 {
-    if (--mView.mBindDepth > 0 || !mTakeBack)
+    if (--mView.mBindDepth > 0)
         return;
-    mView.mData = gData;
+    mView.mBinding = nullptr;
+    if (!mTakeBack)
+        return;
     mView.mStrokeTab = gStrokeTab;
     mView.mSelStartT = gSelStartT;
     mView.mSelFinishT = gSelFinishT;
@@ -89,7 +92,7 @@ fData02view::fData02view(QWidget* parent) : QWidget(parent)
     Form_Load();
 }
 
-fData02view::~fData02view() { mGlobData::LetGoSamples(mData); }
+fData02view::~fData02view() = default;
 
 QStringList fData02view::UnbuiltCommands() { return {}; }
 
@@ -269,6 +272,9 @@ void fData02view::Form_Load()
 
 void fData02view::InitData(const QString& FN, int16_t DType)
 {
+    // The readers fill gData: the view takes what they read, and gData then
+    // holds again what it held before.
+    std::optional<SampleBinding> samples(std::in_place, gData, mData);
     mDType = DType;
     QString caption, key, part;
     bool loaded = false;
@@ -283,7 +289,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         int32_t first = DType == 0 ? 0 : -1, end = 0;
         mZQR::RangeRead read;
         if (mZQR::ReadRawRange(FN, first, end, &read)) {
-            takeLoaded(true);
+            takeLoaded(*samples, true);
             mRawInFN = FN;
             loaded = true;
             if (read.Cut())
@@ -300,7 +306,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         mPrimFN = FN;
         // The reader reports a file it cannot open.
         if (mBinIO::ReadSampleFile(FN)) {
-            takeLoaded(false);
+            takeLoaded(*samples, false);
             mRawInFN.clear();
             fill(txtInps[0], fmt(gDistReal, "0.0"));
             fill(txtInps[1], fmt(gTimeReal, "0.0"));
@@ -358,6 +364,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         HScroll1->setPageStep(*lc);
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("StdFilter"));
     fill(txtFilter, SettingsKeys::StdFilterText(gStdFilter));
+    samples.reset();
 
     if (isVisible())
         Form_Resize();
@@ -367,9 +374,9 @@ void fData02view::InitData(const QString& FN, int16_t DType)
                                "stroke strip and press Get Data."));
 }
 
-void fData02view::takeLoaded(bool raw)
+void fData02view::takeLoaded(SampleBinding& samples, bool raw)
 {
-    mData = gData;
+    mData = samples.TakeLoaded();
     // The positions are read by this view alone: taken, not copied.
     if (raw)
         mDataPos = std::move(gDataPos);
@@ -929,7 +936,7 @@ void fData02view::cmdGetRawData_Click()
         if (DataViewEdit::StrokeByteRange(gStrokeTab, mSelStroke1, mSelStroke2, from, to) &&
             DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT)) {
             if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
-                takeLoaded(true);
+                takeLoaded(bound.Samples(), true);
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;
@@ -1060,11 +1067,9 @@ void fData02view::Filter()
     if (refuseFilterBox())
         return;
     gStdFilter = *SettingsKeys::StdFilterFromText(txtFilter->text());
-    {
-        Bound bound(*this);
-        mBinIO::RebaseTime();
-        mBinIO::ComputeDiffStats();
-    }
+    // The view's own samples, changed in place through its own handle.
+    mBinIO::RebaseTime(mData);
+    mBinIO::ComputeDiffStats(mData);
     SetUpPoly();
     DrawData();
 }

@@ -344,8 +344,8 @@ TEST_F(RawReader, ARangeShorterThanItsPacketShowsAHundredPercent)
 
 TEST_F(RawReader, ALogThatCannotBeOpenedChangesNothing)
 {
-    gData.Redim(1, 1);
-    gData(1, 1) = 5;
+    SampleMatrix& fresh = gData.Fresh(1, 1);
+    fresh(1, 1) = 5;
     int32_t first = 0, end = 0;
     EXPECT_FALSE(mZQR::ReadRawRange(dir + QStringLiteral("missing.zqr"), first, end));
     EXPECT_EQ(gData(1, 1), 5);

@@ -21,10 +21,10 @@ constexpr double kDt = 1.0 / 32;
 void makeMatrix(int lastSample, const std::function<double(int)>& key)
 {
     gSess.Main.ChanCount = 1;
-    gData.Redim(1, lastSample);
+    SampleMatrix& fresh = gData.Fresh(1, lastSample);
     for (int k = 0; k <= lastSample; ++k) {
-        gData(0, k) = k * kDt;
-        gData(1, k) = key(k);
+        fresh(0, k) = k * kDt;
+        fresh(1, k) = key(k);
     }
     gKeyChan = 1;
 }
@@ -359,10 +359,10 @@ TEST(StrokeDetection, EqualPeriodsGiveSdZeroNotNaN)
 {
     // Periods of 0.1 s are not exact in binary, so Q/n - mean^2 may round below zero.
     gSess.Main.ChanCount = 1;
-    gData.Redim(1, 400);
+    SampleMatrix& fresh = gData.Fresh(1, 400);
     for (int k = 0; k <= 400; ++k) {
-        gData(0, k) = k * 0.01;
-        gData(1, k) = -std::abs(k % 10 - 5);
+        fresh(0, k) = k * 0.01;
+        fresh(1, k) = -std::abs(k % 10 - 5);
     }
     gKeyChan = 1;
     gKeyMode = 3;
@@ -379,11 +379,11 @@ TEST(StrokeDetection, TwoPeriodsLyingOnTheBoundsOfOneSdBothCount)
     // At 25 samples a second the times are not exact in binary. Two periods
     // lie exactly on mean -+ SD; rounding must not drop them both.
     gSess.Main.ChanCount = 1;
-    gData.Redim(1, 199);
+    SampleMatrix& fresh = gData.Fresh(1, 199);
     const auto key = peaksAt({10, 50, 92});
     for (int k = 0; k <= 199; ++k) {
-        gData(0, k) = k * 0.04;
-        gData(1, k) = key(k);
+        fresh(0, k) = k * 0.04;
+        fresh(1, k) = key(k);
     }
     gKeyChan = 1;
     gKeyMode = 3;
