@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace mBinIO {
 
@@ -15,15 +16,17 @@ namespace mBinIO {
 inline constexpr qint64 kSampleFileHeader = 800;
 
 // Replaces gData with the samples of a primary data file (a new matrix:
-// gData.Fresh) and sets gDistReal and gTimeReal from its header. A sample
-// holds the time and channels 1 to
+// gData.Fresh) and sets gDistReal and gTimeReal from its header. The time row
+// is taken through LogClock, so stored samples of a log whose unit's clock
+// started again go on rising; `restarts` (when given) receives the times
+// where it did. A sample holds the time and channels 1 to
 // gSess.Main.ChanCount (the file does not say how many channels it has, so it
 // reads right only with its own session). The matrix holds the samples the
 // header announces, but never more than the file holds: a file cut short gives
 // the samples it has, the last one completed with zeros (at least one sample).
 // A file that cannot be opened is reported ("Can't open file: ") and leaves
 // gData as it was; the result is then false.
-bool ReadSampleFile(const QString& path);
+bool ReadSampleFile(const QString& path, std::vector<double>* restarts = nullptr);
 
 // True when the file at `path` may be a primary data file. One shorter than
 // the header, or whose header is a run of telemetry packets (a raw log), is

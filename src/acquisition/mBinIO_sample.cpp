@@ -1,6 +1,7 @@
 #include "acquisition/mBinIOSample.h"
 
 #include "acquisition/mZQRRaw.h"
+#include "core/LogClock.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -39,8 +40,10 @@ void reportCantOpen(const QString& path) { Dialogs::MsgBox(QStringLiteral("Can't
 
 } // namespace
 
-bool ReadSampleFile(const QString& path)
+bool ReadSampleFile(const QString& path, std::vector<double>* restarts)
 {
+    if (restarts)
+        restarts->clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         reportCantOpen(path);
@@ -63,10 +66,15 @@ bool ReadSampleFile(const QString& path)
     f.close();
 
     SampleMatrix& data = gData.Fresh(channels, int(lastSample));
+    LogClock clock(gSess.Main.SamplePeriod);
     for (int s = 0; s <= int(lastSample); ++s) {
         const qint64 base = qint64(s) * sampleBytes;
         for (int ch = 0; ch <= channels; ++ch)
             data(ch, s) = leDouble(body, base + qint64(ch) * 8);
+        // Samples stored from a log whose unit's clock started again.
+        data(0, s) = clock.Next(data(0, s));
+        if (clock.Restarted() && restarts)
+            restarts->push_back(data(0, s));
     }
     gDistReal = distReal;
     gTimeReal = timeReal;

@@ -5,6 +5,7 @@
 #include "acquisition/mComLink.h"
 #include "acquisition/mZQR.h"
 #include "core/KeyRuns.h"
+#include "core/LogClock.h"
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
@@ -179,6 +180,8 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     int64_t packets = 0;
     bool startPhase = true;
     double t0 = 0, t1 = 0;
+    LogClock clock(gSess.Main.SamplePeriod);
+    std::vector<double> restarts;
     qint64 shown = 0;
     // An empty or reversed range holds no packet.
     while (end > first) {
@@ -188,7 +191,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
         // Beyond what the matrix holds the packets are only counted (and the
         // last one left in the current sample).
         if (ok && s < room) {
-            const double t = mComFast::gRawRow[0];
+            const double t = clock.Next(mComFast::gRawRow[0]);
             if (startPhase) {
                 data(0, s) = 0;
                 if (s <= 1) {
@@ -202,6 +205,8 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
             }
             if (!startPhase)
                 data(0, s) = t - t1;
+            if (clock.Restarted())
+                restarts.push_back(data(0, s));
             for (int ch = 1; ch <= converted; ++ch)
                 data(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
             gDataPos.push_back(clampInt32(log.LastStart()));
@@ -245,6 +250,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     if (read) {
         read->Packets = packets;
         read->Loaded = s;
+        read->Restarts = std::move(restarts);
     }
     return true;
 }
@@ -306,8 +312,10 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts)
     return out.Commit();
 }
 
-bool ScanRawStrokes(const QString& path)
+bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
 {
+    if (restarts)
+        restarts->clear();
     RawLog log;
     if (!log.Open(path))
         return false;
@@ -337,7 +345,8 @@ bool ScanRawStrokes(const QString& path)
         return true;
 
     int64_t m = 0, k = 0;
-    double speedSum = 0, previousStart = 0, t = 0, d = 0;
+    double speedSum = 0, previousStart = 0, t = 0, d = 0, firstT = 0;
+    LogClock clock(gSess.Main.SamplePeriod);
     KeyRuns keys;
     qint64 posBefore = 0, shown = 0;
     // Whole hundredths of the log; a log of 50 bytes or less shows no progress.
@@ -349,7 +358,11 @@ bool ScanRawStrokes(const QString& path)
         const bool ok = ReadRawPacket();
         if (ok) {
             const auto& row = mComFast::gRawRow;
-            t = row[0];
+            t = clock.Next(row[0]);
+            if (m == 0)
+                firstT = t;
+            if (clock.Restarted() && restarts)
+                restarts->push_back(t - firstT);
             if (speedInUse) {
                 speedSum += vQ1 * row[std::size_t(vChan)] + vQ0;
                 d = row[16];

@@ -279,6 +279,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     QString caption, key, part;
     bool loaded = false;
     std::optional<mZQR::RangeRead> cut;
+    std::vector<double> restarts;
     switch (DType) {
     case 0:
     case 61: {
@@ -292,6 +293,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
             takeLoaded(*samples, true);
             mRawInFN = FN;
             loaded = true;
+            restarts = read.Restarts;
             if (read.Cut())
                 cut = read;
         } else {
@@ -305,7 +307,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     case 1:
         mPrimFN = FN;
         // The reader reports a file it cannot open.
-        if (mBinIO::ReadSampleFile(FN)) {
+        if (mBinIO::ReadSampleFile(FN, &restarts)) {
             takeLoaded(*samples, false);
             mRawInFN.clear();
             fill(txtInps[0], fmt(gDistReal, "0.0"));
@@ -322,7 +324,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         break;
     case 62:
         gRawInFileName = FN;
-        if (mZQR::ScanRawStrokes(FN)) {
+        if (mZQR::ScanRawStrokes(FN, &restarts)) {
             mStrokeTab = gStrokeTab;
             mRawInFN = FN;
             mZQR::SaveStrokeTable(FN);
@@ -372,6 +374,30 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         tellCut(*cut, QStringLiteral("this log"), QStringLiteral("its"),
                 QStringLiteral("To see the rest, scan the log (View > Scan Quorvel file), mark its strokes on the "
                                "stroke strip and press Get Data."));
+    if (loaded)
+        tellRestarts(restarts);
+}
+
+void fData02view::tellRestarts(const std::vector<double>& at)
+{
+    if (at.empty())
+        return;
+    // A log joined from many is named by its first few joins.
+    constexpr std::size_t kNamed = 4;
+    const std::size_t named = std::min(at.size(), kNamed);
+    QString where;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            where += i + 1 == named && named == at.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        where += fmt(at[i], "0.0") + QStringLiteral(" s");
+    }
+    if (named < at.size())
+        where += QStringLiteral(" and ") + Format(int64_t(at.size() - named), QStringLiteral("0")) +
+                 QStringLiteral(" times more");
+    Dialogs::MsgBox(QStringLiteral("The unit's clock started again in this log at ") + where +
+                        QStringLiteral(" (the unit was switched off and on, or logs were joined): the times after "
+                                       "that go on from the time before it."),
+                    Dialogs::Buttons::OK, QString(), Dialogs::Icon::Information);
 }
 
 void fData02view::takeLoaded(SampleBinding& samples, bool raw)

@@ -272,6 +272,9 @@ private:
     // Says that only the first part of `what` (whose samples were counted in
     // `read`) fits in the view, and how to reach the rest.
     void tellCut(const mZQR::RangeRead& read, const QString& what, const QString& whose, const QString& rest);
+    // Says once, as a log is opened, where the unit's clock started again
+    // (the times of the time row at which it did), when it did.
+    void tellRestarts(const std::vector<double>& at);
     // Sets a text box without it counting as the user's edit.
     static void fill(QLineEdit* box, const QString& text);
     int lastSample() const { return mData.LastSample(); }

@@ -199,6 +199,28 @@ TEST(StrokeDetection, KeyValueOnTheThresholdGivesOneEventNotTwo)
     EXPECT_EQ(gCycPeriodSD, 0);
 }
 
+TEST(StrokeDetection, ATimeRowThatRunsBackLosesNoEvent)
+{
+    // Matrices not read through a log's reader (a clock started again at
+    // sample 100): every event is found where the steady clock's are, in
+    // every key mode; only one crossing seen twice counts once.
+    gSess.Main.Threshold = 10.5f;
+    for (int16_t mode = 0; mode <= 3; ++mode) {
+        SCOPED_TRACE(mode);
+        gKeyMode = mode;
+        makeMatrix(199, triangle);
+        const std::vector<Event> steady = scanAll(0, 199);
+        SampleMatrix& m = *gData.Loaded();
+        for (int k = 100; k <= 199; ++k)
+            m(0, k) = (k - 100) * kDt;
+        const std::vector<Event> back = scanAll(0, 199);
+        ASSERT_GE(steady.size(), 4u);
+        ASSERT_EQ(back.size(), steady.size());
+        for (std::size_t i = 0; i < back.size(); ++i)
+            EXPECT_EQ(back[i].pos, steady[i].pos) << i;
+    }
+}
+
 TEST(StrokeDetection, NewScanDoesNotPairItsFirstSamplesWithAnotherScans)
 {
     makeMatrix(199, triangle);
