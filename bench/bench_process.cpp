@@ -34,15 +34,15 @@ void makeSample()
     gKeyChan = 1;
     gKeyMode = 0;
     gStdFilter = 1;
-    gData.Redim(kChannels, kLastSample);
+    SampleMatrix& fresh = gData.Fresh(kChannels, kLastSample);
     for (int k = 0; k <= kLastSample; ++k) {
         const double t = k * kDt;
         // Strokes of 1.9 to 2.1 s: the phase runs a little faster and slower in turn.
         const double phase = 2 * 3.14159265358979 * (t / 2.0 + 0.3 * std::sin(t / 37.0));
-        gData(0, k) = t;
-        gData(1, k) = 50 * std::cos(phase);
+        fresh(0, k) = t;
+        fresh(1, k) = 50 * std::cos(phase);
         for (int c = 2; c <= kChannels; ++c)
-            gData(c, k) = c * std::sin(phase + c * 0.1) + 0.01 * (k % 7);
+            fresh(c, k) = c * std::sin(phase + c * 0.1) + 0.01 * (k % 7);
     }
 }
 

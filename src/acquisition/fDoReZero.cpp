@@ -485,7 +485,7 @@ void fDoReZero::GetFromLoggerFile()
         return;
     }
     // Only the log's last packet counts here; no window shows the samples read.
-    mGlobData::LetGoSamples(gData);
+    gData.Clear();
     // Nor does one with no packet: its "last packet" would be a sample of nothing.
     if (read.Packets == 0) {
         Dialogs::MsgBox(QStringLiteral("\"") + path +

@@ -1,6 +1,7 @@
 #include "acquisition/mBinIOSample.h"
 
 #include "acquisition/mZQRRaw.h"
+#include "core/LogClock.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -39,8 +40,10 @@ void reportCantOpen(const QString& path) { Dialogs::MsgBox(QStringLiteral("Can't
 
 } // namespace
 
-bool ReadSampleFile(const QString& path)
+bool ReadSampleFile(const QString& path, std::vector<double>* restarts)
 {
+    if (restarts)
+        restarts->clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         reportCantOpen(path);
@@ -62,11 +65,16 @@ bool ReadSampleFile(const QString& path)
     const QByteArray body = header.size() == kSampleFileHeader ? f.read((lastSample + 1) * sampleBytes) : QByteArray();
     f.close();
 
-    gData.Redim(channels, int(lastSample));
+    SampleMatrix& data = gData.Fresh(channels, int(lastSample));
+    LogClock clock(gSess.Main.SamplePeriod);
     for (int s = 0; s <= int(lastSample); ++s) {
         const qint64 base = qint64(s) * sampleBytes;
         for (int ch = 0; ch <= channels; ++ch)
-            gData(ch, s) = leDouble(body, base + qint64(ch) * 8);
+            data(ch, s) = leDouble(body, base + qint64(ch) * 8);
+        // Samples stored from a log whose unit's clock started again.
+        data(0, s) = clock.Next(data(0, s));
+        if (clock.Restarted() && restarts)
+            restarts->push_back(data(0, s));
     }
     gDistReal = distReal;
     gTimeReal = timeReal;
@@ -93,12 +101,12 @@ bool CheckSampleFile(const QString& path)
     return false;
 }
 
-bool RebaseTime()
+bool RebaseTime(SampleMatrix& data)
 {
-    const int u = gData.LastSample();
+    const int u = data.LastSample();
     if (u - 1 <= 1)
         return false;
-    std::vector<double>& t = gData.Row(0);
+    std::vector<double>& t = data.Row(0);
     int first = -1;
     for (int i = 0; i <= u - 1; ++i) {
         if (t[std::size_t(i)] > 0) {
@@ -115,15 +123,15 @@ bool RebaseTime()
     return true;
 }
 
-bool ComputeDiffStats()
+bool ComputeDiffStats(SampleMatrix& data)
 {
-    const int u = gData.LastSample();
+    const int u = data.LastSample();
     const int m = u - 1;
     if (m <= 1)
         return false;
-    const int lastRow = std::min<int>(gData.LastRow(), int(gSess.Calibr.size()) - 1);
+    const int lastRow = std::min<int>(data.LastRow(), int(gSess.Calibr.size()) - 1);
     for (int k = 1; k <= lastRow; ++k) {
-        std::vector<double>& x = gData.Row(k);
+        std::vector<double>& x = data.Row(k);
         double sum = 0, sumSq = 0, sumAbs = 0;
         for (int s = 0; s <= m; ++s) {
             const double d = x[std::size_t(s + 1)] - x[std::size_t(s)];

@@ -53,6 +53,9 @@ inline int64_t gMaxRawValues = kMaxRawValues;
 struct RangeRead {
     int64_t Packets = 0; // whole packets in the range
     int32_t Loaded = 0;  // of them loaded into gData: all, unless the range holds more than gMaxRawValues
+    // Where the unit's clock started again among the samples loaded: the time
+    // (row 0) of the first sample after each restart.
+    std::vector<double> Restarts;
     bool Cut() const { return Loaded < Packets; }
 };
 
@@ -67,9 +70,11 @@ struct RangeRead {
 // live reception and replay.
 bool ReadRawPacket();
 
-// Loads the packets from byte `first` up to byte `end` of the log into gData:
-// row 0 the time counted from the first sample (from the third on) whose unit
-// time is later than the one before it, earlier samples 0; rows 1 to ChanCount
+// Loads the packets from byte `first` up to byte `end` of the log into gData
+// (a new matrix: gData.Fresh): row 0 the time, taken through LogClock so that
+// a clock started again mid-log goes on rising (`read` lists where), counted
+// from the first sample (from the third on) whose time is later than the one
+// before it, earlier samples 0; rows 1 to ChanCount
 // the channels converted by ConvertChannel (one previous value per channel for
 // the whole read). A first position below 1 becomes 1 and an end below 1 the
 // file's length, written back. Reading stops at the end of the log, when a
@@ -106,8 +111,11 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts);
 // ("AutoSplit"/"gVChan"): when gVChan is below the channel table's last row
 // its straight line gives the speed and element 16 the distance. A key
 // channel that is not a row of the table or of the sample finds no strokes.
-// Progress: status-bar panel 3. False when the log cannot be opened.
-bool ScanRawStrokes(const QString& path);
+// The rates take the unit's times through LogClock; `restarts` (when given)
+// receives where its clock started again, in seconds from the log's first
+// packet, when the scan ran. Progress: status-bar panel 3. False when the log
+// cannot be opened.
+bool ScanRawStrokes(const QString& path, std::vector<double>* restarts = nullptr);
 
 // Writes gStrokeTab (all rows but the last) to gSessionFolder + gSessionName +
 // ".str", replacing it in one step; `title` follows the session name on the

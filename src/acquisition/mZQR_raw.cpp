@@ -5,6 +5,7 @@
 #include "acquisition/mComLink.h"
 #include "acquisition/mZQR.h"
 #include "core/KeyRuns.h"
+#include "core/LogClock.h"
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
@@ -167,7 +168,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     const int chans = std::max<int>(gSess.Main.ChanCount, 0);
     // Channels with no row in the table or no element in the sample stay 0.
     const int converted = std::min({chans, int(gSess.Calibr.size()) - 1, mComFast::kRawRowLast});
-    gData.Redim(chans, 100);
+    SampleMatrix& data = gData.Fresh(chans, 100);
     gDataPos.clear();
     std::vector<double> previous(std::size_t(chans) + 1, 0.0);
     log.SeekTo(first);
@@ -179,6 +180,8 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     int64_t packets = 0;
     bool startPhase = true;
     double t0 = 0, t1 = 0;
+    LogClock clock(gSess.Main.SamplePeriod);
+    std::vector<double> restarts;
     qint64 shown = 0;
     // An empty or reversed range holds no packet.
     while (end > first) {
@@ -188,9 +191,9 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
         // Beyond what the matrix holds the packets are only counted (and the
         // last one left in the current sample).
         if (ok && s < room) {
-            const double t = mComFast::gRawRow[0];
+            const double t = clock.Next(mComFast::gRawRow[0]);
             if (startPhase) {
-                gData(0, s) = 0;
+                data(0, s) = 0;
                 if (s <= 1) {
                     t0 = t;
                 } else if (t > t0) {
@@ -201,9 +204,11 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
                 }
             }
             if (!startPhase)
-                gData(0, s) = t - t1;
+                data(0, s) = t - t1;
+            if (clock.Restarted())
+                restarts.push_back(data(0, s));
             for (int ch = 1; ch <= converted; ++ch)
-                gData(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
+                data(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
             gDataPos.push_back(clampInt32(log.LastStart()));
             if (s == 0) {
                 // The packets ahead, counted by the first one's length: the rows
@@ -211,12 +216,12 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
                 // would leave the room they grew out of behind them.
                 const qint64 framed = std::max<qint64>(log.Position() - log.LastStart(), 1);
                 const qint64 ahead = std::clamp<qint64>((qint64(end) - log.LastStart()) / framed + 1, 1, room);
-                gData.Reserve(int(ahead) + 100);
+                data.Reserve(int(ahead) + 100);
                 gDataPos.reserve(std::size_t(ahead));
             }
             ++s;
-            if (s >= gData.LastSample())
-                gData.RedimPreserve(s + 100);
+            if (s >= data.LastSample())
+                data.RedimPreserve(s + 100);
         }
         const qint64 pos = log.Position();
         if (len > 0) {
@@ -232,11 +237,11 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
             break;
     }
     // The matrix ends with the last sample read, so no caller takes padding for samples.
-    gData.RedimPreserve(std::max(s - 1, 0));
+    data.RedimPreserve(std::max(s - 1, 0));
     // Room well beyond the samples (shorter packets than the first, a read
     // that stopped early) goes back; a little is left rather than copied.
-    for (int r = 0; r <= gData.LastRow(); ++r) {
-        std::vector<double>& row = gData.Row(r);
+    for (int r = 0; r <= data.LastRow(); ++r) {
+        std::vector<double>& row = data.Row(r);
         if (row.capacity() - row.size() > row.size() / 8 + 128)
             row.shrink_to_fit();
     }
@@ -245,6 +250,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     if (read) {
         read->Packets = packets;
         read->Loaded = s;
+        read->Restarts = std::move(restarts);
     }
     return true;
 }
@@ -306,8 +312,10 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts)
     return out.Commit();
 }
 
-bool ScanRawStrokes(const QString& path)
+bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
 {
+    if (restarts)
+        restarts->clear();
     RawLog log;
     if (!log.Open(path))
         return false;
@@ -337,7 +345,8 @@ bool ScanRawStrokes(const QString& path)
         return true;
 
     int64_t m = 0, k = 0;
-    double speedSum = 0, previousStart = 0, t = 0, d = 0;
+    double speedSum = 0, previousStart = 0, t = 0, d = 0, firstT = 0;
+    LogClock clock(gSess.Main.SamplePeriod);
     KeyRuns keys;
     qint64 posBefore = 0, shown = 0;
     // Whole hundredths of the log; a log of 50 bytes or less shows no progress.
@@ -349,7 +358,11 @@ bool ScanRawStrokes(const QString& path)
         const bool ok = ReadRawPacket();
         if (ok) {
             const auto& row = mComFast::gRawRow;
-            t = row[0];
+            t = clock.Next(row[0]);
+            if (m == 0)
+                firstT = t;
+            if (clock.Restarted() && restarts)
+                restarts->push_back(t - firstT);
             if (speedInUse) {
                 speedSum += vQ1 * row[std::size_t(vChan)] + vQ0;
                 d = row[16];

@@ -61,7 +61,8 @@ fData02view::Bound::Bound(fData02view& view, bool takeBack) : mView(view), mTake
     // Only the outermost scope binds: an inner one finds everything in place.
     if (view.mBindDepth++ > 0)
         return;
-    gData = view.mData;
+    mSamples.emplace(gData, view.mData);
+    view.mBinding = &*mSamples;
     gStrokeTab = view.mStrokeTab;
     gRawInFileName = view.mRawInFN;
     gSelStartT = view.mSelStartT;
@@ -70,9 +71,11 @@ fData02view::Bound::Bound(fData02view& view, bool takeBack) : mView(view), mTake
 
 fData02view::Bound::~Bound()
 {
-    if (--mView.mBindDepth > 0 || !mTakeBack)
+    if (--mView.mBindDepth > 0)
         return;
-    mView.mData = gData;
+    mView.mBinding = nullptr;
+    if (!mTakeBack)
+        return;
     mView.mStrokeTab = gStrokeTab;
     mView.mSelStartT = gSelStartT;
     mView.mSelFinishT = gSelFinishT;
@@ -89,7 +92,7 @@ fData02view::fData02view(QWidget* parent) : QWidget(parent)
     Form_Load();
 }
 
-fData02view::~fData02view() { mGlobData::LetGoSamples(mData); }
+fData02view::~fData02view() = default;
 
 QStringList fData02view::UnbuiltCommands() { return {}; }
 
@@ -269,10 +272,14 @@ void fData02view::Form_Load()
 
 void fData02view::InitData(const QString& FN, int16_t DType)
 {
+    // The readers fill gData: the view takes what they read, and gData then
+    // holds again what it held before.
+    std::optional<SampleBinding> samples(std::in_place, gData, mData);
     mDType = DType;
     QString caption, key, part;
     bool loaded = false;
     std::optional<mZQR::RangeRead> cut;
+    std::vector<double> restarts;
     switch (DType) {
     case 0:
     case 61: {
@@ -283,9 +290,10 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         int32_t first = DType == 0 ? 0 : -1, end = 0;
         mZQR::RangeRead read;
         if (mZQR::ReadRawRange(FN, first, end, &read)) {
-            takeLoaded(true);
+            takeLoaded(*samples, true);
             mRawInFN = FN;
             loaded = true;
+            restarts = read.Restarts;
             if (read.Cut())
                 cut = read;
         } else {
@@ -299,8 +307,8 @@ void fData02view::InitData(const QString& FN, int16_t DType)
     case 1:
         mPrimFN = FN;
         // The reader reports a file it cannot open.
-        if (mBinIO::ReadSampleFile(FN)) {
-            takeLoaded(false);
+        if (mBinIO::ReadSampleFile(FN, &restarts)) {
+            takeLoaded(*samples, false);
             mRawInFN.clear();
             fill(txtInps[0], fmt(gDistReal, "0.0"));
             fill(txtInps[1], fmt(gTimeReal, "0.0"));
@@ -316,7 +324,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         break;
     case 62:
         gRawInFileName = FN;
-        if (mZQR::ScanRawStrokes(FN)) {
+        if (mZQR::ScanRawStrokes(FN, &restarts)) {
             mStrokeTab = gStrokeTab;
             mRawInFN = FN;
             mZQR::SaveStrokeTable(FN);
@@ -358,6 +366,7 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         HScroll1->setPageStep(*lc);
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("StdFilter"));
     fill(txtFilter, SettingsKeys::StdFilterText(gStdFilter));
+    samples.reset();
 
     if (isVisible())
         Form_Resize();
@@ -365,11 +374,35 @@ void fData02view::InitData(const QString& FN, int16_t DType)
         tellCut(*cut, QStringLiteral("this log"), QStringLiteral("its"),
                 QStringLiteral("To see the rest, scan the log (View > Scan Quorvel file), mark its strokes on the "
                                "stroke strip and press Get Data."));
+    if (loaded)
+        tellRestarts(restarts);
 }
 
-void fData02view::takeLoaded(bool raw)
+void fData02view::tellRestarts(const std::vector<double>& at)
 {
-    mData = gData;
+    if (at.empty())
+        return;
+    // A log joined from many is named by its first few joins.
+    constexpr std::size_t kNamed = 4;
+    const std::size_t named = std::min(at.size(), kNamed);
+    QString where;
+    for (std::size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            where += i + 1 == named && named == at.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        where += fmt(at[i], "0.0") + QStringLiteral(" s");
+    }
+    if (named < at.size())
+        where += QStringLiteral(" and ") + Format(int64_t(at.size() - named), QStringLiteral("0")) +
+                 QStringLiteral(" times more");
+    Dialogs::MsgBox(QStringLiteral("The unit's clock started again in this log at ") + where +
+                        QStringLiteral(" (the unit was switched off and on, or logs were joined): the times after "
+                                       "that go on from the time before it."),
+                    Dialogs::Buttons::OK, QString(), Dialogs::Icon::Information);
+}
+
+void fData02view::takeLoaded(SampleBinding& samples, bool raw)
+{
+    mData = samples.TakeLoaded();
     // The positions are read by this view alone: taken, not copied.
     if (raw)
         mDataPos = std::move(gDataPos);
@@ -947,7 +980,7 @@ void fData02view::cmdGetRawData_Click()
         if (DataViewEdit::StrokeByteRange(gStrokeTab, first, last, from, to) &&
             DataViewEdit::StrokeTimes(gStrokeTab, first, last, gSelStartT, gSelFinishT)) {
             if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
-                takeLoaded(true);
+                takeLoaded(bound.Samples(), true);
                 // New samples are shown from their start: a view start paged to
                 // in the samples before could lie past their end, a blank plot.
                 mViewStart = 0;
@@ -1083,11 +1116,9 @@ void fData02view::Filter()
     if (refuseFilterBox())
         return;
     gStdFilter = *SettingsKeys::StdFilterFromText(txtFilter->text());
-    {
-        Bound bound(*this);
-        mBinIO::RebaseTime();
-        mBinIO::ComputeDiffStats();
-    }
+    // The view's own samples, changed in place through its own handle.
+    mBinIO::RebaseTime(mData);
+    mBinIO::ComputeDiffStats(mData);
     SetUpPoly();
     DrawData();
 }

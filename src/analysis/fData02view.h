@@ -12,10 +12,11 @@
 // in its raw log), its raw log and its stroke table are its own, so loading a
 // file in another view changes nothing here. The shared modules work on the
 // globals gData, gStrokeTab, gRawInFileName, gSelStartT and gSelFinishT; a
-// command binds gData to the view's samples (the one matrix, never a copy),
-// places the view's other values in their globals (Bound) and takes back what
-// the command left there, and the globals keep them after. The samples go when
-// the view closes, unless another holder still keeps them.
+// command binds gData to the view's samples (the one matrix, never a copy,
+// read only: the view writes its samples through its own handle), places the
+// view's other values in their globals (Bound) and takes back what the
+// command left there, and the globals other than gData keep them after. The
+// view owns its samples: they go when it closes.
 //
 // Processing (Proc Sel, Proc All, Proc Splits, Proc Start and Plot Proc, the
 // report of a selection) is a separate front end: its operations are declared
@@ -131,19 +132,25 @@ public:
     // true when the window took it.
     bool Form_KeyDown(int key, const QString& text, bool toPlot);
 
-    // Binds gData to the view's samples and places its raw log, stroke table
-    // and stroke times in the globals; on leaving the scope takes back what is
-    // there. A command that only reads takes nothing back (takeBack false).
+    // Binds gData to the view's samples, read only, and places its raw log,
+    // stroke table and stroke times in the globals; on leaving the scope gData
+    // holds again what it held before, and the view takes back the stroke
+    // table and times. A command that only reads takes nothing back
+    // (takeBack false).
     class Bound {
     public:
         explicit Bound(fData02view& view, bool takeBack = true);
         ~Bound();
         Bound(const Bound&) = delete;
         Bound& operator=(const Bound&) = delete;
+        // The binding of the view's samples (the outermost scope's), through
+        // which the view takes the samples a reader loaded meanwhile.
+        SampleBinding& Samples() { return *mView.mBinding; }
 
     private:
         fData02view& mView;
         bool mTakeBack;
+        std::optional<SampleBinding> mSamples;
     };
 
     // ---- what the view shows (its own) ----
@@ -259,14 +266,18 @@ private:
     // Whether a sample index lies in the view's matrix.
     bool hasSample(int64_t s) const { return s >= 0 && s <= mData.LastSample(); }
     bool hasStroke(int64_t k) const { return k >= 0 && k < int64_t(mStrokeTab.size()); }
-    // After a reader filled gData: the view shows its samples, and those of a
-    // raw log (raw) with their byte positions.
-    void takeLoaded(bool raw);
+    // After a reader filled gData while the view's samples were bound: the
+    // view owns and shows the samples read, and those of a raw log (raw) with
+    // their byte positions.
+    void takeLoaded(SampleBinding& samples, bool raw);
     // Time of the last sample held, from the first: how much of a log the view holds.
     double heldSpan() const;
     // Says that only the first part of `what` (whose samples were counted in
     // `read`) fits in the view, and how to reach the rest.
     void tellCut(const mZQR::RangeRead& read, const QString& what, const QString& whose, const QString& rest);
+    // Says once, as a log is opened, where the unit's clock started again
+    // (the times of the time row at which it did), when it did.
+    void tellRestarts(const std::vector<double>& at);
     // Sets a text box without it counting as the user's edit.
     static void fill(QLineEdit* box, const QString& text);
     int lastSample() const { return mData.LastSample(); }
@@ -275,4 +286,5 @@ private:
 
     DataViewLayout::StripScales mStrip;
     int mBindDepth = 0;
+    SampleBinding* mBinding = nullptr;
 };

@@ -25,11 +25,12 @@ int32_t sNextPos = -1;
 // The newest key value began at the last sample read: the threshold modes
 // test their four values once, at the sample after it.
 bool sNewestFresh = false;
-// Time of the last event this scan reported. A key value equal to the
-// threshold satisfies two successive windows of one crossing at one time; the
-// second, no later than the first, is not a stroke.
+// Where the last event this scan reported lies (the sample that reached the
+// threshold, or the turn's last sample). A key value equal to the threshold
+// satisfies two successive windows of one crossing; the second, at the same
+// sample, is not a stroke.
 bool sHasEvent = false;
-double sLastEventT = 0;
+int32_t sLastEventPos = 0;
 
 std::unique_ptr<mGlobFunc::AtomicFile> sStrokeLog;
 
@@ -48,8 +49,9 @@ void clearWindow()
 // may touch it), then two on the far side (the first may touch it), a key held
 // on the threshold being one of them; k the four newest values, oldest first.
 // The crossing is timed on the straight line between the samples either side
-// of it, or where a value on the threshold was reached.
-bool thresholdEvent(const KeyRuns& keys, double th, double& at)
+// of it, or where a value on the threshold was reached; `where` is the first
+// sample at or past the threshold.
+bool thresholdEvent(const KeyRuns& keys, double th, double& at, int32_t& where)
 {
     const KeyRuns::Value& k1 = keys.Back(2);
     const KeyRuns::Value& k2 = keys.Back(1);
@@ -63,21 +65,26 @@ bool thresholdEvent(const KeyRuns& keys, double th, double& at)
             return false;
         at = k1.LastT + SafeDiv((k2.FirstT - k1.LastT) * (th - k1.Key), k2.Key - k1.Key);
     }
-    if (k1.Key == th)
+    where = k2.FirstPos;
+    if (k1.Key == th) {
         at = k1.FirstT;
+        where = k1.FirstPos;
+    }
     return true;
 }
 
 // Peak modes: a minimum (maximum) two values back, the fall (rise) before it
 // and the rise (fall) after it of two values each, timed at the last sample of
 // the turn's run.
-bool peakEvent(const KeyRuns& keys, double& at)
+bool peakEvent(const KeyRuns& keys, double& at, int32_t& where)
 {
     const double k0 = keys.Key(4), k1 = keys.Key(3), k2 = keys.Key(2), k3 = keys.Key(1), k4 = keys.Key(0);
     const bool found = gKeyMode == 2 ? k0 >= k1 && k1 >= k2 && k2 < k3 && k3 < k4
                                      : k0 <= k1 && k1 <= k2 && k2 > k3 && k3 > k4;
-    if (found)
+    if (found) {
         at = keys.Back(2).LastT;
+        where = keys.Back(2).LastPos;
+    }
     return found;
 }
 
@@ -196,21 +203,22 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
     while (keyRow && pos <= end) {
         bool found = false;
         double eventT = 0;
+        int32_t eventPos = 0;
         // The threshold modes leave the newest sample out of their test.
         if (thresholdMode && sNewestFresh && keys.Count() >= 4)
-            found = thresholdEvent(keys, th, eventT);
+            found = thresholdEvent(keys, th, eventT, eventPos);
         // Two samples either side of the threshold are two, equal or not;
         // a turn held over several samples is one.
         const double key = gData(gKeyChan, pos), at = gData(0, pos);
-        sNewestFresh = thresholdMode ? keys.TakeSample(key, at, th) : keys.Take(key, at);
+        sNewestFresh = thresholdMode ? keys.TakeSample(key, at, th, pos) : keys.Take(key, at, pos);
         if (peakMode && sNewestFresh && keys.Count() >= 5)
-            found = peakEvent(keys, eventT);
+            found = peakEvent(keys, eventT, eventPos);
         ++pos;
-        if (found && sHasEvent && eventT <= sLastEventT)
+        if (found && sHasEvent && eventPos == sLastEventPos)
             found = false;
         if (found) {
             sHasEvent = true;
-            sLastEventT = eventT;
+            sLastEventPos = eventPos;
             t = eventT;
             sNextPos = pos;
             return true;
@@ -752,7 +760,7 @@ void ResetGlobals()
     sNextPos = -1;
     sNewestFresh = false;
     sHasEvent = false;
-    sLastEventT = 0;
+    sLastEventPos = 0;
 }
 
 } // namespace mProcess

@@ -50,9 +50,9 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // its first); true with its time in t. pos ends past the samples read, so
 // calling again with it finds the next event. The last two samples of gData
 // are never read. A call with another pos than the last one left starts a new
-// scan with no values. Within a scan an event no later than the one before it
-// is the same crossing seen again (a key value equal to the threshold) and is
-// passed over.
+// scan with no values. Within a scan an event at the sample of the one before
+// it is the same crossing seen again (a key value equal to the threshold) and
+// is passed over; every other event counts, whatever its time.
 bool FindNextCycle(int32_t& pos, int32_t last, double& t);
 // Statistics of the periods between successive events of a range: how many
 // (the strokes), their mean and population SD in seconds, and the rate 60 / mean.

@@ -32,6 +32,7 @@ public:
         double FirstT = 0;   // time of the first sample of its run
         double LastT = 0;    // and of the last so far
         int32_t LastPos = 0; // where that last sample stands, for a caller that numbers them
+        int32_t FirstPos = 0; // and where the first stands
     };
 
     // Takes one sample's key value, time and (when the caller numbers its
@@ -45,7 +46,7 @@ public:
             mValues[0].LastPos = pos;
             return false;
         }
-        push({key, t, t, pos});
+        push({key, t, t, pos, pos});
         return true;
     }
 
@@ -56,7 +57,7 @@ public:
     {
         if (mCount > 0 && key == th && mValues[0].Key == th)
             return Take(key, t, pos);
-        push({key, t, t, pos});
+        push({key, t, t, pos, pos});
         return true;
     }
 

@@ -1,6 +1,14 @@
 // The sample matrix: doubles by channel row (0 = time in seconds) and sample
 // index. Rows are channels, columns samples; it grows by samples while a
 // sample is read, keeping its contents.
+//
+// Who may write it is a matter of type. A window owns the samples it shows
+// through a SharedMatrix, the one handle that writes them. gData, through
+// which the modules read, is a SampleSlot: it reads whatever it holds, and
+// the only matrix it lets anyone write is a new one that a reader is filling
+// and that no window has taken yet. A window binds its samples to gData for
+// one command (SampleBinding), read only, and gData gives them up when the
+// command ends: a matrix goes when the window that owns it lets go.
 #pragma once
 
 #include <cassert>
@@ -10,6 +18,14 @@
 
 class SampleMatrix {
 public:
+    SampleMatrix() = default;
+    SampleMatrix(const SampleMatrix&) = default;
+    SampleMatrix(SampleMatrix&&) noexcept = default;
+    SampleMatrix& operator=(const SampleMatrix&) = default;
+    SampleMatrix& operator=(SampleMatrix&&) noexcept = default;
+    // A long log's rows go back to the system with it (ReleaseRows).
+    ~SampleMatrix() { ReleaseRows(); }
+
     // True once dimensioned.
     bool IsCreated() const { return !mRows.empty(); }
     // Last channel row and last sample index; -1 when never created.
@@ -19,6 +35,7 @@ public:
     // Dimensions 0..lastRow by 0..lastSample, every value 0.
     void Redim(int lastRow, int lastSample)
     {
+        ReleaseRows();
         mRows.assign(std::size_t(lastRow + 1), std::vector<double>(std::size_t(lastSample + 1), 0.0));
     }
     // Changes the last sample index, keeping the contents.
@@ -33,7 +50,7 @@ public:
         for (auto& r : mRows)
             r.reserve(std::size_t(lastSample + 1));
     }
-    void Clear() { mRows.clear(); }
+    void Clear() { ReleaseRows(); }
 
     double& operator()(int row, int sample)
     {
@@ -48,16 +65,26 @@ public:
     std::vector<double>& Row(int row) { return mRows[std::size_t(row)]; }
     const std::vector<double>& Row(int row) const { return mRows[std::size_t(row)]; }
 
+    // Rows of this many bytes in all, once let go, are given back to the
+    // system at once: a log of 20 minutes at 100 samples a second and up.
+    static constexpr std::size_t kGiveBackBytes = std::size_t(16) << 20;
+
 private:
+    // Lets go of the rows; those of a matrix of kGiveBackBytes or more leave
+    // no pages behind with the program. The allocator keeps smaller blocks
+    // freed for the next matrix, and so rows of a long log once a larger one
+    // has come and gone: held by the program, they would stay with it.
+    void ReleaseRows();
+
     std::vector<std::vector<double>> mRows;
 };
 
-// A sample matrix held by several at once without copying it: the window that
-// shows it and gData, through which the modules read it while that window's
-// command runs. Copying a handle shares its matrix; assigning a SampleMatrix
-// gives the handle a copy of its own. Redim starts a new matrix, so a reader
-// never writes into one that a window shows; the other operations act on the
-// shared matrix in place. A matrix goes when its last holder lets go of it.
+class SampleSlot;
+
+// A window's own samples: copying a handle shares its matrix, assigning a
+// SampleMatrix gives the handle a copy of its own, and the matrix goes when
+// the last handle lets go of it. Redim starts a new matrix; the other
+// operations act on the shared matrix in place.
 class SharedMatrix {
 public:
     SharedMatrix() : mM(std::make_shared<SampleMatrix>()) {}
@@ -93,11 +120,103 @@ public:
 
     // Whether both hold the same matrix.
     bool Shares(const SharedMatrix& other) const { return mM == other.mM; }
-    // How many hold this matrix, this handle included.
-    long Holders() const { return mM.use_count(); }
     // Follows the matrix without holding it: expired once it has gone.
     std::weak_ptr<const SampleMatrix> Watch() const { return mM; }
 
 private:
+    friend class SampleSlot;
+    friend class SampleBinding;
+    explicit SharedMatrix(std::shared_ptr<SampleMatrix> m) : mM(std::move(m)) {}
+
     std::shared_ptr<SampleMatrix> mM;
+};
+
+// The samples the modules read (the type of gData). It reads whatever it
+// holds and writes none of it: a window's samples bound to it are held by a
+// pointer to const. The one matrix it gives to write is a new one a reader
+// fills (Fresh), which it holds alone until a window takes it.
+class SampleSlot {
+public:
+    SampleSlot() : mRead(std::make_shared<const SampleMatrix>()) {}
+    SampleSlot(const SampleSlot&) = delete;
+    SampleSlot& operator=(const SampleSlot&) = delete;
+
+    bool IsCreated() const { return mRead->IsCreated(); }
+    int LastRow() const { return mRead->LastRow(); }
+    int LastSample() const { return mRead->LastSample(); }
+    double operator()(int row, int sample) const { return (*mRead)(row, sample); }
+    const std::vector<double>& Row(int row) const { return mRead->Row(row); }
+    operator const SampleMatrix&() const { return *mRead; }
+
+    // A new matrix 0..lastRow by 0..lastSample of zeros for a reader to fill;
+    // the slot holds it alone and lets go of what it held before.
+    SampleMatrix& Fresh(int lastRow, int lastSample)
+    {
+        auto m = std::make_shared<SampleMatrix>();
+        m->Redim(lastRow, lastSample);
+        hold(std::move(m));
+        return *mLoaded;
+    }
+    // Holds a copy of m of its own, as a reader's.
+    SampleSlot& operator=(const SampleMatrix& m)
+    {
+        hold(std::make_shared<SampleMatrix>(m));
+        return *this;
+    }
+    // The matrix a reader filled that no window has taken, for the one who
+    // loaded it to correct; null when the slot holds a window's samples.
+    SampleMatrix* Loaded() { return mLoaded.get(); }
+    // Lets go of what it holds and holds an empty matrix.
+    void Clear() { hold(std::make_shared<SampleMatrix>()); }
+
+    // Whether it holds that window's matrix.
+    bool Shares(const SharedMatrix& m) const { return mRead == m.mM; }
+    // Follows what it holds without holding it: expired once that has gone.
+    std::weak_ptr<const SampleMatrix> Watch() const { return mRead; }
+
+private:
+    friend class SampleBinding;
+    void hold(std::shared_ptr<SampleMatrix> m)
+    {
+        mLoaded = std::move(m);
+        mRead = mLoaded;
+    }
+
+    std::shared_ptr<const SampleMatrix> mRead;
+    // mRead itself while it is a reader's new matrix, no window's; else null.
+    std::shared_ptr<SampleMatrix> mLoaded;
+};
+
+// Binds a slot to a window's samples, read only, while one of the window's
+// commands runs; when the scope ends the slot holds again what it held
+// before, so it keeps no window's samples past its command.
+class SampleBinding {
+public:
+    SampleBinding(SampleSlot& slot, const SharedMatrix& shown)
+        : mSlot(slot), mRead(std::move(slot.mRead)), mLoaded(std::move(slot.mLoaded))
+    {
+        slot.mRead = shown.mM;
+    }
+    ~SampleBinding()
+    {
+        mSlot.mRead = std::move(mRead);
+        mSlot.mLoaded = std::move(mLoaded);
+    }
+    SampleBinding(const SampleBinding&) = delete;
+    SampleBinding& operator=(const SampleBinding&) = delete;
+
+    // The new matrix a reader filled in the slot during the scope, for the
+    // window to own: the slot reads it, without writing it, until the scope
+    // ends. Without one, an empty matrix.
+    SharedMatrix TakeLoaded()
+    {
+        if (!mSlot.mLoaded)
+            return SharedMatrix();
+        return SharedMatrix(std::move(mSlot.mLoaded));
+    }
+
+private:
+    SampleSlot& mSlot;
+    std::shared_ptr<const SampleMatrix> mRead;
+    std::shared_ptr<SampleMatrix> mLoaded;
 };

@@ -8,10 +8,6 @@
 
 #include <cstdint>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace mGlobData {
 
 void SetCurrentFile(const QString& path)
@@ -22,23 +18,6 @@ void SetCurrentFile(const QString& path)
     gSessionName = name;
     gSessionFolder = folder;
     SetStatusPanel(1, gSessionName);
-}
-
-void LetGoSamples(SharedMatrix& shown)
-{
-    // Held for this window alone: by the window and by gData, no one else.
-    if (&shown != &gData && gData.Shares(shown) && gData.Holders() == 2)
-        gData.Clear();
-    const bool gone = shown.Holders() == 1 && shown.LastSample() >= 0;
-    shown.Clear();
-#ifdef __GLIBC__
-    // A long log's rows are too small for mappings of their own once a few
-    // have come and gone: their pages stay with the program unless trimmed.
-    if (gone)
-        malloc_trim(0);
-#else
-    (void)gone;
-#endif
 }
 
 bool SessionOpen()

@@ -21,9 +21,9 @@ struct CalibrSensRec {
 
 // Session and samples.
 inline SessionRec gSess;
-// The samples the modules read: those a reader loaded last, or those of the
-// data view whose command ran last (the view's own matrix, shared, not copied).
-inline SharedMatrix gData;
+// The samples the modules read: those a reader loaded last, or, while a data
+// view's command runs, that view's own (its matrix, read only, not copied).
+inline SampleSlot gData;
 inline double gDT = 0;
 inline double gDTcur = 0;
 inline int32_t gMissed = 0;
@@ -153,9 +153,5 @@ int16_t FindChannel(const std::vector<ChannelRec>& table, const QString& paramID
 int FindColumn(const std::vector<ColumnRec>& table, const QString& sampleID, const QString& paramID);
 // Row of the sample descriptor whose "TestID", "RawFN" or "PrimFN" equals the value, -1 when absent.
 int FindSample(const SessionRec& rec, const QString& value, const QString& kind);
-// A window that showed `shown` lets go of it, and so does gData when it holds
-// the same matrix for that window alone: a matrix no window shows does not
-// stay in memory. Given gData itself, gData lets go of what it holds.
-void LetGoSamples(SharedMatrix& shown);
 
 } // namespace mGlobData

@@ -192,7 +192,9 @@ bool fData04play::InitData(int16_t DType, const QString& FN, double VidTime, int
             mPlayFN = FN;
             if (!mBinIO::ReadSampleFile(FN))
                 throw std::runtime_error("primary data file not read");
-            mBinIO::RebaseTime();
+            // The samples just read are the reader's, in gData: no window holds them.
+            if (SampleMatrix* loaded = gData.Loaded())
+                mBinIO::RebaseTime(*loaded);
             mLastRow = gData.LastSample();
             if (mLastRow < 0)
                 throw std::runtime_error("no samples");

@@ -151,7 +151,8 @@ TEST_F(RawReader, TheTimeBaseIsTheFirstSampleFromTheThirdOnLaterThanTheOneBefore
         {"steady clock", {10000, 10040, 10080, 10120, 10160}, {0, 0, 0, 0.04, 0.08}},
         {"clock standing at first", {10000, 10000, 10000, 10040, 10080}, {0, 0, 0, 0, 0.04}},
         {"clock going back", {10000, 9000, 9000, 9040, 9080}, {0, 0, 0, 0, 0.04}},
-        {"later samples before the base", {10000, 10040, 10080, 10000, 10120}, {0, 0, 0, -0.08, 0.04}},
+        // The clock started again after the base: it goes on from there (LogClock).
+        {"later samples before the base", {10000, 10040, 10080, 10000, 10120}, {0, 0, 0, 0.04, 0.16}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +164,44 @@ TEST_F(RawReader, TheTimeBaseIsTheFirstSampleFromTheThirdOnLaterThanTheOneBefore
         ASSERT_EQ(t.size(), c.expected.size());
         for (std::size_t i = 0; i < t.size(); ++i)
             EXPECT_NEAR(t[i], c.expected[i], 1e-9) << i;
+    }
+}
+
+TEST_F(RawReader, AClockThatStartsAgainGoesOnFromTheLastTimeAndOneSamplePeriod)
+{
+    struct Case {
+        const char* name;
+        std::vector<int64_t> ms;
+        std::vector<double> expected;
+        std::vector<double> restarts;
+    };
+    const Case cases[] = {
+        {"switched off and on", {10000, 10040, 10080, 10120, 30, 70, 110}, {0, 0, 0, 0.04, 0.08, 0.12, 0.16}, {0.08}},
+        {"at 100 Hz", {10000, 10010, 10020, 10030, 5, 15}, {0, 0, 0, 0.01, 0.02, 0.03}, {0.02}},
+        {"a second log joined on", {10000, 10040, 10080, 10000, 10040}, {0, 0, 0, 0.04, 0.08}, {0.04}},
+        {"twice", {10000, 10040, 10080, 10120, 0, 40, 0, 40}, {0, 0, 0, 0.04, 0.08, 0.12, 0.16, 0.2}, {0.08, 0.16}},
+        // Packets missed stay a gap; the step over the restart is the unit's last one.
+        {"a gap, then the restart", {10000, 10040, 10080, 10200, 10240, 0}, {0, 0, 0, 0.12, 0.16, 0.2}, {0.2}},
+        {"standing still is no restart", {10000, 10040, 10080, 10080, 10120}, {0, 0, 0, 0, 0.04}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray b;
+        for (int64_t ms : c.ms)
+            b += packet(ms);
+        const QString path = log(b);
+        int32_t first = 0, end = 0;
+        mZQR::RangeRead read;
+        ASSERT_TRUE(mZQR::ReadRawRange(path, first, end, &read));
+        const std::vector<double> t = row(0);
+        ASSERT_EQ(t.size(), c.expected.size());
+        for (std::size_t i = 0; i < t.size(); ++i)
+            EXPECT_NEAR(t[i], c.expected[i], 1e-9) << i;
+        ASSERT_EQ(read.Restarts.size(), c.restarts.size());
+        for (std::size_t i = 0; i < c.restarts.size(); ++i)
+            EXPECT_NEAR(read.Restarts[i], c.restarts[i], 1e-9) << i;
+        // The log is read, never written.
+        EXPECT_EQ(TestEnv::ReadFile(path), b);
     }
 }
 
@@ -345,8 +384,8 @@ TEST_F(RawReader, ARangeShorterThanItsPacketShowsAHundredPercent)
 
 TEST_F(RawReader, ALogThatCannotBeOpenedChangesNothing)
 {
-    gData.Redim(1, 1);
-    gData(1, 1) = 5;
+    SampleMatrix& fresh = gData.Fresh(1, 1);
+    fresh(1, 1) = 5;
     int32_t first = 0, end = 0;
     EXPECT_FALSE(mZQR::ReadRawRange(dir + QStringLiteral("missing.zqr"), first, end));
     EXPECT_EQ(gData(1, 1), 5);
@@ -632,6 +671,24 @@ TEST_F(StrokeScan, AUnitClockStandingStillGivesARateOf0)
     EXPECT_EQ(gStrokeTab[1].Rate, 0); // the first start ends no stroke, whatever the unit's clock read
     EXPECT_EQ(gStrokeTab[2].Rate, 0); // 3 s again: the clock stood still since the start before
     EXPECT_NEAR(gStrokeTab[3].Rate, 120, 1e-9); // 0.5 s later
+}
+
+TEST_F(StrokeScan, AStrokeAcrossARestartOfTheUnitsClockHasItsRate)
+{
+    gKeyMode = 1;
+    gSess.Main.Threshold = 10;
+    // Starts every 0.2 s; the unit switched off and on between the second and the third.
+    QByteArray b;
+    std::vector<double> restarts;
+    for (int i = 0; i < 20; ++i)
+        b += packet(i < 8 ? 5000 + 40 * i : 20 + 40 * (i - 8), {{1, (i % 5 == 2 ? 12 : 5) + 100}});
+    ASSERT_TRUE(mZQR::ScanRawStrokes(log(b), &restarts));
+    ASSERT_EQ(gStrokeTab.size(), 5u);
+    EXPECT_EQ(gStrokeTab[1].Rate, 0);
+    for (std::size_t k = 2; k < 5; ++k)
+        EXPECT_NEAR(gStrokeTab[k].Rate, 60 / 0.2, 1e-6) << k;
+    ASSERT_EQ(restarts.size(), 1u);
+    EXPECT_NEAR(restarts[0], 8 * 0.04, 1e-9);
 }
 
 TEST_F(StrokeScan, NoStrokesWithoutAKeyChannelOrInALogShorterThanAPacket)

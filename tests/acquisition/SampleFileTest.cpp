@@ -47,11 +47,14 @@ QByteArray primaryFile(int32_t n, double dist, double time, const std::vector<st
 // A matrix of rows (row 0 time) by samples.
 void setData(const std::vector<std::vector<double>>& rows)
 {
-    gData.Redim(int(rows.size()) - 1, int(rows[0].size()) - 1);
+    SampleMatrix& m = gData.Fresh(int(rows.size()) - 1, int(rows[0].size()) - 1);
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t s = 0; s < rows[r].size(); ++s)
-            gData(int(r), int(s)) = rows[r][s];
+            m(int(r), int(s)) = rows[r][s];
 }
+
+// The samples setData left in gData, to change in place.
+SampleMatrix& loaded() { return *gData.Loaded(); }
 
 std::vector<double> row(int r) { return gData.Row(r); }
 
@@ -251,7 +254,7 @@ TEST_F(SampleFile, RebaseMovesTheOriginToTheFirstPositiveTimeForEverySampleFromI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setData({c.before, std::vector<double>(c.before.size(), 7)});
-        EXPECT_EQ(mBinIO::RebaseTime(), c.result);
+        EXPECT_EQ(mBinIO::RebaseTime(loaded()), c.result);
         const std::vector<double> t = row(0);
         ASSERT_EQ(t.size(), c.after.size());
         for (std::size_t i = 0; i < t.size(); ++i)
@@ -259,7 +262,7 @@ TEST_F(SampleFile, RebaseMovesTheOriginToTheFirstPositiveTimeForEverySampleFromI
         EXPECT_EQ(row(1), std::vector<double>(c.before.size(), 7));
     }
     gData.Clear();
-    EXPECT_FALSE(mBinIO::RebaseTime());
+    EXPECT_FALSE(mBinIO::RebaseTime(loaded()));
 }
 
 // ---------------------------------------------------------------------------
@@ -283,7 +286,7 @@ TEST_F(DiffStats, ASpikeIsReplacedAndAStepIsKept)
 {
     const std::vector<double> time{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     setData({time, {0, 0, 0, 0, 50, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 50, 50, 50, 50, 50}});
-    ASSERT_TRUE(mBinIO::ComputeDiffStats());
+    ASSERT_TRUE(mBinIO::ComputeDiffStats(loaded()));
     EXPECT_EQ(row(0), time);
     EXPECT_EQ(row(1), std::vector<double>(10, 0));
     EXPECT_EQ(row(2), (std::vector<double>{0, 0, 0, 0, 0, 50, 50, 50, 50, 50}));
@@ -296,10 +299,10 @@ TEST_F(DiffStats, TheLimitUsesTheDifferenceCountMinusOneAsDivisor)
     // would be 4.8 + 0.85 * 7.59 = 11.25 and the 12 would go.
     gStdFilter = 0.85;
     setData({{0, 1, 2, 3, 4, 5}, {0, 0, 12, 0, 0, 0}, {0, 0, 0, 0, 0, 0}});
-    ASSERT_TRUE(mBinIO::ComputeDiffStats());
+    ASSERT_TRUE(mBinIO::ComputeDiffStats(loaded()));
     EXPECT_EQ(row(1), (std::vector<double>{0, 0, 12, 0, 0, 0}));
     gStdFilter = 0.65; // 6 + 5.52 = 11.5: now it goes
-    ASSERT_TRUE(mBinIO::ComputeDiffStats());
+    ASSERT_TRUE(mBinIO::ComputeDiffStats(loaded()));
     EXPECT_EQ(row(1), (std::vector<double>{0, 0, 0, 0, 0, 0}));
 }
 
@@ -309,7 +312,7 @@ TEST_F(DiffStats, ValuesOutsideTheLimitsTakeTheMeanOfTheirNeighboursInOrder)
     gSess.Calibr[1].Max = 0;
     gStdFilter = 100; // no spike test, only the limits
     setData({{0, 1, 2, 3, 4, 5}, {1, 2, 0, 0, 3, 5}, {1, 2, 0, 0, 3, 5}});
-    ASSERT_TRUE(mBinIO::ComputeDiffStats());
+    ASSERT_TRUE(mBinIO::ComputeDiffStats(loaded()));
     // 2 -> (1 + 0) / 2; 3 -> (0 + 5) / 2; the first and last value stay.
     EXPECT_EQ(row(1), (std::vector<double>{1, 0.5, 0, 0, 2.5, 5}));
     EXPECT_EQ(row(2), (std::vector<double>{1, 2, 0, 0, 3, 5}));
@@ -317,7 +320,7 @@ TEST_F(DiffStats, ValuesOutsideTheLimitsTakeTheMeanOfTheirNeighboursInOrder)
     // A replaced value is the left neighbour of the next test.
     gSess.Calibr[1].Max = 10;
     setData({{0, 1, 2, 3}, {0, 40, 40, 0}, {0, 0, 0, 0}});
-    ASSERT_TRUE(mBinIO::ComputeDiffStats());
+    ASSERT_TRUE(mBinIO::ComputeDiffStats(loaded()));
     EXPECT_EQ(row(1), (std::vector<double>{0, 20, 10, 0}));
 }
 
@@ -331,7 +334,7 @@ TEST_F(DiffStats, AChannelRisingByAConstantStepHasNoSpreadAndIsLeftAlone)
         fine.push_back(0.1 * i);
     }
     setData({ramp, ramp, fine});
-    ASSERT_TRUE(mBinIO::ComputeDiffStats());
+    ASSERT_TRUE(mBinIO::ComputeDiffStats(loaded()));
     EXPECT_EQ(row(1), ramp);
     EXPECT_EQ(row(2), fine);
 }
@@ -339,12 +342,12 @@ TEST_F(DiffStats, AChannelRisingByAConstantStepHasNoSpreadAndIsLeftAlone)
 TEST_F(DiffStats, FewerThanFourSamplesOrRowsWithoutAChannelAreLeftAlone)
 {
     setData({{0, 1, 2}, {0, 99, 0}, {0, 99, 0}});
-    EXPECT_FALSE(mBinIO::ComputeDiffStats());
+    EXPECT_FALSE(mBinIO::ComputeDiffStats(loaded()));
     EXPECT_EQ(row(1), (std::vector<double>{0, 99, 0}));
 
     gSess.Calibr.resize(2); // row 2 has no channel
     setData({{0, 1, 2, 3}, {0, 5000, 5000, 0}, {0, 5000, 5000, 0}});
-    ASSERT_TRUE(mBinIO::ComputeDiffStats());
+    ASSERT_TRUE(mBinIO::ComputeDiffStats(loaded()));
     EXPECT_EQ(row(1), (std::vector<double>{0, 2500, 1250, 0}));
     EXPECT_EQ(row(2), (std::vector<double>{0, 5000, 5000, 0}));
 }

@@ -9,7 +9,10 @@
 #include "app/mMain.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
+#include "core/PlayClock.h"
+#include "core/mProcFuncs.h"
 #include "platform/Dialogs.h"
+#include "playback/fData04play.h"
 #include "support/ExampleRecording.h"
 #include "support/TestEnv.h"
 
@@ -21,9 +24,27 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 
 namespace {
+
+// A primary data file of the session's 16 channels: samples 0.1 s apart from
+// 0.1 s, every channel the sample's index.
+QByteArray primaryFile(int samples)
+{
+    QByteArray b(800, 0);
+    const int32_t last = samples - 1;
+    for (int i = 0; i < 4; ++i)
+        b[12 + i] = char((last >> (8 * i)) & 0xFF);
+    for (int s = 0; s < samples; ++s)
+        for (int c = 0; c <= 16; ++c) {
+            const uint64_t u = std::bit_cast<uint64_t>(c == 0 ? 0.1 * (s + 1) : double(s));
+            for (int i = 0; i < 8; ++i)
+                b += char((u >> (8 * i)) & 0xFF);
+        }
+    return b;
+}
 
 class DataViewMatrix : public ::testing::Test {
 protected:
@@ -71,7 +92,9 @@ protected:
     static std::vector<DataViewEdit::RatePointRec> ratesOf(const SampleMatrix& m)
     {
         gData = m;
-        return DataViewEdit::RatePoints(DataViewEdit::StrokeEvents());
+        const auto rates = DataViewEdit::RatePoints(DataViewEdit::StrokeEvents());
+        gData.Clear();
+        return rates;
     }
     static void expectRates(const fData02view* v, const std::vector<DataViewEdit::RatePointRec>& rates)
     {
@@ -87,6 +110,7 @@ protected:
         gData = m;
         int32_t first = 0, last = 0;
         EXPECT_TRUE(mProcess::ProcessCycles(first, last, 1));
+        gData.Clear();
         return gStrokeCount;
     }
 
@@ -94,42 +118,52 @@ protected:
     std::unique_ptr<frmMain> main;
 };
 
-TEST_F(DataViewMatrix, TheViewAndGDataHoldOneMatrix)
+TEST_F(DataViewMatrix, ACommandReadsTheViewsOwnMatrixAndGDataGivesItUpAfter)
 {
     fData02view* v = open(logA, 61);
     ASSERT_GT(v->mData.LastSample(), 1000);
-    // The samples read are the view's own: gData holds them, not a copy.
-    EXPECT_EQ(gData.Row(3).data(), v->mData.Row(3).data());
+    // The samples read are the view's own: gData went back to what it held.
+    EXPECT_FALSE(gData.Shares(v->mData));
+    EXPECT_EQ(gData.LastSample(), -1);
 
-    // Another view's command binds gData to that view's samples; this view's
-    // command binds it back to its own, without copying them either way.
+    // A command of the view reads the view's matrix itself, not a copy, and
+    // gData lets go of it when the command ends.
     fData02view* w = open(logB, 61);
+    {
+        fData02view::Bound bound(*v, false);
+        EXPECT_TRUE(gData.Shares(v->mData));
+        EXPECT_EQ(gData.Row(3).data(), v->mData.Row(3).data());
+        {
+            fData02view::Bound inner(*v);
+            EXPECT_EQ(gData.Row(3).data(), v->mData.Row(3).data());
+        }
+        EXPECT_TRUE(gData.Shares(v->mData));
+    }
+    EXPECT_FALSE(gData.Shares(v->mData));
     w->CmdArr[5]->click(); // Rate
-    EXPECT_EQ(gData.Row(3).data(), w->mData.Row(3).data());
-    v->CmdArr[5]->click();
-    EXPECT_EQ(gData.Row(3).data(), v->mData.Row(3).data());
-    EXPECT_TRUE(gData.Shares(v->mData));
+    EXPECT_FALSE(gData.Shares(w->mData));
+    EXPECT_EQ(gData.LastSample(), -1);
 
     // A command that changes the samples (Filter) changes the view's in place.
     const std::vector<double> time = v->mData.Row(0);
+    const double* row0 = v->mData.Row(0).data();
     v->txtFilter->setText(QStringLiteral("3"));
     v->CmdArr[6]->click();
-    EXPECT_EQ(gData.Row(0).data(), v->mData.Row(0).data());
+    EXPECT_EQ(v->mData.Row(0).data(), row0);
     EXPECT_NE(v->mData.Row(0), time); // the time row starts at its first positive time
 
     // Get Data loads other samples into a matrix of their own, which the
-    // view then holds alone with gData; the samples shown before go.
+    // view then holds alone; the samples shown before go.
     fData02view* s = open(logA, 62);
     getStrokes(s, 3, 8);
     ASSERT_GT(s->mData.LastSample(), 100);
     const auto before = s->mData.Watch();
-    EXPECT_EQ(s->mData.Holders(), 2);
     getStrokes(s, 10, 12);
     EXPECT_TRUE(before.expired());
-    EXPECT_TRUE(gData.Shares(s->mData));
-    EXPECT_EQ(s->mData.Holders(), 2);
-    // v holds its samples alone now, gData being bound to s's.
-    EXPECT_EQ(v->mData.Holders(), 1);
+    EXPECT_FALSE(gData.Shares(s->mData));
+    const auto after = s->mData.Watch();
+    close(s);
+    EXPECT_TRUE(after.expired());
 }
 
 TEST_F(DataViewMatrix, EachViewsCommandsActOnItsOwnSamplesWithTwoLogsOpen)
@@ -181,14 +215,13 @@ TEST_F(DataViewMatrix, SamplesGoWhenTheLastWindowShowingThemCloses)
     const auto aHeld = a->mData.Watch(), bHeld = b->mData.Watch();
     a->CmdArr[5]->click(); // gData bound to a's samples
 
-    // b's samples go with b; a's stay, and gData with them.
+    // b's samples go with b; a's stay with a.
     close(b);
     EXPECT_TRUE(bHeld.expired());
     ASSERT_FALSE(aHeld.expired());
-    EXPECT_TRUE(gData.Shares(a->mData));
 
-    // A view closed while gData holds its samples for it: both let go, and
-    // a, still open, keeps its own.
+    // A view closed after its command: its samples go, and a, still open,
+    // keeps its own.
     fData02view* c = open(logB, 61);
     c->CmdArr[5]->click();
     const auto cHeld = c->mData.Watch();
@@ -215,6 +248,32 @@ TEST_F(DataViewMatrix, SamplesGoWhenTheLastWindowShowingThemCloses)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sHeld.expired());
     EXPECT_EQ(gData.LastSample(), -1);
+}
+
+TEST_F(DataViewMatrix, APlayerKeepsItsSamplesWhileADataViewOpensAndRunsItsCommands)
+{
+    const QString prim = folder + QStringLiteral("/Single_Scull_000.1");
+    TestEnv::WriteFile(prim, primaryFile(200));
+    auto* player = new fData04play;
+    ASSERT_TRUE(player->InitData(4, prim, 0, 0, 0));
+    main->AddChild(player);
+    const auto playerSamples = gData.Watch();
+    gCurTime = 4.0;
+    player->GoCurTime();
+    const int32_t row = mProcFuncs::gPlayRow;
+    ASSERT_GT(row, 0);
+
+    // A data view opens a log and runs commands on it: the player plays on
+    // through its own samples, not the view's.
+    fData02view* v = open(logA, 61);
+    v->CmdArr[5]->click(); // Rate
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("a")));
+    v->CmdArr[11]->click(); // Proc All
+    mProcFuncs::gPlayRow = 0;
+    player->GoCurTime();
+    EXPECT_EQ(mProcFuncs::gPlayRow, row);
+    EXPECT_EQ(gData.LastSample(), 199);
+    EXPECT_EQ(gData.Watch().lock(), playerSamples.lock());
 }
 
 } // namespace

@@ -172,7 +172,11 @@ TEST_F(ProcessingFrontEnd, RealDistanceOfAWaterSessionWithNumberRowsIsTheSelecti
         view->mSelStart = 0;
         view->mSelStop.reset();
         Dialogs::Queue(Dialogs::Type(QString()));
-        view->fProcSel();
+        {
+            // As "&Proc Sel" runs it: with the view's samples bound.
+            fData02view::Bound bound(*view);
+            view->fProcSel();
+        }
         ASSERT_EQ(UBound(gSess.Desc), ++n);
         EXPECT_NEAR(gSess.Desc.back().DistReal, c.want, 1e-9);
     }
@@ -265,9 +269,9 @@ TEST(ProcessingSplits, TimePiecesAreCutAtTheFirstSampleBeyondEachRunningLimit)
 {
     TestEnv::ResetGlobals();
     fData02view v;
-    gData.Redim(1, 9999); // 400 s at 25 samples a second
+    SampleMatrix& fresh = gData.Fresh(1, 9999); // 400 s at 25 samples a second
     for (int k = 0; k <= 9999; ++k)
-        gData(0, k) = k * 0.04;
+        fresh(0, k) = k * 0.04;
     struct Case {
         int16_t kind;
         std::vector<float> pieces;

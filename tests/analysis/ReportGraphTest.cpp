@@ -164,11 +164,11 @@ TEST(ReportGraph, PrimaryCurveCoversTheRangeOnePointPerInterval)
     channels();
     // The sample period a live link of a 100 Hz unit leaves: no part of 25 Hz data's step.
     gDTcur = 0.01;
-    gData.Redim(4, 199);
+    SampleMatrix& fresh = gData.Fresh(4, 199);
     for (int j = 0; j <= 199; ++j) {
-        gData(0, j) = j * 0.04;
-        gData(1, j) = 2.0 * j;
-        gData(2, j) = 10;
+        fresh(0, j) = j * 0.04;
+        fresh(1, j) = 2.0 * j;
+        fresh(2, j) = 10;
     }
     const cData03report g = graph(row("Force", 0, 0, "T,H1"), cData03report::kPrimary, 100, 150);
     EXPECT_NEAR(g.cDispTime, 0.04, 1e-12);
@@ -196,7 +196,7 @@ TEST(ReportGraph, PrimaryCurveCoversTheRangeOnePointPerInterval)
     // Differences step by each interval's own time: H1 rises by 2 a sample, a
     // packet missed after sample 120 makes that interval twice as long.
     for (int j = 121; j <= 199; ++j)
-        gData(0, j) += 0.04;
+        fresh(0, j) += 0.04;
     const cData03report d = graph(row("Dif", 0, 6, "T,H1"), cData03report::kPrimary, 100, 150);
     EXPECT_NEAR(d.ys[0], 2 / 0.04, 1e-9);
     EXPECT_NEAR(d.ys[20], 2 / 0.08, 1e-9);
@@ -366,9 +366,9 @@ TEST(ReportGraph, TypicalStrokeIsAClosedLineAndPrimaryDataDotsWithGreyAxes)
     EXPECT_FALSE(red(QPoint((g.Points[50].x() + g.Points[0].x()) / 2, g.Points[25].y() + 10)));
 
     // Primary data as dots, axes grey where 0 lies inside the rectangle.
-    gData.Redim(4, 99);
+    SampleMatrix& fresh = gData.Fresh(4, 99);
     for (int j = 0; j <= 99; ++j)
-        gData(1, j) = 50;
+        fresh(1, j) = 50;
     v = row("Dots", 0, 0, "T,H1");
     v.X1 = 0, v.X2 = 100, v.Y1 = 0, v.Y2 = 100, v.MinYPar = -100, v.MaxYPar = 100;
     gSess.View3 = {v};

@@ -194,7 +194,7 @@ TEST_F(ReportWindow, ReportKeepsItsCurvesWhenTheMatricesChange)
     const std::vector<double> before = r->mTypGraphs[0]->ys;
     const QImage shown = r->picGraph->Image();
     mProcess::gCycSum2.Redim(50, 3);
-    gData.Redim(3, 10);
+    gData.Fresh(3, 10);
     r->resize(r->width() + 1, r->height());
     r->resize(r->width() - 1, r->height());
     EXPECT_EQ(r->mTypGraphs[0]->ys, before);
@@ -208,10 +208,10 @@ TEST_F(ReportWindow, PrimaryAndTypicalTogetherAndPrimaryAlone)
 {
     gSess.View3 = {row("Force", 0, "T,H1", "MaxY")};
     gDTcur = 0.01;
-    gData.Redim(3, 300);
+    SampleMatrix& fresh = gData.Fresh(3, 300);
     for (int j = 0; j <= 300; ++j) {
-        gData(0, j) = j * 0.02;
-        gData(1, j) = j;
+        fresh(0, j) = j * 0.02;
+        fresh(1, j) = j;
     }
     mProcess::gCycSum2.Redim(50, 3);
     auto both = report(fData03report::kPrimary | fData03report::kTypical, 100, 200, 25);

@@ -106,10 +106,10 @@ std::vector<double> scanStrokes(const std::vector<double>& keys)
 std::vector<double> processEvents(const std::vector<double>& keys)
 {
     const int last = int(keys.size()) + 1;
-    gData.Redim(1, last);
+    SampleMatrix& fresh = gData.Fresh(1, last);
     for (int k = 0; k <= last; ++k) {
-        gData(0, k) = timeOf(k - 1);
-        gData(1, k) = keys[std::size_t(std::max(k - 2, 0))];
+        fresh(0, k) = timeOf(k - 1);
+        fresh(1, k) = keys[std::size_t(std::max(k - 2, 0))];
     }
     std::vector<double> at;
     int32_t p = 0;

@@ -21,10 +21,10 @@ constexpr double kDt = 1.0 / 32;
 void makeMatrix(int lastSample, const std::function<double(int)>& key)
 {
     gSess.Main.ChanCount = 1;
-    gData.Redim(1, lastSample);
+    SampleMatrix& fresh = gData.Fresh(1, lastSample);
     for (int k = 0; k <= lastSample; ++k) {
-        gData(0, k) = k * kDt;
-        gData(1, k) = key(k);
+        fresh(0, k) = k * kDt;
+        fresh(1, k) = key(k);
     }
     gKeyChan = 1;
 }
@@ -199,6 +199,28 @@ TEST(StrokeDetection, KeyValueOnTheThresholdGivesOneEventNotTwo)
     EXPECT_EQ(gCycPeriodSD, 0);
 }
 
+TEST(StrokeDetection, ATimeRowThatRunsBackLosesNoEvent)
+{
+    // Matrices not read through a log's reader (a clock started again at
+    // sample 100): every event is found where the steady clock's are, in
+    // every key mode; only one crossing seen twice counts once.
+    gSess.Main.Threshold = 10.5f;
+    for (int16_t mode = 0; mode <= 3; ++mode) {
+        SCOPED_TRACE(mode);
+        gKeyMode = mode;
+        makeMatrix(199, triangle);
+        const std::vector<Event> steady = scanAll(0, 199);
+        SampleMatrix& m = *gData.Loaded();
+        for (int k = 100; k <= 199; ++k)
+            m(0, k) = (k - 100) * kDt;
+        const std::vector<Event> back = scanAll(0, 199);
+        ASSERT_GE(steady.size(), 4u);
+        ASSERT_EQ(back.size(), steady.size());
+        for (std::size_t i = 0; i < back.size(); ++i)
+            EXPECT_EQ(back[i].pos, steady[i].pos) << i;
+    }
+}
+
 TEST(StrokeDetection, NewScanDoesNotPairItsFirstSamplesWithAnotherScans)
 {
     makeMatrix(199, triangle);
@@ -359,10 +381,10 @@ TEST(StrokeDetection, EqualPeriodsGiveSdZeroNotNaN)
 {
     // Periods of 0.1 s are not exact in binary, so Q/n - mean^2 may round below zero.
     gSess.Main.ChanCount = 1;
-    gData.Redim(1, 400);
+    SampleMatrix& fresh = gData.Fresh(1, 400);
     for (int k = 0; k <= 400; ++k) {
-        gData(0, k) = k * 0.01;
-        gData(1, k) = -std::abs(k % 10 - 5);
+        fresh(0, k) = k * 0.01;
+        fresh(1, k) = -std::abs(k % 10 - 5);
     }
     gKeyChan = 1;
     gKeyMode = 3;
@@ -379,11 +401,11 @@ TEST(StrokeDetection, TwoPeriodsLyingOnTheBoundsOfOneSdBothCount)
     // At 25 samples a second the times are not exact in binary. Two periods
     // lie exactly on mean -+ SD; rounding must not drop them both.
     gSess.Main.ChanCount = 1;
-    gData.Redim(1, 199);
+    SampleMatrix& fresh = gData.Fresh(1, 199);
     const auto key = peaksAt({10, 50, 92});
     for (int k = 0; k <= 199; ++k) {
-        gData(0, k) = k * 0.04;
-        gData(1, k) = key(k);
+        fresh(0, k) = k * 0.04;
+        fresh(1, k) = key(k);
     }
     gKeyChan = 1;
     gKeyMode = 3;

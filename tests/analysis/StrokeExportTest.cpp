@@ -37,14 +37,14 @@ void makeStrokes(const Overrides& keys = {})
 {
     gSess.Main.ChanCount = 2;
     gSess.Main.Threshold = 5.5f;
-    gData.Redim(2, 63);
+    SampleMatrix& fresh = gData.Fresh(2, 63);
     for (int k = 0; k <= 63; ++k) {
-        gData(0, k) = k * kDt;
-        gData(1, k) = key(k % 16);
-        gData(2, k) = force(k % 16);
+        fresh(0, k) = k * kDt;
+        fresh(1, k) = key(k % 16);
+        fresh(2, k) = force(k % 16);
     }
     for (const auto& [k, v] : keys)
-        gData(1, k) = v;
+        fresh(1, k) = v;
     gKeyChan = 1;
     gH1Chan = 2;
     gKeyMode = 0;
@@ -198,7 +198,7 @@ TEST_F(StrokeExport, NoCycleWarnsAndCreatesNoFile)
 {
     makeStrokes();
     for (int k = 0; k <= 63; ++k)
-        gData(1, k) = 1;
+        (*gData.Loaded())(1, k) = 1;
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     int32_t last = 0;
     EXPECT_FALSE(mProcess::ExportStrokeTable(0, last));

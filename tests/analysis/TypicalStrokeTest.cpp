@@ -44,12 +44,12 @@ void makeSample(const std::vector<int>& peaks, const std::function<double(int)>&
         gSess.Calibr[std::size_t(c)].Seat = int16_t(c);
         gSess.Calibr[std::size_t(c)].Side = int16_t(c % 2 + 1);
     }
-    gData.Redim(3, 199);
+    SampleMatrix& fresh = gData.Fresh(3, 199);
     for (int k = 0; k <= 199; ++k) {
-        gData(0, k) = k * kDt;
-        gData(1, k) = vKey(peaks, k);
-        gData(2, k) = 3.0 * k;
-        gData(3, k) = extra ? extra(k) : 0.0;
+        fresh(0, k) = k * kDt;
+        fresh(1, k) = vKey(peaks, k);
+        fresh(2, k) = 3.0 * k;
+        fresh(3, k) = extra ? extra(k) : 0.0;
     }
     gKeyChan = 1;
     gKeyMode = 3;
@@ -159,7 +159,7 @@ TEST(TypicalStroke, NoCycleWarnsAndLeavesArraysAndTotalsAlone)
     const int16_t strokes = gStrokeCount;
 
     for (int k = 0; k <= 199; ++k)
-        gData(1, k) = 1; // flat key: no maximum
+        (*gData.Loaded())(1, k) = 1; // flat key: no maximum
     last = 0;
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     EXPECT_FALSE(mProcess::ProcessCycles(0, last, 1));
@@ -277,10 +277,10 @@ TEST_P(Resampling, LinearDataIsReproducedAtEveryBracketedPoint)
 {
     const ResampleCase& c = GetParam();
     gSess.Main.ChanCount = 1;
-    gData.Redim(1, c.lastSample);
+    SampleMatrix& fresh = gData.Fresh(1, c.lastSample);
     for (int k = 0; k <= c.lastSample; ++k) {
-        gData(0, k) = (c.zeroTimesFrom >= 0 && k >= c.zeroTimesFrom) ? 0 : k * kDt;
-        gData(1, k) = 10.0 * k;
+        fresh(0, k) = (c.zeroTimesFrom >= 0 && k >= c.zeroTimesFrom) ? 0 : k * kDt;
+        fresh(1, k) = 10.0 * k;
     }
     mProcess::ResetCycleSums(1);
     mProcess::NormaliseCycle(c.startPos, 0, c.startS * kDt, c.endS * kDt, 1);

@@ -70,11 +70,11 @@ class SeekTimeRowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gData.Redim(2, 3);
+        SampleMatrix& fresh = gData.Fresh(2, 3);
         const double t[] = {0, 0.04, 0.08, 0.12};
         for (int r = 0; r < 4; ++r) {
-            gData(0, r) = t[r];
-            gData(1, r) = 100 + r;
+            fresh(0, r) = t[r];
+            fresh(1, r) = 100 + r;
         }
     }
 };
@@ -120,12 +120,11 @@ TEST(SeekTimeRow, SingleRowAndMissingMatrix)
     mProcFuncs::SeekTimeRow(1.0);
     EXPECT_EQ(mProcFuncs::gPlayRow, 7) << "gData never created";
 
-    gData.Redim(1, -1);
+    gData.Fresh(1, -1);
     mProcFuncs::SeekTimeRow(1.0);
     EXPECT_EQ(mProcFuncs::gPlayRow, 7) << "gData without samples";
 
-    gData.Redim(1, 0);
-    gData(0, 0) = 0.5;
+    gData.Fresh(1, 0)(0, 0) = 0.5;
     for (double t : {0.0, 0.5, 9.0}) {
         mProcFuncs::SeekTimeRow(t);
         EXPECT_EQ(mProcFuncs::gPlayRow, 0) << "t " << t;

@@ -531,9 +531,9 @@ TEST_F(ErgoPanelTest, ClosingWithoutARecordingOpensNothingAndPlayModeSixteenNoVi
 // above 6 do nothing, the others move the play row to the play clock and draw.
 TEST_F(ErgoPanelTest, DoActionOfTheErgometerAndCatchTrainingPanels)
 {
-    gData.Redim(16, 9);
+    SampleMatrix& fresh = gData.Fresh(16, 9);
     for (int k = 0; k <= 9; ++k)
-        gData(0, k) = 0.1 * k;
+        fresh(0, k) = 0.1 * k;
     auto run = [&](auto* panel) {
         const int32_t cur = panel->mCurP;
         for (int16_t i : {3, 7}) {

@@ -410,10 +410,10 @@ TEST(LiveGraphDraw, ValueAxisOfAnglesIsAnArcAtTheLever)
 TEST(LiveGraphDraw, RecordedDataComesFromThePlayRow)
 {
     SetChannels({Chan(1, "X"), Chan(2, "F", 100, 100)});
-    gData.Redim(2, 4);
+    SampleMatrix& fresh = gData.Fresh(2, 4);
     for (int s = 0; s <= 4; ++s) {
-        gData(1, s) = 10.0 * s;
-        gData(2, s) = -1.0 * s; // already in units: no conversion
+        fresh(1, s) = 10.0 * s;
+        fresh(2, s) = -1.0 * s; // already in units: no conversion
     }
     cData01real g;
     Bind(g, Row("X,F", 0, 1), 4);
@@ -436,9 +436,9 @@ TEST(LiveGraphDraw, DotsInPlayMode8)
     Surface s;
     gIsValue = true; // dots are drawn whether curves are on or not
     SetChannels({Chan(1, "X"), Chan(2, "F")});
-    gData.Redim(2, 1);
-    gData(1, 1) = 50;  // x 50 -> 200
-    gData(2, 1) = -25; // y -25 -> 115
+    SampleMatrix& fresh = gData.Fresh(2, 1);
+    fresh(1, 1) = 50;  // x 50 -> 200
+    fresh(2, 1) = -25; // y -25 -> 115
     mProcFuncs::gPlayRow = 1;
     cData01real g;
     g.Parent = &s.pb;

@@ -114,10 +114,10 @@ TEST(LiveGraphOper, SegmentSpeedIsZeroWithoutSampleTimes)
 {
     // Recorded data carries no unit time: every time difference is 0.
     StandardChannels();
-    gData.Redim(6, 3);
+    SampleMatrix& fresh = gData.Fresh(6, 3);
     for (int s = 0; s <= 3; ++s) {
-        gData(0, s) = 0.1 * s;
-        gData(3, s) = 10.0 * s * s;
+        fresh(0, s) = 0.1 * s;
+        fresh(3, s) = 10.0 * s * s;
     }
     for (int16_t mode : {4, 8}) {
         SCOPED_TRACE(mode);

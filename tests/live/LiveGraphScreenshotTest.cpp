@@ -225,12 +225,12 @@ TEST(LiveGraphScreenshot, RecordedDataAsDots)
     gIsValue = false;
     // Two strokes of recorded data in units, played as dots.
     const int perStroke = int(std::lround(kFreq * 60 / kRate));
-    gData.Redim(2, 2 * perStroke - 1);
+    SampleMatrix& fresh = gData.Fresh(2, 2 * perStroke - 1);
     for (int k = 0; k < 2 * perStroke; ++k) {
         const double p = std::fmod(k / double(perStroke), 1.0);
-        gData(0, k) = k / kFreq;
-        gData(1, k) = Angle(p, 0);
-        gData(2, k) = Force(p, 0);
+        fresh(0, k) = k / kFreq;
+        fresh(1, k) = Angle(p, 0);
+        fresh(2, k) = Force(p, 0);
     }
     gSess.View1.resize(1);
     Panel panel(400, 300, 8);

@@ -394,9 +394,9 @@ TEST_F(RowerPanelTest, KeepsItsPlaceUnderItsOwnSection)
 TEST_F(RowerPanelTest, DoActionFollowsThePlayClockOrCloses)
 {
     fData01real* p = OpenInMain();
-    gData.Redim(16, 9);
+    SampleMatrix& fresh = gData.Fresh(16, 9);
     for (int k = 0; k <= 9; ++k)
-        gData(0, k) = 0.1 * k;
+        fresh(0, k) = 0.1 * k;
     gCurTime = 0.5;
     mComFast::gSampleTime = 3.25;
     p->DoAction(3); // nothing

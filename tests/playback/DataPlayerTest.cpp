@@ -34,6 +34,7 @@
 
 #include <bit>
 #include <memory>
+#include <utility>
 
 using namespace PlayerFixture;
 
@@ -41,15 +42,17 @@ namespace {
 
 // A primary data file: the 800-byte header with the last sample index, then
 // each sample's time and channels 1 to 4 as little-endian doubles. Times start
-// at 10 s; channel X holds the sample index.
-QByteArray primaryFile(int samples)
+// at 10 s (from sample restartAt on, the unit's clock started again at 0.2 s);
+// channel X holds the sample index.
+QByteArray primaryFile(int samples, int restartAt = -1)
 {
     QByteArray b(800, 0);
     const int32_t last = samples - 1;
     for (int i = 0; i < 4; ++i)
         b[12 + i] = char((last >> (8 * i)) & 0xFF);
     for (int s = 0; s < samples; ++s) {
-        const double v[5] = {10 + s * 0.04, 0, 100.0 + s % 5, double(s), 0};
+        const double t = restartAt >= 0 && s >= restartAt ? 0.2 + (s - restartAt) * 0.04 : 10 + s * 0.04;
+        const double v[5] = {t, 0, 100.0 + s % 5, double(s), 0};
         for (double x : v) {
             const uint64_t u = std::bit_cast<uint64_t>(x);
             for (int i = 0; i < 8; ++i)
@@ -319,6 +322,26 @@ TEST_F(DataPlayerTest, PrimaryDataScrollsAlongTheClock)
     EXPECT_EQ(mProcFuncs::gPlayRow, 250);
     EXPECT_EQ(p->txtCycle[0]->text(), "8.00");
     EXPECT_EQ(p->txtCycle[1]->text(), "50%");
+}
+
+TEST_F(DataPlayerTest, PrimaryDataOfAUnitWhoseClockStartedAgainPlaysWhole)
+{
+    // The clock started again at sample 300: the times go on rising from there.
+    const QString path = TestEnv::ScratchFolder() + QStringLiteral("/R.1");
+    TestEnv::WriteFile(path, primaryFile(500, 300));
+    gSess.View4 = {Row("Idx", 0, "A1,X")};
+    fData04play* p = open(4, path, 0, 0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->mEndTime, 499 * 0.04, 1e-9);
+    EXPECT_NEAR(p->mHalfWin, 2, 1e-9);
+    for (const auto& [clock, row] : {std::pair{6.01, 150}, std::pair{15.01, 375}, std::pair{19.97, 499}}) {
+        gCurTime = clock;
+        p->GoCurTime();
+        EXPECT_EQ(mProcFuncs::gPlayRow, row) << clock;
+        if (row < 499) {
+            EXPECT_DOUBLE_EQ(p->mViews[0]->mCurVal, row + 0.5) << clock;
+        }
+    }
 }
 
 TEST_F(DataPlayerTest, ClosesWithTheDataWindowsAndKeepsItsPlace)

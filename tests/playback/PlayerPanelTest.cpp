@@ -53,11 +53,11 @@ protected:
     // Primary data: time and four channels; channel X holds the sample index.
     static void makePrimary(int samples)
     {
-        gData.Redim(4, samples - 1);
+        SampleMatrix& fresh = gData.Fresh(4, samples - 1);
         for (int s = 0; s < samples; ++s) {
-            gData(0, s) = s * 0.04;
-            gData(kX, s) = s;
-            gData(kH1, s) = 100 + s % 7;
+            fresh(0, s) = s * 0.04;
+            fresh(kX, s) = s;
+            fresh(kH1, s) = 100 + s % 7;
         }
     }
 

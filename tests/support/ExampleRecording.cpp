@@ -359,7 +359,8 @@ QByteArray row(const Unit& unit, Pick pick, Enough enough)
             const Sample& o = samples[std::size_t(i)];
             const double speed = s.Speed + swing[std::size_t(i)] - wMean;
             distance += speed * dt;
-            m.TimeMs = kStartMs + n * stepMs;
+            m.TimeMs = unit.RestartAt >= 0 && n >= unit.RestartAt ? unit.RestartMs + (n - unit.RestartAt) * stepMs
+                                                                  : kStartMs + n * stepMs;
             m.Chans[1] = toRaw((o.AngleP - kAngleZero) / unit.AngleStep);
             m.Chans[2] = toRaw((o.AngleS - kAngleZero) / unit.AngleStep);
             m.Chans[3] = toRaw(o.ForceP / kForceGain);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace ExampleRecording {
@@ -28,6 +29,10 @@ struct Unit {
     int Hz = 25;             // 25, 50 or 100
     double AngleStep = 0.02; // degrees a count
     int Format = 38;         // the packets' format code: 38 with the GPS block, 26 without position (an ergometer's)
+    // The unit switched off and on mid-piece: its clock starts again at packet
+    // RestartAt (-1: never) from RestartMs, the rowing going on.
+    int64_t RestartAt = -1;
+    int64_t RestartMs = 0;
 };
 
 // "Single_Scull", or "Single_Scull_100Hz" for a unit of 100 samples a second.
