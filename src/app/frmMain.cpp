@@ -712,11 +712,8 @@ void frmMain::drawDataForms(int source)
             continue;
         // One failing window must not starve the others of samples.
         try {
-            if (source >= 0) {
-                if (f->SampleSource >= 0 && f->SampleSource != source)
-                    f->NewSource();
-                f->SampleSource = source;
-            }
+            if (source >= 0)
+                f->FollowSource(source);
             f->DrawData();
         } catch (...) {
         }

@@ -23,6 +23,15 @@ public:
     // a time origin, strokes or averages starts them afresh, so that it never
     // shows the unit's clock or counts mixed with a log's.
     virtual void NewSource() {}
+    // The samples it is given next come from `source`: when the last came
+    // from another, it starts afresh (NewSource). Every window that takes
+    // live samples follows its source through this.
+    void FollowSource(int source)
+    {
+        if (SampleSource >= 0 && SampleSource != source)
+            NewSource();
+        SampleSource = source;
+    }
 
     // The replay the window was opened to show, and the recording it started
     // or was opened with (their numbers in the raw-log module; 0 for none).

@@ -213,6 +213,20 @@ void fData01RP3::NewTables()
     Form_Paint();
 }
 
+void fData01RP3::NewSource()
+{
+    // Nothing is timed from the old source's clock to the new one's.
+    mStroke = {};
+    mCatch = {};
+    mCatchFactor = 0;
+    for (int i : {1, 2, 3, 4, 7})
+        lbData[std::size_t(i)]->clear();
+    makeViews();
+    mPrevP = mCurP = 0;
+    mNextP = 1;
+    Form_Paint();
+}
+
 // ---------------------------------------------------------------------------
 // Samples
 
@@ -254,6 +268,8 @@ void fData01RP3::Timer1_Timer()
 void fData01RP3::DrawData()
 {
     mSeenPackets = mComFast::gPacketCount;
+    // The dispatch does not reach this panel: it follows its samples' source itself.
+    FollowSource(mComFast::gSource);
     const bool isStroke = CheckCycle();
     lbData[0]->setText(NumText::Format(mComFast::gSampleTime, QStringLiteral("00.0")));
     if (isStroke && mPlayMode < 10) {

@@ -11,7 +11,7 @@
 // link (the TCP connection) in the meantime. A recording that runs when it
 // opens goes on; closing it during a recording ends that recording and opens
 // a data view on the raw log. The main window tells it when the channel table
-// changes.
+// changes; it sees for itself when its samples come from a new source.
 #pragma once
 
 #include "acquisition/PacketFramer.h"
@@ -50,6 +50,9 @@ public:
     void DrawData() override;
     // The key channel as the table has it now, and the graphs' channels; the count goes on.
     void NewTables() override;
+    // Samples of another source (the unit after its clock went back): the
+    // strokes, the catch timing and the graphs start again, the count with them.
+    void NewSource() override;
     // Open, it carries a running recording on.
     bool CarriesRecording() const override { return !mClosed; }
     bool CheckCycle();

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using CatchRower::Rower;
@@ -613,6 +614,79 @@ TEST_F(ErgoPanelTest, FedThroughItsOwnSerialPort)
     const auto views = DataViews();
     ASSERT_EQ(views.size(), 1);
     EXPECT_EQ(views[0]->mRawFN, raw);
+}
+
+// The unit switched off and on mid-piece, its clock starting again at 0.2 s
+// while the rower rows on, eight packets a write, at 25 and at 100 Hz: no
+// stroke, drive or catch is timed across the restart. The panel starts its
+// count again, as the panels on the main window's link do, and shows what a
+// panel opened at the restart shows. (It counted the finish after the
+// restart with a cycle of -2.3 s, a rate of -26.1, and its average rate read
+// 64.9 for strokes of 2 s.)
+TEST_F(ErgoPanelTest, AUnitRestartedMidPieceTimesNothingAcrossTheRestart)
+{
+    UnitLink::PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    Rower r;
+    r.seatLag = 0.025;
+    // Catches at whole periods (2 s), finishes a second later; the restart 0.5 s into the drive at 4 s.
+    constexpr double kRestartAt = 4.5, kClockAfter = 0.2;
+    struct Shown {
+        // Time, catch factor, rate, count, drive time and stroke length.
+        std::vector<std::string> texts;
+        int32_t count = 0;
+        double rate = 0, factor = 0;
+    };
+    const auto run = [&](int hz, double from, double to) {
+        mComFast::gSourceStrokes = {};
+        fData01RP3* p = Open();
+        EXPECT_TRUE(p->MSComm1->isOpen());
+        QByteArray stream;
+        int n = 0;
+        for (int k = 0;; ++k, ++n) {
+            const double t = from + double(k) / hz;
+            if (t > to + 1e-9)
+                break;
+            UnitSimulator::MasterSample s = r.Packet(t);
+            if (t >= kRestartAt - 1e-9)
+                s.TimeMs = std::llround((t - kRestartAt + kClockAfter) * 1000);
+            stream += UnitSimulator::MasterPacket(s);
+        }
+        const int32_t target = mComFast::gPacketCount + n;
+        const qsizetype eight = 8 * stream.size() / n;
+        for (qsizetype at = 0; at < stream.size(); at += eight) {
+            EXPECT_TRUE(pty.Send(stream.mid(at, eight)));
+            UnitLink::RunEventsFor(1);
+        }
+        EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount == target; })) << mComFast::gPacketCount;
+        Shown shown;
+        for (int i : {0, 1, 2, 3, 4, 7})
+            shown.texts.push_back(p->lbData[std::size_t(i)]->text().toStdString());
+        shown.count = p->Stroke().Strokes.Count;
+        shown.rate = p->Stroke().Strokes.AverageRate;
+        shown.factor = p->CatchFactor();
+        p->close();
+        QApplication::processEvents();
+        return shown;
+    };
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        const Shown restarted = run(hz, 0.5, 9.6);
+        // The finishes after the restart at 5, 7 and 9 s: the first starts the count again.
+        EXPECT_EQ(restarted.count, 2);
+        EXPECT_DOUBLE_EQ(restarted.rate, 30);
+        EXPECT_EQ(restarted.texts[2], "30.0");
+        EXPECT_EQ(restarted.texts[3], "002");
+        EXPECT_EQ(restarted.texts[4], "1.00");
+        EXPECT_NEAR(restarted.factor, 30, 10);
+        // A panel opened as the unit restarts shows the same.
+        const Shown opened = run(hz, kRestartAt, 9.6);
+        EXPECT_EQ(restarted.texts, opened.texts);
+        EXPECT_EQ(restarted.count, opened.count);
+        EXPECT_EQ(restarted.rate, opened.rate);
+        EXPECT_EQ(restarted.factor, opened.factor);
+    }
 }
 
 } // namespace

@@ -592,6 +592,75 @@ TEST_F(PanelsLinkTest, AUnitSwitchedOffAndOnRestartsThePanelsClocks)
     ExpectSame(restarted, Show(*seen));
 }
 
+// The same over either link, eight packets a write, at 25 and at 100 Hz, the
+// unit switched off and on mid-stroke: no rate, average, elapsed time,
+// factor or oar variable is timed across the restart, in any panel.
+TEST_F(PanelsLinkTest, AUnitRestartedMidStrokeOverEitherLinkTimesNothingAcrossIt)
+{
+    UnitLink::PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    UnitLink::TcpUnit tcp;
+    ASSERT_TRUE(tcp.IsListening());
+    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    for (const bool overTcp : {false, true}) {
+        if (overTcp)
+            ChooseTcp(tcp);
+        for (const int hz : {25, 100}) {
+            SCOPED_TRACE(std::string(overTcp ? "TCP, " : "serial, ") + std::to_string(hz) + " Hz");
+            ExampleRecording::Unit unit{hz};
+            UseSession(unit);
+            // 10.5 s in, in the middle of the fourth stroke, the unit's clock starts again at 0.6 s.
+            unit.RestartAt = int64_t(hz) * 21 / 2;
+            unit.RestartMs = 600;
+            std::vector<QByteArray> packets;
+            PacketFramer framer;
+            framer.Feed(ExampleRecording::RawLog(7, unit));
+            for (Packet p; framer.Next(p);)
+                packets.push_back(p.Framed);
+            const auto run = [&](std::size_t from) {
+                mComFast::gSourceStrokes = {};
+                UnitLink::CountingForm* seen = OpenThreePanels();
+                if (overTcp && hz == 25 && from == 0) {
+                    EXPECT_TRUE(tcp.WaitForClient());
+                }
+                const int32_t base = mComFast::gPacketCount;
+                const auto n = int32_t(packets.size() - from);
+                for (int32_t i = 0; i < n; i += 8) {
+                    QByteArray bytes;
+                    for (int32_t k = i; k < std::min(i + 8, n); ++k)
+                        bytes += packets[from + std::size_t(k)];
+                    EXPECT_TRUE(overTcp ? tcp.Send(bytes) : pty.Send(bytes));
+                    // Over TCP a read's last packet may wait for the next bytes.
+                    const int32_t taken = base + std::min(i + 8, n) - 1;
+                    EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount >= taken; })) << i;
+                }
+                EXPECT_TRUE(overTcp ? tcp.Send(filler) : true);
+                EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount == base + n; }));
+                QApplication::processEvents();
+                const std::size_t restart = from == 0 ? std::size_t(unit.RestartAt) : 0;
+                const PanelsShow shown = Show(*seen, restart);
+                const fData01Coach* coach = Panel<fData01Coach>();
+                const fData01Catch* catchPanel = Panel<fData01Catch>();
+                EXPECT_TRUE(coach && catchPanel);
+                if (coach && catchPanel) {
+                    // Strokes of about 3 s on the unit's new clock; the coach's time runs from its first sample.
+                    EXPECT_NEAR(coach->mStroke.Tally().AverageRate, 20, 1.5);
+                    EXPECT_NEAR(catchPanel->Factors().Strokes.AverageRate, 20, 1.5);
+                    EXPECT_NEAR(NumText::Val(shown.rower[1]), 20, 1.5);
+                    EXPECT_DOUBLE_EQ(coach->mStroke.mElapsed, shown.times.back() - shown.times.front());
+                }
+                main->CloseDForms();
+                QApplication::processEvents();
+                return shown;
+            };
+            const PanelsShow restarted = run(0);
+            // Panels opened as the unit restarts show the same.
+            ExpectSame(restarted, run(std::size_t(unit.RestartAt)));
+        }
+    }
+}
+
 TEST_F(PanelsLinkTest, ReplayFeedsTheRowersPanelAndShowsItsStrokes)
 {
     qputenv("KESTANE_SERIAL_PORTS", "");
