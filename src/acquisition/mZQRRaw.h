@@ -19,7 +19,9 @@
 struct StrokeRec {
     int32_t Pos = 0;      // byte where the search for the stroke's packet began (the byte after the
                           // previous packet); 0 for the first packet
-    double Time = 0;      // packets read so far, this one included, times gDT (seconds)
+    double Time = 0;      // seconds from the log's first packet to this one by the log's own clock
+                          // (LogClock), and one of the log's sample periods: without a gap, the
+                          // packets read so far, this one included, times their period
     double Rate = 0;      // 60 / unit time since the previous start (strokes per minute); 0 (no
                           // rate) for the first start, which ends no stroke
     double Speed = 0;     // mean converted speed since the previous start, this sample included
@@ -111,10 +113,12 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts);
 // ("AutoSplit"/"gVChan"): when gVChan is below the channel table's last row
 // its straight line gives the speed and element 16 the distance. A key
 // channel that is not a row of the table or of the sample finds no strokes.
-// The rates take the unit's times through LogClock; `restarts` (when given)
-// receives where its clock started again, in seconds from the log's first
-// packet, when the scan ran. Progress: status-bar panel 3. False when the log
-// cannot be opened.
+// The times and rates are the log's own, the unit's times through LogClock,
+// whatever sampling rate is set for the unit attached now (gDataFreq, which
+// they never take); the log's sample period is the step between its first
+// two times that differ. `restarts` (when given) receives where its clock
+// started again, in seconds from the log's first packet, when the scan ran.
+// Progress: status-bar panel 3. False when the log cannot be opened.
 bool ScanRawStrokes(const QString& path, std::vector<double>* restarts = nullptr);
 
 // Writes gStrokeTab (all rows but the last) to gSessionFolder + gSessionName +

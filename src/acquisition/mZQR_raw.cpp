@@ -320,6 +320,8 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
     if (!log.Open(path))
         return false;
     OpenLogScope scope(log);
+    // The shared sample period follows the setting, for the commands that read
+    // it; the log's own times never take it.
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gDataFreq"));
     gDT = 1.0 / gDataFreq;
     gStrokeTab.assign(1, StrokeRec{});
@@ -345,7 +347,9 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
         return true;
 
     int64_t m = 0, k = 0;
-    double speedSum = 0, previousStart = 0, t = 0, d = 0, firstT = 0;
+    double speedSum = 0, previousStart = 0, t = 0, d = 0, firstT = 0, lastT = 0;
+    // The log's own sample period: the step between its first two times that differ.
+    double period = 0;
     LogClock clock(gSess.Main.SamplePeriod);
     KeyRuns keys;
     qint64 posBefore = 0, shown = 0;
@@ -361,6 +365,9 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
             t = clock.Next(row[0]);
             if (m == 0)
                 firstT = t;
+            else if (!(period > 0) && t > lastT)
+                period = t - lastT;
+            lastT = t;
             if (clock.Restarted() && restarts)
                 restarts->push_back(t - firstT);
             if (speedInUse) {
@@ -386,7 +393,9 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
             if (start) {
                 StrokeRec r;
                 r.Pos = clampInt32(posBefore);
-                r.Time = double(m) * gDT;
+                // The log's own time from its first packet (the period that
+                // packet stands for is added once the log has shown it).
+                r.Time = t - firstT;
                 // A unit clock that stands still gives no interval: rate 0. Nor
                 // has the first stroke start one: no stroke ends there.
                 r.Rate = gStrokeTab.size() > 1 ? mGlobFunc::SafeDiv(60, t - previousStart) : 0;
@@ -418,6 +427,10 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
         if (log.Ended() || !ok)
             break;
     }
+    // Each time counts the packet the stroke starts at, as a count of packets
+    // times their period would: without a gap, the packets read so far.
+    for (std::size_t i = 1; i < gStrokeTab.size(); ++i)
+        gStrokeTab[i].Time += period;
     return true;
 }
 

@@ -653,8 +653,9 @@ TEST_F(StrokeScan, SettingsGiveTheSamplePeriodAndTheSpeedChannel)
     EXPECT_EQ(gDT, 0.02);
     EXPECT_EQ(gVChan, 16);
     ASSERT_EQ(gStrokeTab.size(), 3u);
-    EXPECT_NEAR(gStrokeTab[1].Time, 2 * 0.02, 1e-12);
-    EXPECT_NEAR(gStrokeTab[2].Time, 5 * 0.02, 1e-12);
+    // The stroke times are the log's own (40 ms apart), not the period set.
+    EXPECT_NEAR(gStrokeTab[1].Time, 2 * 0.04, 1e-12);
+    EXPECT_NEAR(gStrokeTab[2].Time, 5 * 0.04, 1e-12);
     EXPECT_EQ(gStrokeTab[1].Speed, 0);
     EXPECT_EQ(gStrokeTab[1].Distance, 0);
 }

@@ -207,7 +207,7 @@ TEST_P(ClockRestart, TheStrokeStripAndGetDataTakeTheStrokesAcrossTheRestart)
     for (std::size_t k = 0; k < r->mStrokeTab.size(); ++k) {
         const StrokeRec &a = r->mStrokeTab[k], &b = s->mStrokeTab[k];
         EXPECT_EQ(a.Pos, b.Pos) << k;
-        EXPECT_EQ(a.Time, b.Time) << k;
+        EXPECT_NEAR(a.Time, b.Time, 1e-9) << k;
         EXPECT_NEAR(a.Rate, b.Rate, 1e-6) << k;
         EXPECT_GE(a.Rate, 0) << k;
     }

@@ -806,7 +806,7 @@ TEST_F(DataViewWindow, AStrokeSelectionFromTheFirstStrokeSummarisesTheClickedStr
         v->cmdGetRawData->click();
         EXPECT_DOUBLE_EQ(v->mSelStartT, t[1].Time);
         EXPECT_DOUBLE_EQ(v->mSelFinishT, t[5].Time);
-        const double packets = ((t[1].Time - t[0].Time) / 2 + (t[5].Time - t[1].Time) + (t[6].Time - t[5].Time) / 2) / gDT;
+        const double packets = ((t[1].Time - t[0].Time) / 2 + (t[5].Time - t[1].Time) + (t[6].Time - t[5].Time) / 2) * hz;
         EXPECT_NEAR(v->mData.LastSample() + 1, packets, 2);
         EXPECT_EQ(v->txtSel[4]->text(), QStringLiteral("4"));
         main->mdiArea->closeAllSubWindows();
@@ -1709,5 +1709,95 @@ TEST(DataViewGetData, TheBoxesCountTheStrokesTheSampleFrameCounts)
             ASSERT_EQ(gSess.Desc.size(), samples + 1);
             EXPECT_EQ(gSess.Desc.back().StrokeCount + gSess.Desc.back().BadStrokes, 11);
         }
+    }
+}
+
+// A log's strip is timed by the log's own clock, whatever sampling rate is set
+// for the unit attached now: the 25 and the 100 Hz examples, each opened with
+// 25 and with 100 Hz set, show the same stroke times (the times of their
+// packets in the log), strip labels, "Time =", duration, count and rate, write
+// the same stroke table, and Get Data loads and stores the same times. (The
+// 100 Hz example opened with 25 Hz set took each packet for 0.04 s: "Time =",
+// "Duration=", the stroke table and the times Get Data stored four times too
+// long; the 25 Hz one with 100 Hz set a quarter.)
+TEST(DataViewStrip, TimedByTheLogsOwnClockWhateverRateIsSet)
+{
+    for (const int hz : {25, 100}) {
+        const ExampleRecording::Unit unit{hz};
+        const QString name = ExampleRecording::SessionName(unit);
+        const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/own_clock_") + name;
+        ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
+        mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
+        mMain::LoadCurrentFile();
+        const QString log = folder + u'/' + name + QStringLiteral("_000.zqr");
+        // The log's own times: each packet's, by where it begins.
+        int32_t first = 0, end = 0;
+        ASSERT_TRUE(mZQR::ReadRawRange(log, first, end));
+        const std::vector<int32_t> starts = gDataPos;
+        const std::vector<double> times = gData.Row(0);
+        const auto timeAt = [&](int32_t pos) {
+            const auto at = std::lower_bound(starts.begin(), starts.end(), pos);
+            return at == starts.end() ? -1.0 : times[std::size_t(at - starts.begin())];
+        };
+
+        struct Seen {
+            std::vector<double> time, rate;
+            std::vector<std::string> texts;
+            double selStart = 0, selFinish = 0;
+            QImage strip;
+        };
+        std::vector<Seen> seen;
+        for (const int set : {25, 100}) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz log, " + std::to_string(set) + " Hz set");
+            Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gDataFreq"), set);
+            SettingsKeys::LoadProgramSettings();
+            auto main = std::make_unique<frmMain>();
+            main->resize(1200, 800);
+            main->show();
+            main->OpenDataView(log, 62, QString());
+            QApplication::processEvents();
+            auto* v = qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+            ASSERT_NE(v, nullptr);
+            const auto& t = v->mStrokeTab;
+            ASSERT_GT(t.size(), 14u);
+            Seen s;
+            for (std::size_t k = 1; k < t.size(); ++k) {
+                EXPECT_NEAR(t[k].Time - t[1].Time, timeAt(t[k].Pos) - timeAt(t[1].Pos), 1e-9) << k;
+                s.time.push_back(t[k].Time);
+                s.rate.push_back(t[k].Rate);
+            }
+            // The strokes 1 to 11 marked on the strip, the 12th clicked.
+            v->DataNav_MouseUp(1.5 * v->mStrokeXStep);
+            v->CmdArr[8]->click();
+            v->DataNav_MouseUp(11.5 * v->mStrokeXStep);
+            v->CmdArr[9]->click();
+            s.texts = {v->lbDurationT->text().toStdString(), v->lbStrokes->text().toStdString(),
+                       v->lbRate->text().toStdString()};
+            EXPECT_EQ(v->lbDurationT->text(), DataViewEdit::DurationText(t[12].Time - t[1].Time));
+            v->DataNav_MouseUp(12.5 * v->mStrokeXStep);
+            s.texts.push_back(v->lbCurTime->text().toStdString());
+            EXPECT_EQ(v->lbCurTime->text(), QStringLiteral("Time = ") +
+                                                NumText::Format((t[12].Time - t[1].Time) / 60, QStringLiteral("0.0")) +
+                                                QStringLiteral(" min"));
+            // The strip as drawn, its minute labels among it.
+            v->DrawStrokeData();
+            s.strip = v->DataNav->Image().copy();
+            v->cmdGetRawData->click();
+            s.selStart = v->mSelStartT;
+            s.selFinish = v->mSelFinishT;
+            for (int i : {3, 4, 5})
+                s.texts.push_back(v->txtSel[std::size_t(i)]->text().toStdString());
+            // The loaded samples span the strokes' time in the log.
+            EXPECT_NEAR(NumText::Val(v->txtSel[3]->text()), t[12].Time - t[1].Time, 10.0 / hz);
+            s.texts.push_back(TestEnv::ReadFile(folder + u'/' + name + QStringLiteral(".str")).toStdString());
+            seen.push_back(std::move(s));
+        }
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].time, seen[1].time);
+        EXPECT_EQ(seen[0].rate, seen[1].rate);
+        EXPECT_EQ(seen[0].texts, seen[1].texts);
+        EXPECT_EQ(seen[0].selStart, seen[1].selStart);
+        EXPECT_EQ(seen[0].selFinish, seen[1].selFinish);
+        EXPECT_TRUE(seen[0].strip == seen[1].strip);
     }
 }
