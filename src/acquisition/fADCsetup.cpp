@@ -647,6 +647,10 @@ void fADCsetup::cmdSetChannels_Click()
         m.SlaveChans = int16_t(m.SlaveChans + 2);
     m.ChanCount = int16_t(m.SlaveChans * m.Slaves + 16);
     mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
+    // The open panels take the new channel count: the key channel may lie
+    // within it now, or beyond. The link's next opening finds the count
+    // already set and would tell them nothing.
+    mGlobData::TablesChanged();
 
     if (MSComm1->isOpen()) {
         send(ChMskSet(index));

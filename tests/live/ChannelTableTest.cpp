@@ -7,6 +7,7 @@
 // again; an edited display table, boat or crew reached no open panel.
 #include "live/LivePanelFixture.h"
 
+#include "acquisition/fADCsetup.h"
 #include "acquisition/fDoCalibr.h"
 #include "app/fOpts.h"
 #include "live/fData01Catch.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -160,7 +162,8 @@ TEST_F(ChannelTableTest, OpenPanelsTakeTheChannelsReadAtOk)
 
 // Every other change of the channel table, the key channel's name or its
 // threshold reaches the open panels the same way: SetUp > Settings' key
-// channel, a channel renamed by Correct Vars, a calibration's coefficients.
+// channel, a channel renamed by Correct Vars, a calibration's coefficients,
+// the channel count the unit set-up gives the session.
 TEST_F(ChannelTableTest, EveryChangeOfTheKeyChannelReachesTheOpenPanels)
 {
     struct Case {
@@ -208,6 +211,15 @@ TEST_F(ChannelTableTest, EveryChangeOfTheKeyChannelReachesTheOpenPanels)
              m.mnuSetGlobals_Click();
              fOpts::Default()->findChild<QLineEdit*>(QStringLiteral("txtPage1_5"))->setText(QStringLiteral("-40"));
              fOpts::Default()->cmdOK->click();
+         },
+         true},
+        {"the unit set-up's Set Slave gives a new session its channel count",
+         [] { gSess.Main.ChanCount = 0; }, // a session made by File > New has none yet
+         [](frmMain&) {
+             fADCsetup setup;
+             setup.opChanSlave[1]->setChecked(true);
+             setup.cmdSetChannels->click();
+             ASSERT_EQ(gSess.Main.ChanCount, 16);
          },
          true},
     };
