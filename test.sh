@@ -9,16 +9,8 @@ tools/deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTANE_SANITIZE=ON
 cmake -S . -B build/optimised -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTANE_BENCH=OFF
-# The two builds run side by side: each fills the cores the other leaves idle
-# while it links, and neither starts a compile while the load is above the
-# number of cores.
-jobs="$(nproc)"
-cmake --build build/asan -- -j "$jobs" -l "$jobs" & asan=$!
-cmake --build build/optimised -- -j "$jobs" -l "$jobs" & optimised=$!
-built=0
-wait "$asan" || built=1
-wait "$optimised" || built=1
-[ "$built" -eq 0 ] || { echo "The build failed."; exit 1; }
+cmake --build build/asan
+cmake --build build/optimised
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
