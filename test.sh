@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
-# Let ccache serve clones of the project in other folders.
+# Let ccache serve clones of the project in other folders the files compiled without
+# a precompiled header (the compiled header holds the build folder's path).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTANE_SANITIZE=ON
-cmake -S . -B build/optimised -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTANE_BENCH=OFF
+cmake -S . -B build/asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKESTANE_SANITIZE=ON
+cmake -S . -B build/optimised -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTANE_BENCH=OFF
 cmake --build build/asan
 cmake --build build/optimised
 export QT_QPA_PLATFORM=offscreen

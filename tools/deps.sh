@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kestane needs, when any is missing.
 set -euo pipefail
-PACKAGES=(build-essential cmake ninja-build ccache lld pkg-config
+PACKAGES=(build-essential clang libclang-rt-dev cmake ninja-build ccache lld pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev

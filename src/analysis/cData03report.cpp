@@ -119,7 +119,7 @@ void cData03report::FillNormArr()
 {
     const SampleMatrix& m = mProcess::gCycSum2;
     // Point 50 closes the cycle and has no successor: its interval ends where it starts.
-    const auto next = [&m](int i) { return i + 1 <= m.LastRow() ? i + 1 : i; };
+    const auto next = [&](int i) { return i + 1 <= m.LastRow() ? i + 1 : i; };
     xs.assign(std::size_t(n) + 1, 0.0);
     ys.assign(std::size_t(n) + 1, 0.0);
     const int xChan = mChans.empty() ? -1 : mChans[0];

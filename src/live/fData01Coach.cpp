@@ -143,7 +143,7 @@ fData01Coach::fData01Coach(QWidget* parent) : QWidget(parent)
     lbV[0]->hide();
 
     // Display and sculling modes, and the two commands.
-    auto option = [this](QGroupBox* frame, const QString& name, const QString& caption, int y) {
+    auto option = [](QGroupBox* frame, const QString& name, const QString& caption, int y) {
         auto* r = new QRadioButton(caption, frame);
         r->setObjectName(name);
         r->setGeometry(10, y, 180, 22);
