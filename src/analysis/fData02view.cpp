@@ -914,8 +914,12 @@ void fData02view::SelAllStrokes()
 void fData02view::fDelete()
 {
     // A cut needs both ends marked; marks in either order cut the samples between them.
-    if (!mSelStop)
+    if (!mSelStop) {
+        Dialogs::MsgBox(QStringLiteral("Delete cuts out the samples from the start mark to the stop mark, and no stop "
+                                       "is marked: nothing was deleted."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
         return;
+    }
     auto [start, stop] = markedSamples();
     const int32_t lastBefore = lastSample();
     if (!DataViewEdit::DeleteSamples(mData, mDataPos, start, stop))

@@ -1303,8 +1303,10 @@ TEST_F(DataViewWindow, AStartMarkAloneRunsToTheEndAndAStopOnTheFirstSampleIsAMar
     ASSERT_EQ(lines.size(), 1 + 101);
     EXPECT_TRUE(lines[1].startsWith(QString::number(from) + u'\t'));
     EXPECT_TRUE(lines[101].startsWith(QString::number(last) + u'\t'));
-    // A cut needs its end marked.
+    // A cut needs its end marked, and says so.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     key(v->PicB, Qt::Key_Delete);
+    EXPECT_EQ(Dialogs::Pending(), 0);
     EXPECT_EQ(v->mData.LastSample(), last);
 
     // Start and stop on the first sample: that sample alone.
@@ -1381,8 +1383,8 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
         hMax = std::max(hMax, v->mData(3, s));
     EXPECT_LT(hMax, 600);
 
-    // Dist without a "Vs" channel, Rate where no stroke is found and Acc. to
-    // Vel. without a stop mark do nothing, and say why. (They said nothing.)
+    // Dist without a "Vs" channel, Rate where no stroke is found, and Acc. to
+    // Vel. and Delete without a stop mark do nothing, and say why. (They said nothing.)
     const SampleMatrix samples = v->mData;
     struct Case {
         const char* what;
@@ -1408,6 +1410,15 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
          },
          QStringLiteral("Acc. to Vel. integrates from the start mark to the stop mark, and no stop is marked: nothing "
                         "was changed.")},
+        {"Delete",
+         [&] {
+             v->mSelStart = 10;
+             v->mSelStop.reset();
+             v->PicB->setFocus();
+             key(v->PicB, Qt::Key_Delete);
+         },
+         QStringLiteral("Delete cuts out the samples from the start mark to the stop mark, and no stop is marked: "
+                        "nothing was deleted.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1417,6 +1428,7 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
         ASSERT_FALSE(Dialogs::History().empty());
         EXPECT_EQ(Dialogs::History().back().text, c.said);
         EXPECT_EQ(v->mExtraRows, 2);
+        EXPECT_EQ(v->mData.LastSample(), samples.LastSample());
         EXPECT_EQ(v->mData.Row(15), samples.Row(15));
     }
 }
