@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
+#include <QRect>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -30,18 +32,36 @@ QLabel* Make(QWidget* parent, const QFont& font)
     return l;
 }
 
+namespace {
+
+// Where the panel wants the note, kept for a new text, which may need another place.
+const char* const kWanted = "keyNoteWanted";
+
+} // namespace
+
 void Show(QLabel* note, bool keyMissing)
 {
     const QString text = keyMissing ? mLiveStroke::KeyChannelNote() : QString();
     note->setText(text);
     note->setVisible(!text.isEmpty());
-    note->resize(note->width(), note->heightForWidth(note->width()));
+    const QRect wanted = note->property(kWanted).toRect();
+    Place(note, wanted.x(), wanted.y(), wanted.width(), wanted.height());
 }
 
-void Place(QLabel* note, int x, int y, int width)
+void Place(QLabel* note, int x, int y, int width, int height)
 {
+    note->setProperty(kWanted, QRect(x, y, width, height));
+    const auto needs = [&](int w) { return std::max(height, note->heightForWidth(w)); };
+    const QWidget* panel = note->parentWidget();
+    // About 24 characters a line: narrower, the note would be a column of words.
+    const int least = note->fontMetrics().averageCharWidth() * 24;
+    if (panel && (width < least || y + needs(width) > panel->height())) {
+        x = y = 4;
+        width = panel->width() - 8;
+    }
     width = std::max(width, 0);
-    note->setGeometry(x, y, width, note->heightForWidth(width));
+    note->setGeometry(x, y, width, needs(width));
+    note->raise();
 }
 
 } // namespace KeyNote

@@ -241,7 +241,7 @@ void fData01Catch::buildControls()
     PB->setGeometry(px(kPB.Left), py(kPB.Top), std::max(0, px(kPB.Right()) - px(kPB.Left)),
                     std::max(0, py(kPB.Bottom()) - py(kPB.Top)));
 
-    lbKeyNote = KeyNote::Make(PB, lbCF->font());
+    lbKeyNote = KeyNote::Make(this, lbCF->font());
 }
 
 void fData01Catch::Form_Load()
@@ -525,7 +525,8 @@ void fData01Catch::placeGraphArea()
 {
     const Rect a = GraphArea(width() * kTwipsPerInch / logicalDpiX(), height() * kTwipsPerInch / logicalDpiY());
     PB->setGeometry(px(a.Left), 0, std::max(0, width() - px(a.Left)), height());
-    KeyNote::Place(lbKeyNote, 8, 4, PB->width() - 16);
+    // Over the graph area.
+    KeyNote::Place(lbKeyNote, PB->x() + 8, 4, PB->width() - 16);
 }
 
 void fData01Catch::Form_Resize()

@@ -340,9 +340,15 @@ void fData01Coach::placeCommands()
     cmdExit->setGeometry(428, y + 42, 190, 30);
     const int columns = std::max<int>(1, mVarN);
     const int right = std::max(630, kCell0.left() + int(std::lround(mColW * columns)) + 8);
-    // Under the commands, when shown.
-    KeyNote::Place(lbKeyNote, 8, y + 84, right - 16);
-    setMinimumSize(right, y + 86 + (lbKeyNote->isVisibleTo(this) ? lbKeyNote->height() + 2 : 0));
+    setMinimumSize(right, y + 86);
+    placeKeyNote();
+}
+
+void fData01Coach::placeKeyNote()
+{
+    // Over the time, strokes and rates, which stand still without a key
+    // channel: the top of the panel is seen at any size.
+    KeyNote::Place(lbKeyNote, 4, 4, width() - 8, 34);
 }
 
 void fData01Coach::openStroke()
@@ -519,6 +525,12 @@ void fData01Coach::showEvent(QShowEvent* e)
         return;
     mPlaced = true;
     PanelPlace::Restore(this, kSection);
+}
+
+void fData01Coach::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placeKeyNote();
 }
 
 void fData01Coach::closeEvent(QCloseEvent* e)

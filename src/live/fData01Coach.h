@@ -86,7 +86,7 @@ public:
     std::vector<QRadioButton*> opScull;
     QPushButton* cmdStart = nullptr;
     QPushButton* cmdExit = nullptr;
-    // Under the commands: why no stroke is counted when the panel has no key channel; hidden otherwise.
+    // At the top: why no stroke is counted when the panel has no key channel; hidden otherwise.
     QLabel* lbKeyNote = nullptr;
 
 public slots:
@@ -98,6 +98,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -107,6 +108,7 @@ private:
     void relayOut();
     void showValues(int row, const cOarVars& a, const cOarVars* b);
     void placeCommands();
+    void placeKeyNote();
     // The key channel looked up again, and the stroke detection started afresh.
     void openStroke();
     QLabel* newLabel(const QString& name, const QString& caption, const QRect& at);

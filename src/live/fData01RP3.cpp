@@ -79,7 +79,7 @@ void fData01RP3::buildControls()
     Picture1 = new PictureBox(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFocusPolicy(Qt::NoFocus);
-    lbKeyNote = KeyNote::Make(Picture1, font());
+    lbKeyNote = KeyNote::Make(this, font());
 
     auto* side = new QWidget(this);
     side->setObjectName(QStringLiteral("side"));

@@ -15,10 +15,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -183,6 +186,96 @@ TEST_F(StrokeStateTest, APanelWithoutAKeyChannelSaysSo)
         QApplication::processEvents();
         qunsetenv("KESTANE_SERIAL_PORTS");
     }
+}
+
+// The note that says why a panel counts no stroke stands where it is seen:
+// inside the panel's window, over what the panel draws, whether the panel
+// opens without a key channel or loses it while open (a new session's empty
+// channel table), at its own size and made small. (The coach's stood under
+// its commands, below the window's edge unless the panel was maximised; the
+// others' shrank to nothing in a small window.)
+TEST_F(StrokeStateTest, TheKeyChannelNoteIsSeenAtAnySize)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/kestane-port");
+    struct Panel {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<QLabel*(QWidget*)> note;
+    } panels[] = {
+        {"rower", [] { return new fData01real; }, [](QWidget* w) { return static_cast<fData01real*>(w)->lbKeyNote; }},
+        {"coach", [] { return new fData01Coach; },
+         [](QWidget* w) { return static_cast<fData01Coach*>(w)->lbKeyNote; }},
+        {"catch", [] { return new fData01Catch; },
+         [](QWidget* w) { return static_cast<fData01Catch*>(w)->lbKeyNote; }},
+        {"ergometer", [] { return new fData01RP3(0); },
+         [](QWidget* w) { return static_cast<fData01RP3*>(w)->lbKeyNote; }},
+    };
+    const auto keyChannel = [](const char* id) {
+        gSess.Main.KeyChanID = QString::fromLatin1(id);
+        mGlobData::TablesChanged();
+        QApplication::processEvents();
+    };
+    const QRect area = main->mdiArea->viewport()->rect();
+    // As small as its frame lets the user make it, or about a screen's quarter.
+    const auto makeSmall = [](QMdiSubWindow* frame) {
+        frame->resize(frame->minimumSizeHint().expandedTo(QSize(300, 220)));
+        QApplication::processEvents();
+    };
+    for (const Panel& p : panels) {
+        SCOPED_TRACE(p.name);
+        const auto expectSeen = [&](QWidget* panel, const QString& shot) {
+            SCOPED_TRACE(shot.toStdString());
+            auto* frame = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
+            QLabel* note = p.note(panel);
+            ASSERT_TRUE(note->isVisible());
+            // Wholly inside the panel's frame (a panel larger than its frame is
+            // cut off at the frame's edge), and the frame inside the client area.
+            const QRect at(note->mapTo(panel, QPoint(0, 0)), note->size());
+            const QRect inFrame(note->mapTo(frame, QPoint(0, 0)), note->size());
+            EXPECT_TRUE(frame->rect().contains(inFrame))
+                << inFrame.x() << "," << inFrame.y() << " " << inFrame.width() << "x" << inFrame.height() << " in "
+                << frame->width() << "x" << frame->height();
+            EXPECT_TRUE(area.contains(frame->geometry()));
+            // Wide enough to read, and drawn over the panel: its white and its red are on the picture.
+            EXPECT_GE(at.width(), 150);
+            const QImage image = panel->grab().toImage();
+            const QRect drawn = at.intersected(image.rect());
+            int red = 0;
+            for (int y = drawn.top(); y <= drawn.bottom(); ++y)
+                for (int x = drawn.left(); x <= drawn.right(); ++x)
+                    red += image.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+            EXPECT_GT(red, 50);
+            EXPECT_EQ(image.pixelColor(at.topLeft() + QPoint(1, 1)), QColor(Qt::white));
+            LivePanel::Shot(main->grab().toImage(),
+                            QStringLiteral("key_note_%1_%2.png").arg(QString::fromLatin1(p.name), shot));
+        };
+
+        // Lost while the panel stands small, then the panel made large.
+        keyChannel("A1");
+        QWidget* panel = p.make();
+        QMdiSubWindow* frame = main->AddChild(panel);
+        QApplication::processEvents();
+        ASSERT_TRUE(p.note(panel)->isHidden());
+        makeSmall(frame);
+        keyChannel("X9");
+        expectSeen(panel, QStringLiteral("lost_small"));
+        frame->setGeometry(area);
+        QApplication::processEvents();
+        expectSeen(panel, QStringLiteral("large"));
+        frame->close();
+        QApplication::processEvents();
+
+        // Missing as the panel opens at its own size, then the panel made small.
+        panel = p.make();
+        frame = main->AddChild(panel);
+        QApplication::processEvents();
+        expectSeen(panel, QStringLiteral("opened"));
+        makeSmall(frame);
+        expectSeen(panel, QStringLiteral("small"));
+        frame->close();
+        QApplication::processEvents();
+    }
+    qunsetenv("KESTANE_SERIAL_PORTS");
 }
 
 } // namespace
