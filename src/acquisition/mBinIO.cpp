@@ -213,6 +213,17 @@ bool MayReplay(int& stops)
                            Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) == Dialogs::Answer::Yes;
 }
 
+bool MayEndRecording(const QString& question, int& stops)
+{
+    const int runs = RecordingNumber();
+    const bool agreed = runs > 0 && runs == stops;
+    if (recordingRuns() && !agreed &&
+        Dialogs::MsgBox(question, Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
+        return false;
+    stops = runs;
+    return true;
+}
+
 void OpenLogForReplay(const QString& path, int stops)
 {
     if (!mGlobFunc::FileExists(path))

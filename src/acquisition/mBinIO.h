@@ -59,6 +59,14 @@ bool EndReplay(int number);
 // cancelled after the Yes leaves the recording running.
 bool MayReplay(int& stops);
 
+// The session may be replaced under a recording (a new session made, another
+// opened): true when no recording runs, when the user agreed before to stop
+// the one that runs (its number is `stops`), or agrees now (asked
+// `question`, Yes/No). `stops` becomes the number of the recording that runs
+// (0 for none). Nothing ends here: the caller ends it (EndRecording) once the
+// session is really replaced, so a cancel after the Yes leaves it running.
+bool MayEndRecording(const QString& question, int& stops);
+
 // Replays the raw log at path from its start, one packet per tick of the main
 // window's timer: ends the recording `stops` (the one the user agreed to stop
 // for it), sets the main window's serial port aside, clears the current

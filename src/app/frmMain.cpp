@@ -43,6 +43,7 @@
 #include "tables/fDataGrid.h"
 #include "tables/fSession.h"
 #include "tables/fSwap.h"
+#include "tables/mSessFiles.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -929,13 +930,23 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::mnuFileNew_Click()
 {
+    // A recording belongs to the session it runs in: asked first, it ends as the new session is made.
+    int stops = 0;
+    if (!mSessFiles::MayEndRecording(stops))
+        return;
     auto* session = new fSession;
     session->InitMode(0);
+    session->RecordingStops = stops;
     AddChild(session);
 }
 
 void frmMain::mnuFileOpen_Click()
 {
+    // Asked before a file is: the program closes on the chosen session, a
+    // cancel leaves the recording running.
+    int stops = 0;
+    if (!mBinIO::MayEndRecording(QStringLiteral("A recording is running. Stop it to open another session?"), stops))
+        return;
     const QString path = ExecComDlg(QStringLiteral("Load Settings from..."), QStringLiteral("txt"),
                                     QStringLiteral("In"), gSessionFolder);
     if (path.isEmpty())
@@ -949,6 +960,8 @@ void frmMain::mnuFileOpen_Click()
     // offsets of a recording) goes to its own file, never over the chosen one.
     if (!closeChildren())
         return;
+    // A recording no live panel carried (Log Data) ends whole too.
+    mBinIO::EndRecording(stops);
     // The file is not read here: the shut-down stores it as the current file
     // and the next start loads it.
     const QString previous = gCurrentFile;
@@ -968,12 +981,18 @@ void frmMain::mnuFileSave_Click()
 
 void frmMain::mnuFileSaveAs_Click()
 {
+    int stops = 0;
+    if (!mSessFiles::MayEndRecording(stops))
+        return;
     if (gErgoMode != 0) {
-        AddChild(new fAthleteInp);
+        auto* athlete = new fAthleteInp;
+        athlete->RecordingStops = stops;
+        AddChild(athlete);
         return;
     }
     auto* session = new fSession;
     session->InitMode(1);
+    session->RecordingStops = stops;
     AddChild(session);
 }
 
@@ -1018,7 +1037,13 @@ void frmMain::mnuSetSession_Click()
 }
 void frmMain::mnuSetAthlete_Click()
 {
-    AddChild(new fAthleteInp);
+    // Its OK makes a new session.
+    int stops = 0;
+    if (!mSessFiles::MayEndRecording(stops))
+        return;
+    auto* athlete = new fAthleteInp;
+    athlete->RecordingStops = stops;
+    AddChild(athlete);
 }
 void frmMain::mnuSetCrew_Click() { OpenGridForm(QStringLiteral("Crew"), 0); }
 void frmMain::mnuSetCalibr_Click() { OpenGridForm(QStringLiteral("Calibr"), 0); }

@@ -1,5 +1,6 @@
 #include "tables/fAthleteInp.h"
 
+#include "acquisition/mBinIO.h"
 #include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
@@ -298,6 +299,9 @@ fAthleteInp::Outcome fAthleteInp::createFile()
     OptionButtons::StoreCode(optBoatType, kBoatCodes, rec.Sess.BoatType);
     OptionButtons::StoreCode(optAge, kAgeCodes, rec.Sess.AgeGroup);
 
+    // The recording that runs belongs to the session this one replaces: it goes on unless the user stops it.
+    if (!mSessFiles::MayEndRecording(RecordingStops))
+        return Outcome::Declined;
     const QString name = mSessFiles::AthleteFileTitle(*date, counter, rowerID);
     const QString path = mSessFiles::JoinPath(folder, name + QStringLiteral(".txt"));
     if (mGlobFunc::FileExists(path)
@@ -310,6 +314,8 @@ fAthleteInp::Outcome fAthleteInp::createFile()
     rec.Main.SampleCount = 0;
     if (!mSessFiles::WriteNewSessionFile(path, rec))
         return Outcome::Failed;
+    // The new session is made: the recording ends whole, before the panels take the new tables.
+    mBinIO::EndRecording(RecordingStops);
 
     mSessFiles::DiscardSamples(rec);
     gSess = std::move(rec);

@@ -32,6 +32,9 @@ public:
     // input refused (the dialog stays open), or the write failed (likewise).
     enum class Outcome { Written, Declined, Refused, Failed };
     Outcome LastOutcome = Outcome::Refused;
+    // The recording the user agreed to stop for the new session (0 for none):
+    // it ends once the new file is written.
+    int RecordingStops = 0;
 
     // The folder chosen in the folder list; empty when none is.
     QString SelectedFolder() const;

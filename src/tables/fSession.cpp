@@ -1,5 +1,6 @@
 #include "tables/fSession.h"
 
+#include "acquisition/mBinIO.h"
 #include "acquisition/mRefTable.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -262,6 +263,9 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
                            + QStringLiteral("\" is not a full path: type it from \"/\" or choose one with Browse."));
         return ApplyResult::Refused;
     }
+    // The recording that runs belongs to the session it replaces: it goes on unless the user stops it.
+    if (!mSessFiles::MayEndRecording(RecordingStops))
+        return ApplyResult::Declined;
 
     // The reference tables of the set-up come from the session folder it was read from.
     std::vector<RefTableRec> tables;
@@ -289,6 +293,8 @@ fSession::ApplyResult fSession::applyNewFile(bool keepSetup)
         before.Restore();
         return ApplyResult::Failed;
     }
+    // The new session is made: the recording ends whole, before the panels take the new tables.
+    mBinIO::EndRecording(RecordingStops);
 
     mSessFiles::DiscardSamples(rec);
     gSess = std::move(rec);

@@ -39,6 +39,9 @@ public:
     ApplyResult Apply();
 
     int16_t fMode = 0;
+    // The recording the user agreed to stop for the new session of modes 0
+    // and 1 (0 for none): it ends once the new file is written.
+    int RecordingStops = 0;
 
     QLineEdit *txtDate = nullptr, *txtSessNum = nullptr, *txtPlace = nullptr, *txtCoach = nullptr,
               *txtComment = nullptr, *DirLtxt = nullptr;

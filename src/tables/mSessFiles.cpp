@@ -1,5 +1,6 @@
 #include "tables/mSessFiles.h"
 
+#include "acquisition/mBinIO.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -99,6 +100,11 @@ bool WriteNewSessionFile(const QString& path, const SessionRec& rec)
     if (mGlobFunc::FileExists(path) && !mGlobFunc::BackupFile(path))
         return false;
     return mTextIO::WriteSessionFile(path, rec, QStringLiteral("Non"));
+}
+
+bool MayEndRecording(int& stops)
+{
+    return mBinIO::MayEndRecording(QStringLiteral("A recording is running. Stop it to make a new session?"), stops);
 }
 
 void DiscardSamples(SessionRec& rec)

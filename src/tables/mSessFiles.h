@@ -49,6 +49,14 @@ struct CurrentFiles {
 // False after a message when either step fails; the old file is then whole.
 bool WriteNewSessionFile(const QString& path, const SessionRec& rec);
 
+// A new session made while a recording runs ends the recording, as the user
+// agrees: asked "A recording is running. Stop it to make a new session?" as
+// the command opens its dialog, and again as the dialog writes when a
+// recording runs that the user did not agree to stop (`stops`, as
+// mBinIO::MayEndRecording keeps it). False at No. The dialog ends the
+// recording once the new file is written, so a cancel leaves it running.
+bool MayEndRecording(int& stops);
+
 // Drops the processed samples (descriptors and their mean and SD curves) of a
 // record whose new file was written without them.
 void DiscardSamples(SessionRec& rec);

@@ -18,14 +18,20 @@
 #include "platform/NumText.h"
 #include "platform/Settings.h"
 #include "support/UnitLink.h"
+#include "tables/fAthleteInp.h"
+#include "tables/fSession.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -1020,6 +1026,147 @@ TEST_F(RecordingsTest, ALogWithNoPacketToPlayIsNoReplay)
             EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, "))) << main->PanelText(2).toStdString();
         }
     }
+}
+
+// A command that replaces the session asks before it ends the recording that
+// runs in it (File > New, Save As and the athlete dialog make a new session,
+// File > Open closes the program on another): No opens nothing, Yes then a
+// cancel leaves the recording running, and the recording ends, its log whole,
+// only once the new session is made. The panels then show the new session's
+// tables: no data view opens when they close. A recording started while the
+// dialog was open is asked about as the dialog writes. (File > New asked
+// nothing: the recording ran on into the old session's folder, the coach's
+// panel stopped counting on the emptied channel table, and closing it opened
+// a data view of no channel.)
+TEST_F(RecordingsTest, CommandsThatReplaceTheSessionAskBeforeTheyEndARecording)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    const QString base = TestEnv::ScratchFolder() + QStringLiteral("/data");
+    QDir().mkpath(base);
+    gBaseFolder = base;
+    const QString toMake = QStringLiteral("A recording is running. Stop it to make a new session?");
+    const QString toOpen = QStringLiteral("A recording is running. Stop it to open another session?");
+    main->mnuSampleTwoPanels_Click();
+    ASSERT_NO_FATAL_FAILURE(LinkUp());
+    LogButton()->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString recording = mBinIO::RecordingPath();
+    const QString session = gCurrentFile;
+    const QByteArray sessionBytes = TestEnv::ReadFile(session);
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    fData01Coach* coach = Last<fData01Coach>();
+
+    struct Way {
+        const char* name;
+        std::function<void(RecordingsTest&)> command;
+        QString question;
+        // Cancels what the Yes opened: the dialog's Cancel, or the file dialog's (queued).
+        std::function<void(RecordingsTest&)> cancel;
+    };
+    const auto cancelSession = [](RecordingsTest& t) { t.Last<fSession>()->cmdCancel->click(); };
+    const auto cancelAthlete = [](RecordingsTest& t) { t.Last<fAthleteInp>()->cmdCancel->click(); };
+    const Way ways[] = {
+        {"File > New", [](RecordingsTest& t) { t.main->mnuFileNew->trigger(); }, toMake, cancelSession},
+        {"File > Save As", [](RecordingsTest& t) { t.main->mnuFileSaveAs->trigger(); }, toMake, cancelSession},
+        {"the tool bar's New Session", [](RecordingsTest& t) { t.main->cmdToolBar[1]->click(); }, toMake,
+         cancelSession},
+        {"SetUp > Athlete Data", [](RecordingsTest& t) { t.main->mnuSetAthlete->trigger(); }, toMake,
+         cancelAthlete},
+        {"File > Open", [](RecordingsTest& t) { t.main->mnuFileOpen->trigger(); }, toOpen, nullptr},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const Dialogs::Answer answer : {Dialogs::Answer::No, Dialogs::Answer::Yes}) {
+            const qsizetype windows = main->mdiArea->subWindowList().size();
+            const size_t shown = Dialogs::History().size();
+            Dialogs::Queue(Dialogs::Say(answer));
+            if (answer == Dialogs::Answer::Yes && !way.cancel)
+                Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+            way.command(*this);
+            QApplication::processEvents();
+            ASSERT_GT(Dialogs::History().size(), shown);
+            EXPECT_EQ(Dialogs::History()[shown].text, way.question);
+            EXPECT_EQ(Dialogs::History()[shown].title, QStringLiteral("Warning!"));
+            EXPECT_EQ(Dialogs::History()[shown].buttons, Dialogs::Buttons::YesNo);
+            if (answer == Dialogs::Answer::No || !way.cancel) {
+                EXPECT_EQ(main->mdiArea->subWindowList().size(), windows);
+            } else {
+                EXPECT_EQ(main->mdiArea->subWindowList().size(), windows + 1);
+                way.cancel(*this);
+                QApplication::processEvents();
+            }
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_TRUE(gLogOn);
+            EXPECT_EQ(mBinIO::RecordingPath(), recording);
+            EXPECT_EQ(gCurrentFile, session);
+            EXPECT_EQ(coach->cmdStart->text(), kStopLogging);
+            EXPECT_TRUE(coach->lbKeyNote->isHidden());
+            ASSERT_NO_FATAL_FAILURE(Record(5));
+        }
+    }
+    EXPECT_EQ(TestEnv::ReadFile(session), sessionBytes);
+
+    // Yes, and the new session made: the recording ends whole as the new file is written.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+    main->mnuFileNew->trigger();
+    fSession* d = Last<fSession>();
+    ASSERT_NE(d, nullptr);
+    d->txtDate->setText(QStringLiteral("22/03/2018"));
+    d->txtSessNum->setText(QStringLiteral("3"));
+    d->optSex[0]->click();
+    d->optWeight[0]->click();
+    d->optBoatType[0]->click();
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    d->cmdOK->click();
+    QApplication::processEvents();
+    const QString made = base + QStringLiteral("/2018_03_22_3_MH1x/2018_03_22_3_MH1x.txt");
+    EXPECT_EQ(gCurrentFile, made);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_TRUE(mBinIO::RecordingPath().isEmpty());
+    EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+    EXPECT_EQ(coach->cmdStart->text(), kStartLogging);
+    EXPECT_EQ(TestEnv::ReadFile(session), sessionBytes);
+    // The panels take the new, empty channel table, and say why they count nothing.
+    EXPECT_TRUE(coach->lbKeyNote->isVisible());
+    EXPECT_TRUE(Last<fData01real>()->lbKeyNote->isVisible());
+
+    // A recording started while a new session's dialog is open is asked about as it writes.
+    main->mnuFileNew->trigger(); // nothing runs: nothing asked
+    d = Last<fSession>();
+    ASSERT_NE(d, nullptr);
+    d->txtDate->setText(QStringLiteral("23/03/2018"));
+    d->txtSessNum->setText(QStringLiteral("1"));
+    d->optSex[0]->click();
+    d->optWeight[0]->click();
+    d->optBoatType[0]->click();
+    LogButton()->click(); // Log Data, in the new session
+    ASSERT_TRUE(gLogOn);
+    const QString second = mBinIO::RecordingPath();
+    EXPECT_TRUE(second.startsWith(base + QStringLiteral("/2018_03_22_3_MH1x/")));
+    recorded.clear();
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+    const size_t shown = Dialogs::History().size();
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::No));
+    d->cmdOK->click();
+    QApplication::processEvents();
+    ASSERT_EQ(Dialogs::History().size(), shown + 1);
+    EXPECT_EQ(Dialogs::History().back().text, toMake);
+    EXPECT_EQ(gCurrentFile, made);
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral("/2018_03_23_1_MH1x/2018_03_23_1_MH1x.txt")));
+    EXPECT_TRUE(gLogOn);
+    ASSERT_NO_FATAL_FAILURE(Record(5));
+
+    // File > Open, Yes, a session picked: the recording ends whole and the program closes.
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes));
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, session));
+    main->mnuFileOpen->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(second), recorded);
+    EXPECT_EQ(gCurrentFile, session);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(LivePanel::DataViews(*main).isEmpty());
 }
 
 } // namespace
