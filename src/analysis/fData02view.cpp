@@ -270,6 +270,20 @@ void fData02view::Form_Load()
     SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gProcRuns"));
 }
 
+QString fData02view::NoLanesText() const
+{
+    if (mVisCount > 0)
+        return {};
+    QString text = QStringLiteral("The file was opened, but the data view shows no channel: it shows the channels of "
+                                  "the session's channel table");
+    if (gSess.Calibr.size() <= 1)
+        return text + QStringLiteral(", and that table has none.\n\nEnter them with SetUp > Calibration, or open the "
+                                     "session the file was recorded in with File > Open.");
+    return text + QStringLiteral(" whose \"Visible\" is 1, up to the session's channel count (") +
+           QString::number(gSess.Main.ChanCount) +
+           QStringLiteral("), and there is none.\n\nSet them with SetUp > Calibration.");
+}
+
 void fData02view::InitData(const QString& FN, int16_t DType)
 {
     // The readers fill gData: the view takes what they read, and gData then

@@ -66,6 +66,9 @@ public:
     // Other modes load nothing. A file that cannot be read is reported and
     // leaves the view empty under its old caption.
     void InitData(const QString& FN, int16_t DType);
+    // Why the view shows no channel lane while a session is open (its lanes
+    // are the visible rows of the session's channel table); empty when it shows some.
+    QString NoLanesText() const;
 
     // Commands not offered yet, by object name; their buttons stay disabled.
     static QStringList UnbuiltCommands();

@@ -1197,11 +1197,15 @@ void frmMain::OpenDataView(const QString& path, int16_t mode, const QString& com
     QMdiSubWindow* sub = AddChild(view);
     // A view of a sample wants the room of the client area.
     FramePlace::Place(sub, QRect(QPoint(0, 0), mdiArea->viewport()->size()));
-    // Its lanes are the channels of the session's channel table: without a
-    // session the file is read, but an empty view alone would not say why.
+    // Its lanes are the channels of the session's channel table: the file is
+    // read without a session, or with no channel to show, but an empty view
+    // alone would not say why.
     if (view->mVisCount == 0 && !mGlobData::SessionOpen())
         mGlobData::RequireSession(QStringLiteral("The file was opened, but a data view shows the channels of the "
                                                  "session's channel table: it shows none."));
+    else if (view->mVisCount == 0)
+        Dialogs::MsgBox(view->NoLanesText(), Dialogs::Buttons::OK, QStringLiteral("Warning!"),
+                        Dialogs::Icon::Exclamation);
 }
 
 f1Control* frmMain::NewPlayControl(int roomAbove)

@@ -378,6 +378,7 @@ TEST_F(EndToEndTest, ARawLogReadWhileTheUnitIsLiveLeavesTheLinkAlone)
     const Row row = mComFast::gRawRow;
     const int32_t count = mComFast::gPacketCount;
     Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, other));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK)); // the session has no channel for the view to show
     main->mnuViewRaw_Click();
     ASSERT_EQ(main->mdiArea->subWindowList().size(), 2); // the counting window and the data view
     EXPECT_EQ(mComFast::gRawRow, row);

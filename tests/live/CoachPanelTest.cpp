@@ -65,6 +65,9 @@ void DoubleScull(const char* boat = "2x")
                     OarChan(6, "H3", 2, 3), OarChan(7, "A4", 2, 4), OarChan(8, "H4", 2, 4),
                     Chan(9, "K")};
     gSess.Main.ChanCount = 9;
+    // Shown in a data view, as a session's channels are.
+    for (ChannelRec& r : gSess.Calibr)
+        r.Visible = 1;
     gSess.Main.KeyChanID = QStringLiteral("K");
     BoatRec b1, b2;
     b1.Seat = 1;

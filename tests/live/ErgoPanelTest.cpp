@@ -270,6 +270,9 @@ protected:
         main->show();
         session = UnitLink::MakeSession(TestEnv::ScratchFolder(), QStringLiteral("Erg"), 61, 0, 0, 2);
         CatchRower::SetUpSession();
+        // Shown in a data view, as a session's channels are.
+        for (ChannelRec& r : gSess.Calibr)
+            r.Visible = 1;
         gSeatChan = 6;
         qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/kestane-port");
     }

@@ -1169,4 +1169,69 @@ TEST_F(RecordingsTest, CommandsThatReplaceTheSessionAskBeforeTheyEndARecording)
     EXPECT_TRUE(LivePanel::DataViews(*main).isEmpty());
 }
 
+// A panel closed at the end of a recording opens a data view on the log; a
+// view that can show no channel of the session says why. (A new blank
+// session's view opened empty and said nothing.)
+TEST_F(RecordingsTest, ADataViewOfNoChannelSaysWhy)
+{
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Tcp));
+    const QString base = TestEnv::ScratchFolder() + QStringLiteral("/data");
+    QDir().mkpath(base);
+    gBaseFolder = base;
+    struct Way {
+        const char* name;
+        std::function<void(RecordingsTest&)> session;
+        QString said;
+    };
+    const Way ways[] = {
+        {"every channel hidden",
+         [](RecordingsTest&) {
+             for (ChannelRec& r : gSess.Calibr)
+                 r.Visible = 0;
+         },
+         QStringLiteral("The file was opened, but the data view shows no channel: it shows the channels of the "
+                        "session's channel table whose \"Visible\" is 1, up to the session's channel count (16), and "
+                        "there is none.\n\nSet them with SetUp > Calibration.")},
+        {"a new blank session",
+         [](RecordingsTest& t) {
+             t.main->mnuFileNew->trigger();
+             fSession* d = t.Last<fSession>();
+             ASSERT_NE(d, nullptr);
+             d->txtDate->setText(QStringLiteral("22/03/2018"));
+             d->txtSessNum->setText(QStringLiteral("3"));
+             d->cmdOK->click();
+             QApplication::processEvents();
+             ASSERT_EQ(gSess.Calibr.size(), 1u);
+         },
+         QStringLiteral("The file was opened, but the data view shows no channel: it shows the channels of the "
+                        "session's channel table, and that table has none.\n\nEnter them with SetUp > Calibration, "
+                        "or open the session the file was recorded in with File > Open.")},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_NO_FATAL_FAILURE(way.session(*this));
+        main->mnuSampleRower_Click();
+        ASSERT_NO_FATAL_FAILURE(LinkUp());
+        LogButton()->click(); // Log Data
+        ASSERT_TRUE(gLogOn);
+        const QString recording = mBinIO::RecordingPath();
+        recorded.clear();
+        ASSERT_NO_FATAL_FAILURE(Record(5));
+        const size_t shown = Dialogs::History().size();
+        Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+        Key(Last<fData01real>(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(gLogOn);
+        EXPECT_EQ(TestEnv::ReadFile(recording), recorded);
+        const auto views = LivePanel::DataViews(*main);
+        ASSERT_EQ(views.size(), 1);
+        EXPECT_EQ(views[0]->mRawFN, recording);
+        EXPECT_EQ(views[0]->mVisCount, 0);
+        ASSERT_EQ(Dialogs::History().size(), shown + 1);
+        EXPECT_EQ(Dialogs::History().back().text, way.said);
+        EXPECT_EQ(Dialogs::History().back().title, QStringLiteral("Warning!"));
+        CloseAll();
+    }
+}
+
 } // namespace
