@@ -560,21 +560,11 @@ void fData01Catch::showEvent(QShowEvent* e)
 void fData01Catch::closeEvent(QCloseEvent* e)
 {
     e->accept();
-    if (mClosed)
+    if (!StartClosing())
         return;
-    mClosed = true;
-    // No more samples for a closing window.
-    Tag.clear();
-    gDTcur = gDT;
     if (mPlaced)
         PanelPlace::Save(this, QString::fromLatin1(kSection));
-    // The last live panel that carries a recording ends it, its file whole;
-    // this panel opens no data view. One of several ends nothing.
-    if (mBinIO::LogFileOpen() && !(gMainForm && gMainForm->RecordingCarriedOn(this)))
-        mBinIO::CloseLog();
-    mComFast::ReleaseDataPort(this);
-    // The replay this panel was opened to show ends with it: the unit's packets reach the windows again.
-    mBinIO::EndReplay(OwnReplay);
+    CloseLive(this, {.OpensView = false});
 }
 
 void fData01Catch::DoAction(int16_t Index)

@@ -11,8 +11,8 @@
 // graphs. Captions follow gLanguage (0 English, 1 Russian).
 #pragma once
 
-#include "core/DataForm.h"
 #include "live/CatchLayout.h"
+#include "live/LiveForm.h"
 #include "live/mFactors.h"
 
 #include <QPoint>
@@ -38,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-class fData01Catch : public QWidget, public DataForm {
+class fData01Catch : public QWidget, public LiveForm {
     Q_OBJECT
 public:
     explicit fData01Catch(QWidget* parent = nullptr);
@@ -61,8 +61,6 @@ public:
     // averages, marks and graphs start again, as in a panel just opened.
     void NewSource() override;
     void NewTables() override;
-    // Open, it carries a running recording on.
-    bool CarriesRecording() const override { return !mClosed; }
     void CheckFactors();
     // 6 closes; 0 to 2, 4, 5 move the play row to gCurTime and draw; others nothing.
     void DoAction(int16_t Index);
@@ -145,5 +143,5 @@ private:
     double mElapsed = 0;
     double mCFmarkLeft = CatchLayout::kCFmark.Left, mRSFmarkLeft = CatchLayout::kRSFmark.Left,
            mFFmarkLeft = CatchLayout::kFFmark.Left;
-    bool mPlaced = false, mClosed = false;
+    bool mPlaced = false;
 };

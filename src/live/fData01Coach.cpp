@@ -2,10 +2,8 @@
 
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComLink.h"
-#include "core/MainFormLink.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
-#include "core/mTextIO.h"
 #include "live/KeyNote.h"
 #include "live/PanelPlace.h"
 #include "live/mTargets.h"
@@ -536,24 +534,11 @@ void fData01Coach::resizeEvent(QResizeEvent* e)
 void fData01Coach::closeEvent(QCloseEvent* e)
 {
     e->accept();
-    if (mClosed)
+    if (!StartClosing())
         return;
-    mClosed = true;
-    Tag.clear();
     if (mPlaced)
         PanelPlace::Save(this, kSection);
     Settings::SaveInt(kSection, QStringLiteral("mDisplayMode"), mDisplayMode);
-    if (mBinIO::LogFileOpen()) {
-        // The force offsets the oars corrected during the recording go with the session.
-        mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
-        // The last live panel that carries the recording ends it; one of several ends nothing.
-        if (!(gMainForm && gMainForm->RecordingCarriedOn(this))) {
-            // The log this recording wrote, whatever raw log was picked (or a pick cancelled) since.
-            const QString raw = mBinIO::RecordingPath();
-            mBinIO::CloseLog();
-            if (gMainForm && !raw.isEmpty())
-                gMainForm->OpenDataView(raw, 0, gSampleTitle);
-        }
-    }
-    mComFast::ReleaseDataPort(this);
+    // It has no play mode: the data view always opens.
+    CloseLive(this, {.OpensView = true, .WritesSession = true});
 }

@@ -12,8 +12,8 @@
 // corrected force offsets) and opens a data view on the new raw log.
 #pragma once
 
-#include "core/DataForm.h"
 #include "core/TakenRows.h"
+#include "live/LiveForm.h"
 #include "live/cOarVars.h"
 #include "live/mLiveStroke.h"
 
@@ -27,7 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class fData01Coach : public QWidget, public DataForm {
+class fData01Coach : public QWidget, public LiveForm {
     Q_OBJECT
 public:
     explicit fData01Coach(QWidget* parent = nullptr);
@@ -42,8 +42,6 @@ public:
     // The logging button's caption follows the recording: start or stop.
     void RecordingChanged() override;
     void NewTables() override;
-    // Open, it carries a running recording on.
-    bool CarriesRecording() const override { return !mClosed; }
     // True when a stroke was detected at this sample.
     bool CheckCycle();
     void AdjustTargets();
@@ -114,5 +112,4 @@ private:
     QLabel* newLabel(const QString& name, const QString& caption, const QRect& at);
 
     bool mPlaced = false;
-    bool mClosed = false;
 };

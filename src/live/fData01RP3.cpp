@@ -4,7 +4,6 @@
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mPMI.h"
-#include "core/MainFormLink.h"
 #include "core/PlayClock.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -433,13 +432,11 @@ void fData01RP3::keyPressEvent(QKeyEvent* e)
 void fData01RP3::closeEvent(QCloseEvent* e)
 {
     e->accept();
-    if (mClosed)
+    if (!StartClosing())
         return;
-    mClosed = true;
     Timer1->stop();
     if (MSComm1->isOpen())
         MSComm1->close();
-    gDTcur = gDT;
     // The panel's logs close with it.
     if (mDampOn) {
         mDamp.close();
@@ -449,13 +446,5 @@ void fData01RP3::closeEvent(QCloseEvent* e)
         mPMI::gPMLogOn = false;
         mPMI::gPMLogNo.reset();
     }
-    // The last live panel that carries a recording ends it; one of several ends nothing.
-    if (mBinIO::LogFileOpen() && !(gMainForm && gMainForm->RecordingCarriedOn(this))) {
-        // The data view reads the raw log this recording wrote, whatever name was picked since.
-        const QString raw = mBinIO::RecordingPath();
-        mBinIO::CloseLog();
-        if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
-            gMainForm->OpenDataView(raw, 0, gSampleTitle);
-    }
-    mComFast::ReleaseDataPort(this);
+    CloseLive(this, {.OpensView = mPlayMode < 16});
 }

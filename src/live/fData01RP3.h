@@ -15,7 +15,7 @@
 #pragma once
 
 #include "acquisition/PacketFramer.h"
-#include "core/DataForm.h"
+#include "live/LiveForm.h"
 #include "live/mErgoStroke.h"
 
 #include <QFile>
@@ -33,7 +33,7 @@ class QSerialPort;
 class QTimer;
 class cData01real;
 
-class fData01RP3 : public QWidget, public DataForm {
+class fData01RP3 : public QWidget, public LiveForm {
     Q_OBJECT
 public:
     // The play mode is the creator's to give before the panel loads: below 10
@@ -53,8 +53,6 @@ public:
     // Samples of another source (the unit after its clock went back): the
     // strokes, the catch timing and the graphs start again, the count with them.
     void NewSource() override;
-    // Open, it carries a running recording on.
-    bool CarriesRecording() const override { return !mClosed; }
     bool CheckCycle();
     bool CheckCatch();
     void DrawModels() {}
@@ -121,5 +119,5 @@ private:
     int32_t mSeenPackets = 0;
     QFile mDamp;
     bool mDampOn = false;
-    bool mPlaced = false, mClosed = false;
+    bool mPlaced = false;
 };

@@ -366,24 +366,9 @@ void fData01real::keyPressEvent(QKeyEvent* e)
 void fData01real::closeEvent(QCloseEvent* e)
 {
     e->accept();
-    if (mClosed)
+    if (!StartClosing())
         return;
-    mClosed = true;
-    // No more samples for a closing window.
-    Tag.clear();
-    gDTcur = gDT;
     if (mPlaced)
         PanelPlace::Save(this, kSection);
-    // The last live panel that carries a recording ends it; one of several ends nothing.
-    if (mBinIO::LogFileOpen() && !(gMainForm && gMainForm->RecordingCarriedOn(this))) {
-        // The log this recording wrote: the shared name follows every raw log
-        // the user picks meanwhile, and a cancelled pick empties it.
-        const QString raw = mBinIO::RecordingPath();
-        mBinIO::CloseLog();
-        if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
-            gMainForm->OpenDataView(raw, 0, gSampleTitle);
-    }
-    mComFast::ReleaseDataPort(this);
-    // The replay this panel was opened to show ends with it: the unit's packets reach the windows again.
-    mBinIO::EndReplay(OwnReplay);
+    CloseLive(this, {.OpensView = mPlayMode < 16});
 }

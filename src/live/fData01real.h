@@ -12,7 +12,7 @@
 // the new raw log.
 #pragma once
 
-#include "core/DataForm.h"
+#include "live/LiveForm.h"
 #include "live/cData01real.h"
 #include "live/mLiveStroke.h"
 #include "platform/PictureBox.h"
@@ -25,7 +25,7 @@
 
 class QLabel;
 
-class fData01real : public PictureBox, public DataForm {
+class fData01real : public PictureBox, public LiveForm {
     Q_OBJECT
 public:
     explicit fData01real(QWidget* parent = nullptr);
@@ -49,8 +49,6 @@ public:
     // opened, whatever other panels counted.
     void NewSource() override;
     void NewTables() override;
-    // Open, it carries a running recording on.
-    bool CarriesRecording() const override { return !mClosed; }
     // True when a stroke starts at this sample.
     bool CheckCycle();
     bool CheckCatch2();
@@ -104,7 +102,6 @@ private:
 
     QImage mPicture;
     bool mPlaced = false;
-    bool mClosed = false;
     // Catch positions of CheckRSF and whether a catch is armed.
     bool mRSFArmed = false;
     double mHandleAtCatch = 0, mSeatAtCatch = 0;
