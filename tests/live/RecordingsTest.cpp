@@ -1130,6 +1130,7 @@ TEST_F(RecordingsTest, CommandsThatReplaceTheSessionAskBeforeTheyEndARecording)
     // The panels take the new, empty channel table, and say why they count nothing.
     EXPECT_TRUE(coach->lbKeyNote->isVisible());
     EXPECT_TRUE(Last<fData01real>()->lbKeyNote->isVisible());
+    LivePanel::Shot(main->grab().toImage(), QStringLiteral("panels_after_a_new_session.png"));
 
     // A recording started while a new session's dialog is open is asked about as it writes.
     main->mnuFileNew->trigger(); // nothing runs: nothing asked
