@@ -23,8 +23,12 @@ public:
         mRestarted = false;
         if (mAny) {
             if (unitT < mLastUnitT) {
-                // One sample period on from the last time, at the unit's own pace.
-                mShift = mLastT + mStep - unitT;
+                // One sample period on from the last time, at the unit's own
+                // pace. Times go on as differences from the restart's, added
+                // to its time: the restart's time is that exactly, and no later
+                // one rounds below it.
+                mBase = mLastT + mStep;
+                mBaseUnitT = unitT;
                 mRestarted = true;
                 ++mRestarts;
             } else if (unitT > mLastUnitT) {
@@ -33,7 +37,7 @@ public:
         }
         mAny = true;
         mLastUnitT = unitT;
-        mLastT = unitT + mShift;
+        mLastT = mBase + (unitT - mBaseUnitT);
         return mLastT;
     }
 
@@ -48,6 +52,7 @@ private:
     int mRestarts = 0;
     double mLastUnitT = 0;
     double mLastT = 0;
-    double mShift = 0;
+    // The time of the sample where the clock last started again, and its unit time.
+    double mBase = 0, mBaseUnitT = 0;
     double mStep = 0;
 };

@@ -692,6 +692,29 @@ TEST_F(StrokeScan, AStrokeAcrossARestartOfTheUnitsClockHasItsRate)
     EXPECT_NEAR(restarts[0], 8 * 0.04, 1e-9);
 }
 
+// A unit whose clock stands still from the log's start and starts again, with
+// no sample period in the session: the stroke after it is at the log's start,
+// never a hair before it (27 hours into the unit's day the time came out
+// 1.5e-11 s early).
+TEST_F(StrokeScan, AClockStartedAgainBeforeItsFirstStepTimesNoStrokeBeforeTheLogsStart)
+{
+    gKeyMode = 1;
+    gSess.Main.Threshold = 10;
+    gSess.Main.SamplePeriod = 0;
+    QByteArray b;
+    const double keys[] = {5, 5, 5, 5, 12, 5, 12};
+    for (int i = 0; i < 7; ++i)
+        b += packet(i < 3 ? 109145569 : 9823854, {{1, int32_t(keys[i] + 100)}});
+    ASSERT_TRUE(mZQR::ScanRawStrokes(log(b)));
+    ASSERT_EQ(gStrokeTab.size(), 3u);
+    EXPECT_EQ(gStrokeTab[1].Time, 0);
+    EXPECT_EQ(gStrokeTab[2].Time, 0);
+    ASSERT_TRUE(mZQR::SaveStrokeTable(QStringLiteral("t")));
+    const QString text = QString::fromUtf8(TestEnv::ReadFile(dir + QStringLiteral("Sess.str")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n01\t00.00\t00.00\t")));
+    EXPECT_FALSE(text.contains(u'-')) << text.toStdString();
+}
+
 TEST_F(StrokeScan, NoStrokesWithoutAKeyChannelOrInALogShorterThanAPacket)
 {
     gKeyMode = 1;
