@@ -1,6 +1,7 @@
-// The rule by which the log readers take a log's times across a restart of
-// the unit's clock (LogClock): rows that never run back, not even by a unit in
-// the last place.
+// The rule by which the log readers take a log's times and the unit's running
+// counters across a restart of the unit's clock (LogClock, LogCounter): rows
+// that never run back, not even by a unit in the last place, and counts that
+// go on at the unit's own pace.
 #include "core/LogClock.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,37 @@ TEST(LogClock, GoingOnAtTheLastTimeNeverRoundsBelowIt)
         EXPECT_GE(row[i], row[i - 1]) << i;
     EXPECT_NEAR(row[4], before + 0.04, 1e-9);
     EXPECT_EQ(clock.Restarts(), 2);
+}
+
+TEST(LogCounter, ACountStartedAgainWithTheClockGoesOnAtItsOwnPace)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> unit;
+        std::vector<bool> restarted; // as the clock says of each sample
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"no restart: as the unit counted, even backwards", {3, 2, 5}, {false, false, false}, {3, 2, 5}},
+        // Ten a sample before it: on from 130 by ten, then as the unit counts.
+        {"counted again from 0", {100, 110, 120, 130, 0, 10, 20}, {false, false, false, false, true, false, false},
+         {100, 110, 120, 130, 140, 150, 160}},
+        {"a joined log's count", {5, 6, 7, 1000, 1001}, {false, false, false, true, false}, {5, 6, 7, 8, 9}},
+        {"a unit that counted on through its restart", {10, 11, 12, 13, 14}, {false, false, false, true, false},
+         {10, 11, 12, 13, 14}},
+        // The mean pace, not the last step: metres counted whole, a sample at a time.
+        {"a coarse count", {0, 0, 1, 1, 2, 0, 0, 1}, {false, false, false, false, false, true, false, false},
+         {0, 0, 1, 1, 2, 2.5, 2.5, 3.5}},
+        {"no pace shown before it", {7, 0, 3}, {false, true, false}, {7, 7, 10}},
+        // The second restart comes a sample after the first: the pace is the one known.
+        {"twice", {0, 2, 4, 0, 0, 1}, {false, false, false, true, true, false}, {0, 2, 4, 6, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCounter counter;
+        for (std::size_t i = 0; i < c.unit.size(); ++i)
+            EXPECT_NEAR(counter.Next(c.unit[i], c.restarted[i]), c.expected[i], 1e-12) << i;
+    }
 }
 
 } // namespace
