@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -912,17 +911,14 @@ TEST_F(RawReader, AveragesTakeTheStrokesBetweenTwoStartsBelowTheLastRow)
         double rate, speed;
     };
     // Each row holds the stroke that ends at it. The rate is that of the
-    // strokes together: 60 over their mean period.
-    const auto together = [](std::initializer_list<double> rates) {
-        double periods = 0;
-        for (double r : rates)
-            periods += 60 / r;
-        return 60 * double(rates.size()) / periods;
-    };
+    // strokes together, 60 over their mean period: rows 2 and 3, strokes of
+    // 120/59 s and 2 s (29.5 and 30 a minute), give 60 / (119/59) = 3540/119;
+    // rows 3 and 4 (2 s, 60/31 s) 60 / (61/31) = 1860/61; rows 2 to 4
+    // 60 / (10918/5487) = 164610/5459.
     const Case cases[] = {
-        {1, 3, true, 2, together({29.5, 30}), (4.5 + 4.25) / 2},
-        {2, 4, true, 2, together({30, 31}), (4.25 + 4.75) / 2},
-        {0, 4, true, 3, together({29.5, 30, 31}), (4.5 + 4.25 + 4.75) / 3}, // row 1 has no rate
+        {1, 3, true, 2, 3540.0 / 119, (4.5 + 4.25) / 2},           // 29.748
+        {2, 4, true, 2, 1860.0 / 61, (4.25 + 4.75) / 2},           // 30.492
+        {0, 4, true, 3, 164610.0 / 5459, (4.5 + 4.25 + 4.75) / 3}, // 30.154; row 1 has no rate
         {2, 3, true, 1, 30, 4.25},
         {0, 1, true, 0, 0, 0},
         {2, 2, false, -1, -1, -1},

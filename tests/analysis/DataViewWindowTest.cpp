@@ -1667,7 +1667,9 @@ TEST(DataViewGetData, TheBoxesCountTheStrokesTheSampleFrameCounts)
         ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
         mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
         mMain::LoadCurrentFile();
-        // The scan times the strip by the sampling rate set for the link.
+        // The link set to the unit's rate, as its user would have it. The scan
+        // times the strip by the log's own clock, never by this setting
+        // (DataViewStrip.TimedByTheLogsOwnClockWhateverRateIsSet).
         Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gDataFreq"), hz);
         auto main = std::make_unique<frmMain>();
         main->resize(1200, 800);
