@@ -67,14 +67,21 @@ bool ReadSampleFile(const QString& path, std::vector<double>* restarts)
 
     SampleMatrix& data = gData.Fresh(channels, int(lastSample));
     LogClock clock(gSess.Main.SamplePeriod);
+    LogCounter distance;
+    const bool distanceRow = HasUnitDistance(gSess.Main.SysMode) && kUnitDistance <= channels;
     for (int s = 0; s <= int(lastSample); ++s) {
         const qint64 base = qint64(s) * sampleBytes;
         for (int ch = 0; ch <= channels; ++ch)
             data(ch, s) = leDouble(body, base + qint64(ch) * 8);
         // Samples stored from a log whose unit's clock started again.
         data(0, s) = clock.Next(data(0, s));
-        if (clock.Restarted() && restarts)
-            restarts->push_back(data(0, s));
+        if (clock.Restarted()) {
+            data.MarkRestart(s);
+            if (restarts)
+                restarts->push_back(data(0, s));
+        }
+        if (distanceRow)
+            data(kUnitDistance, s) = distance.Next(data(kUnitDistance, s), clock.Restarted());
     }
     gDistReal = distReal;
     gTimeReal = timeReal;

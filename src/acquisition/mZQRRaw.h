@@ -23,9 +23,12 @@ struct StrokeRec {
                           // (LogClock), and one of the log's sample periods: without a gap, the
                           // packets read so far, this one included, times their period
     double Rate = 0;      // 60 / unit time since the previous start (strokes per minute); 0 (no
-                          // rate) for the first start, which ends no stroke
-    double Speed = 0;     // mean converted speed since the previous start, this sample included
-    double Distance = 0;  // element 16 of the sample at the start, as received
+                          // rate) for the first start of the log, and the first since the unit's
+                          // clock last started again, which end no stroke
+    double Speed = 0;     // mean converted speed since the previous start (or the restart), this
+                          // sample included
+    double Distance = 0;  // element 16 of the sample at the start, as received; where the unit's
+                          // clock started again, going on from before (LogCounter)
 };
 
 // Row 0 all zeros after a scan; the strokes are rows 1 upward. The data view may trim it.
@@ -74,7 +77,8 @@ bool ReadRawPacket();
 
 // Loads the packets from byte `first` up to byte `end` of the log into gData
 // (a new matrix: gData.Fresh): row 0 the time, taken through LogClock so that
-// a clock started again mid-log goes on rising (`read` lists where), counted
+// a clock started again mid-log goes on rising (the matrix marks where, and
+// `read` lists their times), and the unit's distance (row 16) with it; counted
 // from the first sample (from the third on) whose time is later than the one
 // before it, earlier samples 0; rows 1 to ChanCount
 // the channels converted by ConvertChannel (one previous value per channel for
@@ -116,8 +120,12 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts);
 // The times and rates are the log's own, the unit's times through LogClock,
 // whatever sampling rate is set for the unit attached now (gDataFreq, which
 // they never take); the log's sample period is the step between its first
-// two times that differ. `restarts` (when given) receives where its clock
-// started again, in seconds from the log's first packet, when the scan ran.
+// two times that differ. Where the unit's clock started again the scan
+// starts afresh as at the log's first packet (no key value before it is
+// compared, the stroke running then is no stroke: the first start after it
+// has no rate, and its speed is that of the samples since), and the distance
+// goes on from before (LogCounter). `restarts` (when given) receives where its
+// clock started again, in seconds from the log's first packet, when the scan ran.
 // Progress: status-bar panel 3. False when the log cannot be opened.
 bool ScanRawStrokes(const QString& path, std::vector<double>* restarts = nullptr);
 

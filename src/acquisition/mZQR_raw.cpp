@@ -181,6 +181,8 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     bool startPhase = true;
     double t0 = 0, t1 = 0;
     LogClock clock(gSess.Main.SamplePeriod);
+    LogCounter distance;
+    const bool distanceRow = HasUnitDistance(gSess.Main.SysMode) && kUnitDistance <= converted;
     std::vector<double> restarts;
     qint64 shown = 0;
     // An empty or reversed range holds no packet.
@@ -205,10 +207,16 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
             }
             if (!startPhase)
                 data(0, s) = t - t1;
-            if (clock.Restarted())
+            if (clock.Restarted()) {
                 restarts.push_back(data(0, s));
-            for (int ch = 1; ch <= converted; ++ch)
-                data(ch, s) = ConvertChannel(int16_t(ch), mComFast::gRawRow[std::size_t(ch)], previous[std::size_t(ch)]);
+                data.MarkRestart(s);
+            }
+            for (int ch = 1; ch <= converted; ++ch) {
+                double raw = mComFast::gRawRow[std::size_t(ch)];
+                if (ch == kUnitDistance && distanceRow)
+                    raw = distance.Next(raw, clock.Restarted());
+                data(ch, s) = ConvertChannel(int16_t(ch), raw, previous[std::size_t(ch)]);
+            }
             gDataPos.push_back(clampInt32(log.LastStart()));
             if (s == 0) {
                 // The packets ahead, counted by the first one's length: the rows
@@ -351,6 +359,11 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
     // The log's own sample period: the step between its first two times that differ.
     double period = 0;
     LogClock clock(gSess.Main.SamplePeriod);
+    LogCounter distance;
+    const bool hasDistance = HasUnitDistance(gSess.Main.SysMode);
+    // A stroke start since the log began or its clock last started again:
+    // the next start ends a stroke, and has a rate.
+    bool started = false;
     KeyRuns keys;
     qint64 posBefore = 0, shown = 0;
     // Whole hundredths of the log; a log of 50 bytes or less shows no progress.
@@ -368,11 +381,22 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
             else if (!(period > 0) && t > lastT)
                 period = t - lastT;
             lastT = t;
-            if (clock.Restarted() && restarts)
-                restarts->push_back(t - firstT);
+            // Where the unit's clock started again the scan starts afresh, as
+            // at the log's first packet: the stroke running then is no
+            // stroke, and no key value is compared with one before it.
+            if (clock.Restarted()) {
+                if (restarts)
+                    restarts->push_back(t - firstT);
+                keys.Clear();
+                started = false;
+                speedSum = 0;
+                k = 0;
+            }
+            const double unitD = row[kUnitDistance];
+            const double dist = hasDistance ? distance.Next(unitD, clock.Restarted()) : unitD;
             if (speedInUse) {
                 speedSum += vQ1 * row[std::size_t(vChan)] + vQ0;
-                d = row[16];
+                d = dist;
             }
             ++m;
             ++k;
@@ -397,9 +421,11 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
                 // packet stands for is added once the log has shown it).
                 r.Time = t - firstT;
                 // A unit clock that stands still gives no interval: rate 0. Nor
-                // has the first stroke start one: no stroke ends there.
-                r.Rate = gStrokeTab.size() > 1 ? mGlobFunc::SafeDiv(60, t - previousStart) : 0;
+                // has the first stroke start, of the log or since its clock
+                // started again, one: no stroke ends there.
+                r.Rate = started ? mGlobFunc::SafeDiv(60, t - previousStart) : 0;
                 previousStart = t;
+                started = true;
                 if (speedInUse) {
                     r.Speed = speedSum / double(k);
                     r.Distance = d;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace DataViewEdit {
 
@@ -53,6 +54,14 @@ bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, i
         std::vector<double>& row = m.Row(r);
         row.erase(row.begin() + start, row.begin() + stop);
     }
+    std::vector<int> restarts;
+    for (int r : m.Restarts()) {
+        const int moved = r < start ? r : std::max(r - (stop - start), start);
+        // One at the first sample has nothing before it.
+        if (moved > 0 && (restarts.empty() || restarts.back() < moved))
+            restarts.push_back(moved);
+    }
+    m.SetRestarts(std::move(restarts));
     if (posInStep)
         pos.erase(pos.begin() + start, pos.begin() + stop);
     else
@@ -161,14 +170,14 @@ std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t
     return atStop - atStart;
 }
 
-std::vector<std::pair<int32_t, double>> StrokeEvents()
+std::vector<StrokeEvent> StrokeEvents()
 {
-    std::vector<std::pair<int32_t, double>> events;
+    std::vector<StrokeEvent> events;
     int32_t pos = 0;
     const int32_t last = gData.LastSample();
     double t = 0;
     while (mProcess::FindNextCycle(pos, last, t))
-        events.emplace_back(pos, t);
+        events.push_back({pos, t, mProcess::CycleSpansRestart()});
     return events;
 }
 
@@ -193,18 +202,19 @@ std::optional<int32_t> ScanStartOf(int32_t foundAt, double t)
     return finds(hi) ? hi : lo;
 }
 
-std::vector<RatePointRec> RatePoints(const std::vector<std::pair<int32_t, double>>& events)
+std::vector<RatePointRec> RatePoints(const std::vector<StrokeEvent>& events)
 {
-    std::vector<RatePointRec> list(1);
+    std::vector<RatePointRec> list;
     for (std::size_t i = 1; i < events.size(); ++i) {
+        if (events[i].SpansRestart)
+            continue;
         RatePointRec r;
-        r.Pos = float((double(events[i].first) + events[i - 1].first) / 2);
-        r.Rate = float(mGlobFunc::SafeDiv(60, events[i].second - events[i - 1].second));
-        if (i == 1)
-            list[0] = r;
-        else
-            list.push_back(r);
+        r.Pos = float((double(events[i].Pos) + events[i - 1].Pos) / 2);
+        r.Rate = float(mGlobFunc::SafeDiv(60, events[i].T - events[i - 1].T));
+        list.push_back(r);
     }
+    if (list.empty())
+        list.emplace_back();
     return list;
 }
 

@@ -31,7 +31,9 @@ struct RatePointRec {
 };
 
 // Cuts samples start .. stop - 1 out of every row (start and stop first held
-// within the matrix): the stop sample moves to the start index. pos, the
+// within the matrix): the stop sample moves to the start index, and a restart
+// of the unit's clock at a sample cut or at the stop sample now lies where the
+// stop sample does (the samples either side of the cut stay apart). pos, the
 // samples' byte positions, loses the same entries when it runs in step with
 // the matrix and is emptied otherwise. False, with nothing changed, unless
 // start < stop.
@@ -82,18 +84,25 @@ bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop
 // in the matrix.
 std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t start, int32_t stop);
 
-// Stroke events (the sample position a scan left after each, and its time)
-// of gData by the stroke detection, from the first sample to the last.
-std::vector<std::pair<int32_t, double>> StrokeEvents();
+// A stroke event: the sample position a scan left after it, its time, and
+// whether the cycle ending there spans a restart of the unit's clock (no
+// stroke: mProcess::CycleSpansRestart).
+struct StrokeEvent {
+    int32_t Pos = 0;
+    double T = 0;
+    bool SpansRestart = false;
+};
+// Stroke events of gData by the stroke detection, from the first sample to the last.
+std::vector<StrokeEvent> StrokeEvents();
 // The first event of gData, at time t, found by a scan from the start while
 // reading sample foundAt (the position it left, less one): the last sample
 // from which a scan starting there still finds it, the samples before the
 // catch that the detection needs to see it included. None when no scan does.
 std::optional<int32_t> ScanStartOf(int32_t foundAt, double t);
 // One rate per pair of successive events, 60 over their time apart, placed
-// midway between their positions; a list of one empty entry when fewer than
-// two events.
-std::vector<RatePointRec> RatePoints(const std::vector<std::pair<int32_t, double>>& events);
+// midway between their positions, but none for a pair whose cycle spans a
+// restart of the unit's clock; a list of one empty entry when no rate is placed.
+std::vector<RatePointRec> RatePoints(const std::vector<StrokeEvent>& events);
 
 // Velocity row: from start + 1 to stop, the running trapezoidal integral of the
 // acceleration row from start. False (nothing changed) when either row or the

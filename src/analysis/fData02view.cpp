@@ -1184,7 +1184,7 @@ void fData02view::ShowDist()
 
 void fData02view::ShowRate()
 {
-    std::vector<std::pair<int32_t, double>> events;
+    std::vector<DataViewEdit::StrokeEvent> events;
     {
         Bound bound(*this, false);
         events = DataViewEdit::StrokeEvents();

@@ -31,6 +31,10 @@ bool sNewestFresh = false;
 // sample, is not a stroke.
 bool sHasEvent = false;
 int32_t sLastEventPos = 0;
+// The unit's clock started again since the scan's last event (or its start)
+// and the window started afresh there; sSpans tells it of the last event found.
+bool sRestarted = false;
+bool sSpans = false;
 
 std::unique_ptr<mGlobFunc::AtomicFile> sStrokeLog;
 
@@ -43,6 +47,19 @@ void clearWindow()
     gCycleWindow.Keys.Clear();
     sNewestFresh = false;
     sHasEvent = false;
+    sRestarted = false;
+}
+
+// Whether the unit's clock started again at a sample of gData: no key value
+// before it is compared with one from it on.
+bool restartAt(int32_t s) { return gData.RestartsAt(s); }
+
+// Whether it started again at a sample after `from` up to `to`.
+bool restartWithin(int32_t from, int32_t to)
+{
+    const std::vector<int>& r = gData.Restarts();
+    const auto at = std::upper_bound(r.begin(), r.end(), from);
+    return at != r.end() && *at <= to;
 }
 
 // Threshold modes: two samples on the near side of the threshold (the second
@@ -146,10 +163,11 @@ std::optional<PeriodStats> scanPeriods(int32_t first, int32_t last, double lo, d
     int32_t n = 0;
     double sum = 0, sumSq = 0;
     double prev = t;
-    // An event found while reading sample last ends the scan uncounted.
+    // An event found while reading sample last ends the scan uncounted, and
+    // a cycle across a restart of the unit's clock is no stroke.
     while (FindNextCycle(p, last, t) && p <= last) {
         const double d = t - prev;
-        if (!filter || inBand(d, lo, hi)) {
+        if (!CycleSpansRestart() && (!filter || inBand(d, lo, hi))) {
             ++n;
             sum += d;
             sumSq += d * d;
@@ -189,10 +207,15 @@ bool cycleStats(int32_t first, int32_t last, PeriodStats& out)
 
 bool FindNextCycle(int32_t& pos, int32_t last, double& t)
 {
+    const int32_t from = pos;
     if (pos < 2)
         pos = 2;
-    if (pos != sNextPos)
+    if (pos != sNextPos) {
         clearWindow();
+        // The samples a caller starts from before the first one read (sample
+        // 0 or 1) lie across a restart from it too.
+        sRestarted = restartWithin(from, pos);
+    }
     const double th = gSess.Main.Threshold;
     KeyRuns& keys = gCycleWindow.Keys;
     const bool keyRow = rowExists(gKeyChan);
@@ -207,6 +230,15 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
         // The threshold modes leave the newest sample out of their test.
         if (thresholdMode && sNewestFresh && keys.Count() >= 4)
             found = thresholdEvent(keys, th, eventT, eventPos);
+        // An event of the samples before a restart ends the cycle it ends.
+        const bool spans = sRestarted;
+        // Where the unit's clock started again the window starts afresh.
+        const bool restarted = keys.Count() > 0 && restartAt(pos);
+        if (restarted) {
+            keys.Clear();
+            sNewestFresh = false;
+            sRestarted = true;
+        }
         // Two samples either side of the threshold are two, equal or not;
         // a turn held over several samples is one.
         const double key = gData(gKeyChan, pos), at = gData(0, pos);
@@ -219,6 +251,9 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
         if (found) {
             sHasEvent = true;
             sLastEventPos = eventPos;
+            sSpans = spans;
+            if (!restarted)
+                sRestarted = false;
             t = eventT;
             sNextPos = pos;
             return true;
@@ -227,6 +262,8 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
     sNextPos = pos;
     return false;
 }
+
+bool CycleSpansRestart() { return sSpans; }
 
 std::optional<PeriodStats> RangeStats(int32_t first, int32_t last)
 {
@@ -281,13 +318,15 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
     while (FindNextCycle(p, last, t)) {
         const double period = t - prevT;
         const double rate = SafeDiv(60, period);
-        if (inBand(period, lo, hi)) {
+        // A cycle across a restart of the unit's clock is no stroke, good or bad.
+        const bool stroke = !CycleSpansRestart();
+        if (stroke && inBand(period, lo, hi)) {
             NormaliseCycle(prevPos, p, prevT, t, pass);
             gCycPeriod += period;
             gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
             gStrokeRate += rate;
             gStrokeRateSD += rate * rate;
-        } else {
+        } else if (stroke) {
             ++gBadStrokes;
         }
         prevPos = p;
@@ -545,6 +584,12 @@ bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> upTo)
         startScan();
         ResetCycleSums(1);
         while (k < n && FindNextCycle(p, last, t)) {
+            // A cycle across a restart of the unit's clock is no stroke.
+            if (CycleSpansRestart()) {
+                prevPos = p;
+                prevT = t;
+                continue;
+            }
             const double period = t - prevT;
             const double rate = SafeDiv(60, period);
             NormaliseCycle(prevPos, p, prevT, t, 1);
@@ -604,7 +649,9 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
         const double previousT = t;
         if (!FindNextCycle(p, last, t))
             break;
-        WriteStrokeRow(previous, p, previousT, t);
+        // A cycle across a restart of the unit's clock is no stroke.
+        if (!CycleSpansRestart())
+            WriteStrokeRow(previous, p, previousT, t);
     }
 
     const bool written = sStrokeLog->Commit();
@@ -653,6 +700,12 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
     bool catchFound = false, finishFound = false;
     KeyRuns::Value catchAt, finishAt;
     for (int i = b; i <= last && !finishFound; ++i) {
+        // Turns are never taken across a restart of the unit's clock: a catch
+        // before one is no catch of a stroke after it.
+        if (i > b && restartAt(i)) {
+            keys.Clear();
+            catchFound = false;
+        }
         if (!keys.Take(keyAt(i), timeAt(i), i))
             continue;
         // Turns from here on lie in the next stroke.
@@ -761,6 +814,8 @@ void ResetGlobals()
     sNewestFresh = false;
     sHasEvent = false;
     sLastEventPos = 0;
+    sRestarted = false;
+    sSpans = false;
 }
 
 } // namespace mProcess

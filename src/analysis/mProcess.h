@@ -53,7 +53,16 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // scan with no values. Within a scan an event at the sample of the one before
 // it is the same crossing seen again (a key value equal to the threshold) and
 // is passed over; every other event counts, whatever its time.
+// Where the unit's clock started again (gData's restarts) the window starts
+// afresh: no key value before a restart is compared with one after it.
 bool FindNextCycle(int32_t& pos, int32_t last, double& t);
+// Whether the cycle that ends at the event FindNextCycle found last spans a
+// restart of the unit's clock: the clock started again after the scan's
+// event before it (or, for its first, after the sample the scan started
+// from). Such a cycle is no stroke: every caller that counts, times,
+// averages or writes strokes passes it over, as the live panels count no
+// stroke across a restart.
+bool CycleSpansRestart();
 // Statistics of the periods between successive events of a range: how many
 // (the strokes), their mean and population SD in seconds, and the rate 60 / mean.
 struct PeriodStats {

@@ -1,5 +1,6 @@
-// The one rule by which every reader of a log takes its times: the raw-log
-// reader and the stroke scan of a raw log, and the primary data file reader.
+// The one rule by which every reader of a log takes its times and the unit's
+// running counters: the raw-log reader and the stroke scan of a raw log, and
+// the primary data file reader.
 //
 // A log's times come from the unit's clock, which counts from when the unit
 // was switched on. A unit switched off and on mid-recording (a brown-out on
@@ -10,7 +11,15 @@
 // row never runs backwards and the log is read whole. A clock that stands
 // still (equal times) has not started again. The log itself stays as the
 // unit sent it.
+//
+// A restart is a break in everything the unit measures: its running counters
+// (its distance) start again with its clock, and go on across the restart as
+// the times do (LogCounter). Where the clock started again no stroke or cycle
+// is counted across it: the readers say where (Restarted), and the stroke
+// detection starts afresh there.
 #pragma once
+
+#include <cstdint>
 
 class LogClock {
 public:
@@ -23,8 +32,12 @@ public:
         mRestarted = false;
         if (mAny) {
             if (unitT < mLastUnitT) {
-                // One sample period on from the last time, at the unit's own pace.
-                mShift = mLastT + mStep - unitT;
+                // One sample period on from the last time, at the unit's own
+                // pace. Times go on as differences from the restart's, added
+                // to its time: the restart's time is that exactly, and no later
+                // one rounds below it.
+                mBase = mLastT + mStep;
+                mBaseUnitT = unitT;
                 mRestarted = true;
                 ++mRestarts;
             } else if (unitT > mLastUnitT) {
@@ -33,7 +46,7 @@ public:
         }
         mAny = true;
         mLastUnitT = unitT;
-        mLastT = unitT + mShift;
+        mLastT = mBase + (unitT - mBaseUnitT);
         return mLastT;
     }
 
@@ -48,6 +61,53 @@ private:
     int mRestarts = 0;
     double mLastUnitT = 0;
     double mLastT = 0;
-    double mShift = 0;
+    // The time of the sample where the clock last started again, and its unit time.
+    double mBase = 0, mBaseUnitT = 0;
     double mStep = 0;
+};
+
+// The unit's distance: element 16 of a sample, the stroke scan's distance and
+// the data view's distance row. A slave unit of 16 channels (system mode 66)
+// has no GPS: its element 16 is a sensor channel like the others, not a count.
+inline constexpr int kUnitDistance = 16;
+inline bool HasUnitDistance(int16_t sysMode) { return sysMode != 66; }
+
+// A running counter of the unit (its distance), read sample by sample beside
+// the log's clock. Where the clock started again the unit counts again too,
+// from 0 or from wherever a joined log's unit stood: the count goes on from
+// its last value before the restart, and adds over the step across it what
+// it added a sample at its own pace (its mean step per sample since the clock
+// last started, when it has shown one), as the time goes on by one sample
+// period. So a distance never runs back, and what is counted after the
+// restart adds on. Values between restarts are the unit's, shifted alike.
+class LogCounter {
+public:
+    // The value of the next sample, given the unit's count; `restarted` as
+    // LogClock::Restarted says of that sample.
+    double Next(double unitV, bool restarted)
+    {
+        if (mAny && restarted) {
+            if (mRunSamples > 1)
+                mPace = (mLastUnitV - mRunFirstV) / double(mRunSamples - 1);
+            mBase = mLastV + mPace;
+            mBaseUnitV = unitV;
+            mRunSamples = 0;
+        }
+        if (mRunSamples == 0)
+            mRunFirstV = unitV;
+        ++mRunSamples;
+        mAny = true;
+        mLastUnitV = unitV;
+        mLastV = mBase + (unitV - mBaseUnitV);
+        return mLastV;
+    }
+
+private:
+    bool mAny = false;
+    int64_t mRunSamples = 0;
+    double mRunFirstV = 0;
+    double mLastUnitV = 0;
+    double mLastV = 0;
+    double mBase = 0, mBaseUnitV = 0;
+    double mPace = 0;
 };

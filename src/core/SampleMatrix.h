@@ -11,9 +11,11 @@
 // command ends: a matrix goes when the window that owns it lets go.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class SampleMatrix {
@@ -35,6 +37,7 @@ public:
     // Dimensions 0..lastRow by 0..lastSample, every value 0.
     void Redim(int lastRow, int lastSample)
     {
+        mRestarts.clear();
         ReleaseRows();
         mRows.assign(std::size_t(lastRow + 1), std::vector<double>(std::size_t(lastSample + 1), 0.0));
     }
@@ -43,6 +46,8 @@ public:
     {
         for (auto& r : mRows)
             r.resize(std::size_t(lastSample + 1), 0.0);
+        while (!mRestarts.empty() && mRestarts.back() > lastSample)
+            mRestarts.pop_back();
     }
     // Room for samples up to lastSample, so that growing to there copies nothing.
     void Reserve(int lastSample)
@@ -50,7 +55,11 @@ public:
         for (auto& r : mRows)
             r.reserve(std::size_t(lastSample + 1));
     }
-    void Clear() { ReleaseRows(); }
+    void Clear()
+    {
+        mRestarts.clear();
+        ReleaseRows();
+    }
 
     double& operator()(int row, int sample)
     {
@@ -65,6 +74,24 @@ public:
     std::vector<double>& Row(int row) { return mRows[std::size_t(row)]; }
     const std::vector<double>& Row(int row) const { return mRows[std::size_t(row)]; }
 
+    // Where the unit's clock started again among the samples (a log read
+    // across a restart of the unit, or two logs joined): the first sample of
+    // each new run, ascending. The samples on either side belong to no one
+    // stroke or cycle. The reader marks them in order; a cut moves them
+    // (SetRestarts).
+    void MarkRestart(int sample)
+    {
+        if (sample > 0 && (mRestarts.empty() || mRestarts.back() < sample))
+            mRestarts.push_back(sample);
+    }
+    const std::vector<int>& Restarts() const { return mRestarts; }
+    void SetRestarts(std::vector<int> restarts) { mRestarts = std::move(restarts); }
+    // Whether the clock started again at this sample.
+    bool RestartsAt(int sample) const
+    {
+        return !mRestarts.empty() && std::binary_search(mRestarts.begin(), mRestarts.end(), sample);
+    }
+
     // Rows of this many bytes in all, once let go, are given back to the
     // system at once: a log of 20 minutes at 100 samples a second and up.
     static constexpr std::size_t kGiveBackBytes = std::size_t(16) << 20;
@@ -77,6 +104,7 @@ private:
     void ReleaseRows();
 
     std::vector<std::vector<double>> mRows;
+    std::vector<int> mRestarts;
 };
 
 class SampleSlot;
@@ -117,6 +145,7 @@ public:
     double operator()(int row, int sample) const { return (*mM)(row, sample); }
     std::vector<double>& Row(int row) { return mM->Row(row); }
     const std::vector<double>& Row(int row) const { return mM->Row(row); }
+    const std::vector<int>& Restarts() const { return mM->Restarts(); }
 
     // Whether both hold the same matrix.
     bool Shares(const SharedMatrix& other) const { return mM == other.mM; }
@@ -146,6 +175,8 @@ public:
     int LastSample() const { return mRead->LastSample(); }
     double operator()(int row, int sample) const { return (*mRead)(row, sample); }
     const std::vector<double>& Row(int row) const { return mRead->Row(row); }
+    const std::vector<int>& Restarts() const { return mRead->Restarts(); }
+    bool RestartsAt(int sample) const { return mRead->RestartsAt(sample); }
     operator const SampleMatrix&() const { return *mRead; }
 
     // A new matrix 0..lastRow by 0..lastSample of zeros for a reader to fill;

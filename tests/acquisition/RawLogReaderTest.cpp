@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,15 +174,18 @@ TEST_F(RawReader, AClockThatStartsAgainGoesOnFromTheLastTimeAndOneSamplePeriod)
         std::vector<int64_t> ms;
         std::vector<double> expected;
         std::vector<double> restarts;
+        std::vector<int> marked; // the samples the matrix marks as restarts
     };
     const Case cases[] = {
-        {"switched off and on", {10000, 10040, 10080, 10120, 30, 70, 110}, {0, 0, 0, 0.04, 0.08, 0.12, 0.16}, {0.08}},
-        {"at 100 Hz", {10000, 10010, 10020, 10030, 5, 15}, {0, 0, 0, 0.01, 0.02, 0.03}, {0.02}},
-        {"a second log joined on", {10000, 10040, 10080, 10000, 10040}, {0, 0, 0, 0.04, 0.08}, {0.04}},
-        {"twice", {10000, 10040, 10080, 10120, 0, 40, 0, 40}, {0, 0, 0, 0.04, 0.08, 0.12, 0.16, 0.2}, {0.08, 0.16}},
+        {"switched off and on", {10000, 10040, 10080, 10120, 30, 70, 110}, {0, 0, 0, 0.04, 0.08, 0.12, 0.16}, {0.08},
+         {4}},
+        {"at 100 Hz", {10000, 10010, 10020, 10030, 5, 15}, {0, 0, 0, 0.01, 0.02, 0.03}, {0.02}, {4}},
+        {"a second log joined on", {10000, 10040, 10080, 10000, 10040}, {0, 0, 0, 0.04, 0.08}, {0.04}, {3}},
+        {"twice", {10000, 10040, 10080, 10120, 0, 40, 0, 40}, {0, 0, 0, 0.04, 0.08, 0.12, 0.16, 0.2}, {0.08, 0.16},
+         {4, 6}},
         // Packets missed stay a gap; the step over the restart is the unit's last one.
-        {"a gap, then the restart", {10000, 10040, 10080, 10200, 10240, 0}, {0, 0, 0, 0.12, 0.16, 0.2}, {0.2}},
-        {"standing still is no restart", {10000, 10040, 10080, 10080, 10120}, {0, 0, 0, 0, 0.04}, {}},
+        {"a gap, then the restart", {10000, 10040, 10080, 10200, 10240, 0}, {0, 0, 0, 0.12, 0.16, 0.2}, {0.2}, {5}},
+        {"standing still is no restart", {10000, 10040, 10080, 10080, 10120}, {0, 0, 0, 0, 0.04}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,9 +203,44 @@ TEST_F(RawReader, AClockThatStartsAgainGoesOnFromTheLastTimeAndOneSamplePeriod)
         ASSERT_EQ(read.Restarts.size(), c.restarts.size());
         for (std::size_t i = 0; i < c.restarts.size(); ++i)
             EXPECT_NEAR(read.Restarts[i], c.restarts[i], 1e-9) << i;
+        EXPECT_EQ(gData.Restarts(), c.marked);
         // The log is read, never written.
         EXPECT_EQ(TestEnv::ReadFile(path), b);
     }
+}
+
+// The unit's distance (element 16) counts again from 0 with its clock; the
+// matrix's distance row goes on, converted as the channel table says. A slave
+// unit of 16 channels has no distance: its element 16 is a channel like any.
+TEST_F(RawReader, TheUnitsDistanceGoesOnAcrossARestart)
+{
+    gSess.Calibr[16].Q0 = 1;
+    gSess.Calibr[16].Q1 = 2;
+    QByteArray b;
+    const int64_t ms[] = {10000, 10040, 10080, 10120, 30, 70};
+    const int32_t metres[] = {50, 51, 53, 54, 0, 2};
+    for (int i = 0; i < 6; ++i)
+        b += packet(ms[i], {{16, metres[i]}}, 38);
+    const QString path = log(b);
+    readAll(path);
+    // A metre and a third a sample before it: on from 54 by that, then as the unit counts.
+    const double on = 54 + 4.0 / 3;
+    const std::vector<double> expected{101, 103, 107, 109, 2 * on + 1, 2 * (on + 2) + 1};
+    ASSERT_EQ(row(16).size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(row(16)[i], expected[i], 1e-9) << i;
+    EXPECT_EQ(TestEnv::ReadFile(path), b);
+
+    session(66, 18);
+    std::array<int32_t, 19> e{};
+    QByteArray slave;
+    for (int i = 0; i < 6; ++i) {
+        e[16] = metres[i];
+        slave += UnitSimulator::SlavePacket(66, ms[i], e);
+    }
+    readAll(log(slave));
+    EXPECT_EQ(row(16), (std::vector<double>{50, 51, 53, 54, 0, 2}));
+    EXPECT_EQ(gData.Restarts(), std::vector<int>{4});
 }
 
 TEST_F(RawReader, NoiseBeforeThePacketsAndAPacketCutShortGiveNoSample)
@@ -674,22 +712,62 @@ TEST_F(StrokeScan, AUnitClockStandingStillGivesARateOf0)
     EXPECT_NEAR(gStrokeTab[3].Rate, 120, 1e-9); // 0.5 s later
 }
 
-TEST_F(StrokeScan, AStrokeAcrossARestartOfTheUnitsClockHasItsRate)
+// The scan starts afresh where the unit's clock started again, as at the
+// log's first packet: the stroke running then is none (no rate), its speed is
+// that of the samples since, and the unit's distance, counted again from 0,
+// goes on from before.
+TEST_F(StrokeScan, AStrokeAcrossARestartOfTheUnitsClockHasNoRate)
 {
     gKeyMode = 1;
     gSess.Main.Threshold = 10;
-    // Starts every 0.2 s; the unit switched off and on between the second and the third.
+    // Starts every 0.2 s, at packets 2, 7, 12 and 17; the unit switched off and
+    // on at packet 10, mid-stroke. Speed (15) is the packet's number; the unit
+    // counts ten metres a packet, from 100 and again from 0.
     QByteArray b;
     std::vector<double> restarts;
     for (int i = 0; i < 20; ++i)
-        b += packet(i < 8 ? 5000 + 40 * i : 20 + 40 * (i - 8), {{1, (i % 5 == 2 ? 12 : 5) + 100}});
+        b += packet(i < 10 ? 5000 + 40 * i : 20 + 40 * (i - 10),
+                    {{1, (i % 5 == 2 ? 12 : 5) + 100}, {15, i}, {16, i < 10 ? 100 + 10 * i : 10 * (i - 10)}}, 38);
     ASSERT_TRUE(mZQR::ScanRawStrokes(log(b), &restarts));
     ASSERT_EQ(gStrokeTab.size(), 5u);
-    EXPECT_EQ(gStrokeTab[1].Rate, 0);
-    for (std::size_t k = 2; k < 5; ++k)
-        EXPECT_NEAR(gStrokeTab[k].Rate, 60 / 0.2, 1e-6) << k;
+    const int32_t frame = int32_t(b.size() / 20);
+    const int packets[] = {0, 2, 7, 12, 17};
+    const double rates[] = {0, 0, 300, 0, 300};
+    const double speeds[] = {0, 1, 5, 11, 15}; // means of packets 0-2, 3-7, 10-12, 13-17
+    const double metres[] = {0, 120, 170, 220, 270};
+    for (std::size_t k = 1; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(gStrokeTab[k].Pos, packets[k] * frame + 1);
+        EXPECT_NEAR(gStrokeTab[k].Time, (packets[k] + 1) * 0.04, 1e-9);
+        EXPECT_NEAR(gStrokeTab[k].Rate, rates[k], 1e-6);
+        EXPECT_DOUBLE_EQ(gStrokeTab[k].Speed, speeds[k]);
+        EXPECT_DOUBLE_EQ(gStrokeTab[k].Distance, metres[k]);
+    }
     ASSERT_EQ(restarts.size(), 1u);
-    EXPECT_NEAR(restarts[0], 8 * 0.04, 1e-9);
+    EXPECT_NEAR(restarts[0], 10 * 0.04, 1e-9);
+}
+
+// A unit whose clock stands still from the log's start and starts again, with
+// no sample period in the session: the stroke after it is at the log's start,
+// never a hair before it (27 hours into the unit's day the time came out
+// 1.5e-11 s early).
+TEST_F(StrokeScan, AClockStartedAgainBeforeItsFirstStepTimesNoStrokeBeforeTheLogsStart)
+{
+    gKeyMode = 1;
+    gSess.Main.Threshold = 10;
+    gSess.Main.SamplePeriod = 0;
+    QByteArray b;
+    const double keys[] = {5, 5, 5, 5, 12, 5, 12};
+    for (int i = 0; i < 7; ++i)
+        b += packet(i < 3 ? 109145569 : 9823854, {{1, int32_t(keys[i] + 100)}});
+    ASSERT_TRUE(mZQR::ScanRawStrokes(log(b)));
+    ASSERT_EQ(gStrokeTab.size(), 3u);
+    EXPECT_EQ(gStrokeTab[1].Time, 0);
+    EXPECT_EQ(gStrokeTab[2].Time, 0);
+    ASSERT_TRUE(mZQR::SaveStrokeTable(QStringLiteral("t")));
+    const QString text = QString::fromUtf8(TestEnv::ReadFile(dir + QStringLiteral("Sess.str")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n01\t00.00\t00.00\t")));
+    EXPECT_FALSE(text.contains(u'-')) << text.toStdString();
 }
 
 TEST_F(StrokeScan, NoStrokesWithoutAKeyChannelOrInALogShorterThanAPacket)
@@ -833,17 +911,14 @@ TEST_F(RawReader, AveragesTakeTheStrokesBetweenTwoStartsBelowTheLastRow)
         double rate, speed;
     };
     // Each row holds the stroke that ends at it. The rate is that of the
-    // strokes together: 60 over their mean period.
-    const auto together = [](std::initializer_list<double> rates) {
-        double periods = 0;
-        for (double r : rates)
-            periods += 60 / r;
-        return 60 * double(rates.size()) / periods;
-    };
+    // strokes together, 60 over their mean period: rows 2 and 3, strokes of
+    // 120/59 s and 2 s (29.5 and 30 a minute), give 60 / (119/59) = 3540/119;
+    // rows 3 and 4 (2 s, 60/31 s) 60 / (61/31) = 1860/61; rows 2 to 4
+    // 60 / (10918/5487) = 164610/5459.
     const Case cases[] = {
-        {1, 3, true, 2, together({29.5, 30}), (4.5 + 4.25) / 2},
-        {2, 4, true, 2, together({30, 31}), (4.25 + 4.75) / 2},
-        {0, 4, true, 3, together({29.5, 30, 31}), (4.5 + 4.25 + 4.75) / 3}, // row 1 has no rate
+        {1, 3, true, 2, 3540.0 / 119, (4.5 + 4.25) / 2},           // 29.748
+        {2, 4, true, 2, 1860.0 / 61, (4.25 + 4.75) / 2},           // 30.492
+        {0, 4, true, 3, 164610.0 / 5459, (4.5 + 4.25 + 4.75) / 3}, // 30.154; row 1 has no rate
         {2, 3, true, 1, 30, 4.25},
         {0, 1, true, 0, 0, 0},
         {2, 2, false, -1, -1, -1},

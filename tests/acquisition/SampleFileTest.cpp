@@ -107,6 +107,31 @@ TEST_F(SampleFile, ReadsTheHeaderValuesAndEverySampleByTheSessionChannelCount)
     EXPECT_TRUE(Dialogs::History().empty());
 }
 
+// Samples stored from a log whose unit was switched off and on: the time and
+// the unit's distance (row 16) go on across the restart, which the matrix
+// marks; the other channels are as stored.
+TEST_F(SampleFile, TimeAndDistanceGoOnAcrossARestartOfTheUnit)
+{
+    gSess.Main.ChanCount = 16;
+    const double times[] = {10, 10.04, 10.08, 0.03, 0.07};
+    const double metres[] = {50, 51, 52, 0, 1};
+    std::vector<std::vector<double>> samples;
+    for (int s = 0; s < 5; ++s) {
+        std::vector<double> v(17, 0.0);
+        v[0] = times[s];
+        v[15] = 3 - s;
+        v[16] = metres[s];
+        samples.push_back(v);
+    }
+    ASSERT_TRUE(mBinIO::ReadSampleFile(write(primaryFile(4, 0, 0, samples))));
+    const std::vector<double> expected{10, 10.04, 10.08, 10.12, 10.16};
+    for (int s = 0; s < 5; ++s)
+        EXPECT_NEAR(row(0)[std::size_t(s)], expected[std::size_t(s)], 1e-9) << s;
+    EXPECT_EQ(row(16), (std::vector<double>{50, 51, 52, 53, 54}));
+    EXPECT_EQ(row(15), (std::vector<double>{3, 2, 1, 0, -1}));
+    EXPECT_EQ(gData.Restarts(), std::vector<int>{3});
+}
+
 TEST_F(SampleFile, CountOfZeroGivesOneSampleAndTrailingBytesAreNotRead)
 {
     const QString p = write(primaryFile(0, 0, 0, {{5, 6, 7}, {8, 9, 10}}));

@@ -205,6 +205,37 @@ TEST(DataViewEdit, DeleteCutsTheSelectionOutOfEveryRowAndThePositions)
     EXPECT_FALSE(E::DeleteSamples(empty, stale, s0, s1));
 }
 
+// Where the unit's clock started again (samples 3 and 7 of ten) stays marked
+// after a cut: those after it move back with their samples, and one cut out,
+// or at the stop sample, now lies where the stop sample does (the samples
+// either side of the cut belong to different runs of the clock).
+TEST(DataViewEdit, DeleteKeepsTheRestartsWithTheirSamples)
+{
+    struct Case {
+        int32_t start, stop;
+        std::vector<int> restarts;
+    };
+    const Case cases[] = {
+        {0, 2, {1, 5}},
+        {4, 6, {3, 5}},
+        {2, 5, {2, 4}},
+        {3, 7, {3}},
+        {4, 8, {3, 4}},
+        {0, 3, {4}}, // a run starting at the first sample has nothing before it
+        {8, 9, {3, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.stop));
+        SampleMatrix m = matrix(1, 10);
+        m.MarkRestart(3);
+        m.MarkRestart(7);
+        std::vector<int32_t> pos;
+        int32_t start = c.start, stop = c.stop;
+        ASSERT_TRUE(E::DeleteSamples(m, pos, start, stop));
+        EXPECT_EQ(m.Restarts(), c.restarts);
+    }
+}
+
 TEST(DataViewEdit, NumberRowsFollowTheSamplesOfACut)
 {
     // A distance curve over samples 0 to 9 and rates at 2.5, 5 and 7.5; samples 3 to 5 are cut.
@@ -390,7 +421,7 @@ TEST(DataViewEdit, RatesStandMidwayBetweenStrokeEvents)
     EXPECT_FLOAT_EQ(list[1].Pos, 343.5f);
     EXPECT_FLOAT_EQ(list[1].Rate, 24);
     // Fewer than two events: one empty entry.
-    for (const auto& events : {std::vector<std::pair<int32_t, double>>{}, {{100, 4.0}}}) {
+    for (const auto& events : {std::vector<E::StrokeEvent>{}, {{100, 4.0}}}) {
         const auto one = E::RatePoints(events);
         ASSERT_EQ(one.size(), 1u);
         EXPECT_EQ(one[0].Pos, 0);
@@ -398,6 +429,11 @@ TEST(DataViewEdit, RatesStandMidwayBetweenStrokeEvents)
     }
     // Two events at one time: no divisor, rate 0.
     EXPECT_EQ(E::RatePoints({{10, 3.0}, {20, 3.0}})[0].Rate, 0);
+    // No rate for a cycle across a restart of the unit's clock.
+    const auto broken = E::RatePoints({{250, 10.0}, {312, 12.5, true}, {375, 15.0}});
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_FLOAT_EQ(broken[0].Pos, 343.5f);
+    EXPECT_EQ(E::RatePoints({{250, 10.0}, {312, 12.5, true}})[0].Rate, 0);
 }
 
 TEST(DataViewEdit, AccelerationIntegratesIntoTheVelocityRowOverTheSelection)

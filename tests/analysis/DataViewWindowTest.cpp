@@ -577,7 +577,7 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
     fData02view* v = open(log, 61);
     gXScale = 1;
     v->SetUpPoly();
-    std::vector<std::pair<int32_t, double>> events; // the position a scan leaves after each
+    std::vector<DataViewEdit::StrokeEvent> events; // the position a scan leaves after each
     {
         fData02view::Bound bound(*v, false);
         events = DataViewEdit::StrokeEvents();
@@ -592,7 +592,7 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
     auto box = [&](int i) { return v->txtSel[std::size_t(i)]->text(); };
 
     // Three strokes first, so the boxes have figures that could stay.
-    mark(events[0].first - 30, events[3].first + 10);
+    mark(events[0].Pos - 30, events[3].Pos + 10);
     EXPECT_EQ(box(4), QStringLiteral("3"));
     EXPECT_FALSE(box(5).isEmpty());
 
@@ -612,8 +612,8 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
         int32_t a, b;
     };
     const Case cases[] = {
-        {"one catch", events[1].first - 30, events[1].first + 10},
-        {"no catch", events[1].first + 5, events[1].first + 35},
+        {"one catch", events[1].Pos - 30, events[1].Pos + 10},
+        {"no catch", events[1].Pos + 5, events[1].Pos + 35},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -635,7 +635,7 @@ TEST_F(DataViewWindow, MarksWithoutTwoCatchesShowNoStrokesWhateverALivePanelCoun
     // per cent, and no rate or variation of nothing.
     // Periods of 3.04 and 2.96 s about their mean of 3.
     gStdFilter = 1e-6;
-    mark(events[0].first - 30, events[2].first + 10);
+    mark(events[0].Pos - 30, events[2].Pos + 10);
     EXPECT_EQ(box(4), QStringLiteral("2"));
     EXPECT_EQ(box(9), QStringLiteral("0"));
     EXPECT_EQ(box(10), QStringLiteral("0.0%"));
@@ -1679,7 +1679,9 @@ TEST(DataViewGetData, TheBoxesCountTheStrokesTheSampleFrameCounts)
         ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
         mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
         mMain::LoadCurrentFile();
-        // The scan times the strip by the sampling rate set for the link.
+        // The link set to the unit's rate, as its user would have it. The scan
+        // times the strip by the log's own clock, never by this setting
+        // (DataViewStrip.TimedByTheLogsOwnClockWhateverRateIsSet).
         Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gDataFreq"), hz);
         auto main = std::make_unique<frmMain>();
         main->resize(1200, 800);

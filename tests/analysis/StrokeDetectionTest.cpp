@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -218,6 +220,65 @@ TEST(StrokeDetection, ATimeRowThatRunsBackLosesNoEvent)
         ASSERT_EQ(back.size(), steady.size());
         for (std::size_t i = 0; i < back.size(); ++i)
             EXPECT_EQ(back[i].pos, steady[i].pos) << i;
+    }
+}
+
+// A log read across a restart of the unit's clock marks where it started
+// again: no key value before it is compared with one after it, so no event
+// comes of values on both sides, and the cycle that runs at the restart is
+// none (the first event after it says so), in every key mode. An event of the
+// samples before the restart found as the first after it is read still ends
+// its cycle; a turn at the restart's first sample is not seen.
+TEST(StrokeDetection, ACycleAcrossARestartOfTheUnitsClockIsNoStroke)
+{
+    struct Case {
+        int16_t mode;
+        int restart;
+        std::vector<double> events; // in samples
+        std::size_t spans;          // the event whose cycle spans the restart
+    };
+    const Case cases[] = {
+        {0, 95, {9.5, 49.5, 89.5, 129.5, 169.5}, 3},
+        {0, 92, {9.5, 49.5, 89.5, 129.5, 169.5}, 3}, // 89.5 is found as 92 is read
+        {0, 91, {9.5, 49.5, 129.5, 169.5}, 2},       // 89.5 needs sample 91
+        {1, 95, {30.5, 70.5, 110.5, 150.5, 190.5}, 2},
+        {2, 95, {20, 60, 100, 140, 180}, 2},
+        {2, 100, {20, 60, 140, 180}, 2},
+        {3, 95, {40, 80, 120, 160}, 2},
+    };
+    gSess.Main.Threshold = 10.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key mode " + std::to_string(c.mode) + ", restart at " + std::to_string(c.restart));
+        gKeyMode = c.mode;
+        makeMatrix(199, triangle);
+        gData.Loaded()->MarkRestart(c.restart);
+        int32_t p = 0;
+        double t = 0;
+        std::vector<double> events;
+        std::vector<bool> spans;
+        while (mProcess::FindNextCycle(p, 199, t)) {
+            events.push_back(t / kDt);
+            spans.push_back(mProcess::CycleSpansRestart());
+        }
+        EXPECT_EQ(events, c.events);
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            EXPECT_EQ(spans[i], i == c.spans) << i;
+        // The periods counted: all but the one across the restart.
+        const auto stats = mProcess::RangeStats(0, 199);
+        ASSERT_TRUE(stats);
+        EXPECT_EQ(stats->Count, int32_t(c.events.size()) - 2);
+        EXPECT_DOUBLE_EQ(stats->Period, 40 * kDt);
+    }
+    // A scan that starts at the restart's first sample reads nothing across it;
+    // one that starts before sample 2 does, from the caller's first sample.
+    gKeyMode = 2;
+    for (const auto& [first, restart, spans] : {std::tuple{95, 95, false}, {0, 2, true}, {3, 2, false}}) {
+        makeMatrix(199, triangle);
+        gData.Loaded()->MarkRestart(restart);
+        int32_t p = first;
+        double t = 0;
+        ASSERT_TRUE(mProcess::FindNextCycle(p, 199, t));
+        EXPECT_EQ(mProcess::CycleSpansRestart(), spans) << first << ", " << restart;
     }
 }
 

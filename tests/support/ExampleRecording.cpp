@@ -333,7 +333,8 @@ QByteArray row(const Unit& unit, Pick pick, Enough enough)
     const double dt = kDT / perRhythm;
     const int64_t stepMs = 1000 / unit.Hz;
     int64_t n = 0;
-    double distance = 0;
+    // The distance rowed, and the unit's count of it from when it was switched on.
+    double distance = 0, counted = 0;
     for (int k = 0;; ++k) {
         const Stroke s = strokeOf(pick(k));
         const int count = s.Samples * perRhythm;
@@ -358,7 +359,10 @@ QByteArray row(const Unit& unit, Pick pick, Enough enough)
                 return log;
             const Sample& o = samples[std::size_t(i)];
             const double speed = s.Speed + swing[std::size_t(i)] - wMean;
+            if (n == unit.RestartAt)
+                counted = 0;
             distance += speed * dt;
+            counted += speed * dt;
             m.TimeMs = unit.RestartAt >= 0 && n >= unit.RestartAt ? unit.RestartMs + (n - unit.RestartAt) * stepMs
                                                                   : kStartMs + n * stepMs;
             m.Chans[1] = toRaw((o.AngleP - kAngleZero) / unit.AngleStep);
@@ -376,7 +380,7 @@ QByteArray row(const Unit& unit, Pick pick, Enough enough)
             m.Chans[13] = toRaw(46362000 + distance * 9);
             m.Chans[14] = toRaw(14081000 + distance * 0.5);
             m.Chans[15] = toRaw(speed / kSpeedGain);
-            m.Chans[16] = toRaw(distance);
+            m.Chans[16] = toRaw(counted);
             log += UnitSimulator::MasterPacket(m);
             ++n;
         }

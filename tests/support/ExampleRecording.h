@@ -30,7 +30,8 @@ struct Unit {
     double AngleStep = 0.02; // degrees a count
     int Format = 38;         // the packets' format code: 38 with the GPS block, 26 without position (an ergometer's)
     // The unit switched off and on mid-piece: its clock starts again at packet
-    // RestartAt (-1: never) from RestartMs, the rowing going on.
+    // RestartAt (-1: never) from RestartMs, and its distance from 0, the
+    // rowing going on.
     int64_t RestartAt = -1;
     int64_t RestartMs = 0;
 };
