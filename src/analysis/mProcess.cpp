@@ -675,14 +675,26 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
             }
         }
     }
-    // A stroke without a finish, or whose finish has no catch before it in
-    // the data, has no drive to describe: no line.
-    if (!finishFound || !catchFound)
+    // Every stroke the range counts has its line, numbered as the statistics
+    // and the processing count them. One whose drive the samples do not show
+    // (no finish, or no catch before it: a drive that began before the first
+    // sample) has its number and rate, and its drive columns stay empty.
+    const bool drive = finishFound && catchFound;
+    gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
+    gStrokeRate = SafeDiv(60, gCycPeriod);
+    gMaxForce = gImpulse = gWPS = 0;
+    gDriveT = gStrLength = gRecovT = gMaxFT = gAverForce = gPower = 0;
+    if (!drive) {
+        if (sStrokeLog)
+            sStrokeLog->Write((NumText::Format(gStrokeCount, QStringLiteral("0")) + u'\t' +
+                               NumText::Format(gStrokeRate, QStringLiteral("0.00")) + QString(9, u'\t') +
+                               QStringLiteral("\r\n"))
+                                  .toUtf8());
         return;
+    }
 
     // The drive's sums: every sample after the catch up to the finish whose
     // key value is above that of the sample before it.
-    gMaxForce = gImpulse = gWPS = 0;
     bool peak = false;
     for (int i = catchAt.LastPos + 1; i <= finishAt.LastPos; ++i) {
         const double dk = keyAt(i) - keyAt(i - 1);
@@ -699,8 +711,6 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
         gWPS += m * dk;
     }
 
-    gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
-    gStrokeRate = SafeDiv(60, gCycPeriod);
     gDriveT = finishAt.LastT - catchAt.LastT;
     gStrLength = finishAt.Key - catchAt.Key;
     gRecovT = gCycPeriod - gDriveT;

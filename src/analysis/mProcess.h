@@ -106,13 +106,15 @@ void ReportProgress(int32_t pos);
 
 // ---- stroke-parameter export ----
 
-// One line of stroke parameters per stroke of first..last into a new file
-// beside the session file. last = 0 means the last sample and is written back.
+// One line of stroke parameters per stroke of first..last (per period between
+// successive events, as ProcessCycles takes them) into a new file beside the
+// session file. last = 0 means the last sample and is written back.
 bool ExportStrokeTable(int32_t first, int32_t& last);
 // Writes the line of the stroke between two events, at positions from and to
 // (as FindNextCycle left them) and times startT and endT: its drive from its
 // catch, which may lie before from, to its finish, the first top after startT.
-// No line for a stroke without a finish up to endT, or without a catch before it.
+// A stroke without a finish up to endT, or without a catch before it in the
+// samples, has a line of its number and rate, its drive columns empty.
 void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT);
 // Chooses a free name (session name + "_str" [+ "_NN"] + ".csv"), opens it
 // and writes the header line. False after a message when it cannot be opened

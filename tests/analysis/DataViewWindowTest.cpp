@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 
 using Dialogs::Kind;
 
@@ -1708,6 +1709,90 @@ TEST(DataViewGetData, TheBoxesCountTheStrokesTheSampleFrameCounts)
             v->CmdArr[12]->click();
             ASSERT_EQ(gSess.Desc.size(), samples + 1);
             EXPECT_EQ(gSess.Desc.back().StrokeCount + gSess.Desc.back().BadStrokes, 11);
+        }
+    }
+}
+
+namespace {
+
+// What the four count of the strokes marked on the strip from entry `first`
+// to the entry after cell `stopCell`: the "Sample" frame, the boxes after Get
+// Data, Proc Sel (kept and bad strokes) and the lines Proc Strokes writes.
+struct Counts {
+    int frame = -1, boxes = -1, procSel = -1, procStrokes = -1;
+    std::vector<int> lineNumbers; // "Str N" of each line
+    QStringList lines;
+};
+
+Counts countStrokes(fData02view* v, int first, int stopCell)
+{
+    Counts c;
+    v->DataNav_MouseUp((first + 0.5) * v->mStrokeXStep);
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp((stopCell + 0.5) * v->mStrokeXStep);
+    v->CmdArr[9]->click();
+    c.frame = int(NumText::Val(v->lbStrokes->text().mid(8)));
+    v->cmdGetRawData->click();
+    c.boxes = int(NumText::Val(v->txtSel[4]->text()));
+    Dialogs::Queue(Dialogs::Type(QString()));
+    const std::size_t samples = gSess.Desc.size();
+    v->CmdArr[12]->click();
+    if (gSess.Desc.size() == samples + 1)
+        c.procSel = gSess.Desc.back().StrokeCount + gSess.Desc.back().BadStrokes;
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[10]->click();
+    c.lines = QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"),
+                                                                                    Qt::SkipEmptyParts);
+    c.procStrokes = int(c.lines.size()) - 1;
+    for (int i = 1; i < c.lines.size(); ++i)
+        c.lineNumbers.push_back(c.lines[i].section(u'\t', 0, 0).toInt());
+    return c;
+}
+
+} // namespace
+
+// The frame, the boxes, Proc Sel and Proc Strokes count the same strokes in
+// every key mode, at 25 and at 100 Hz, from the strip's first entry (the
+// stretch before the first stroke), its first stroke or later ones, and Proc
+// Strokes numbers its lines as the strokes are counted. (Key mode 1 at
+// -40 degrees, the 25 Hz example's strokes from the first entry: "Strokes=26"
+// in the frame, 26 in the boxes and Proc Sel, 25 lines from Proc Strokes: the
+// first stroke's drive begins at the log's first sample, a catch no scan can
+// see, and it had no line.)
+TEST(DataViewGetData, EveryKeyModeCountsTheSameStrokesFromAnyFirstEntry)
+{
+    for (const int hz : {25, 100}) {
+        const ExampleRecording::Unit unit{hz};
+        const QString name = ExampleRecording::SessionName(unit);
+        for (const int16_t keyMode : {0, 1, 2, 3}) {
+            const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/key_mode_%1_").arg(keyMode) + name;
+            ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
+            mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
+            mMain::LoadCurrentFile();
+            ASSERT_EQ(gSess.Main.Threshold, -40);
+            gSess.Main.KeyMode = keyMode;
+            gKeyMode = keyMode;
+            auto main = std::make_unique<frmMain>();
+            main->resize(1200, 800);
+            main->show();
+            main->OpenDataView(folder + u'/' + name + QStringLiteral("_000.zqr"), 62, QString());
+            QApplication::processEvents();
+            auto* v = qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+            ASSERT_NE(v, nullptr);
+            ASSERT_GT(v->mStrokeTab.size(), 14u);
+            const int stopCell = hz == 25 ? 26 : 11;
+            for (const int first : {0, 1, 2, 5}) {
+                SCOPED_TRACE(std::to_string(hz) + " Hz, key mode " + std::to_string(keyMode) + ", from entry " +
+                             std::to_string(first));
+                const Counts c = countStrokes(v, first, stopCell);
+                EXPECT_EQ(c.frame, stopCell - std::max(first, 1) + 1);
+                EXPECT_EQ(c.boxes, c.frame);
+                EXPECT_EQ(c.procSel, c.frame);
+                EXPECT_EQ(c.procStrokes, c.frame);
+                std::vector<int> numbers(std::size_t(std::max(c.procStrokes, 0)));
+                std::iota(numbers.begin(), numbers.end(), 1);
+                EXPECT_EQ(c.lineNumbers, numbers);
+            }
         }
     }
 }
