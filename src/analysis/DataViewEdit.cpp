@@ -172,27 +172,6 @@ std::vector<std::pair<int32_t, double>> StrokeEvents()
     return events;
 }
 
-std::optional<int32_t> ScanStartOf(int32_t foundAt, double t)
-{
-    // Each try is a new scan: it starts elsewhere than the last one ended.
-    const auto finds = [foundAt, t](int32_t start) {
-        int32_t p = start;
-        double found = 0;
-        return mProcess::FindNextCycle(p, foundAt, found) && found == t;
-    };
-    // A scan reads from sample 2 on. One starting later sees fewer of the
-    // values before the catch: it finds the event up to some start, and from
-    // there on no longer (the samples before the catch hold no other event).
-    int32_t lo = 2, hi = foundAt;
-    if (foundAt < 2 || !finds(lo))
-        return std::nullopt;
-    while (hi - lo > 1) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        (finds(mid) ? lo : hi) = mid;
-    }
-    return finds(hi) ? hi : lo;
-}
-
 std::vector<RatePointRec> RatePoints(const std::vector<std::pair<int32_t, double>>& events)
 {
     std::vector<RatePointRec> list(1);

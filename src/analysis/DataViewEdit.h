@@ -85,11 +85,6 @@ std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t
 // Stroke events (the sample position a scan left after each, and its time)
 // of gData by the stroke detection, from the first sample to the last.
 std::vector<std::pair<int32_t, double>> StrokeEvents();
-// The first event of gData, at time t, found by a scan from the start while
-// reading sample foundAt (the position it left, less one): the last sample
-// from which a scan starting there still finds it, the samples before the
-// catch that the detection needs to see it included. None when no scan does.
-std::optional<int32_t> ScanStartOf(int32_t foundAt, double t);
 // One rate per pair of successive events, 60 over their time apart, placed
 // midway between their positions; a list of one empty entry when fewer than
 // two events.

@@ -228,6 +228,25 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
     return false;
 }
 
+std::optional<int32_t> ScanStartFor(int32_t foundAt)
+{
+    if (!rowExists(gKeyChan) || foundAt > gData.LastSample())
+        return std::nullopt;
+    const double th = gSess.Main.Threshold;
+    const bool thresholdMode = gKeyMode == 0 || gKeyMode == 1;
+    // Whether sample s begins a key value of its own, as FindNextCycle takes
+    // them: then sample s - 1 is the last sample of the value before.
+    const auto begins = [th, thresholdMode](int32_t s) {
+        const double key = gData(gKeyChan, s), before = gData(gKeyChan, s - 1);
+        return thresholdMode ? !(key == th && before == th) : key != before;
+    };
+    // Samples 0 and 1 are never read.
+    for (int32_t s = foundAt, values = 0; s > 2; --s)
+        if (begins(s) && ++values == kLookBackValues)
+            return s - 1;
+    return std::nullopt;
+}
+
 std::optional<PeriodStats> RangeStats(int32_t first, int32_t last)
 {
     auto all = scanPeriods(first, last, 0, 0, false);
@@ -639,12 +658,13 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
     // finish and after the top before it. A stroke started on the drive (a
     // rising threshold) or at the catch itself has its catch before the
     // event, so the turns are looked for as far back as the stroke is long.
-    // Turns are those of the key values as KeyRuns gives them; the first
-    // samples looked at are compared with the samples before them (as many as
-    // hold four distinct values), not with nothing.
+    // Turns are those of the key values as KeyRuns gives them, tested as the
+    // peak modes test them; the first samples looked at are compared with the
+    // samples before them (as many as hold the detector's look-back of
+    // distinct values), not with nothing.
     const int32_t lookFrom = int32_t(std::max<int64_t>(0, 2 * int64_t(from) - to));
     int b = lookFrom;
-    for (int distinct = 0; b > 0 && distinct < 4;) {
+    for (int distinct = 0; b > 0 && distinct < kLookBackValues;) {
         --b;
         if (b == lookFrom - 1 || keyAt(b) != keyAt(b + 1))
             ++distinct;

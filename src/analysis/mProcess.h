@@ -54,6 +54,26 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // it is the same crossing seen again (a key value equal to the threshold) and
 // is passed over; every other event counts, whatever its time.
 bool FindNextCycle(int32_t& pos, int32_t last, double& t);
+// The detector's look-back: how far before an event a scan must start to find
+// it. The detector decides on five key values, the newest the one it reads
+// when it finds the event. The threshold modes test the four before it (two on
+// either side of the threshold) and take a crossing only once the sample after
+// them is read; the peak modes test all five (two into the turn, the turn, two
+// out of it). A scan holds a value once it has read one sample of it, so it
+// finds the event from any start up to the last sample of the oldest of the
+// five: kLookBackValues values before the one it was found at, the values
+// counted as the detector takes them (KeyRuns: in the peak modes a run of
+// equal values is one value, in the threshold modes every sample is one but a
+// key held on the threshold). That is four samples in every key mode, more
+// where the key rests at a turn or on the threshold (a unit sampling fast, a
+// coarse angle count).
+inline constexpr int kLookBackValues = 4;
+// The last sample from which a scan still finds, while reading sample foundAt,
+// the event a scan found there (foundAt: the position FindNextCycle left, less
+// one): kLookBackValues values back. A mark placed before an event goes there,
+// so that the statistics and the processing from the mark count the event.
+// None when the samples a scan reads (from sample 2) hold fewer values before it.
+std::optional<int32_t> ScanStartFor(int32_t foundAt);
 // Statistics of the periods between successive events of a range: how many
 // (the strokes), their mean and population SD in seconds, and the rate 60 / mean.
 struct PeriodStats {
