@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace mProcess {
 
@@ -556,14 +557,26 @@ bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> upTo)
     // One stroke per sample and no period filter: nothing is rejected.
     gBadStrokes = 0;
     if (start >= 0 && start <= last) {
-        const double startT = gData(0, start);
+        double startT = gData(0, start);
         int32_t prevPos = start;
         double prevT = startT;
         int32_t p = start;
         double t = 0;
         startScan();
         ResetCycleSums(1);
+        // A scan begun at the detector's look-back before its first event
+        // (where Get Data marks a selection, so that its first catch is seen)
+        // starts at that catch: the samples before it are no stroke.
+        bool firstEvent = true;
         while (k < n && FindNextCycle(p, last, t)) {
+            if (std::exchange(firstEvent, false)) {
+                const auto lookBack = ScanStartFor(p - 1);
+                if (lookBack && std::max(start, 2) >= *lookBack) {
+                    prevPos = p;
+                    prevT = startT = t;
+                    continue;
+                }
+            }
             const double period = t - prevT;
             const double rate = SafeDiv(60, period);
             NormaliseCycle(prevPos, p, prevT, t, 1);

@@ -119,7 +119,8 @@ QString NewSampleID();
 void StoreTypicalSample(int16_t pass, const QString& label);
 // One stored sample per stroke for the first n strokes of start..last (to the
 // last sample when none is given), then the statistics of that range; reports
-// how many strokes it stored.
+// how many strokes it stored. The first stroke runs from start to the first
+// event, or from that event when start is its look-back (ScanStartFor).
 bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> last = std::nullopt);
 // Shows pos as a whole percent of gData on the progress bar when it changes.
 void ReportProgress(int32_t pos);

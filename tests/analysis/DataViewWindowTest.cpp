@@ -893,6 +893,33 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_EQ(lines.size(), 2 + 10 + 1 + 1); // title, header, the ten kept strokes, "End", and the last line end
 }
 
+// After Get Data, Proc Start stores the first strokes of the selection whole,
+// each from one catch to the next, as the boxes count them. (Its first
+// "stroke" ran from the start mark, the few samples the stroke detection
+// reads before the first catch, to that catch: 0.08 s at 750 a minute.)
+TEST_F(DataViewWindow, AfterGetDataProcStartStoresWholeStrokesFromTheFirstCatch)
+{
+    fData02view* v = open(log, 62);
+    getStrokes(v, 3, 8);
+    gData = v->mData;
+    const auto events = DataViewEdit::StrokeEvents();
+    ASSERT_GT(events.size(), 4u);
+    const std::size_t before = gSess.Desc.size();
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("3")));
+    for (int i = 0; i < 3; ++i)
+        Dialogs::Queue(Dialogs::Type(QString()));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[14]->click();
+    ASSERT_EQ(gSess.Desc.size(), before + 3);
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("3 strokes processed."));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const SampleRec& d = gSess.Desc[before + i];
+        EXPECT_NEAR(d.Start * 60, events[i].second, 1e-9) << i;
+        EXPECT_NEAR(d.Finish * 60, events[i + 1].second, 1e-9) << i;
+        EXPECT_NEAR(d.Rate, 20, 1) << i; // the example's first strokes, about 20 a minute
+    }
+}
+
 TEST_F(DataViewWindow, AfterGetDataTheNumberRowsAndTheCursorShowTheNewSamples)
 {
     fData02view* v = open(log, 62);
