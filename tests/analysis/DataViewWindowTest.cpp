@@ -1824,6 +1824,50 @@ TEST(DataViewGetData, EveryKeyModeCountsTheSameStrokesFromAnyFirstEntry)
     }
 }
 
+// A recording seldom begins at a catch. The 25 Hz example's log from packet
+// 70 begins five samples before a catch, at the end of the recovery (key mode
+// 1 crosses -40 eight samples later); from packet 77 it begins on the drive,
+// six samples before key mode 1's crossing. Marked from the strip's first
+// entry, the four count the same strokes, and a drive the log shows from its
+// catch has a full line. (Get Data read half the stretch before the first
+// stroke: too little to see its catch, so the boxes and Proc Sel counted one
+// stroke fewer than the frame in key mode 2 from packet 70 and in key mode 1
+// from packet 77, and in key mode 1 from packet 70 the first line had no drive.)
+TEST(DataViewGetData, ARecordingBegunShortlyBeforeAStrokeCountsItFromTheFirstEntry)
+{
+    struct Case {
+        int packet;
+        int16_t keyMode;
+    };
+    for (const Case c : {Case{70, 0}, Case{70, 1}, Case{70, 2}, Case{70, 3}, Case{77, 1}}) {
+        SCOPED_TRACE("from packet " + std::to_string(c.packet) + ", key mode " + std::to_string(c.keyMode));
+        const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/begun_%1_%2").arg(c.packet).arg(c.keyMode);
+        ASSERT_TRUE(ExampleRecording::Write(folder));
+        mGlobData::SetCurrentFile(folder + QStringLiteral("/Single_Scull.txt"));
+        mMain::LoadCurrentFile();
+        const QString log = folder + QStringLiteral("/Single_Scull_000.zqr");
+        int32_t from = 0, to = 0;
+        ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
+        TestEnv::WriteFile(log, TestEnv::ReadFile(log).mid(gDataPos[std::size_t(c.packet)] - 1));
+        gSess.Main.KeyMode = c.keyMode;
+        gKeyMode = c.keyMode;
+        auto main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+        main->OpenDataView(log, 62, QString());
+        QApplication::processEvents();
+        auto* v = qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+        ASSERT_NE(v, nullptr);
+        const Counts n = countStrokes(v, 0, 10);
+        EXPECT_EQ(n.frame, 10);
+        EXPECT_EQ(n.boxes, n.frame);
+        EXPECT_EQ(n.procSel, n.frame);
+        EXPECT_EQ(n.procStrokes, n.frame);
+        if (c.packet == 70 && n.lines.size() > 1)
+            EXPECT_FALSE(n.lines[1].section(u'\t', 2, 2).isEmpty()) << n.lines[1].toStdString();
+    }
+}
+
 // A log's strip is timed by the log's own clock, whatever sampling rate is set
 // for the unit attached now: the 25 and the 100 Hz examples, each opened with
 // 25 and with 100 Hz set, show the same stroke times (the times of their
