@@ -1751,6 +1751,17 @@ struct Counts {
     QStringList lines;
 };
 
+// A main window showing a data view that has scanned the log for strokes.
+fData02view* openScanned(std::unique_ptr<frmMain>& main, const QString& log)
+{
+    main = std::make_unique<frmMain>();
+    main->resize(1200, 800);
+    main->show();
+    main->OpenDataView(log, 62, QString());
+    QApplication::processEvents();
+    return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+}
+
 Counts countStrokes(fData02view* v, int first, int stopCell)
 {
     Counts c;
@@ -1799,12 +1810,8 @@ TEST(DataViewGetData, EveryKeyModeCountsTheSameStrokesFromAnyFirstEntry)
             ASSERT_EQ(gSess.Main.Threshold, -40);
             gSess.Main.KeyMode = keyMode;
             gKeyMode = keyMode;
-            auto main = std::make_unique<frmMain>();
-            main->resize(1200, 800);
-            main->show();
-            main->OpenDataView(folder + u'/' + name + QStringLiteral("_000.zqr"), 62, QString());
-            QApplication::processEvents();
-            auto* v = qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+            std::unique_ptr<frmMain> main;
+            fData02view* v = openScanned(main, folder + u'/' + name + QStringLiteral("_000.zqr"));
             ASSERT_NE(v, nullptr);
             ASSERT_GT(v->mStrokeTab.size(), 14u);
             const int stopCell = hz == 25 ? 26 : 11;
@@ -1851,12 +1858,8 @@ TEST(DataViewGetData, ARecordingBegunShortlyBeforeAStrokeCountsItFromTheFirstEnt
         TestEnv::WriteFile(log, TestEnv::ReadFile(log).mid(gDataPos[std::size_t(c.packet)] - 1));
         gSess.Main.KeyMode = c.keyMode;
         gKeyMode = c.keyMode;
-        auto main = std::make_unique<frmMain>();
-        main->resize(1200, 800);
-        main->show();
-        main->OpenDataView(log, 62, QString());
-        QApplication::processEvents();
-        auto* v = qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+        std::unique_ptr<frmMain> main;
+        fData02view* v = openScanned(main, log);
         ASSERT_NE(v, nullptr);
         const Counts n = countStrokes(v, 0, 10);
         EXPECT_EQ(n.frame, 10);
