@@ -123,8 +123,12 @@ bool StrokeByteRange(const std::vector<StrokeRec>& tab, int32_t first, int32_t l
         return false;
     const auto pos = [&tab](int64_t k) { return int64_t(tab[std::size_t(k)].Pos); };
     const int64_t end = std::min<int64_t>(last, int64_t(tab.size()) - 2);
-    const int64_t before = first > 0 ? pos(first) - pos(first - 1)
-                                     : (int64_t(first) + 1 < int64_t(tab.size()) ? pos(first + 1) - pos(first) : 0);
+    // Half the stroke that ends at entry first; where none does (entry 0, or
+    // a scan's first stroke start, before which lies whatever the recording
+    // began with, maybe a few samples), half the stroke after it.
+    const bool strokeEndsThere = first > 0 && tab[std::size_t(first)].Rate > 0;
+    const int64_t before = strokeEndsThere ? pos(first) - pos(first - 1)
+                                           : (int64_t(first) + 1 < int64_t(tab.size()) ? pos(first + 1) - pos(first) : 0);
     const int64_t after = pos(end + 1) - pos(end);
     from = int32_t(std::max<int64_t>(pos(first) - std::max<int64_t>(before / 2, 3), 0));
     to = int32_t(std::min<int64_t>(pos(end) + std::max<int64_t>(after / 2, 3), std::numeric_limits<int32_t>::max()));
@@ -179,27 +183,6 @@ std::vector<StrokeEvent> StrokeEvents()
     while (mProcess::FindNextCycle(pos, last, t))
         events.push_back({pos, t, mProcess::CycleSpansRestart()});
     return events;
-}
-
-std::optional<int32_t> ScanStartOf(int32_t foundAt, double t)
-{
-    // Each try is a new scan: it starts elsewhere than the last one ended.
-    const auto finds = [foundAt, t](int32_t start) {
-        int32_t p = start;
-        double found = 0;
-        return mProcess::FindNextCycle(p, foundAt, found) && found == t;
-    };
-    // A scan reads from sample 2 on. One starting later sees fewer of the
-    // values before the catch: it finds the event up to some start, and from
-    // there on no longer (the samples before the catch hold no other event).
-    int32_t lo = 2, hi = foundAt;
-    if (foundAt < 2 || !finds(lo))
-        return std::nullopt;
-    while (hi - lo > 1) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        (finds(mid) ? lo : hi) = mid;
-    }
-    return finds(hi) ? hi : lo;
 }
 
 std::vector<RatePointRec> RatePoints(const std::vector<StrokeEvent>& events)

@@ -61,10 +61,11 @@ std::optional<std::pair<int32_t, int32_t>> CountedStrokes(const std::vector<Stro
                                                           int32_t last);
 // Byte range of the samples of strokes first to last for reading them back,
 // with the samples the stroke detection needs to find the catch at each end:
-// from halfway through the stroke before entry first (for entry 0, half the
-// stroke after it back from it) to halfway through the stroke after entry
-// last, at least three bytes either side and never before byte 0. Entry last
-// is at most the last entry but one. False when an entry is outside the table.
+// from halfway through the stroke that ends at entry first (where none does,
+// at entry 0 or a scan's first stroke start, half the stroke after it back
+// from it) to halfway through the stroke after entry last, at least three
+// bytes either side and never before byte 0. Entry last is at most the last
+// entry but one. False when an entry is outside the table.
 bool StrokeByteRange(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, int32_t& from, int32_t& to);
 // Times of entries first and last from entry 0. False when outside the table.
 bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, double& startT, double& finishT);
@@ -94,11 +95,6 @@ struct StrokeEvent {
 };
 // Stroke events of gData by the stroke detection, from the first sample to the last.
 std::vector<StrokeEvent> StrokeEvents();
-// The first event of gData, at time t, found by a scan from the start while
-// reading sample foundAt (the position it left, less one): the last sample
-// from which a scan starting there still finds it, the samples before the
-// catch that the detection needs to see it included. None when no scan does.
-std::optional<int32_t> ScanStartOf(int32_t foundAt, double t);
 // One rate per pair of successive events, 60 over their time apart, placed
 // midway between their positions, but none for a pair whose cycle spans a
 // restart of the unit's clock; a list of one empty entry when no rate is placed.

@@ -909,15 +909,15 @@ void fData02view::SelAllStrokes()
     if (!mProcess::FindNextCycle(pos, last, t))
         return;
     const int32_t firstFound = pos - 1;
-    const double firstT = t;
     mSelStart = pos;
     while (mProcess::FindNextCycle(pos, last, t) && pos <= last)
         mSelStop = pos;
     // The marks take in the first catch: the statistics, Proc Sel and Proc
-    // Strokes scan from the start mark, and a scan starting after a catch
-    // does not see it. So they count every stroke between the first catch
-    // and the last.
-    if (const auto start = DataViewEdit::ScanStartOf(firstFound, firstT))
+    // Strokes scan from the start mark, and a scan starting after a catch, or
+    // within the values the detector reads before it, does not see it. So the
+    // start mark goes the detector's look-back before the first catch, and
+    // they count every stroke between the first catch and the last.
+    if (const auto start = mProcess::ScanStartFor(firstFound))
         mSelStart = *start;
     selectionStats();
 }

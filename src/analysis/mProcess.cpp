@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace mProcess {
 
@@ -264,6 +265,35 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
 }
 
 bool CycleSpansRestart() { return sSpans; }
+
+std::optional<int32_t> ScanStartFor(int32_t foundAt)
+{
+    if (!rowExists(gKeyChan) || foundAt > gData.LastSample())
+        return std::nullopt;
+    const double th = gSess.Main.Threshold;
+    const bool thresholdMode = gKeyMode == 0 || gKeyMode == 1;
+    // Whether sample s begins a key value of its own, as FindNextCycle takes
+    // them: then sample s - 1 is the last sample of the value before. Where
+    // the unit's clock started again the detector's window starts afresh, so
+    // a value begins there whatever the key was before.
+    const auto begins = [th, thresholdMode](int32_t s) {
+        if (restartAt(s))
+            return true;
+        const double key = gData(gKeyChan, s), before = gData(gKeyChan, s - 1);
+        return thresholdMode ? !(key == th && before == th) : key != before;
+    };
+    // Samples 0 and 1 are never read.
+    for (int32_t s = foundAt, values = 0; s > 2; --s) {
+        if (begins(s) && ++values == kLookBackValues)
+            return s - 1;
+        // The values before a restart are not in the window that found the
+        // event (the threshold modes test before they take the sample read,
+        // so a restart at foundAt itself clears nothing they tested).
+        if (s < foundAt && restartAt(s))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 std::optional<PeriodStats> RangeStats(int32_t first, int32_t last)
 {
@@ -576,19 +606,32 @@ bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> upTo)
     // One stroke per sample and no period filter: nothing is rejected.
     gBadStrokes = 0;
     if (start >= 0 && start <= last) {
-        const double startT = gData(0, start);
+        double startT = gData(0, start);
         int32_t prevPos = start;
         double prevT = startT;
         int32_t p = start;
         double t = 0;
         startScan();
         ResetCycleSums(1);
+        // A scan begun at the detector's look-back before its first event
+        // (where Get Data marks a selection, so that its first catch is seen)
+        // starts at that catch: the samples before it are no stroke.
+        bool firstEvent = true;
         while (k < n && FindNextCycle(p, last, t)) {
             // A cycle across a restart of the unit's clock is no stroke.
             if (CycleSpansRestart()) {
+                firstEvent = false;
                 prevPos = p;
                 prevT = t;
                 continue;
+            }
+            if (std::exchange(firstEvent, false)) {
+                const auto lookBack = ScanStartFor(p - 1);
+                if (lookBack && std::max(start, 2) >= *lookBack) {
+                    prevPos = p;
+                    prevT = startT = t;
+                    continue;
+                }
             }
             const double period = t - prevT;
             const double rate = SafeDiv(60, period);
@@ -686,12 +729,13 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
     // finish and after the top before it. A stroke started on the drive (a
     // rising threshold) or at the catch itself has its catch before the
     // event, so the turns are looked for as far back as the stroke is long.
-    // Turns are those of the key values as KeyRuns gives them; the first
-    // samples looked at are compared with the samples before them (as many as
-    // hold four distinct values), not with nothing.
+    // Turns are those of the key values as KeyRuns gives them, tested as the
+    // peak modes test them; the first samples looked at are compared with the
+    // samples before them (as many as hold the detector's look-back of
+    // distinct values), not with nothing.
     const int32_t lookFrom = int32_t(std::max<int64_t>(0, 2 * int64_t(from) - to));
     int b = lookFrom;
-    for (int distinct = 0; b > 0 && distinct < 4;) {
+    for (int distinct = 0; b > 0 && distinct < kLookBackValues;) {
         --b;
         if (b == lookFrom - 1 || keyAt(b) != keyAt(b + 1))
             ++distinct;
@@ -728,14 +772,26 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
             }
         }
     }
-    // A stroke without a finish, or whose finish has no catch before it in
-    // the data, has no drive to describe: no line.
-    if (!finishFound || !catchFound)
+    // Every stroke the range counts has its line, numbered as the statistics
+    // and the processing count them. One whose drive the samples do not show
+    // (no finish, or no catch before it: a drive that began before the first
+    // sample) has its number and rate, and its drive columns stay empty.
+    const bool drive = finishFound && catchFound;
+    gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
+    gStrokeRate = SafeDiv(60, gCycPeriod);
+    gMaxForce = gImpulse = gWPS = 0;
+    gDriveT = gStrLength = gRecovT = gMaxFT = gAverForce = gPower = 0;
+    if (!drive) {
+        if (sStrokeLog)
+            sStrokeLog->Write((NumText::Format(gStrokeCount, QStringLiteral("0")) + u'\t' +
+                               NumText::Format(gStrokeRate, QStringLiteral("0.00")) + QString(9, u'\t') +
+                               QStringLiteral("\r\n"))
+                                  .toUtf8());
         return;
+    }
 
     // The drive's sums: every sample after the catch up to the finish whose
     // key value is above that of the sample before it.
-    gMaxForce = gImpulse = gWPS = 0;
     bool peak = false;
     for (int i = catchAt.LastPos + 1; i <= finishAt.LastPos; ++i) {
         const double dk = keyAt(i) - keyAt(i - 1);
@@ -752,8 +808,6 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
         gWPS += m * dk;
     }
 
-    gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
-    gStrokeRate = SafeDiv(60, gCycPeriod);
     gDriveT = finishAt.LastT - catchAt.LastT;
     gStrLength = finishAt.Key - catchAt.Key;
     gRecovT = gCycPeriod - gDriveT;

@@ -63,6 +63,26 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t);
 // averages or writes strokes passes it over, as the live panels count no
 // stroke across a restart.
 bool CycleSpansRestart();
+// The detector's look-back: how far before an event a scan must start to find
+// it. The detector decides on five key values, the newest the one it reads
+// when it finds the event. The threshold modes test the four before it (two on
+// either side of the threshold) and take a crossing only once the sample after
+// them is read; the peak modes test all five (two into the turn, the turn, two
+// out of it). A scan holds a value once it has read one sample of it, so it
+// finds the event from any start up to the last sample of the oldest of the
+// five: kLookBackValues values before the one it was found at, the values
+// counted as the detector takes them (KeyRuns: in the peak modes a run of
+// equal values is one value, in the threshold modes every sample is one but a
+// key held on the threshold). That is four samples in every key mode, more
+// where the key rests at a turn or on the threshold (a unit sampling fast, a
+// coarse angle count).
+inline constexpr int kLookBackValues = 4;
+// The last sample from which a scan still finds, while reading sample foundAt,
+// the event a scan found there (foundAt: the position FindNextCycle left, less
+// one): kLookBackValues values back. A mark placed before an event goes there,
+// so that the statistics and the processing from the mark count the event.
+// None when the samples a scan reads (from sample 2) hold fewer values before it.
+std::optional<int32_t> ScanStartFor(int32_t foundAt);
 // Statistics of the periods between successive events of a range: how many
 // (the strokes), their mean and population SD in seconds, and the rate 60 / mean.
 struct PeriodStats {
@@ -108,20 +128,23 @@ QString NewSampleID();
 void StoreTypicalSample(int16_t pass, const QString& label);
 // One stored sample per stroke for the first n strokes of start..last (to the
 // last sample when none is given), then the statistics of that range; reports
-// how many strokes it stored.
+// how many strokes it stored. The first stroke runs from start to the first
+// event, or from that event when start is its look-back (ScanStartFor).
 bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> last = std::nullopt);
 // Shows pos as a whole percent of gData on the progress bar when it changes.
 void ReportProgress(int32_t pos);
 
 // ---- stroke-parameter export ----
 
-// One line of stroke parameters per stroke of first..last into a new file
-// beside the session file. last = 0 means the last sample and is written back.
+// One line of stroke parameters per stroke of first..last (per period between
+// successive events, as ProcessCycles takes them) into a new file beside the
+// session file. last = 0 means the last sample and is written back.
 bool ExportStrokeTable(int32_t first, int32_t& last);
 // Writes the line of the stroke between two events, at positions from and to
 // (as FindNextCycle left them) and times startT and endT: its drive from its
 // catch, which may lie before from, to its finish, the first top after startT.
-// No line for a stroke without a finish up to endT, or without a catch before it.
+// A stroke without a finish up to endT, or without a catch before it in the
+// samples, has a line of its number and rate, its drive columns empty.
 void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT);
 // Chooses a free name (session name + "_str" [+ "_NN"] + ".csv"), opens it
 // and writes the header line. False after a message when it cannot be opened

@@ -291,11 +291,13 @@ TEST(DataViewEdit, TrimKeepsTheChosenStrokesFollowedByTheEntryThatEndsThem)
 
 TEST(DataViewEdit, StrokeRangeAndTimesOfASelection)
 {
+    // A scan's table: no stroke ends at entry 0 or at the first stroke start.
     std::vector<StrokeRec> tab(5);
     const int32_t pos[5] = {0, 2, 400, 800, 1200};
     for (int i = 0; i < 5; ++i) {
         tab[std::size_t(i)].Pos = pos[i];
         tab[std::size_t(i)].Time = 1 + i * 2.5;
+        tab[std::size_t(i)].Rate = i > 1 ? 24 : 0;
     }
     int32_t from = -1, to = -1;
     // The first stroke at byte 2: read from the start of the file; half the next stroke after it.
@@ -313,11 +315,14 @@ TEST(DataViewEdit, StrokeRangeAndTimesOfASelection)
     ASSERT_TRUE(E::StrokeByteRange(tab, 0, 1, from, to));
     EXPECT_EQ(from, 20);
     EXPECT_EQ(to, 330);
+    // Before a scan's first stroke start lies whatever the recording began
+    // with, here a few samples: half the stroke after it back from it, not
+    // half that stretch (from byte 30, too late to see the first catch).
     tab[0].Pos = 0;
-    tab[1].Pos = 100;
+    tab[1].Pos = 60;
     ASSERT_TRUE(E::StrokeByteRange(tab, 1, 1, from, to));
-    EXPECT_EQ(from, 50);
-    EXPECT_EQ(to, 250);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 230);
     double a = 0, b = 0;
     ASSERT_TRUE(E::StrokeTimes(tab, 1, 3, a, b));
     EXPECT_DOUBLE_EQ(a, 2.5);

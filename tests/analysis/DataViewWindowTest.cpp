@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 
 using Dialogs::Kind;
 
@@ -892,6 +893,33 @@ TEST_F(DataViewWindow, GetDataLoadsTheSelectedStrokesAndSelectsThem)
     EXPECT_EQ(lines.size(), 2 + 10 + 1 + 1); // title, header, the ten kept strokes, "End", and the last line end
 }
 
+// After Get Data, Proc Start stores the first strokes of the selection whole,
+// each from one catch to the next, as the boxes count them. (Its first
+// "stroke" ran from the start mark, the few samples the stroke detection
+// reads before the first catch, to that catch: 0.08 s at 750 a minute.)
+TEST_F(DataViewWindow, AfterGetDataProcStartStoresWholeStrokesFromTheFirstCatch)
+{
+    fData02view* v = open(log, 62);
+    getStrokes(v, 3, 8);
+    gData = v->mData;
+    const auto events = DataViewEdit::StrokeEvents();
+    ASSERT_GT(events.size(), 4u);
+    const std::size_t before = gSess.Desc.size();
+    Dialogs::Queue(Dialogs::Type(QStringLiteral("3")));
+    for (int i = 0; i < 3; ++i)
+        Dialogs::Queue(Dialogs::Type(QString()));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[14]->click();
+    ASSERT_EQ(gSess.Desc.size(), before + 3);
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("3 strokes processed."));
+    for (std::size_t i = 0; i < 3; ++i) {
+        const SampleRec& d = gSess.Desc[before + i];
+        EXPECT_NEAR(d.Start * 60, events[i].second, 1e-9) << i;
+        EXPECT_NEAR(d.Finish * 60, events[i + 1].second, 1e-9) << i;
+        EXPECT_NEAR(d.Rate, 20, 1) << i; // the example's first strokes, about 20 a minute
+    }
+}
+
 TEST_F(DataViewWindow, AfterGetDataTheNumberRowsAndTheCursorShowTheNewSamples)
 {
     fData02view* v = open(log, 62);
@@ -1723,6 +1751,137 @@ TEST(DataViewGetData, TheBoxesCountTheStrokesTheSampleFrameCounts)
             ASSERT_EQ(gSess.Desc.size(), samples + 1);
             EXPECT_EQ(gSess.Desc.back().StrokeCount + gSess.Desc.back().BadStrokes, 11);
         }
+    }
+}
+
+namespace {
+
+// What the four count of the strokes marked on the strip from entry `first`
+// to the entry after cell `stopCell`: the "Sample" frame, the boxes after Get
+// Data, Proc Sel (kept and bad strokes) and the lines Proc Strokes writes.
+struct Counts {
+    int frame = -1, boxes = -1, procSel = -1, procStrokes = -1;
+    std::vector<int> lineNumbers; // "Str N" of each line
+    QStringList lines;
+};
+
+// A main window showing a data view that has scanned the log for strokes.
+fData02view* openScanned(std::unique_ptr<frmMain>& main, const QString& log)
+{
+    main = std::make_unique<frmMain>();
+    main->resize(1200, 800);
+    main->show();
+    main->OpenDataView(log, 62, QString());
+    QApplication::processEvents();
+    return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
+}
+
+Counts countStrokes(fData02view* v, int first, int stopCell)
+{
+    Counts c;
+    v->DataNav_MouseUp((first + 0.5) * v->mStrokeXStep);
+    v->CmdArr[8]->click();
+    v->DataNav_MouseUp((stopCell + 0.5) * v->mStrokeXStep);
+    v->CmdArr[9]->click();
+    c.frame = int(NumText::Val(v->lbStrokes->text().mid(8)));
+    v->cmdGetRawData->click();
+    c.boxes = int(NumText::Val(v->txtSel[4]->text()));
+    Dialogs::Queue(Dialogs::Type(QString()));
+    const std::size_t samples = gSess.Desc.size();
+    v->CmdArr[12]->click();
+    if (gSess.Desc.size() == samples + 1)
+        c.procSel = gSess.Desc.back().StrokeCount + gSess.Desc.back().BadStrokes;
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[10]->click();
+    c.lines = QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"),
+                                                                                    Qt::SkipEmptyParts);
+    c.procStrokes = int(c.lines.size()) - 1;
+    for (int i = 1; i < c.lines.size(); ++i)
+        c.lineNumbers.push_back(c.lines[i].section(u'\t', 0, 0).toInt());
+    return c;
+}
+
+} // namespace
+
+// The frame, the boxes, Proc Sel and Proc Strokes count the same strokes in
+// every key mode, at 25 and at 100 Hz, from the strip's first entry (the
+// stretch before the first stroke), its first stroke or later ones, and Proc
+// Strokes numbers its lines as the strokes are counted. (Key mode 1 at
+// -40 degrees, the 25 Hz example's strokes from the first entry: "Strokes=26"
+// in the frame, 26 in the boxes and Proc Sel, 25 lines from Proc Strokes: the
+// first stroke's drive begins at the log's first sample, a catch no scan can
+// see, and it had no line.)
+TEST(DataViewGetData, EveryKeyModeCountsTheSameStrokesFromAnyFirstEntry)
+{
+    for (const int hz : {25, 100}) {
+        const ExampleRecording::Unit unit{hz};
+        const QString name = ExampleRecording::SessionName(unit);
+        for (const int16_t keyMode : {0, 1, 2, 3}) {
+            const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/key_mode_%1_").arg(keyMode) + name;
+            ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
+            mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
+            mMain::LoadCurrentFile();
+            ASSERT_EQ(gSess.Main.Threshold, -40);
+            gSess.Main.KeyMode = keyMode;
+            gKeyMode = keyMode;
+            std::unique_ptr<frmMain> main;
+            fData02view* v = openScanned(main, folder + u'/' + name + QStringLiteral("_000.zqr"));
+            ASSERT_NE(v, nullptr);
+            ASSERT_GT(v->mStrokeTab.size(), 14u);
+            const int stopCell = hz == 25 ? 26 : 11;
+            for (const int first : {0, 1, 2, 5}) {
+                SCOPED_TRACE(std::to_string(hz) + " Hz, key mode " + std::to_string(keyMode) + ", from entry " +
+                             std::to_string(first));
+                const Counts c = countStrokes(v, first, stopCell);
+                EXPECT_EQ(c.frame, stopCell - std::max(first, 1) + 1);
+                EXPECT_EQ(c.boxes, c.frame);
+                EXPECT_EQ(c.procSel, c.frame);
+                EXPECT_EQ(c.procStrokes, c.frame);
+                std::vector<int> numbers(std::size_t(std::max(c.procStrokes, 0)));
+                std::iota(numbers.begin(), numbers.end(), 1);
+                EXPECT_EQ(c.lineNumbers, numbers);
+            }
+        }
+    }
+}
+
+// A recording seldom begins at a catch. The 25 Hz example's log from packet
+// 70 begins five samples before a catch, at the end of the recovery (key mode
+// 1 crosses -40 eight samples later); from packet 77 it begins on the drive,
+// six samples before key mode 1's crossing. Marked from the strip's first
+// entry, the four count the same strokes, and a drive the log shows from its
+// catch has a full line. (Get Data read half the stretch before the first
+// stroke: too little to see its catch, so the boxes and Proc Sel counted one
+// stroke fewer than the frame in key mode 2 from packet 70 and in key mode 1
+// from packet 77, and in key mode 1 from packet 70 the first line had no drive.)
+TEST(DataViewGetData, ARecordingBegunShortlyBeforeAStrokeCountsItFromTheFirstEntry)
+{
+    struct Case {
+        int packet;
+        int16_t keyMode;
+    };
+    for (const Case c : {Case{70, 0}, Case{70, 1}, Case{70, 2}, Case{70, 3}, Case{77, 1}}) {
+        SCOPED_TRACE("from packet " + std::to_string(c.packet) + ", key mode " + std::to_string(c.keyMode));
+        const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/begun_%1_%2").arg(c.packet).arg(c.keyMode);
+        ASSERT_TRUE(ExampleRecording::Write(folder));
+        mGlobData::SetCurrentFile(folder + QStringLiteral("/Single_Scull.txt"));
+        mMain::LoadCurrentFile();
+        const QString log = folder + QStringLiteral("/Single_Scull_000.zqr");
+        int32_t from = 0, to = 0;
+        ASSERT_TRUE(mZQR::ReadRawRange(log, from, to));
+        TestEnv::WriteFile(log, TestEnv::ReadFile(log).mid(gDataPos[std::size_t(c.packet)] - 1));
+        gSess.Main.KeyMode = c.keyMode;
+        gKeyMode = c.keyMode;
+        std::unique_ptr<frmMain> main;
+        fData02view* v = openScanned(main, log);
+        ASSERT_NE(v, nullptr);
+        const Counts n = countStrokes(v, 0, 10);
+        EXPECT_EQ(n.frame, 10);
+        EXPECT_EQ(n.boxes, n.frame);
+        EXPECT_EQ(n.procSel, n.frame);
+        EXPECT_EQ(n.procStrokes, n.frame);
+        if (c.packet == 70 && n.lines.size() > 1)
+            EXPECT_FALSE(n.lines[1].section(u'\t', 2, 2).isEmpty()) << n.lines[1].toStdString();
     }
 }
 

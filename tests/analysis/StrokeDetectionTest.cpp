@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -298,6 +299,49 @@ TEST(StrokeDetection, NewScanDoesNotPairItsFirstSamplesWithAnotherScans)
     // Going on from where it stopped keeps its window.
     ASSERT_TRUE(mProcess::FindNextCycle(pos, 199, t));
     EXPECT_DOUBLE_EQ(t, 89.5 * kDt);
+}
+
+// The look-back: the last sample a scan may start from and still find an
+// event where a scan from the start found it, four key values before that
+// sample as the detector counts them; one more sample and it does not.
+TEST(StrokeDetection, TheLookBackIsTheLastStartThatStillFindsTheEvent)
+{
+    struct Case {
+        const char* name;
+        int16_t mode;
+        float threshold;
+        std::vector<double> keys; // samples 0 on; the last value holds to the end
+        int32_t start;            // the look-back's sample
+    };
+    const Case cases[] = {
+        // 3, 2 | 0, -1 across 1 at samples 6 to 9, found while reading 10.
+        {"threshold decreasing", 0, 1, {5, 5, 5, 5, 5, 5, 3, 2, 0, -1}, 6},
+        // A key held on the threshold (samples 7 to 9) is one value: -5, -3 | 1, 3.
+        {"threshold increasing, held on it", 1, 1, {-5, -5, -5, -5, -5, -5, -3, 1, 1, 1, 3, 4}, 5},
+        // Runs at a turn are one value each: 6 (samples 4 to 6), 5, 5 | 3, 3, 3 | 4, 6.
+        {"peak minimum, runs", 2, 0, {9, 9, 9, 9, 6, 6, 6, 5, 5, 3, 3, 3, 4, 6, 6, 8}, 6},
+        {"peak maximum", 3, 0, {1, 1, 1, 1, 2, 3, 4, 3, 2}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMatrix(40, [&c](int k) { return c.keys[std::size_t(std::min<int>(k, int(c.keys.size()) - 1))]; });
+        gSess.Main.Threshold = c.threshold;
+        gKeyMode = c.mode;
+        const std::vector<Event> all = scanAll(0, 40);
+        ASSERT_EQ(all.size(), 1u);
+        const int32_t foundAt = all[0].pos - 1;
+        EXPECT_EQ(mProcess::ScanStartFor(foundAt), c.start);
+        const auto foundFrom = [foundAt](int32_t start) {
+            int32_t p = start;
+            double t = 0;
+            return mProcess::FindNextCycle(p, foundAt, t) && p - 1 == foundAt;
+        };
+        EXPECT_TRUE(foundFrom(c.start));
+        EXPECT_FALSE(foundFrom(c.start + 1));
+    }
+    // Before sample 5 a scan, reading from sample 2, holds no four values.
+    EXPECT_EQ(mProcess::ScanStartFor(5), std::nullopt);
+    EXPECT_EQ(mProcess::ScanStartFor(41), std::nullopt);
 }
 
 TEST(StrokeDetection, KeyChannelMissingFromTheMatrixFindsNothing)

@@ -1,7 +1,7 @@
 // The stroke-parameter file: its free name beside the session, its exact text
-// (header, one line per stroke with a catch and a finish, CR LF, ten TABs),
-// each line describing its stroke's drive from its catch in every key mode,
-// and its failures.
+// (header, one line per stroke, CR LF, ten TABs), each line describing its
+// stroke's drive from its catch in every key mode, or its rate alone when the
+// samples do not show that drive, and its failures.
 //
 // The fixture: four cycles of 16 samples, 0.25 s apart. In each cycle the key
 // rises from 0 (catch, m = 0) to 8 (finish, m = 8) by one per sample and falls
@@ -72,7 +72,7 @@ protected:
 
 const QByteArray kHeader = "Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n";
 
-TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishInNoLine)
+TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishHasItsRateAlone)
 {
     // Cycle 2 (samples 32..47) stays at its catch and reaches its top in one
     // step (0 at samples 32..38, 8 at 39 and 40): no rise of two values before
@@ -86,12 +86,14 @@ TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishInNoLine)
     ASSERT_TRUE(exportAll());
 
     const QByteArray text = TestEnv::ReadFile(path("S_str.csv"));
-    // Stroke 1: catch at 16, finish at 24. Stroke 2 writes nothing, and its
-    // step to the top is no part of stroke 3's drive (catch at 48, finish at 56).
+    // Stroke 1: catch at 16, finish at 24. Stroke 2 has its number and rate
+    // and no drive, and its step to the top is no part of stroke 3's drive
+    // (catch at 48, finish at 56).
     EXPECT_EQ(text, kHeader + "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
-                              "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
+                              "2\t15.00\t\t\t\t\t\t\t\t\t\r\n"
+                              "3\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
     const QList<QByteArray> lines = text.trimmed().split('\n');
-    EXPECT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.size(), 4);
     for (const QByteArray& line : lines)
         EXPECT_EQ(line.count('\t'), 10) << line.constData();
 
@@ -99,7 +101,7 @@ TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishInNoLine)
     EXPECT_EQ(Dialogs::History()[0].text, "Stroke date was recorded into the file " + path("S_str.csv"));
     EXPECT_EQ(Dialogs::History()[0].title, "Information");
     // The last row's values stay.
-    EXPECT_EQ(gStrokeCount, 2);
+    EXPECT_EQ(gStrokeCount, 3);
     EXPECT_EQ(gWPS, 0);
     EXPECT_EQ(gPower, 32);
     EXPECT_EQ(mProcess::gStrokeLogName, path("S_str.csv"));
@@ -111,14 +113,15 @@ struct LineCase {
     int16_t keyMode;
     int16_t h1Chan;
     Overrides keys;
-    QByteArray firstLine;
+    QByteArray line;
+    int lineIndex = 0; // of the lines after the header
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class StrokeLines : public StrokeExport, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(StrokeLines, FirstLine)
+TEST_P(StrokeLines, LineOfTheFirstDrive)
 {
     const LineCase& c = GetParam();
     makeStrokes(c.keys);
@@ -127,7 +130,9 @@ TEST_P(StrokeLines, FirstLine)
     ASSERT_TRUE(exportAll());
     const QByteArray text = TestEnv::ReadFile(path("S_str.csv"));
     ASSERT_TRUE(text.startsWith(kHeader));
-    EXPECT_EQ(text.mid(kHeader.size()).split('\n').first() + '\n', c.firstLine);
+    const QList<QByteArray> lines = text.mid(kHeader.size()).split('\n');
+    ASSERT_GT(lines.size(), c.lineIndex);
+    EXPECT_EQ(lines[c.lineIndex] + '\n', c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,33 +157,43 @@ INSTANTIATE_TEST_SUITE_P(
         // Every key mode describes the same drive, from its catch: a
         // peak-minimum event is the catch itself and a rising threshold lies
         // on the drive, both before the samples from which the stroke is found.
+        // (A rising threshold's first stroke lies on the drive from sample 0,
+        // whose catch no scan sees: its line holds the rate alone, and this
+        // drive is its second.)
         LineCase{"PeakMinimum", 2, 2, {}, "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"},
         LineCase{"PeakMaximum", 3, 2, {}, "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"},
         LineCase{"ThresholdIncreasing",
                  1,
                  2,
                  {},
-                 "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"},
+                 "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n",
+                 1},
         // A top held over two samples on the drive's crossing: the same.
         LineCase{"ThresholdIncreasingFlatTop",
                  1,
                  2,
                  {{25, 8}},
-                 "1\t15.00\t2.2500\t2.0000\t1.7500\t8.000\t32.00\t14.22\t32.00\t128.00\t32.00\r\n"}),
+                 "2\t15.00\t2.2500\t2.0000\t1.7500\t8.000\t32.00\t14.22\t32.00\t128.00\t32.00\r\n",
+                 1}),
     [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
 
 // Key mode 1 finds its first stroke on the drive of the data's first cycle,
-// whose catch (sample 0) has nothing before it to be found by: that drive has
-// no line, and the lines begin with the stroke the other key modes begin with.
-TEST_F(StrokeExport, AFinishWithNoCatchBeforeItInTheDataWritesNoLine)
+// whose catch (sample 0) has nothing before it to be found by: that stroke's
+// line holds its number and rate alone, so the lines number the strokes as
+// the statistics count them, and the next line is the drive the other key
+// modes begin with.
+TEST_F(StrokeExport, AStrokeWhoseCatchIsNotInTheDataHasItsRateAlone)
 {
     makeStrokes();
     gKeyMode = 1;
     ASSERT_TRUE(exportAll());
+    EXPECT_EQ(gStrokeCount, 3);
     EXPECT_EQ(TestEnv::ReadFile(path("S_str.csv")),
-              kHeader + "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
-                        "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
-    EXPECT_EQ(gStrokeCount, 2);
+              kHeader + "1\t15.00\t\t\t\t\t\t\t\t\t\r\n"
+                        "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
+                        "3\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
+    ASSERT_TRUE(mProcess::CycleStats(0, 63));
+    EXPECT_EQ(gStrokeCount, 3); // the periods the statistics count
 }
 
 TEST_F(StrokeExport, TakenNamesGetTheFirstFreeTwoDigitNumber)
