@@ -914,8 +914,8 @@ TEST_F(DataViewWindow, AfterGetDataProcStartStoresWholeStrokesFromTheFirstCatch)
     EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("3 strokes processed."));
     for (std::size_t i = 0; i < 3; ++i) {
         const SampleRec& d = gSess.Desc[before + i];
-        EXPECT_NEAR(d.Start * 60, events[i].second, 1e-9) << i;
-        EXPECT_NEAR(d.Finish * 60, events[i + 1].second, 1e-9) << i;
+        EXPECT_NEAR(d.Start * 60, events[i].T, 1e-9) << i;
+        EXPECT_NEAR(d.Finish * 60, events[i + 1].T, 1e-9) << i;
         EXPECT_NEAR(d.Rate, 20, 1) << i; // the example's first strokes, about 20 a minute
     }
 }
