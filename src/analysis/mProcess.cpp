@@ -273,24 +273,21 @@ std::optional<int32_t> ScanStartFor(int32_t foundAt)
     const double th = gSess.Main.Threshold;
     const bool thresholdMode = gKeyMode == 0 || gKeyMode == 1;
     // Whether sample s begins a key value of its own, as FindNextCycle takes
-    // them: then sample s - 1 is the last sample of the value before. Where
-    // the unit's clock started again the detector's window starts afresh, so
-    // a value begins there whatever the key was before.
+    // them: then sample s - 1 is the last sample of the value before.
     const auto begins = [th, thresholdMode](int32_t s) {
-        if (restartAt(s))
-            return true;
         const double key = gData(gKeyChan, s), before = gData(gKeyChan, s - 1);
         return thresholdMode ? !(key == th && before == th) : key != before;
     };
     // Samples 0 and 1 are never read.
     for (int32_t s = foundAt, values = 0; s > 2; --s) {
-        if (begins(s) && ++values == kLookBackValues)
-            return s - 1;
-        // The values before a restart are not in the window that found the
-        // event (the threshold modes test before they take the sample read,
-        // so a restart at foundAt itself clears nothing they tested).
+        // Where the unit's clock started again the window starts afresh: no
+        // value before it is among those the event was found on. (The
+        // threshold modes test before they take the sample they read, so a
+        // restart at foundAt itself clears none of the values they tested.)
         if (s < foundAt && restartAt(s))
             return std::nullopt;
+        if (begins(s) && ++values == kLookBackValues)
+            return s - 1;
     }
     return std::nullopt;
 }

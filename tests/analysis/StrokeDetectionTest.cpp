@@ -342,6 +342,21 @@ TEST(StrokeDetection, TheLookBackIsTheLastStartThatStillFindsTheEvent)
     // Before sample 5 a scan, reading from sample 2, holds no four values.
     EXPECT_EQ(mProcess::ScanStartFor(5), std::nullopt);
     EXPECT_EQ(mProcess::ScanStartFor(41), std::nullopt);
+
+    // Where the unit's clock started again no value before it counts: the
+    // crossing of 1 found as sample 10 is read, the clock starting again there
+    // (the values tested lie before it) or at 8 (they lie across it: none).
+    const std::vector<double> keys{5, 5, 5, 5, 5, 5, 3, 2, 0, -1};
+    gSess.Main.Threshold = 1;
+    gKeyMode = 0;
+    for (const auto& [restart, start] : {std::pair{10, std::optional<int32_t>(6)}, {8, std::nullopt}}) {
+        makeMatrix(40, [&keys](int k) { return keys[std::size_t(std::min<int>(k, int(keys.size()) - 1))]; });
+        gData.Loaded()->MarkRestart(restart);
+        EXPECT_EQ(mProcess::ScanStartFor(10), start) << "restart at " << restart;
+        int32_t p = 6;
+        double t = 0;
+        EXPECT_EQ(mProcess::FindNextCycle(p, 10, t) && p - 1 == 10, start.has_value()) << "restart at " << restart;
+    }
 }
 
 TEST(StrokeDetection, KeyChannelMissingFromTheMatrixFindsNothing)
