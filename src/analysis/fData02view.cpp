@@ -92,7 +92,8 @@ fData02view::fData02view(QWidget* parent) : QWidget(parent)
     Form_Load();
 }
 
-fData02view::~fData02view() = default;
+// The samples shown go with the window, and a long log's pages with them.
+fData02view::~fData02view() { mData.Clear(); }
 
 QStringList fData02view::UnbuiltCommands() { return {}; }
 
@@ -402,7 +403,10 @@ void fData02view::tellRestarts(const std::vector<double>& at)
 
 void fData02view::takeLoaded(SampleBinding& samples, bool raw)
 {
-    mData = samples.TakeLoaded();
+    SharedMatrix loaded = samples.TakeLoaded();
+    // The samples shown before go for good.
+    mData.Clear();
+    mData = std::move(loaded);
     // The positions are read by this view alone: taken, not copied.
     if (raw)
         mDataPos = std::move(gDataPos);
