@@ -265,7 +265,7 @@ TEST_F(DataViewMatrix, SamplesGoWhenTheLastWindowShowingThemCloses)
 
 TEST_F(DataViewMatrix, ALongLogsPagesGoBackWhenItsOwnerLetsItGoNotWhenACopyGoes)
 {
-    // 21 minutes at 100 Hz: rows of 16 MiB and more.
+    // 126,000 packets of the session's 16 channels: rows of 16 MiB and more.
     const QString longLog = folder + QStringLiteral("/Single_Scull_002.zqr");
     TestEnv::WriteFile(longLog, ExampleRecording::RawLogOfPackets(126000));
     fData02view* v = open(longLog, 61);
