@@ -2,6 +2,8 @@
 # Builds Kestane twice and runs every test in each build: with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and optimised as run.sh builds the program, where a fault the
 # optimiser brings out (a write past a buffer by code the sanitizers do not instrument) shows.
+# The optimised build reads no precompiled header, so a file that does not include what it
+# uses fails here and not in the first build without one.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
@@ -9,7 +11,8 @@ tools/deps.sh
 # a precompiled header (the compiled header holds the build folder's path).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DKESTANE_SANITIZE=ON
-cmake -S . -B build/optimised -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTANE_BENCH=OFF
+cmake -S . -B build/optimised -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTANE_BENCH=OFF \
+  -DKESTANE_PCH=OFF
 cmake --build build/asan
 cmake --build build/optimised
 export QT_QPA_PLATFORM=offscreen

@@ -92,7 +92,14 @@ fData02view::fData02view(QWidget* parent) : QWidget(parent)
     Form_Load();
 }
 
-fData02view::~fData02view() = default;
+// The samples shown go with the window, and a long log's pages with them:
+// its byte positions and distance curve first, so that theirs go too.
+fData02view::~fData02view()
+{
+    std::vector<int32_t>().swap(mDataPos);
+    std::vector<double>().swap(mDistCurve);
+    mData.Clear();
+}
 
 QStringList fData02view::UnbuiltCommands() { return {}; }
 
@@ -416,12 +423,14 @@ void fData02view::tellRestarts(const std::vector<double>& at)
 
 void fData02view::takeLoaded(SampleBinding& samples, bool raw)
 {
-    mData = samples.TakeLoaded();
+    SharedMatrix loaded = samples.TakeLoaded();
+    // The samples shown before go for good, their positions first.
+    std::vector<int32_t>().swap(mDataPos);
+    mData.Clear();
+    mData = std::move(loaded);
     // The positions are read by this view alone: taken, not copied.
     if (raw)
         mDataPos = std::move(gDataPos);
-    else
-        mDataPos.clear();
     gDataPos.clear();
 }
 

@@ -1,27 +1,59 @@
 #include "core/SampleMatrix.h"
 
+#include <utility>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-void SampleMatrix::ReleaseRows()
+namespace {
+
+// Lets go of m; when that was its last holder, a long log's pages go back.
+void letGo(std::shared_ptr<const SampleMatrix> m)
 {
-    if (mRows.empty())
+    if (!m || m.use_count() > 1)
         return;
-    std::size_t bytes = 0;
+    const std::size_t bytes = m->Bytes();
+    m.reset();
+    GiveBackMemory(bytes);
+}
+
+} // namespace
+
+std::size_t SampleMatrix::Bytes() const
+{
+    std::size_t bytes = mRows.capacity() * sizeof(std::vector<double>);
     for (const auto& r : mRows)
         bytes += r.capacity() * sizeof(double);
-    mRows.clear();
-    mRows.shrink_to_fit();
+    return bytes;
+}
+
+void GiveBackMemory(std::size_t freedBytes)
+{
 #ifdef __GLIBC__
     // Rows this large come from the heap once a larger block has been freed
     // (the allocator then raises its threshold for mappings of their own),
-    // and their pages stay with the program unless trimmed. A smaller matrix
-    // is not worth the trim: the next one reuses its pages, where a trim
-    // would have the next read fault every one of them in again.
-    if (bytes >= kGiveBackBytes)
+    // and their pages stay with the program unless trimmed.
+    if (freedBytes >= SampleMatrix::kGiveBackBytes)
         malloc_trim(0);
 #else
-    (void)bytes;
+    (void)freedBytes;
 #endif
+}
+
+void SharedMatrix::Clear() { letGo(std::exchange(mM, std::make_shared<SampleMatrix>())); }
+
+void SampleSlot::Clear()
+{
+    std::shared_ptr<const SampleMatrix> gone = std::move(mRead);
+    hold(std::make_shared<SampleMatrix>());
+    letGo(std::move(gone));
+}
+
+SampleBinding::~SampleBinding()
+{
+    std::shared_ptr<const SampleMatrix> untaken = std::move(mSlot.mLoaded);
+    mSlot.mRead = std::move(mRead);
+    mSlot.mLoaded = std::move(mLoaded);
+    letGo(std::move(untaken));
 }

@@ -9,6 +9,11 @@
 // and that no window has taken yet. A window binds its samples to gData for
 // one command (SampleBinding), read only, and gData gives them up when the
 // command ends: a matrix goes when the window that owns it lets go.
+//
+// A long log's pages go back to the system only where it is let go for good
+// (Clear on a window's handle or on gData), never when a copy, a temporary
+// or a matrix replaced by a new read goes: the next read would fault every
+// page in again.
 #pragma once
 
 #include <algorithm>
@@ -25,8 +30,6 @@ public:
     SampleMatrix(SampleMatrix&&) noexcept = default;
     SampleMatrix& operator=(const SampleMatrix&) = default;
     SampleMatrix& operator=(SampleMatrix&&) noexcept = default;
-    // A long log's rows go back to the system with it (ReleaseRows).
-    ~SampleMatrix() { ReleaseRows(); }
 
     // True once dimensioned.
     bool IsCreated() const { return !mRows.empty(); }
@@ -37,8 +40,7 @@ public:
     // Dimensions 0..lastRow by 0..lastSample, every value 0.
     void Redim(int lastRow, int lastSample)
     {
-        mRestarts.clear();
-        ReleaseRows();
+        Clear();
         mRows.assign(std::size_t(lastRow + 1), std::vector<double>(std::size_t(lastSample + 1), 0.0));
     }
     // Changes the last sample index, keeping the contents.
@@ -55,10 +57,12 @@ public:
         for (auto& r : mRows)
             r.reserve(std::size_t(lastSample + 1));
     }
+    // Lets go of the rows, capacity and all, and of the restarts they held.
     void Clear()
     {
         mRestarts.clear();
-        ReleaseRows();
+        mRows.clear();
+        mRows.shrink_to_fit();
     }
 
     double& operator()(int row, int sample)
@@ -92,20 +96,26 @@ public:
         return !mRestarts.empty() && std::binary_search(mRestarts.begin(), mRestarts.end(), sample);
     }
 
-    // Rows of this many bytes in all, once let go, are given back to the
-    // system at once: a log of 20 minutes at 100 samples a second and up.
+    // What the rows take from the heap.
+    std::size_t Bytes() const;
+
+    // Rows of this many bytes in all, once let go for good, are given back to
+    // the system at once: a log of 20 minutes at 100 samples a second and up.
     static constexpr std::size_t kGiveBackBytes = std::size_t(16) << 20;
 
 private:
-    // Lets go of the rows; those of a matrix of kGiveBackBytes or more leave
-    // no pages behind with the program. The allocator keeps smaller blocks
-    // freed for the next matrix, and so rows of a long log once a larger one
-    // has come and gone: held by the program, they would stay with it.
-    void ReleaseRows();
-
     std::vector<std::vector<double>> mRows;
     std::vector<int> mRestarts;
 };
+
+// Gives the heap's free pages back to the system once a matrix of
+// freedBytes, kGiveBackBytes or more, has gone for good; below that, nothing.
+// The allocator keeps smaller blocks freed for the next matrix, and so rows
+// of a long log once a larger one has come and gone: held by the program,
+// their pages would stay with it. A smaller matrix is not worth the trim: the
+// next one reuses its pages, where a trim would have the next read fault
+// every one of them in again.
+void GiveBackMemory(std::size_t freedBytes);
 
 class SampleSlot;
 
@@ -138,8 +148,9 @@ public:
     }
     void RedimPreserve(int lastSample) { mM->RedimPreserve(lastSample); }
     void Reserve(int lastSample) { mM->Reserve(lastSample); }
-    // Lets go of the matrix and holds an empty one.
-    void Clear() { mM = std::make_shared<SampleMatrix>(); }
+    // Lets go of the matrix for good and holds an empty one: the last holder
+    // of a long log gives its pages back (GiveBackMemory).
+    void Clear();
 
     double& operator()(int row, int sample) { return (*mM)(row, sample); }
     double operator()(int row, int sample) const { return (*mM)(row, sample); }
@@ -180,13 +191,14 @@ public:
     operator const SampleMatrix&() const { return *mRead; }
 
     // A new matrix 0..lastRow by 0..lastSample of zeros for a reader to fill;
-    // the slot holds it alone and lets go of what it held before.
+    // the slot holds it alone. What it held before goes first, its pages kept
+    // for the read that begins, so the program never holds both at once.
     SampleMatrix& Fresh(int lastRow, int lastSample)
     {
         auto m = std::make_shared<SampleMatrix>();
+        hold(m);
         m->Redim(lastRow, lastSample);
-        hold(std::move(m));
-        return *mLoaded;
+        return *m;
     }
     // Holds a copy of m of its own, as a reader's.
     SampleSlot& operator=(const SampleMatrix& m)
@@ -197,8 +209,9 @@ public:
     // The matrix a reader filled that no window has taken, for the one who
     // loaded it to correct; null when the slot holds a window's samples.
     SampleMatrix* Loaded() { return mLoaded.get(); }
-    // Lets go of what it holds and holds an empty matrix.
-    void Clear() { hold(std::make_shared<SampleMatrix>()); }
+    // Lets go for good of what it holds and holds an empty matrix: a long log
+    // it held alone gives its pages back (GiveBackMemory).
+    void Clear();
 
     // Whether it holds that window's matrix.
     bool Shares(const SharedMatrix& m) const { return mRead == m.mM; }
@@ -228,11 +241,8 @@ public:
     {
         slot.mRead = shown.mM;
     }
-    ~SampleBinding()
-    {
-        mSlot.mRead = std::move(mRead);
-        mSlot.mLoaded = std::move(mLoaded);
-    }
+    // A new matrix read in the scope that no window took goes for good.
+    ~SampleBinding();
     SampleBinding(const SampleBinding&) = delete;
     SampleBinding& operator=(const SampleBinding&) = delete;
 

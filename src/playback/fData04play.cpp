@@ -195,6 +195,7 @@ bool fData04play::InitData(int16_t DType, const QString& FN, double VidTime, int
             // The samples just read are the reader's, in gData: no window holds them.
             if (SampleMatrix* loaded = gData.Loaded())
                 mBinIO::RebaseTime(*loaded);
+            mPrimary = gData.Watch();
             mLastRow = gData.LastSample();
             if (mLastRow < 0)
                 throw std::runtime_error("no samples");
@@ -456,8 +457,12 @@ void fData04play::closeEvent(QCloseEvent* e)
 {
     e->accept();
     Timer1->stop();
-    // No more samples for a closing window.
+    // No more samples for a closing window; the primary data read for it go,
+    // unless gData has since taken others.
     Tag.clear();
+    if (!mPrimary.expired() && gData.Watch().lock() == mPrimary.lock())
+        gData.Clear();
+    mPrimary.reset();
     if (mPlaced) {
         PanelPlace::Save(this, QString::fromLatin1(kSection));
         mPlaced = false;

@@ -28,6 +28,7 @@
 #include <vector>
 
 class PictureBox;
+class SampleMatrix;
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -140,4 +141,6 @@ private:
     int mTwoRowHeight = 0;
     bool mPlaced = false;
     bool mSettingSlider = false;
+    // The primary data read into gData for this window, while gData holds them.
+    std::weak_ptr<const SampleMatrix> mPrimary;
 };

@@ -1,7 +1,7 @@
 // How data views hold their samples: one matrix per view, which gData shares
 // while the view's command runs (never a copy), each view's commands on its
-// own samples with two views of two logs open, and samples that go once no
-// window shows them.
+// own samples with two views of two logs open, samples that go once no
+// window shows them, and a long log's pages given back by whoever lets it go.
 #include "analysis/DataViewEdit.h"
 #include "analysis/fData02view.h"
 #include "analysis/mProcess.h"
@@ -24,8 +24,21 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <malloc.h>
+
 #include <bit>
 #include <memory>
+
+// Every heap trim the program asks for is counted here, then done.
+static int gTrims = 0;
+extern "C" int malloc_trim(size_t pad) noexcept
+{
+    ++gTrims;
+    using Trim = int (*)(size_t);
+    static const auto real = reinterpret_cast<Trim>(dlsym(RTLD_NEXT, "malloc_trim"));
+    return real ? real(pad) : 0;
+}
 
 namespace {
 
@@ -248,6 +261,74 @@ TEST_F(DataViewMatrix, SamplesGoWhenTheLastWindowShowingThemCloses)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sHeld.expired());
     EXPECT_EQ(gData.LastSample(), -1);
+}
+
+TEST_F(DataViewMatrix, ALongLogsPagesGoBackWhenItsOwnerLetsItGoNotWhenACopyGoes)
+{
+    // 126,000 packets of the session's 16 channels: rows of 16 MiB and more.
+    const QString longLog = folder + QStringLiteral("/Single_Scull_002.zqr");
+    TestEnv::WriteFile(longLog, ExampleRecording::RawLogOfPackets(126000));
+    fData02view* v = open(longLog, 61);
+    ASSERT_EQ(v->mData.LastSample(), 126000 - 1);
+    const SampleMatrix& shown = v->mData;
+    ASSERT_GE(std::size_t(shown.LastRow() + 1) * std::size_t(shown.LastSample() + 1) * sizeof(double),
+              SampleMatrix::kGiveBackBytes);
+    const auto held = v->mData.Watch();
+    gTrims = 0;
+
+    // Copies, handles and commands come and go; gData's reads replace one
+    // another: the heap is left as it is.
+    { const SampleMatrix copy = v->mData; }
+    { SharedMatrix handle = v->mData; }
+    {
+        SharedMatrix other = v->mData;
+        other.Clear(); // the view still holds the samples
+    }
+    v->CmdArr[5]->click(); // Rate, gData bound to the samples
+    gData = shown;
+    gData.Fresh(16, 9); // a new read takes the copy's place, and its pages
+    EXPECT_EQ(gTrims, 0);
+    ASSERT_FALSE(held.expired());
+
+    // gData let go of a long log it held alone: its pages go back once.
+    gData = shown;
+    gData.Clear();
+    EXPECT_EQ(gTrims, 1);
+
+    // The view closes: its samples go, and their pages with them.
+    close(v);
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ(gTrims, 2);
+
+    // Logs of a few MiB leave their pages to the next read.
+    close(open(logA, 61));
+    EXPECT_EQ(gTrims, 2);
+}
+
+TEST_F(DataViewMatrix, APlayerClosingLetsGoOfTheSamplesItRead)
+{
+    const QString prim = folder + QStringLiteral("/Single_Scull_000.1");
+    TestEnv::WriteFile(prim, primaryFile(200));
+    const auto play = [this, &prim] {
+        auto* player = new fData04play;
+        EXPECT_TRUE(player->InitData(4, prim, 0, 0, 0));
+        main->AddChild(player);
+        return player;
+    };
+    fData04play* player = play();
+    const auto read = gData.Watch();
+    ASSERT_EQ(gData.LastSample(), 199);
+    player->parentWidget()->close();
+    EXPECT_TRUE(read.expired());
+    EXPECT_EQ(gData.LastSample(), -1);
+
+    // Samples read into gData after the player's are not the player's to let go.
+    player = play();
+    gData.Fresh(2, 9);
+    const auto later = gData.Watch();
+    player->parentWidget()->close();
+    EXPECT_FALSE(later.expired());
+    EXPECT_EQ(gData.LastSample(), 9);
 }
 
 TEST_F(DataViewMatrix, APlayerKeepsItsSamplesWhileADataViewOpensAndRunsItsCommands)
