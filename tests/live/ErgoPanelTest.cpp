@@ -271,7 +271,8 @@ protected:
         session = UnitLink::MakeSession(TestEnv::ScratchFolder(), QStringLiteral("Erg"), 61, 0, 0, 2);
         CatchRower::SetUpSession();
         gSeatChan = 6;
-        qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/kestane-port");
+        // The unit the panel's own port, and the recordings, take.
+        unit.BeComPort1();
     }
     void TearDown() override { main.reset(); }
 
@@ -293,6 +294,7 @@ protected:
         }
     }
 
+    UnitLink::PtyUnit unit;
     std::unique_ptr<frmMain> main;
     QString session;
 };
