@@ -31,6 +31,10 @@ qint64 sLogWhole = 0;
 int sRecordings = 0;
 int sReplays = 0;
 
+// The open recording's sample number and title, as it started.
+int sRecordingSample = -1;
+QString sRecordingTitle;
+
 struct Replay {
     QFile File;
     PacketFramer Framer;
@@ -94,15 +98,15 @@ bool StartLog()
         Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it and start a new one?"),
                         Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
         return false;
-    // What the answers agreed to end ends only as the new recording starts:
-    // a No or a failure below leaves everything as it was.
-
+    // What the answers agreed to end ends only as the new recording starts,
+    // and nothing shared changes before the new log is made: a No or a
+    // failure below leaves everything as it was, the running recording's name
+    // and title among it.
     const int16_t counter = gSess.Main.SampleCount;
-    gSampleTitle = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
+    const QString title = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
     const QString fileName = gSessionName + u'_' + NumText::Format(counter, QStringLiteral("000")) +
                              QStringLiteral(".zqr");
     const QString path = gSessionFolder + fileName;
-    gLogFileName = path;
 
     if (mGlobFunc::FileExists(path) && !gInBoatMode) {
         if (Dialogs::MsgBox(QStringLiteral("Are you sure to replace file ") + fileName + u'?', Dialogs::Buttons::YesNo,
@@ -145,6 +149,8 @@ bool StartLog()
             return false;
         }
     }
+    gSampleTitle = title;
+    gLogFileName = path;
     if (endsReplay)
         CloseReplay();
     if (endsRecording)
@@ -162,6 +168,8 @@ bool StartLog()
         Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
         return false;
     }
+    sRecordingSample = counter;
+    sRecordingTitle = title;
     gLogOn = true;
     ++sRecordings;
     // Started from a live panel as well as from the tool bar: the tool bar shows it runs.
@@ -195,6 +203,8 @@ void CloseReplay()
 }
 
 int RecordingNumber() { return logFile().isOpen() ? sRecordings : 0; }
+int RecordingSample() { return logFile().isOpen() ? sRecordingSample : -1; }
+QString RecordingTitle() { return logFile().isOpen() ? sRecordingTitle : QString(); }
 
 bool EndRecording(int number)
 {

@@ -28,8 +28,9 @@ inline QString gLogFileName;
 // a new one: No starts nothing. The recording takes the data link as any
 // holder does (DataLink): when no link can be opened the user is told at
 // once, and no sample number is used. What a Yes agreed to end ends only as
-// the new log opens, so a later No or failure leaves the replay and the
-// recording running. True when a new recording started; it holds the link until
+// the new log opens, and gLogFileName and gSampleTitle name the new log only
+// then, so a later No or failure leaves the replay and the recording running
+// as they were. True when a new recording started; it holds the link until
 // it ends. When the session file cannot be backed up or rewritten, the
 // counter stays as it was and no recording starts. With no session open
 // nothing is recorded or written: the user is told so.
@@ -46,6 +47,10 @@ void CloseReplay();
 
 // The number of the recording open (1 for the program's first), 0 when none is.
 int RecordingNumber();
+// The sample number the open recording's log is named after (3 for "_003"), -1 when none is open.
+int RecordingSample();
+// The open recording's title as it started ("Sample 03"), empty when none is open.
+QString RecordingTitle();
 // Ends the recording of that number, when it is the one open (a window ends
 // the recording it started, never another). False when nothing was ended.
 bool EndRecording(int number);

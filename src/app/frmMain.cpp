@@ -1137,7 +1137,9 @@ void frmMain::mnuCalibrReadLog_Click()
 
 void frmMain::mnuSampleRower_Click()
 {
-    gSampleTitle = QStringLiteral("Sample # ") + QString::number(gSess.Main.SampleCount);
+    // During a recording the panel shows that recording's sample; the counter already names the next.
+    const int recording = mBinIO::RecordingSample();
+    gSampleTitle = QStringLiteral("Sample # ") + QString::number(recording >= 0 ? recording : gSess.Main.SampleCount);
     gSelSample = gSess.Main.SampleCount;
     mComFast::OpenDataPort(*MSComm1); // without a link the panel simply shows no data
     auto* panel = new fData01real;

@@ -538,9 +538,11 @@ void fData01Coach::closeEvent(QCloseEvent* e)
         if (!(gMainForm && gMainForm->RecordingCarriedOn(this))) {
             // The log this recording wrote, whatever raw log was picked (or a pick cancelled) since.
             const QString raw = mBinIO::RecordingPath();
+            // The view is titled by the log it shows.
+            const QString title = mBinIO::RecordingTitle();
             mBinIO::CloseLog();
             if (gMainForm && !raw.isEmpty())
-                gMainForm->OpenDataView(raw, 0, gSampleTitle);
+                gMainForm->OpenDataView(raw, 0, title);
         }
     }
     mComFast::ReleaseDataPort(this);

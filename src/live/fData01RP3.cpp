@@ -460,9 +460,11 @@ void fData01RP3::closeEvent(QCloseEvent* e)
     if (mBinIO::LogFileOpen() && !(gMainForm && gMainForm->RecordingCarriedOn(this))) {
         // The data view reads the raw log this recording wrote, whatever name was picked since.
         const QString raw = mBinIO::RecordingPath();
+        // The view is titled by the log it shows.
+        const QString title = mBinIO::RecordingTitle();
         mBinIO::CloseLog();
         if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
-            gMainForm->OpenDataView(raw, 0, gSampleTitle);
+            gMainForm->OpenDataView(raw, 0, title);
     }
     mComFast::ReleaseDataPort(this);
 }

@@ -379,9 +379,11 @@ void fData01real::closeEvent(QCloseEvent* e)
         // The log this recording wrote: the shared name follows every raw log
         // the user picks meanwhile, and a cancelled pick empties it.
         const QString raw = mBinIO::RecordingPath();
+        // The view is titled by the log it shows, whatever title a panel opened since took.
+        const QString title = mBinIO::RecordingTitle();
         mBinIO::CloseLog();
         if (mPlayMode < 16 && gMainForm && !raw.isEmpty())
-            gMainForm->OpenDataView(raw, 0, gSampleTitle);
+            gMainForm->OpenDataView(raw, 0, title);
     }
     mComFast::ReleaseDataPort(this);
     // The replay this panel was opened to show ends with it: the unit's packets reach the windows again.

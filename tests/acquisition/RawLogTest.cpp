@@ -12,6 +12,7 @@
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
 #include "live/fData01Coach.h"
+#include "live/fData01real.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "support/FileSizeLimit.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -151,7 +153,9 @@ TEST_F(RawLogTest, ExistingLogIsReplacedOnlyAfterYes)
     EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
     EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::YesNo);
     EXPECT_FALSE(gLogOn);
-    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 03"));
+    // Nothing shared names the log that was not made.
+    EXPECT_EQ(gSampleTitle, QString());
+    EXPECT_EQ(mBinIO::gLogFileName, QString());
     EXPECT_EQ(gSess.Main.SampleCount, 3);
     EXPECT_EQ(TestEnv::ReadFile(sessionFile), sessionBytes);
     EXPECT_EQ(TestEnv::ReadFile(logPath), old);
@@ -689,12 +693,89 @@ TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
             EXPECT_EQ(gSess.Main.SampleCount, 3);
             EXPECT_EQ(TestEnv::ReadFile(sessionFile), sessionBytes);
             EXPECT_FALSE(QFile::exists(logPath));
+            EXPECT_TRUE(mBinIO::gLogFileName.isEmpty());
             for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
                 if (sub->widget() != form)
                     sub->close();
             QApplication::processEvents();
         }
     }
+}
+
+// A Yes to "Stop it and start a new one?" then a No to replacing the next log
+// leaves the recording running and every name that follows it as it was: the
+// last log is still the one recorded, and its data view is titled by it. (The
+// shared name and title went to the log that was not made: Read Log offered
+// "_013" as the last log and the view of "_012" read "Sample 13".)
+TEST_F(LogDataTest, ARefusedReplaceLeavesTheRunningRecordingsNamesAsTheyWere)
+{
+    UnitLink::MakeSession(folder, QStringLiteral("Sess"), 61, 0, 0, 12);
+    const QString recording = folder + QStringLiteral("/Sess_012.zqr"), next = folder + QStringLiteral("/Sess_013.zqr");
+    TestEnv::WriteFile(next, QByteArray(10, '\x01'));
+    Choose(Link::Serial);
+    main->mnuSampleCoach_Click();
+    auto* coach = qobject_cast<fData01Coach*>(main->mdiArea->subWindowList().constLast()->widget());
+    ASSERT_NE(coach, nullptr);
+    coach->cmdStart->click();
+    ASSERT_EQ(mBinIO::RecordingPath(), recording);
+    QByteArray sent = MasterPacketAt(1000);
+    ASSERT_NO_FATAL_FAILURE(Send(sent));
+
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
+    Dialogs::Queue(Dialogs::Say(Answer::No));
+    main->mnuCalibrLog_Click();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Are you sure to replace file Sess_013.zqr?"));
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(mBinIO::RecordingPath(), recording);
+    EXPECT_EQ(mBinIO::gLogFileName, recording);
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 12"));
+    EXPECT_EQ(gSess.Main.SampleCount, 13);
+    EXPECT_EQ(TestEnv::ReadFile(next), QByteArray(10, '\x01'));
+    // The unit's packets go on into the running recording.
+    sent += MasterPacketAt(1040);
+    ASSERT_NO_FATAL_FAILURE(Send(MasterPacketAt(1040)));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(recording).size() == sent.size(); }));
+
+    // The coach's panel, the last that carries it, ends it: the view shows and names that log.
+    coach->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(recording), sent);
+    const auto views = DataViews();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]->mRawFN, recording);
+    EXPECT_EQ(views[0]->txtComments->text(), QStringLiteral("Sample 12"));
+}
+
+// A rower's panel opened during a recording shows that recording's sample,
+// and the data view of the log is titled by the log. (The counter already
+// names the next sample: "_013" opened as "Sample # 14", and its view read so.)
+TEST_F(LogDataTest, ARowersPanelOpenedDuringARecordingIsTitledByItsSample)
+{
+    UnitLink::MakeSession(folder, QStringLiteral("Sess"), 61, 0, 0, 13);
+    Choose(Link::Serial);
+    LogButton()->click();
+    ASSERT_TRUE(gLogOn);
+    const QString recording = folder + QStringLiteral("/Sess_013.zqr");
+    ASSERT_EQ(mBinIO::RecordingPath(), recording);
+    ASSERT_EQ(gSess.Main.SampleCount, 14);
+
+    main->mnuSampleRower_Click();
+    QMdiSubWindow* rower = main->mdiArea->subWindowList().constLast();
+    ASSERT_TRUE(qobject_cast<fData01real*>(rower->widget()));
+    EXPECT_EQ(rower->widget()->windowTitle(), QStringLiteral("Sample # 13"));
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample # 13"));
+    rower->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    const auto views = DataViews();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]->mRawFN, recording);
+    EXPECT_EQ(views[0]->txtComments->text(), QStringLiteral("Sample 13"));
+
+    // With no recording running, the panel shows the sample about to be recorded.
+    main->mnuSampleRower_Click();
+    EXPECT_EQ(main->mdiArea->subWindowList().constLast()->widget()->windowTitle(), QStringLiteral("Sample # 14"));
 }
 
 } // namespace
