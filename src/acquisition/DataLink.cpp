@@ -16,18 +16,46 @@ namespace DataLink {
 
 namespace {
 
-// The windows that hold the link, each with the connection that lets go when it is deleted.
-QHash<const QObject*, QMetaObject::Connection>& windows()
+// Windows, each with the connection that lets it go when it is deleted.
+using Windows = QHash<const QObject*, QMetaObject::Connection>;
+
+// The windows that hold the link.
+Windows& windows()
 {
-    static QHash<const QObject*, QMetaObject::Connection> w;
+    static Windows w;
     return w;
 }
 // The windows whose own serial port takes the unit.
-QHash<const QObject*, QMetaObject::Connection>& ownPorts()
+Windows& ownPorts()
 {
-    static QHash<const QObject*, QMetaObject::Connection> w;
+    static Windows w;
     return w;
 }
+
+void add(Windows& table, const QObject* window, void (*letGo)(const QObject*))
+{
+    if (window && !table.contains(window))
+        table.insert(window, QObject::connect(window, &QObject::destroyed, [window, letGo] { letGo(window); }));
+}
+
+// False when the window was not in the table.
+bool remove(Windows& table, const QObject* window)
+{
+    const auto it = table.find(window);
+    if (it == table.end())
+        return false;
+    QObject::disconnect(it.value());
+    table.erase(it);
+    return true;
+}
+
+void clear(Windows& table)
+{
+    for (const QMetaObject::Connection& c : std::as_const(table))
+        QObject::disconnect(c);
+    table.clear();
+}
+
 bool sRecording = false;
 bool sAside = false;
 QString sFailure;
@@ -171,19 +199,14 @@ void Hold(const QObject* window)
 {
     if (!window)
         return;
-    if (!windows().contains(window))
-        windows().insert(window, QObject::connect(window, &QObject::destroyed, [window] { Release(window); }));
+    add(windows(), window, Release);
     Open();
 }
 
 void Release(const QObject* window)
 {
-    const auto it = windows().find(window);
-    if (it == windows().end())
-        return;
-    QObject::disconnect(it.value());
-    windows().erase(it);
-    Settle();
+    if (remove(windows(), window))
+        Settle();
 }
 
 bool Holds(const QObject* window) { return windows().contains(window); }
@@ -224,20 +247,9 @@ void HoldForRecording(bool holds)
         Settle();
 }
 
-void OwnPortOpened(const QObject* window)
-{
-    if (window && !ownPorts().contains(window))
-        ownPorts().insert(window, QObject::connect(window, &QObject::destroyed, [window] { OwnPortClosed(window); }));
-}
+void OwnPortOpened(const QObject* window) { add(ownPorts(), window, OwnPortClosed); }
 
-void OwnPortClosed(const QObject* window)
-{
-    const auto it = ownPorts().find(window);
-    if (it == ownPorts().end())
-        return;
-    QObject::disconnect(it.value());
-    ownPorts().erase(it);
-}
+void OwnPortClosed(const QObject* window) { remove(ownPorts(), window); }
 
 void Settle()
 {
@@ -313,12 +325,8 @@ void TcpDisconnected()
 
 void Reset()
 {
-    for (const QMetaObject::Connection& c : std::as_const(windows()))
-        QObject::disconnect(c);
-    windows().clear();
-    for (const QMetaObject::Connection& c : std::as_const(ownPorts()))
-        QObject::disconnect(c);
-    ownPorts().clear();
+    clear(windows());
+    clear(ownPorts());
     sRecording = false;
     sAside = false;
     sFailure.clear();
