@@ -131,18 +131,17 @@ void fCheckChans::Form_KeyPress(int KeyAscii)
         if (!mBinIO::LogFileOpen() && gMainForm)
             gMainForm->CloseDForms();
     } else if (KeyAscii == 32) {
-        // The user's pause: the profile lets go of the port, which closes
+        // The user's pause: the profile lets go of the link, which closes
         // unless another holds it (a recording, a live panel), and shows no
-        // new sample until the next Space takes it again. A port that will not
-        // open again (the TCP link is in use, the unit is unplugged) stays
-        // closed, silently.
+        // new sample until the next Space takes it again, as any holder does:
+        // the link opens again unless a replay, paused or running, sets it
+        // aside. A link that will not open (the unit is unplugged) says so in
+        // the status bar only.
         mPaused = !mPaused;
-        if (mPaused) {
+        if (mPaused)
             mComFast::ReleaseDataPort(this);
-        } else {
+        else
             mComFast::HoldDataPort(this);
-            mComFast::ReopenDataPort();
-        }
     }
 }
 

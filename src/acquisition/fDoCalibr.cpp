@@ -1,5 +1,6 @@
 #include "acquisition/fDoCalibr.h"
 
+#include "acquisition/DataLink.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mCalibFile.h"
 #include "acquisition/mCalibRef.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QSerialPort>
 
 #include <cmath>
 
@@ -273,8 +273,7 @@ void fDoCalibr::setCaptionAuto()
 
 bool fDoCalibr::PortOpen() const
 {
-    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    return port && port->isOpen() && mComFast::HoldsDataPort(this) && !mBinIO::ReplayRuns();
+    return mComFast::HoldsDataPort(this) && DataLink::Takes(DataLink::Kind::Serial);
 }
 
 void fDoCalibr::putPointByHand()
@@ -289,6 +288,9 @@ void fDoCalibr::putPointByHand()
     QString remedy;
     if (gConnection == 1)
         remedy = QStringLiteral("Choose \"USB-COM\" on the tool bar, then press \"Start Data\".");
+    else if (DataLink::Running() == DataLink::Kind::Tcp)
+        remedy = QStringLiteral("The \"Wi-Fi TCP/IP\" link runs until the windows that take its data close; then "
+                                "press \"Start Data\".");
     else if (mBinIO::ReplayFileOpen())
         remedy = QStringLiteral("Close the window that replays the log, then press \"Start Data\".");
     else
@@ -546,8 +548,8 @@ void fDoCalibr::StartData()
     }
     if (fTorque)
         fLever = Val(TBoxArr[1]->text());
-    // It holds the port until Stop Data, and opens the serial link again when a Stop Data before let it close.
-    mComFast::TakeDataPort(this);
+    // It holds the link until Stop Data, and opens it again when a Stop Data before let it close.
+    mComFast::HoldDataPort(this);
     Tag = QStringLiteral("D");
 }
 

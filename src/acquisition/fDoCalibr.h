@@ -8,8 +8,8 @@
 // stores and loads the points as a ".xcl" file, builds a reference table for a
 // non-linear sensor, and can make the line the auto-calibration reference.
 //
-// Takes samples (Tag "D") between StartData and StopData, and holds the main
-// window's serial port meanwhile (its closing lets go too). Sees key strokes
+// Takes samples (Tag "D") between StartData and StopData, and holds the data
+// link meanwhile (its closing lets go too). Sees key strokes
 // before its controls: a, o, d, s, Space, Enter and Esc act on the window and
 // never reach the focused box.
 #pragma once
@@ -160,8 +160,8 @@ private:
     void Form_Load();
     void Form_Unload();
     // The window takes the unit's samples over the serial port: it holds the
-    // main window's port (from Start Data to Stop Data), the port is open,
-    // and no replay runs through it.
+    // link (from Start Data to Stop Data), the serial link runs, and no
+    // replay sets it aside.
     bool PortOpen() const;
     // "Put Point" and Space in manual mode: a point, or why none can be put.
     void putPointByHand();

@@ -416,8 +416,8 @@ void fDoReZero::StartData()
             fillRowFromChannel(i, ch);
         }
     }
-    // It holds the port until Stop Data, and opens the serial link again when a Stop Data before let it close.
-    mComFast::TakeDataPort(this);
+    // It holds the link until Stop Data, and opens it again when a Stop Data before let it close.
+    mComFast::HoldDataPort(this);
     Tag = QStringLiteral("D");
 }
 

@@ -54,7 +54,7 @@ public:
     void CreateControls(int16_t ArrN, const QString& Index);
     void DrawData() override;
     // Fills the rows from the channel table (or the calibrator's settings),
-    // takes the data port (mComFast::TakeDataPort) and tags the window "D".
+    // holds the data link (mComFast::HoldDataPort) and tags the window "D".
     void StartData();
     // Adds the rows of group Index (0 to 4), after asking when a re-zero is unsaved.
     void opParGr_Click(int16_t Index);

@@ -1,8 +1,8 @@
 #include "acquisition/mBinIO.h"
 
+#include "acquisition/DataLink.h"
 #include "acquisition/PacketFramer.h"
 #include "acquisition/mComFast.h"
-#include "acquisition/mComLink.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -11,7 +11,6 @@
 #include "platform/NumText.h"
 
 #include <QFile>
-#include <QSerialPort>
 #include <QTimer>
 
 namespace mBinIO {
@@ -32,12 +31,14 @@ qint64 sLogWhole = 0;
 int sRecordings = 0;
 int sReplays = 0;
 
+// The open recording's sample number and title, as it started.
+int sRecordingSample = -1;
+QString sRecordingTitle;
+
 struct Replay {
     QFile File;
     PacketFramer Framer;
     bool PastEnd = false;
-    // The replay closed the main window's serial port: its end opens it again.
-    bool TookPort = false;
 };
 
 Replay& replay()
@@ -46,21 +47,16 @@ Replay& replay()
     return r;
 }
 
-// Closes the replayed file. Handing the link back opens again the serial
-// port the replay closed, for those that still hold it; a replay that takes
-// over from another keeps it.
+// Closes the replayed file. Handing the link back gives it to those that
+// still hold it; a replay that takes over from another keeps it aside.
 void closeReplay(bool handBack)
 {
     Replay& r = replay();
-    mComFast::gTcpHeld = false;
     r.File.close();
     r.Framer.Clear();
     r.PastEnd = false;
-    if (handBack && r.TookPort) {
-        r.TookPort = false;
-        if (mComFast::DataPortHeld())
-            mComFast::ReopenDataPort();
-    }
+    if (handBack)
+        DataLink::GiveBack();
 }
 
 bool recordingRuns() { return gLogOn || logFile().isOpen(); }
@@ -102,20 +98,36 @@ bool StartLog()
         Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it and start a new one?"),
                         Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
         return false;
-    // What the answers agreed to end ends only as the new recording starts:
-    // a No or a failure below leaves everything as it was.
-
+    // What the answers agreed to end ends only as the new recording starts,
+    // and nothing shared changes before the new log is made: a No or a
+    // failure below leaves everything as it was, the running recording's name
+    // and title among it.
     const int16_t counter = gSess.Main.SampleCount;
-    gSampleTitle = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
+    const QString title = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
     const QString fileName = gSessionName + u'_' + NumText::Format(counter, QStringLiteral("000")) +
                              QStringLiteral(".zqr");
-    gLogFileName = gSessionFolder + fileName;
+    const QString path = gSessionFolder + fileName;
 
-    if (mGlobFunc::FileExists(gLogFileName) && !gInBoatMode) {
+    if (mGlobFunc::FileExists(path) && !gInBoatMode) {
         if (Dialogs::MsgBox(QStringLiteral("Are you sure to replace file ") + fileName + u'?', Dialogs::Buttons::YesNo,
                             QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
             return false;
     }
+
+    // The recording takes the link as any holder does: with no link to take
+    // it would read "Stop Log" over an empty log, and use up a sample number.
+    const bool linkRan = DataLink::Running() != DataLink::Kind::None;
+    if (!DataLink::ReadyForRecording()) {
+        Dialogs::MsgBox(QStringLiteral("No recording was started: the link to the unit cannot be opened (") +
+                            DataLink::Failure() + QStringLiteral(")."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+        return false;
+    }
+    // A link opened for a recording that does not start closes again, unless someone holds it.
+    const auto giveUpLink = [linkRan] {
+        if (!linkRan)
+            DataLink::Settle();
+    };
 
     // The new counter is stored before any packet arrives. A session file that cannot
     // take it (its writer says why) starts no recording: the next one would take this
@@ -123,36 +135,41 @@ bool StartLog()
     gSess.Main.SampleCount = int16_t(counter + 1);
     if (!mGlobFunc::BackupFile(gCurrentFile) || !mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"))) {
         gSess.Main.SampleCount = counter;
+        giveUpLink();
         return false;
     }
 
     // The new log is made before the recording or replay that runs ends: one
     // that cannot be made leaves them running.
     {
-        QFile made(gLogFileName);
+        QFile made(path);
         if (!made.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
+            giveUpLink();
+            Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
             return false;
         }
     }
-    // Held from now on, so that the port a replay gives back, or the recording
-    // before left open, stays open for this one.
-    mComFast::RecordingHoldsDataPort(true);
+    gSampleTitle = title;
+    gLogFileName = path;
     if (endsReplay)
         CloseReplay();
     if (endsRecording)
         closeLogFile();
+    // Held from now on: the link the recording before held, or the replay gives back, stays open for this one.
+    DataLink::HoldForRecording(true);
 
     QFile& f = logFile();
-    f.setFileName(gLogFileName);
+    f.setFileName(path);
     sLogWhole = 0;
     // Unbuffered: a packet the disk cannot take is seen at once, not at a later flush.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         gLogOn = false;
-        mComFast::RecordingHoldsDataPort(false);
-        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
+        DataLink::HoldForRecording(false);
+        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
         return false;
     }
+    sRecordingSample = counter;
+    sRecordingTitle = title;
     gLogOn = true;
     ++sRecordings;
     // Started from a live panel as well as from the tool bar: the tool bar shows it runs.
@@ -164,8 +181,8 @@ bool StartLog()
 void CloseLog()
 {
     closeLogFile();
-    // The recording lets go of the port: it closes unless a window holds it.
-    mComFast::RecordingHoldsDataPort(false);
+    // The recording lets go of the link: it closes unless a window holds it.
+    DataLink::HoldForRecording(false);
 }
 
 void CloseLogFiles()
@@ -186,6 +203,8 @@ void CloseReplay()
 }
 
 int RecordingNumber() { return logFile().isOpen() ? sRecordings : 0; }
+int RecordingSample() { return logFile().isOpen() ? sRecordingSample : -1; }
+QString RecordingTitle() { return logFile().isOpen() ? sRecordingTitle : QString(); }
 
 bool EndRecording(int number)
 {
@@ -243,11 +262,9 @@ void OpenLogForReplay(const QString& path, int stops)
     // The replay starts: the recording the user agreed to stop ends now, whole.
     CloseLog();
 
-    // Live serial data stops while a log is replayed; the TCP socket stays
-    // connected, its packets set aside until the replay ends.
-    if (mComFast::SetDataPortAside())
-        r.TookPort = true;
-    mComFast::gTcpHeld = true;
+    // Live data stop while a log is replayed: the serial port closes, the TCP
+    // socket stays connected, its packets set aside until the replay ends.
+    DataLink::SetAside();
     ++sReplays;
     mComFast::ClearRawRow();
     if (gMainForm) {
@@ -275,7 +292,7 @@ bool AppendPacket(const QByteArray& framed)
     // Else the button would go on offering to stop, and its press would start a new recording.
     if (gMainForm)
         gMainForm->RecordingStopped();
-    mComFast::RecordingHoldsDataPort(false);
+    DataLink::HoldForRecording(false);
     Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
     return false;
 }

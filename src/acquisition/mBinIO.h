@@ -25,9 +25,12 @@ inline QString gLogFileName;
 // of that name is replaced only after the user agrees (always in in-boat
 // mode). With a replay open (running or paused) the user is asked first
 // whether to stop it, and with a recording open whether to stop it and start
-// a new one: No starts nothing. What a Yes agreed to end ends only as the new
-// log opens, so a later No or failure leaves the replay and the recording
-// running. True when a new recording started; it holds the data port until
+// a new one: No starts nothing. The recording takes the data link as any
+// holder does (DataLink): when no link can be opened the user is told at
+// once, and no sample number is used. What a Yes agreed to end ends only as
+// the new log opens, and gLogFileName and gSampleTitle name the new log only
+// then, so a later No or failure leaves the replay and the recording running
+// as they were. True when a new recording started; it holds the link until
 // it ends. When the session file cannot be backed up or rewritten, the
 // counter stays as it was and no recording starts. With no session open
 // nothing is recorded or written: the user is told so.
@@ -39,12 +42,15 @@ void CloseLogFiles();
 // data port; a replay goes on.
 void CloseLog();
 // Ends a replay only, running or paused, and gives the unit's link back to the
-// windows: the serial port the replay closed opens again, the TCP packets are
-// no longer set aside.
+// windows that hold it (DataLink::GiveBack).
 void CloseReplay();
 
 // The number of the recording open (1 for the program's first), 0 when none is.
 int RecordingNumber();
+// The sample number the open recording's log is named after (3 for "_003"), -1 when none is open.
+int RecordingSample();
+// The open recording's title as it started ("Sample 03"), empty when none is open.
+QString RecordingTitle();
 // Ends the recording of that number, when it is the one open (a window ends
 // the recording it started, never another). False when nothing was ended.
 bool EndRecording(int number);
@@ -69,7 +75,7 @@ bool MayEndRecording(const QString& question, int& stops);
 
 // Replays the raw log at path from its start, one packet per tick of the main
 // window's timer: ends the recording `stops` (the one the user agreed to stop
-// for it), sets the main window's serial port aside, clears the current
+// for it), sets the data link aside (DataLink::SetAside), clears the current
 // sample, starts the timer and raises gReplayOn. A replay already open is
 // closed first. A missing file does nothing, nor does a recording that runs
 // and is not `stops`; a file that will not open ends nothing.

@@ -8,10 +8,8 @@
 #include "core/mMainIni.h"
 #include "platform/NumText.h"
 
-#include <QHash>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -74,13 +72,6 @@ bool isMainPort(const QSerialPort& port)
     return gMainForm && gMainForm->SerialPort() == &port;
 }
 
-// The main window's TCP socket is connected or on its way.
-bool tcpLinkActive()
-{
-    const QTcpSocket* socket = gMainForm ? gMainForm->TcpSocket() : nullptr;
-    return socket && socket->state() != QAbstractSocket::UnconnectedState;
-}
-
 void applyMode(const ModeLink& m)
 {
     if (!m.Known)
@@ -104,63 +95,12 @@ void startReading(QSerialPort& port)
         gSerialFramer.Clear();
 }
 
-// Whoever holds the data port, as the window or the recording that does.
-QHash<const QObject*, QMetaObject::Connection>& holders()
-{
-    static QHash<const QObject*, QMetaObject::Connection> h;
-    return h;
-}
-bool sRecordingHolds = false;
-
-// The only place the main window's serial port closes.
-void shutPort()
-{
-    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    if (!port || !port->isOpen())
-        return;
-    port->close();
-    // The start of a packet held back from before the closing must not be
-    // completed by bytes that arrive after the next opening.
-    gSerialFramer.Clear();
-}
-
 bool finishOpening()
 {
     ClearRawRow();
     gDT = 1.0 / gDataFreq;
     gDTcur = gDT;
     return true;
-}
-
-bool openTcp()
-{
-    QTcpSocket* socket = gMainForm ? gMainForm->TcpSocket() : nullptr;
-    if (!socket)
-        return false;
-    // A link already up (or on its way) stays: every command that takes data opens the link.
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gTCPaddress"));
-        SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gTCPport"));
-        const QString host = gTCPaddress.trimmed();
-        gTcpEndpoint = host + u':' + QString::number(gTCPport);
-        if (host.isEmpty()) {
-            TcpLinkFailed(QStringLiteral("no TCP address is set"));
-            return false;
-        }
-        if (gTCPport < 1 || gTCPport > 65535) {
-            TcpLinkFailed(QStringLiteral("the TCP port must be 1 to 65535"));
-            return false;
-        }
-        gTcpFramer.Clear();
-        socket->connectToHost(host, quint16(gTCPport));
-    }
-    // The link in use, also when the serial port was named there before. A
-    // command that opens it wants its data once no replay runs: a replay left
-    // paused holds them back no longer.
-    gTcpHeld = false;
-    SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint);
-    applyMode(LinkByMode(gSess.Main, gZQRbauds));
-    return finishOpening();
 }
 
 } // namespace
@@ -270,35 +210,37 @@ bool FindComPort(QSerialPort& port)
 
 bool OpenDataPort(QSerialPort& port)
 {
+    if (isMainPort(port))
+        return DataLink::Open();
     SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gConnection"));
-    // Only the main window's link goes over TCP; another port (the unit
-    // set-up's own) stays closed and leaves that link alone.
+    // Only the main window's link goes over TCP; another port stays closed and leaves that link alone.
     if (gConnection == 1)
-        return isMainPort(port) && openTcp();
+        return false;
+    return OpenSerialPort(port);
+}
 
-    // A recording runs on the link: the port stays open as it is, as a TCP link does. Reopening it
-    // would drop the bytes on their way and the packet being framed, and cut them out of the log.
-    if (gLogOn && isMainPort(port) && port.isOpen()) {
-        SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gDataFreq"));
-        SetStatusPanel(3, QStringLiteral("COM port ") + QString::number(gCOMport));
-        return finishOpening();
-    }
-
+bool OpenSerialPort(QSerialPort& port, QString* why)
+{
     if (!FindComPort(port)) {
         // A port the main window's link holds: panel 3 goes on naming that link.
         if (!isMainPort(port) && HeldByMainLink(gCOMport))
             return false;
         SetStatusPanel(3, QStringLiteral("No COM ports found"));
+        if (why)
+            *why = QStringLiteral("No COM ports found");
         return false;
     }
-    SetStatusPanel(3, QStringLiteral("COM port ") + QString::number(gCOMport));
+    const QString name = QStringLiteral("COM port ") + QString::number(gCOMport);
+    SetStatusPanel(3, name);
+    if (why)
+        *why = name + QStringLiteral(" did not open");
     port.setPortName(ComPortDevice(gCOMport));
 
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gZQRbauds"));
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gDataFreq"));
     const ModeLink m = LinkByMode(gSess.Main, gZQRbauds);
-    // A running TCP link keeps the packet length it frames by.
-    if (isMainPort(port) || !tcpLinkActive())
+    // The main window's running link keeps the packet length it frames by.
+    if (isMainPort(port) || DataLink::Running() == DataLink::Kind::None)
         applyMode(m);
     // Unbounded read buffer: the system's own buffer would otherwise be the
     // limit while a slow window holds up reception.
@@ -310,7 +252,15 @@ bool OpenDataPort(QSerialPort& port)
         return false;
     }
     startReading(port);
+    if (why)
+        why->clear();
     return finishOpening();
+}
+
+void TcpLinkOpened()
+{
+    applyMode(LinkByMode(gSess.Main, gZQRbauds));
+    finishOpening();
 }
 
 bool HeldByMainLink(int comPort)
@@ -323,94 +273,6 @@ bool HeldByMainLink(int comPort)
     QSerialPort probe;
     probe.setPortName(device);
     return probe.portName() == main->portName();
-}
-
-void TcpLinkFailed(const QString& reason)
-{
-    SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint + QStringLiteral(" failed: ") + reason);
-}
-
-void TcpLinkClosed()
-{
-    SetStatusPanel(3, QStringLiteral("TCP ") + gTcpEndpoint + QStringLiteral(" closed"));
-}
-
-void HoldDataPort(const QObject* window)
-{
-    if (!window || holders().contains(window))
-        return;
-    // A window deleted without closing lets go as it goes.
-    holders().insert(window, QObject::connect(window, &QObject::destroyed, [window] { ReleaseDataPort(window); }));
-}
-
-void ReleaseDataPort(const QObject* window)
-{
-    const auto it = holders().find(window);
-    if (it == holders().end())
-        return;
-    QObject::disconnect(it.value());
-    holders().erase(it);
-    CloseDataPort();
-}
-
-bool HoldsDataPort(const QObject* window) { return holders().contains(window); }
-
-void RecordingHoldsDataPort(bool holds)
-{
-    if (sRecordingHolds == holds)
-        return;
-    sRecordingHolds = holds;
-    if (!holds)
-        CloseDataPort();
-}
-
-void ResetDataPortHolders()
-{
-    for (const QMetaObject::Connection& c : std::as_const(holders()))
-        QObject::disconnect(c);
-    holders().clear();
-    sRecordingHolds = false;
-}
-
-bool DataPortHeld() { return sRecordingHolds || !holders().isEmpty(); }
-
-void TakeDataPort(const QObject* window)
-{
-    HoldDataPort(window);
-    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    if (!port || port->isOpen() || mBinIO::ReplayFileOpen())
-        return;
-    SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gConnection"));
-    if (gConnection == 0)
-        OpenDataPort(*port);
-}
-
-void CloseDataPort()
-{
-    if (!DataPortHeld())
-        shutPort();
-    gSess.Main.Wireless = gSlaveWireless;
-}
-
-bool SetDataPortAside()
-{
-    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    const bool open = port && port->isOpen();
-    shutPort();
-    return open;
-}
-
-bool ReopenDataPort()
-{
-    QSerialPort* port = gMainForm ? gMainForm->SerialPort() : nullptr;
-    if (!port)
-        return false;
-    if (port->isOpen())
-        return true;
-    if (port->portName().isEmpty() || !port->open(QIODevice::ReadWrite))
-        return false;
-    startReading(*port);
-    return true;
 }
 
 bool TakePacket(const Packet& packet, int origin)

@@ -3,13 +3,15 @@
 // "General"/"gConnection" (0 serial, 1 TCP). Opening the link sizes the
 // packet length and the channel count by system mode and clears the current
 // sample; the main window's receive handlers frame what arrives (one framer
-// per link, kept here) and take each whole packet through TakePacket.
+// per link, kept here) and take each whole packet through TakePacket. Who
+// opens and closes the main window's link, and when: DataLink.
 //
 // COM port numbers, as the settings file keeps them ("COM port"), map to
 // device paths in ComPortDevice alone: USB serial adapters first, then the
 // other serial devices, counted from 1.
 #pragma once
 
+#include "acquisition/DataLink.h"
 #include "acquisition/PacketFramer.h"
 
 #include <QString>
@@ -32,12 +34,6 @@ inline QString gTcpEndpoint;
 // Unread bytes of each link: the start of a packet still arriving.
 inline PacketFramer gSerialFramer;
 inline PacketFramer gTcpFramer;
-
-// A replay holds the unit's TCP packets back (they are set aside), as it closes
-// the serial port: from its start until it ends or, while it is paused, a
-// command opens the link again. While the replay runs, the packets of either
-// link are set aside whatever opened it (mBinIO::ReplayRuns).
-inline bool gTcpHeld = false;
 
 // Port settings, channel count and packet length of a system mode.
 struct ModeLink {
@@ -72,53 +68,34 @@ bool FindComPort(QSerialPort& port);
 // True when COM port n is the one the main window's serial port holds open.
 bool HeldByMainLink(int comPort);
 
-// Opens the link chosen by "General"/"gConnection". Serial: finds a port,
-// writes "COM port n" (or "No COM ports found") into status panel 3, applies
-// the settings of the system mode and opens the port, dropping bytes already
-// waiting. TCP, for the main window's port only: connects the main window's
-// socket to "General"/"gTCPaddress" and "General"/"gTCPport" without waiting
-// (a socket already connected or connecting is left as it is) and names the
-// endpoint in status panel 3; another port stays closed. Both set gPacketLen
-// and MainRec.ChanCount by system mode (not while the TCP link runs, when
-// another port opens), clear the current sample and set gDT and gDTcur from
-// gDataFreq. False when the link could not be opened.
+// Opens the data link on a serial port. The main window's port: its link
+// has one owner (DataLink), which opens the link chosen by
+// "General"/"gConnection" when none runs and leaves the one that runs as it
+// is. Another port (the unit set-up's own, the ergometer panel's) opens as
+// OpenSerialPort says when the serial link is chosen, and stays closed with
+// "Wi-Fi TCP/IP" chosen. False when the link could not be opened.
 bool OpenDataPort(QSerialPort& port);
+// The serial opening: finds a port, writes "COM port n" (or "No COM ports
+// found") into status panel 3, applies the settings of the system mode and
+// opens the port, dropping bytes already waiting; sets gPacketLen and
+// MainRec.ChanCount by system mode (not when another port opens beside the
+// main window's running link), clears the current sample and sets gDT and
+// gDTcur from gDataFreq. False, with the reason in `why`, when it could not.
+// The main window's port is opened only by DataLink.
+bool OpenSerialPort(QSerialPort& port, QString* why = nullptr);
+// The TCP link opened: the packet length and channel count by system mode,
+// the current sample cleared, gDT and gDTcur from the gDataFreq in memory.
+void TcpLinkOpened();
 
-// Status panel 3 when the TCP link fails, with the reason, or when the unit closes it.
-void TcpLinkFailed(const QString& reason);
-void TcpLinkClosed();
-
-// The data port, the main window's serial port, has holders: the recording,
-// and each window that takes live data from the unit (the channel indicators,
-// the live panels, the ergometer panel, the re-zeroing and calibration windows
-// between their Start Data and Stop Data). Holding opens nothing: the commands
-// that take data open the link (OpenDataPort). The port closes when the last
-// holder lets go (CloseDataPort), and a window's hold ends with the window at
-// the latest. The TCP socket is never closed here.
-void HoldDataPort(const QObject* window);
-// Lets go of the window's hold: the port closes if no one else holds it.
-void ReleaseDataPort(const QObject* window);
-bool HoldsDataPort(const QObject* window);
-// The recording's hold, from its start to its end (mBinIO).
-void RecordingHoldsDataPort(bool holds);
-// Anyone holds the port.
-bool DataPortHeld();
-// Forgets every holder, the port left as it is: a fresh start (tests).
-void ResetDataPortHolders();
-// Start Data: the window's hold, and the serial link opened when it is the
-// link chosen and the port is closed (a Stop Data before let go of it), unless
-// a replay holds the unit's data back (its end opens the port again).
-void TakeDataPort(const QObject* window);
-
-// The one door: closes the main window's serial port when no one holds it, and
-// keeps the wireless flag of the last slave sub-record in the session header.
-void CloseDataPort();
-// A replay holds the unit's live data back: the serial port closes whoever
-// holds it. True when it was open (the replay's end opens it again).
-bool SetDataPortAside();
-// Opens the main window's serial port again on the device and settings it had,
-// dropping bytes from before. False when it will not open (or was never set up).
-bool ReopenDataPort();
+// The link's holders, as the windows name them; DataLink owns the link.
+inline void HoldDataPort(const QObject* window) { DataLink::Hold(window); }
+inline void ReleaseDataPort(const QObject* window) { DataLink::Release(window); }
+inline bool HoldsDataPort(const QObject* window) { return DataLink::Holds(window); }
+inline bool DataPortHeld() { return DataLink::Held(); }
+inline void ResetDataPortHolders() { DataLink::Reset(); }
+// Closes the link when no one holds it, and keeps the wireless flag of the
+// last slave sub-record in the session header.
+inline void CloseDataPort() { DataLink::Settle(); }
 
 // Where packets come from: the unit's link, or a replay (its number, from
 // mBinIO::ReplayNumber).

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "acquisition/DataLink.h"
 #include "acquisition/PacketFramer.h"
 #include "acquisition/fADCsetup.h"
 #include "acquisition/fCheckChans.h"
@@ -396,9 +397,9 @@ frmMain::frmMain(QWidget* parent)
     // A connection that fails says so where the link is named.
     connect(tcpServer, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
         if (e == QAbstractSocket::RemoteHostClosedError)
-            mComFast::TcpLinkClosed();
+            DataLink::TcpClosed();
         else
-            mComFast::TcpLinkFailed(tcpServer->errorString());
+            DataLink::TcpFailed(tcpServer->errorString());
     });
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
 
@@ -865,6 +866,8 @@ void frmMain::SyncLinkButtons()
     for (int i = 0; i < 2; ++i)
         opConnection[size_t(i)]->setChecked(gConnection == i);
     group->setExclusive(true);
+    // A link that runs goes on; panel 3 says which follows it.
+    DataLink::ChoiceChanged();
 }
 
 void frmMain::SetToolBarLanguage(int16_t language)
@@ -1127,8 +1130,8 @@ void frmMain::mnuCalibrAnthro_Click()
 }
 void frmMain::mnuCalibrLog_Click()
 {
-    // The recording takes packets once some command opens the link. The
-    // indicators are its windows: the closing of either ends it.
+    // The recording takes the link (or says why it cannot). The indicators
+    // are its windows: the closing of either ends it.
     const int recording = mBinIO::StartLog() ? mBinIO::RecordingNumber() : 0;
     auto* profile = new fCheckChans;
     auto* traces = new fTrackChans;
@@ -1145,12 +1148,13 @@ void frmMain::mnuCalibrReadLog_Click()
     int stops = 0;
     if (exists && (!mZQR::CheckReplayLog(mBinIO::gLogFileName) || !mBinIO::MayReplay(stops)))
         return;
+    // The replay sets the link aside before its windows take it: they do not open it for nothing.
+    mBinIO::OpenLogForReplay(mBinIO::gLogFileName, stops);
     auto* profile = new fCheckChans;
     auto* traces = new fTrackChans;
     AddChild(profile);
     AddChild(traces);
     Arrange(1);
-    mBinIO::OpenLogForReplay(mBinIO::gLogFileName, stops);
     // The replay's windows: the closing of either ends it.
     if (mBinIO::ReplayFileOpen())
         profile->OwnReplay = traces->OwnReplay = mBinIO::ReplayNumber();
@@ -1158,7 +1162,9 @@ void frmMain::mnuCalibrReadLog_Click()
 
 void frmMain::mnuSampleRower_Click()
 {
-    gSampleTitle = QStringLiteral("Sample # ") + QString::number(gSess.Main.SampleCount);
+    // During a recording the panel shows that recording's sample; the counter already names the next.
+    const int recording = mBinIO::RecordingSample();
+    gSampleTitle = QStringLiteral("Sample # ") + QString::number(recording >= 0 ? recording : gSess.Main.SampleCount);
     gSelSample = gSess.Main.SampleCount;
     mComFast::OpenDataPort(*MSComm1); // without a link the panel simply shows no data
     auto* panel = new fData01real;
@@ -1286,10 +1292,11 @@ void frmMain::mnuPlayRawRower_Click()
                                     gSessionFolder);
     if (path.isEmpty() || !mZQR::CheckReplayLog(path))
         return;
+    // The replay sets the link aside before its panel takes it: the panel does not open it for nothing.
+    mBinIO::OpenLogForReplay(path, stops);
     auto* panel = new fData01Catch;
     AddChild(panel);
     panel->setWindowTitle(QStringLiteral("Playing Sample from file ") + path);
-    mBinIO::OpenLogForReplay(path, stops);
     // The replay's panel: its closing ends the replay.
     if (mBinIO::ReplayFileOpen())
         panel->OwnReplay = mBinIO::ReplayNumber();
@@ -1694,9 +1701,12 @@ void frmMain::TablesChanged()
 
 void frmMain::opConnection_Click(int Index)
 {
-    // Applies at the next opening of the link.
+    // Applies at the next opening of the link: a link that runs goes on
+    // until its last holder lets go, so one link feeds the windows and a
+    // recording at a time.
     gConnection = int16_t(Index);
     Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gConnection"), Index);
+    DataLink::ChoiceChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -1705,9 +1715,9 @@ void frmMain::opConnection_Click(int Index)
 void frmMain::MSComm1_OnComm()
 {
     PacketFramer& framer = mComFast::gSerialFramer;
-    // A replay closed the port; reopened by a command while it runs, the
-    // unit's packets are set aside until it ends: a panel follows one source.
-    if (mBinIO::ReplayRuns()) {
+    // Only the link that runs, while no replay sets it aside, feeds the
+    // windows: a panel follows one source.
+    if (!DataLink::Takes(DataLink::Kind::Serial)) {
         MSComm1->readAll();
         framer.Clear();
         return;
@@ -1730,9 +1740,8 @@ void frmMain::tcpServer_DataArrival()
     PacketFramer& framer = mComFast::gTcpFramer;
     // While a log is replayed (or paused) the unit's packets are set aside, as
     // live serial data stop with the port: mixed in, they would garble the
-    // replayed strokes and a recording made beside the replay. A command that
-    // opens the link takes them back, though not while the replay runs.
-    if (mComFast::gTcpHeld || mBinIO::ReplayRuns()) {
+    // replayed strokes and a recording made beside the replay.
+    if (!DataLink::Takes(DataLink::Kind::Tcp)) {
         tcpServer->readAll();
         framer.Clear();
         return;
@@ -1754,10 +1763,7 @@ void frmMain::tcpServer_DataArrival()
 
 void frmMain::tcpServer_Close()
 {
-    if (tcpServer->state() != QAbstractSocket::UnconnectedState)
-        tcpServer->abort();
-    // A packet cut off by the close belongs to no later connection.
-    mComFast::gTcpFramer.Clear();
+    DataLink::TcpDisconnected();
 }
 
 void frmMain::Timer1_Timer()

@@ -25,12 +25,14 @@ void LiveForm::CloseLive(const QObject* window, const Closing& way)
         // The log this recording wrote: the shared name follows every raw log
         // the user picks meanwhile, and a cancelled pick empties it.
         const QString raw = mBinIO::RecordingPath();
+        // The view is titled by the log it shows, whatever title a panel opened since took.
+        const QString title = mBinIO::RecordingTitle();
         if (ends)
             mBinIO::CloseLog();
         if (way.WritesSession)
             mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
         if (ends && way.OpensView && gMainForm && !raw.isEmpty())
-            gMainForm->OpenDataView(raw, 0, gSampleTitle);
+            gMainForm->OpenDataView(raw, 0, title);
     }
     mComFast::ReleaseDataPort(window);
     // The replay the panel was opened to show ends with it: the unit's packets reach the windows again.

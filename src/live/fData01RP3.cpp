@@ -1,5 +1,6 @@
 #include "live/fData01RP3.h"
 
+#include "acquisition/DataLink.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
@@ -160,9 +161,14 @@ void fData01RP3::Form_Load()
     mGlobData::ResolveKeyChannels();
     mRows = mErgoStroke::TakenChannels();
     KeyNote::Show(lbKeyNote, gKeyChan < 1 || gKeyChan > gSess.Main.ChanCount);
-    mComFast::OpenDataPort(*MSComm1);
-    // Samples that reach it through the main window's link (its timer takes them) keep that port open too.
-    mComFast::HoldDataPort(this);
+    // Its own port takes the unit over the serial link. Over TCP, or when the
+    // main window's link already holds the unit's port, the samples come
+    // through the main window's link (its timer takes them): the panel holds
+    // that link then, and opening it beside its own port would take another device.
+    if (mComFast::OpenDataPort(*MSComm1))
+        DataLink::OwnPortOpened(this);
+    else
+        mComFast::HoldDataPort(this);
     mSeenPackets = mComFast::gPacketCount;
     Timer1->start();
 
@@ -437,6 +443,7 @@ void fData01RP3::closeEvent(QCloseEvent* e)
     Timer1->stop();
     if (MSComm1->isOpen())
         MSComm1->close();
+    DataLink::OwnPortClosed(this);
     // The panel's logs close with it.
     if (mDampOn) {
         mDamp.close();

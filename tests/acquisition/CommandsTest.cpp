@@ -96,6 +96,8 @@ TEST_F(CommandsTest, CheckChannelsOverTcpWritesNothingToTheSerialPort)
 
 TEST_F(CommandsTest, LogChannelsStartsARecordingAndOpensTheIndicators)
 {
+    UnitLink::PtyUnit pty;
+    pty.BeComPort1();
     ASSERT_TRUE(main->mnuCalibrLog->isEnabled());
     main->mnuCalibrLog->trigger();
     EXPECT_TRUE(gLogOn);

@@ -3,6 +3,7 @@
 // main window's receive handlers decode them, record the raw log and hand
 // every sample to a data window; replaying the recorded log gives the same
 // samples again.
+#include "acquisition/DataLink.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
@@ -116,6 +117,10 @@ protected:
         return replayed;
     }
 
+    // Stands for a window that takes live data and stays open through the
+    // test, holding the link: the data windows made here hold none, and the
+    // end of a replay closes them.
+    QObject liveWindow;
     std::unique_ptr<frmMain> main;
     CountingForm* form = nullptr;
     std::vector<MasterSample> samples;
@@ -160,6 +165,7 @@ TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
 {
     UnitLink::TcpUnit unit;
     ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
+    mComFast::HoldDataPort(&liveWindow);
     EXPECT_EQ(mComFast::gPacketLen, 87);
     ASSERT_TRUE(mBinIO::StartLog());
 
@@ -177,7 +183,7 @@ TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
 
     mBinIO::CloseLogFiles();
     EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), stream);
-    // Replay leaves the TCP link connected.
+    // Replay leaves the TCP link connected for the window that holds it.
     const std::vector<Row> replayed = Replay();
     EXPECT_EQ(replayed, live);
     EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
@@ -191,6 +197,7 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
 {
     UnitLink::TcpUnit unit;
     ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
+    mComFast::HoldDataPort(&liveWindow);
     // Counts the arrivals once the main window has handled them.
     int arrivals = 0;
     QObject::connect(main->tcpServer, &QTcpSocket::readyRead, [&] { ++arrivals; });
@@ -227,28 +234,35 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
     EXPECT_EQ(live.size(), size_t(kPackets) + 1);
     EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * kPackets);
 
-    // A paused replay holds them back too, until a command opens the link for
-    // live data again (as it would reopen a serial port the replay closed).
+    // A paused replay holds them back too, whatever opens the link meanwhile,
+    // until it ends.
     mBinIO::OpenLogForReplay(log);
     main->Timer1->stop();
     gReplayOn = false;
     const size_t seen = live.size();
-    const int before = arrivals;
-    ASSERT_TRUE(unit.Send(liveAt(kPackets + 1) + filler));
-    ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
-    EXPECT_EQ(live.size(), seen);
-    ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
-    ASSERT_TRUE(unit.Send(liveAt(kPackets + 2) + filler));
-    ASSERT_TRUE(WaitFor([&] { return live.size() > seen; }));
-    EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * (kPackets + 2));
+    for (const int i : {kPackets + 1, kPackets + 2}) {
+        if (i == kPackets + 2) {
+            EXPECT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+            mComFast::HoldDataPort(again);
+        }
+        const int before = arrivals;
+        ASSERT_TRUE(unit.Send(liveAt(i) + filler));
+        ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
+        EXPECT_EQ(live.size(), seen);
+    }
     mBinIO::CloseLogFiles();
+    ASSERT_TRUE(unit.Send(liveAt(kPackets + 3) + filler));
+    ASSERT_TRUE(WaitFor([&] { return live.size() > seen; }));
+    EXPECT_EQ(live.size(), seen + 1);
+    EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * (kPackets + 3));
 }
 
-// While a replay runs, the unit's packets are set aside on either link, also
-// once a command has opened the link beside it (a Sample command opening a
-// coach's panel, which reopens the serial port the replay closed): taken,
+// While a replay runs, the unit's packets are set aside on either link,
+// whatever command opens the link beside it (a Sample command opening a
+// coach's panel, which reopened the serial port the replay closed): taken,
 // they mixed the unit's clock into the replayed samples. The end of the
-// replay gives them back.
+// replay gives the link back to the windows that hold it, and only packets
+// sent from then on reach them.
 TEST_F(EndToEndTest, LivePacketsAreSetAsideWhileAReplayRunsWhateverOpensTheLink)
 {
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/replayed.zqr");
@@ -271,18 +285,24 @@ TEST_F(EndToEndTest, LivePacketsAreSetAsideWhileAReplayRunsWhateverOpensTheLink)
         QObject context;
         QObject::connect(main->tcpServer, &QTcpSocket::readyRead, &context, [&] { ++arrivals; });
         QObject::connect(main->MSComm1, &QSerialPort::readyRead, &context, [&] { ++arrivals; });
+        // The serial port is closed while the replay runs: what the unit sends
+        // then waits in the terminal, to be dropped at the next opening.
         const auto send = [&](const QByteArray& packet) {
             const int before = arrivals;
             ASSERT_TRUE(tcp ? unit.Send(packet + QByteArray(mComFast::gPacketLen, '\x05')) : pty.Send(packet));
-            ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
+            if (tcp || main->MSComm1->isOpen()) {
+                ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
+            }
         };
 
-        mBinIO::OpenLogForReplay(log);
-        main->Timer1->stop(); // ticks by hand, the unit sending between them
-        ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
+        mComFast::HoldDataPort(&liveWindow);
         if (tcp) {
             ASSERT_TRUE(unit.WaitForClient());
         }
+        mBinIO::OpenLogForReplay(log);
+        main->Timer1->stop(); // ticks by hand, the unit sending between them
+        EXPECT_EQ(mComFast::OpenDataPort(*main->MSComm1), tcp);
+        EXPECT_FALSE(main->MSComm1->isOpen());
         live.clear();
         for (int i = 0; i < 3; ++i) {
             ASSERT_NO_FATAL_FAILURE(send(liveAt(i)));
@@ -292,15 +312,16 @@ TEST_F(EndToEndTest, LivePacketsAreSetAsideWhileAReplayRunsWhateverOpensTheLink)
         for (const Row& r : live)
             EXPECT_LT(r[0], 900) << "a unit's sample among the replayed ones";
 
-        // The replay ended, the unit's packets are taken again.
+        // The replay ended: the link goes back to the window that holds it.
         mBinIO::CloseLogFiles();
+        ASSERT_TRUE(WaitFor([&] { return DataLink::Takes(tcp ? DataLink::Kind::Tcp : DataLink::Kind::Serial); }));
         ASSERT_NO_FATAL_FAILURE(send(liveAt(3)));
         ASSERT_NO_FATAL_FAILURE(send(liveAt(4)));
         ASSERT_TRUE(WaitFor([&] { return live.size() == 5; }));
         EXPECT_DOUBLE_EQ(live[3][0], 900.12);
         EXPECT_DOUBLE_EQ(live[4][0], 900.16);
-        main->MSComm1->close();
-        main->tcpServer->abort();
+        mComFast::ReleaseDataPort(&liveWindow);
+        EXPECT_EQ(DataLink::Running(), DataLink::Kind::None);
     }
 }
 
@@ -331,6 +352,7 @@ TEST_F(EndToEndTest, TheMissedCountStartsAfreshAfterAReplay)
 {
     UnitLink::TcpUnit unit;
     ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
+    mComFast::HoldDataPort(&liveWindow);
     gDataFreq = 25;
     LiveUnit live(unit, this->live);
     // One packet lost: 2 missed.

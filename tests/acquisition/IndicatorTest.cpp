@@ -719,6 +719,7 @@ TEST_F(IndicatorKeysTest, SpaceDoesNothingWhenTheSerialPortCannotOpen)
 
 TEST_F(IndicatorKeysTest, EnterInTheTracesStartsARecordingAndClosingEndsIt)
 {
+    pty.BeComPort1();
     auto* track = new fTrackChans;
     QMdiSubWindow* sub = main->AddChild(track);
     Key(track, Qt::Key_Return, QStringLiteral("\r"));
@@ -735,6 +736,7 @@ TEST_F(IndicatorKeysTest, EnterInTheTracesStartsARecordingAndClosingEndsIt)
 // (the commands that open it say which), and no other.
 TEST_F(IndicatorKeysTest, ClosingTheProfileEndsOnlyWhatItWasOpenedFor)
 {
+    pty.BeComPort1();
     const QString log = TestEnv::ScratchFolder() + QStringLiteral("/old.zqr");
     UnitSimulator::MasterSample s;
     TestEnv::WriteFile(log, UnitSimulator::MasterPacket(s));

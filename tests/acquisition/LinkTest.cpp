@@ -1,6 +1,8 @@
 // The data link: settings by system mode, COM port numbers and devices, the
 // serial port search, opening the serial and TCP links, the receive handlers'
 // framing and threshold, the status texts and the per-sample dispatch.
+#include "acquisition/DataLink.h"
+#include "acquisition/fCheckChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
@@ -12,10 +14,14 @@
 #include "support/UnitLink.h"
 #include "support/UnitSimulator.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -151,18 +157,22 @@ TEST_F(LinkTest, SerialOpeningSetsTheModeValuesAndAnUnknownModeKeepsThem)
     EXPECT_DOUBLE_EQ(gDT, 0.04);
     EXPECT_DOUBLE_EQ(gDTcur, 0.04);
 
-    // A stored speed is used for the master modes.
+    // A stored speed is used for the master modes. Each opening follows a
+    // closing: a link that runs is joined as it is.
     Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gZQRbauds"), 115200);
+    mComFast::CloseDataPort();
     ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
     EXPECT_EQ(main->MSComm1->baudRate(), 115200);
 
     gSess.Main.SysMode = 70;
+    mComFast::CloseDataPort();
     ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
     EXPECT_EQ(gSess.Main.ChanCount, 36);
     EXPECT_EQ(mComFast::gPacketLen, 87);
     EXPECT_EQ(main->MSComm1->baudRate(), 115200);
 
     gSess.Main.SysMode = 67;
+    mComFast::CloseDataPort();
     ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
     EXPECT_EQ(gSess.Main.ChanCount, 8);
     EXPECT_EQ(mComFast::gPacketLen, 53);
@@ -173,9 +183,12 @@ TEST_F(LinkTest, SerialOpeningDropsBytesThatWereWaiting)
 {
     OpenSerial();
     CountingForm* f = AddForm();
-    // Bytes sent before the next opening belong to no packet.
+    // Bytes sent before the next opening belong to no packet: those read in
+    // before the closing, and those waiting in the terminal meanwhile.
     ASSERT_TRUE(pty.Send(Packet(1000).left(20)));
     ASSERT_TRUE(WaitFor([&] { return main->MSComm1->bytesAvailable() == 20; })); // read in, short of a packet
+    mComFast::CloseDataPort();
+    ASSERT_TRUE(pty.Send(Packet(1000).mid(20, 10)));
     ASSERT_TRUE(mComFast::OpenDataPort(*main->MSComm1));
     ASSERT_TRUE(pty.Send(Packet(1040)));
     ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
@@ -523,6 +536,157 @@ TEST_F(LinkTest, FailedDecodeIsLoggedButNotDrawn)
     EXPECT_EQ(main->PanelText(2), status);
     mBinIO::CloseLogFiles();
     EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), Packet(1000) + badPacket);
+}
+
+// ---------------------------------------------------------------------------
+// The link's one owner: holders join, one link runs, a replay sets it aside
+
+// A window that takes data joins the link that runs: no command closes it
+// under the windows that hold it, searches for the port or opens it again, so
+// nothing on its way is lost. (Every command went through the port search,
+// which closed the port and opened it again: the packet arriving was cut, and
+// a port that did not open again left the windows without a link.)
+TEST_F(LinkTest, ACommandThatTakesDataJoinsTheLinkThatRuns)
+{
+    pty.BeComPort1();
+    main->mnuCalibrCheck_Click();
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    int closings = 0;
+    QObject::connect(main->MSComm1, &QIODevice::aboutToClose, main.get(), [&] { ++closings; });
+    CountingForm* f = AddForm();
+    const QByteArray p = Packet(2000);
+    ASSERT_TRUE(pty.Send(p.left(17)));
+    ASSERT_TRUE(WaitFor([&] { return main->MSComm1->bytesAvailable() == 17; }));
+    // The search would find no port now.
+    qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/tty0");
+    for (void (frmMain::*command)() : {&frmMain::mnuSampleCoach_Click, &frmMain::mnuSampleRower_Click,
+                                       &frmMain::mnuCalibrDo_Click, &frmMain::mnuCalibrReZero_Click,
+                                       &frmMain::mnuCalibrCheck_Click}) {
+        (main.get()->*command)();
+        EXPECT_TRUE(main->MSComm1->isOpen());
+        EXPECT_EQ(closings, 0);
+    }
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1"));
+    ASSERT_TRUE(pty.Send(p.mid(17)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
+    EXPECT_DOUBLE_EQ(f->Samples[0][0], 2.0);
+}
+
+// One link runs at a time. With the TCP link running for the panels,
+// "USB-COM" chosen waits, as panel 3 says, until the TCP link's last holder
+// lets go: a command that takes data meanwhile joins the running link, and a
+// recording holds one unit's packets. (F8 opened the serial port beside the
+// socket: the log held two units' packets interleaved, "Missed=42302pc".)
+TEST_F(LinkTest, TheOtherLinkChosenWhileOneRunsFollowsItAndNeverFeedsBesideIt)
+{
+    TcpUnit unit;
+    main->opConnection_Click(1);
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    pty.BeComPort1();
+    main->mnuSampleTwoPanels_Click();
+    ASSERT_TRUE(unit.WaitForClient());
+    const QString tcp = QStringLiteral("TCP 127.0.0.1:%1").arg(unit.Port());
+    EXPECT_EQ(main->PanelText(3), tcp);
+
+    main->opConnection[0]->click();
+    EXPECT_TRUE(main->opConnection[0]->isChecked());
+    EXPECT_EQ(main->PanelText(3), tcp + QStringLiteral(" (USB-COM when this link closes)"));
+    main->mnuCalibrCheck_Click();
+    EXPECT_FALSE(main->MSComm1->isOpen());
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
+    main->cmdToolBar[6]->click(); // Log Data
+    ASSERT_TRUE(gLogOn);
+    const QString log = mBinIO::RecordingPath();
+    QByteArray viaTcp, viaSerial;
+    for (int i = 0; i < 6; ++i) {
+        viaTcp += Packet(1000 + 40 * i);
+        viaSerial += Packet(500000 + 40 * i);
+    }
+    ASSERT_TRUE(pty.Send(viaSerial));
+    ASSERT_TRUE(unit.Send(viaTcp + QByteArray(mComFast::gPacketLen, '\x05')));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(log).size() == viaTcp.size(); }));
+    UnitLink::RunEventsFor(50);
+    main->cmdToolBar[6]->click(); // Stop Log
+    EXPECT_EQ(TestEnv::ReadFile(log), viaTcp);
+    EXPECT_EQ(gMissed, 0);
+    EXPECT_TRUE(pty.Received().isEmpty()); // no run command went to the serial port
+
+    // Its last holders gone, the TCP link closes; the next command opens the serial link chosen.
+    main->CloseDForms();
+    QApplication::processEvents();
+    EXPECT_EQ(DataLink::Running(), DataLink::Kind::None);
+    main->mnuCalibrCheck_Click();
+    EXPECT_TRUE(main->MSComm1->isOpen());
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::UnconnectedState);
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1"));
+    QByteArray run;
+    EXPECT_TRUE(WaitFor([&] {
+        run += pty.Received();
+        return run.size() >= 5;
+    }));
+    EXPECT_EQ(run, QByteArray("#RUN\r"));
+}
+
+// With no link running (the one chosen did not open), the windows that hold
+// it wait: choosing the other link opens that for them.
+TEST_F(LinkTest, ChoosingTheOtherLinkWhileWindowsWaitOpensItForThem)
+{
+    qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/tty0");
+    main->mnuSampleCoach_Click();
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("No COM ports found"));
+    TcpUnit unit;
+    Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+    Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), unit.Port());
+    main->opConnection[1]->click();
+    ASSERT_TRUE(unit.WaitForClient());
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("TCP 127.0.0.1:%1").arg(unit.Port()));
+}
+
+// A replay sets the link aside from its start to its end, paused or running:
+// Space in the profile, which lets go of the link and takes it again, opens
+// nothing meanwhile. (The second Space opened the serial port during a paused
+// replay, and the unit's packets reached the replay's windows.) The end of the
+// replay gives the link back to the windows that hold it, and only packets
+// sent from then on reach them.
+TEST_F(LinkTest, SpaceInTheProfileDuringAPausedReplayPassesNoUnitPacket)
+{
+    pty.BeComPort1();
+    main->mnuCalibrCheck_Click(); // the indicators take the unit's data
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    mBinIO::gLogFileName = TestEnv::ScratchFolder() + QStringLiteral("/old.zqr");
+    TestEnv::WriteFile(mBinIO::gLogFileName, Packet(600000) + Packet(600040) + Packet(600080));
+    main->mnuCalibrReadLog_Click();
+    main->Timer1->stop(); // ticks by hand
+    EXPECT_FALSE(main->MSComm1->isOpen());
+    main->Timer1_Timer();
+    main->cmdToolBar[5]->click(); // pauses the replay
+    ASSERT_FALSE(gReplayOn);
+    ASSERT_TRUE(mBinIO::ReplayFileOpen());
+
+    CountingForm* f = AddForm();
+    QMdiSubWindow* replayProfile = nullptr;
+    for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* c = qobject_cast<fCheckChans*>(sub->widget()); c && c->OwnReplay != 0)
+            replayProfile = sub;
+    ASSERT_NE(replayProfile, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(replayProfile->widget(), &space);
+    }
+    EXPECT_FALSE(main->MSComm1->isOpen());
+    ASSERT_TRUE(pty.Send(Packet(1000) + Packet(1040)));
+    UnitLink::RunEventsFor(100);
+    EXPECT_EQ(f->Draws(), 0);
+
+    // The replay's window closes: the replay ends, and the link goes back to its holders.
+    replayProfile->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    ASSERT_TRUE(WaitFor([&] { return main->MSComm1->isOpen(); }));
+    ASSERT_TRUE(pty.Send(Packet(1080)));
+    ASSERT_TRUE(WaitFor([&] { return f->Draws() == 1; }));
+    EXPECT_DOUBLE_EQ(f->Samples[0][0], 1.08);
 }
 
 // ---------------------------------------------------------------------------

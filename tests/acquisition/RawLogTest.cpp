@@ -1,14 +1,20 @@
 // Raw logs: starting a recording (name, counter, session file, the replace
 // question, a log that cannot be created), closing, appending, and the replay
 // through the main window's timer, with the Log Data button and Read Log.
+#include "acquisition/DataLink.h"
 #include "acquisition/PacketFramer.h"
+#include "acquisition/fCheckChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
+#include "analysis/fData02view.h"
 #include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mTextIO.h"
+#include "live/fData01Coach.h"
+#include "live/fData01real.h"
 #include "platform/Dialogs.h"
+#include "platform/Settings.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
@@ -18,13 +24,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using Dialogs::Answer;
@@ -144,7 +153,9 @@ TEST_F(RawLogTest, ExistingLogIsReplacedOnlyAfterYes)
     EXPECT_EQ(Dialogs::History()[0].title, QStringLiteral("Warning!"));
     EXPECT_EQ(Dialogs::History()[0].buttons, Dialogs::Buttons::YesNo);
     EXPECT_FALSE(gLogOn);
-    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 03"));
+    // Nothing shared names the log that was not made.
+    EXPECT_EQ(gSampleTitle, QString());
+    EXPECT_EQ(mBinIO::gLogFileName, QString());
     EXPECT_EQ(gSess.Main.SampleCount, 3);
     EXPECT_EQ(TestEnv::ReadFile(sessionFile), sessionBytes);
     EXPECT_EQ(TestEnv::ReadFile(logPath), old);
@@ -239,6 +250,8 @@ protected:
     void SetUp() override
     {
         RawLogTest::SetUp();
+        // The unit the recordings take their link to.
+        unit.BeComPort1();
         main = std::make_unique<frmMain>();
         form = new CountingForm;
         form->OnDraw = [this] { times.push_back(mComFast::gRawRow[0]); };
@@ -252,6 +265,7 @@ protected:
         return !main->mdiArea->subWindowList().isEmpty();
     }
 
+    UnitLink::PtyUnit unit;
     std::unique_ptr<frmMain> main;
     CountingForm* form = nullptr;
     std::vector<double> times;
@@ -526,6 +540,242 @@ TEST_F(ReplayTest, LogButtonShowsWhetherARecordingRuns)
     b->click();
     EXPECT_FALSE(gLogOn);
     EXPECT_EQ(b->text(), QStringLiteral("Start Log"));
+}
+
+// ---------------------------------------------------------------------------
+// A recording takes the data link
+
+// The main window on the example session of counter 3, the unit on the link chosen.
+class LogDataTest : public RawLogTest {
+public: // the tables of cases below reach the fixture
+    enum class Link { Serial, Tcp };
+
+    void SetUp() override
+    {
+        RawLogTest::SetUp();
+        main = std::make_unique<frmMain>();
+        form = new CountingForm;
+        main->AddChild(form);
+    }
+    void TearDown() override { main.reset(); }
+
+    void Choose(Link link)
+    {
+        link_ = link;
+        if (link == Link::Tcp) {
+            main->opConnection_Click(1);
+            Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+            Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), tcp.Port());
+        } else {
+            main->opConnection_Click(0);
+            pty.BeComPort1();
+        }
+    }
+    // The unit's packets, as the link brings them; over TCP a packet length
+    // of bytes without a sync byte pushes the last one through and is dropped.
+    void Send(const QByteArray& packets)
+    {
+        if (link_ == Link::Tcp) {
+            ASSERT_TRUE(tcp.Send(packets + QByteArray(mComFast::gPacketLen, '\x05')));
+        } else {
+            ASSERT_TRUE(pty.Send(packets));
+        }
+    }
+    QPushButton* LogButton() const { return main->cmdToolBar[6]; }
+    QList<fData02view*> DataViews() const
+    {
+        QList<fData02view*> views;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            if (auto* v = qobject_cast<fData02view*>(sub->widget()))
+                views << v;
+        return views;
+    }
+
+    UnitLink::PtyUnit pty;
+    UnitLink::TcpUnit tcp;
+    Link link_ = Link::Serial;
+    std::unique_ptr<frmMain> main;
+    CountingForm* form = nullptr;
+};
+
+// Log Data pressed before any window took the link, at the program's start
+// or after the last panel closed it, records the unit from its first packet.
+// (The log stayed at 0 bytes until some window opened the link: the button
+// read "Stop Log", and the first seconds of the piece were lost.)
+TEST_F(LogDataTest, LogDataBeforeAnyWindowRecordsTheUnitFromItsFirstPacket)
+{
+    for (const Link link : {Link::Serial, Link::Tcp}) {
+        for (const bool panelBefore : {false, true}) {
+            SCOPED_TRACE(std::string(link == Link::Tcp ? "TCP" : "serial") +
+                         (panelBefore ? ", after a panel came and went" : ", at the start"));
+            Choose(link);
+            if (panelBefore) {
+                main->mnuSampleCoach_Click();
+                if (link == Link::Tcp) {
+                    ASSERT_TRUE(tcp.WaitForClient());
+                }
+                main->mdiArea->subWindowList().constLast()->close();
+                QApplication::processEvents();
+            }
+            ASSERT_EQ(DataLink::Running(), DataLink::Kind::None);
+
+            LogButton()->click();
+            ASSERT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
+            ASSERT_TRUE(gLogOn);
+            const QString log = mBinIO::RecordingPath();
+            if (link == Link::Tcp) {
+                ASSERT_TRUE(tcp.WaitForClient());
+            } else {
+                ASSERT_TRUE(main->MSComm1->isOpen());
+            }
+            const int64_t start = 10000 * int64_t(gSess.Main.SampleCount);
+            QByteArray sent;
+            for (int i = 0; i < 6; ++i)
+                sent += MasterPacketAt(start + 40 * i);
+            ASSERT_NO_FATAL_FAILURE(Send(sent));
+            ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == sent.size(); }));
+            LogButton()->click();
+            EXPECT_FALSE(gLogOn);
+            EXPECT_EQ(TestEnv::ReadFile(log), sent);
+            // The recording was the link's last holder.
+            EXPECT_EQ(DataLink::Running(), DataLink::Kind::None);
+        }
+    }
+}
+
+// A recording with no link to take says so at once, whichever command starts
+// it, and starts nothing: no "Stop Log", no sample number used, no log made.
+TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
+{
+    struct LinkCase {
+        const char* name;
+        std::function<void(LogDataTest&)> choose;
+        const char* why;
+    };
+    const LinkCase links[] = {
+        {"no serial device", [](LogDataTest& t) { t.main->opConnection_Click(0); }, "No COM ports found"},
+        {"no TCP address",
+         [](LogDataTest& t) {
+             t.main->opConnection_Click(1);
+             Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QString());
+             Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), 6000);
+         },
+         "TCP :6000 failed: no TCP address is set"},
+    };
+    struct Starter {
+        const char* name;
+        std::function<void(LogDataTest&)> start;
+    };
+    const Starter starters[] = {
+        {"Log Data", [](LogDataTest& t) { t.LogButton()->click(); }},
+        {"Log Channels", [](LogDataTest& t) { t.main->mnuCalibrLog_Click(); }},
+        {"the coach's Start logging",
+         [](LogDataTest& t) {
+             t.main->mnuSampleCoach_Click();
+             qobject_cast<fData01Coach*>(t.main->mdiArea->subWindowList().constLast()->widget())->cmdStart->click();
+         }},
+    };
+    const QByteArray sessionBytes = TestEnv::ReadFile(sessionFile);
+    for (const LinkCase& l : links) {
+        for (const Starter& st : starters) {
+            SCOPED_TRACE(std::string(l.name) + ", " + st.name);
+            l.choose(*this);
+            const size_t shown = Dialogs::History().size();
+            Dialogs::Queue(Dialogs::Say(Answer::OK));
+            st.start(*this);
+            ASSERT_EQ(Dialogs::History().size(), shown + 1);
+            EXPECT_EQ(Dialogs::History().back().text,
+                      QStringLiteral("No recording was started: the link to the unit cannot be opened (") +
+                          QString::fromLatin1(l.why) + QStringLiteral(")."));
+            EXPECT_FALSE(gLogOn);
+            EXPECT_FALSE(mBinIO::LogFileOpen());
+            EXPECT_NE(LogButton()->text(), QStringLiteral("Stop Log"));
+            EXPECT_EQ(gSess.Main.SampleCount, 3);
+            EXPECT_EQ(TestEnv::ReadFile(sessionFile), sessionBytes);
+            EXPECT_FALSE(QFile::exists(logPath));
+            EXPECT_TRUE(mBinIO::gLogFileName.isEmpty());
+            for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+                if (sub->widget() != form)
+                    sub->close();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// A Yes to "Stop it and start a new one?" then a No to replacing the next log
+// leaves the recording running and every name that follows it as it was: the
+// last log is still the one recorded, and its data view is titled by it. (The
+// shared name and title went to the log that was not made: Read Log offered
+// "_013" as the last log and the view of "_012" read "Sample 13".)
+TEST_F(LogDataTest, ARefusedReplaceLeavesTheRunningRecordingsNamesAsTheyWere)
+{
+    UnitLink::MakeSession(folder, QStringLiteral("Sess"), 61, 0, 0, 12);
+    const QString recording = folder + QStringLiteral("/Sess_012.zqr"), next = folder + QStringLiteral("/Sess_013.zqr");
+    TestEnv::WriteFile(next, QByteArray(10, '\x01'));
+    Choose(Link::Serial);
+    main->mnuSampleCoach_Click();
+    auto* coach = qobject_cast<fData01Coach*>(main->mdiArea->subWindowList().constLast()->widget());
+    ASSERT_NE(coach, nullptr);
+    coach->cmdStart->click();
+    ASSERT_EQ(mBinIO::RecordingPath(), recording);
+    QByteArray sent = MasterPacketAt(1000);
+    ASSERT_NO_FATAL_FAILURE(Send(sent));
+
+    Dialogs::Queue(Dialogs::Say(Answer::Yes));
+    Dialogs::Queue(Dialogs::Say(Answer::No));
+    main->mnuCalibrLog_Click();
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Are you sure to replace file Sess_013.zqr?"));
+    EXPECT_TRUE(gLogOn);
+    EXPECT_EQ(mBinIO::RecordingPath(), recording);
+    EXPECT_EQ(mBinIO::gLogFileName, recording);
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample 12"));
+    EXPECT_EQ(gSess.Main.SampleCount, 13);
+    EXPECT_EQ(TestEnv::ReadFile(next), QByteArray(10, '\x01'));
+    // The unit's packets go on into the running recording.
+    sent += MasterPacketAt(1040);
+    ASSERT_NO_FATAL_FAILURE(Send(MasterPacketAt(1040)));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(recording).size() == sent.size(); }));
+
+    // The coach's panel, the last that carries it, ends it: the view shows and names that log.
+    coach->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(recording), sent);
+    const auto views = DataViews();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]->mRawFN, recording);
+    EXPECT_EQ(views[0]->txtComments->text(), QStringLiteral("Sample 12"));
+}
+
+// A rower's panel opened during a recording shows that recording's sample,
+// and the data view of the log is titled by the log. (The counter already
+// names the next sample: "_013" opened as "Sample # 14", and its view read so.)
+TEST_F(LogDataTest, ARowersPanelOpenedDuringARecordingIsTitledByItsSample)
+{
+    UnitLink::MakeSession(folder, QStringLiteral("Sess"), 61, 0, 0, 13);
+    Choose(Link::Serial);
+    LogButton()->click();
+    ASSERT_TRUE(gLogOn);
+    const QString recording = folder + QStringLiteral("/Sess_013.zqr");
+    ASSERT_EQ(mBinIO::RecordingPath(), recording);
+    ASSERT_EQ(gSess.Main.SampleCount, 14);
+
+    main->mnuSampleRower_Click();
+    QMdiSubWindow* rower = main->mdiArea->subWindowList().constLast();
+    ASSERT_TRUE(qobject_cast<fData01real*>(rower->widget()));
+    EXPECT_EQ(rower->widget()->windowTitle(), QStringLiteral("Sample # 13"));
+    EXPECT_EQ(gSampleTitle, QStringLiteral("Sample # 13"));
+    rower->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(gLogOn);
+    const auto views = DataViews();
+    ASSERT_EQ(views.size(), 1);
+    EXPECT_EQ(views[0]->mRawFN, recording);
+    EXPECT_EQ(views[0]->txtComments->text(), QStringLiteral("Sample 13"));
+
+    // With no recording running, the panel shows the sample about to be recorded.
+    main->mnuSampleRower_Click();
+    EXPECT_EQ(main->mdiArea->subWindowList().constLast()->widget()->windowTitle(), QStringLiteral("Sample # 14"));
 }
 
 } // namespace

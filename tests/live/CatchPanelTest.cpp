@@ -388,6 +388,8 @@ class CatchPanelMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The unit the recordings take their link to.
+        unit.BeComPort1();
         main = std::make_unique<frmMain>();
         main->show();
         session = UnitLink::MakeSession(TestEnv::ScratchFolder(), QStringLiteral("Catch"), 61, 0, 0, 3);
@@ -402,6 +404,7 @@ protected:
         return subs.size() == 1 ? qobject_cast<fData01Catch*>(subs[0]->widget()) : nullptr;
     }
 
+    UnitLink::PtyUnit unit;
     std::unique_ptr<frmMain> main;
     QString session;
 };

@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
 #include "support/TestEnv.h"
+#include "support/UnitLink.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,6 +137,8 @@ protected:
 
     fData01Coach* OpenInMain()
     {
+        // The unit the recordings take their link to.
+        unit.BeComPort1();
         main = std::make_unique<frmMain>();
         main->show();
         auto* p = new fData01Coach;
@@ -145,6 +148,7 @@ protected:
 
     QList<fData02view*> DataViews() const { return LivePanel::DataViews(*main); }
 
+    UnitLink::PtyUnit unit;
     std::unique_ptr<frmMain> main;
 };
 

@@ -274,7 +274,8 @@ protected:
         for (ChannelRec& r : gSess.Calibr)
             r.Visible = 1;
         gSeatChan = 6;
-        qputenv("KESTANE_SERIAL_PORTS", "/nonexistent/kestane-port");
+        // The unit the panel's own port, and the recordings, take.
+        unit.BeComPort1();
     }
     void TearDown() override { main.reset(); }
 
@@ -296,6 +297,7 @@ protected:
         }
     }
 
+    UnitLink::PtyUnit unit;
     std::unique_ptr<frmMain> main;
     QString session;
 };

@@ -389,10 +389,9 @@ TEST_F(PanelsLinkTest, PacketsBunchedInOneReadAllReachThePanels)
         for (const int bunch : {1, 2, 8}) {
             SCOPED_TRACE(QStringLiteral("%1 Hz, %2 a read").arg(hz).arg(bunch).toStdString());
             mComFast::gSourceStrokes = {};
+            // The link closed with the panels before: they connect anew.
             UnitLink::CountingForm* seen = OpenThreePanels();
-            if (hz == 25 && bunch == 1) {
-                ASSERT_TRUE(unit.WaitForClient());
-            }
+            ASSERT_TRUE(unit.WaitForClient());
             std::vector<QByteArray> packets;
             PacketFramer framer;
             framer.Feed(log);
@@ -475,9 +474,8 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
             main->mnuSampleCoach_Click();
         else
             main->mnuSampleCatch_Click();
-        if (kind == Rower) {
-            ASSERT_TRUE(unit.WaitForClient());
-        }
+        // The link closed with the panels before: the panel connects anew.
+        ASSERT_TRUE(unit.WaitForClient());
         for (const QByteArray& p : rowing)
             ASSERT_NO_FATAL_FAILURE(send(p));
 
@@ -588,6 +586,8 @@ TEST_F(PanelsLinkTest, AUnitSwitchedOffAndOnRestartsThePanelsClocks)
     QApplication::processEvents();
     mComFast::gSourceStrokes = {};
     seen = OpenThreePanels();
+    // The link closed with the panels before: they connect anew.
+    ASSERT_TRUE(unit.WaitForClient());
     ASSERT_NO_FATAL_FAILURE(send(*seen, after));
     ExpectSame(restarted, Show(*seen));
 }
@@ -620,8 +620,9 @@ TEST_F(PanelsLinkTest, AUnitRestartedMidStrokeOverEitherLinkTimesNothingAcrossIt
                 packets.push_back(p.Framed);
             const auto run = [&](std::size_t from) {
                 mComFast::gSourceStrokes = {};
+                // The link closed with the panels before: they connect anew.
                 UnitLink::CountingForm* seen = OpenThreePanels();
-                if (overTcp && hz == 25 && from == 0) {
+                if (overTcp) {
                     EXPECT_TRUE(tcp.WaitForClient());
                 }
                 const int32_t base = mComFast::gPacketCount;
@@ -952,7 +953,8 @@ TEST_F(PanelsLinkTest, PanelsOpenedDuringASerialRecordingCutNoPacketOut)
 // button would still offer to stop, and its press would start another one.
 TEST_F(PanelsLinkTest, LogButtonFollowsTheRecordingsThePanelsStartAndEnd)
 {
-    qputenv("KESTANE_SERIAL_PORTS", "");
+    UnitLink::PtyUnit unit;
+    unit.BeComPort1();
     QPushButton* log = main->cmdToolBar[6];
     const auto idle = [&] { return log->text() == QStringLiteral("Start Log") && !gLogOn; };
     const auto recording = [&] { return log->text() == QStringLiteral("Stop Log") && gLogOn; };
@@ -993,7 +995,8 @@ TEST_F(PanelsLinkTest, LogButtonFollowsTheRecordingsThePanelsStartAndEnd)
 // the shared name of the last log follows those, and a cancelled pick empties it.
 TEST_F(PanelsLinkTest, AClosedPanelShowsTheLogItRecordedWhateverWasPickedSince)
 {
-    qputenv("KESTANE_SERIAL_PORTS", "");
+    UnitLink::PtyUnit unit;
+    unit.BeComPort1();
     const QString other = gSessionFolder + QStringLiteral("Other_000.zqr");
     TestEnv::WriteFile(other, ExampleRecording::RawLog(2));
     struct Case {

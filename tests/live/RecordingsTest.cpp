@@ -543,6 +543,7 @@ TEST_F(RecordingsTest, OnlyTheLastLivePanelThatCarriesARecordingEndsIt)
     // Log Channels beside a coach's panel: the recording is the indicators'.
     main->mnuSampleCoach_Click();
     main->mnuCalibrLog_Click();
+    ASSERT_NO_FATAL_FAILURE(LinkUp());
     ASSERT_TRUE(gLogOn);
     const QString recording = mBinIO::RecordingPath();
     recorded.clear();
@@ -840,7 +841,7 @@ TEST_F(RecordingsTest, TheDataPortClosesWhenItsLastHolderLetsGo)
 // "Start logging (Space)" while Log Data recorded, and its press stopped the recording.)
 TEST_F(RecordingsTest, TheCoachsButtonSaysWhatPressingItDoes)
 {
-    qputenv("KESTANE_SERIAL_PORTS", "");
+    ASSERT_NO_FATAL_FAILURE(Choose(Link::Serial));
     main->mnuSampleCoach_Click();
     fData01Coach* first = Last<fData01Coach>();
     ASSERT_NE(first, nullptr);

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/VbColor.h"
+#include "support/UnitLink.h"
 #include "support/UnitSimulator.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ protected:
     // A panel inside a main window, as the menu opens it.
     fData01real* OpenInMain()
     {
+        // The unit the recordings take their link to.
+        unit.BeComPort1();
         main = std::make_unique<frmMain>();
         main->resize(1000, 760);
         main->show();
@@ -58,6 +61,7 @@ protected:
 
     void TearDown() override { main.reset(); }
 
+    UnitLink::PtyUnit unit;
     std::unique_ptr<frmMain> main;
 };
 

@@ -155,7 +155,8 @@ void ResetGlobals()
     mBinIO::CloseLogFiles();
     mBinIO::gLogFileName.clear();
     mComFast::ResetDataPortHolders();
-    qunsetenv("KESTANE_SERIAL_PORTS");
+    // No serial device unless a test names one: what the machine has must not decide a test.
+    qputenv("KESTANE_SERIAL_PORTS", "");
     mGlobFunc::SetWaitDriver(nullptr);
     gRefTable.clear();
     gRefTableCnt = 0;

@@ -117,6 +117,8 @@ QByteArray PtyUnit::Received()
     return out;
 }
 
+void PtyUnit::BeComPort1() const { qputenv("KESTANE_SERIAL_PORTS", mSlavePath.toLocal8Bit()); }
+
 // ---------------------------------------------------------------------------
 
 TcpUnit::TcpUnit()
@@ -124,20 +126,30 @@ TcpUnit::TcpUnit()
     mServer.listen(QHostAddress::LocalHost, 0);
 }
 
+void TcpUnit::takeNewest()
+{
+    while (mServer.hasPendingConnections()) {
+        if (mClient)
+            mClient->deleteLater();
+        mClient = mServer.nextPendingConnection();
+    }
+}
+
 bool TcpUnit::WaitForClient(int timeoutMs)
 {
-    const bool ok = WaitFor(
+    // A connection the program closed, and its new one, are seen first.
+    QCoreApplication::processEvents();
+    return WaitFor(
         [this] {
-            if (!mClient && mServer.hasPendingConnections())
-                mClient = mServer.nextPendingConnection();
-            return !mClient.isNull();
+            takeNewest();
+            return mClient && mClient->state() == QAbstractSocket::ConnectedState;
         },
         timeoutMs);
-    return ok;
 }
 
 bool TcpUnit::Send(const QByteArray& bytes)
 {
+    takeNewest();
     if (!mClient)
         return false;
     if (mClient->write(bytes) != bytes.size())

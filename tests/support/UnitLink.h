@@ -45,6 +45,8 @@ public:
 
     bool IsOpen() const { return mMaster >= 0; }
     QString SlavePath() const { return mSlavePath; }
+    // Makes the terminal COM port 1, the only serial device (KESTANE_SERIAL_PORTS).
+    void BeComPort1() const;
     // Writes every byte, running events while the terminal's buffer is full.
     bool Send(const QByteArray& bytes);
     // What the program wrote to its port so far.
@@ -56,19 +58,25 @@ private:
     QString mSlavePath;
 };
 
-// A loopback TCP server standing for the unit's network module; it takes one client.
+// A loopback TCP server standing for the unit's network module. It serves
+// the program's newest connection: the program closes its link when the last
+// window that takes data lets go, and connects again with the next.
 class TcpUnit {
 public:
     TcpUnit();
     quint16 Port() const { return mServer.serverPort(); }
     bool IsListening() const { return mServer.isListening(); }
-    // Waits for the program to connect.
+    // Waits until the program is connected, on a new connection when it closed the one before.
     bool WaitForClient(int timeoutMs = 60000);
+    // Sends on the program's newest connection.
     bool Send(const QByteArray& bytes);
     // Closes the client's connection as the unit would.
     void Drop();
 
 private:
+    // Takes the newest connection the program made, if any is waiting.
+    void takeNewest();
+
     QTcpServer mServer;
     QPointer<QTcpSocket> mClient;
 };

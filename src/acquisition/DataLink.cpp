@@ -1,0 +1,337 @@
+#include "acquisition/DataLink.h"
+
+#include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
+#include "core/MainFormLink.h"
+#include "core/SettingsKeys.h"
+#include "core/mGlobData.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSerialPort>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace DataLink {
+
+namespace {
+
+// Windows, each with the connection that lets it go when it is deleted.
+using Windows = QHash<const QObject*, QMetaObject::Connection>;
+
+// The windows that hold the link.
+Windows& windows()
+{
+    static Windows w;
+    return w;
+}
+// The windows whose own serial port takes the unit.
+Windows& ownPorts()
+{
+    static Windows w;
+    return w;
+}
+
+void add(Windows& table, const QObject* window, void (*letGo)(const QObject*))
+{
+    if (window && !table.contains(window))
+        table.insert(window, QObject::connect(window, &QObject::destroyed, [window, letGo] { letGo(window); }));
+}
+
+// False when the window was not in the table.
+bool remove(Windows& table, const QObject* window)
+{
+    const auto it = table.find(window);
+    if (it == table.end())
+        return false;
+    QObject::disconnect(it.value());
+    table.erase(it);
+    return true;
+}
+
+void clear(Windows& table)
+{
+    for (const QMetaObject::Connection& c : std::as_const(table))
+        QObject::disconnect(c);
+    table.clear();
+}
+
+bool sRecording = false;
+bool sAside = false;
+QString sFailure;
+// The name panel 3 gives the serial link that runs: its port number when it opened.
+int sSerialPort = 0;
+// The socket is being closed here: its disconnection is no news.
+bool sClosing = false;
+// Counts the give-backs asked for, so that one a reset overtook does nothing.
+int sGiveBacks = 0;
+
+QSerialPort* serialPort() { return gMainForm ? gMainForm->SerialPort() : nullptr; }
+QTcpSocket* socket() { return gMainForm ? gMainForm->TcpSocket() : nullptr; }
+
+Kind chosen()
+{
+    SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gConnection"));
+    return gConnection == 1 ? Kind::Tcp : Kind::Serial;
+}
+
+QString linkName(Kind kind)
+{
+    return kind == Kind::Tcp ? QStringLiteral("TCP ") + mComFast::gTcpEndpoint
+                             : QStringLiteral("COM port ") + QString::number(sSerialPort);
+}
+
+// Panel 3 names the link that runs and, when the other is chosen, that it follows.
+void showRunning()
+{
+    const Kind run = Running();
+    if (run == Kind::None)
+        return;
+    QString text = linkName(run);
+    if (chosen() != run)
+        text += run == Kind::Tcp ? QStringLiteral(" (USB-COM when this link closes)")
+                                 : QStringLiteral(" (Wi-Fi TCP/IP when this link closes)");
+    SetStatusPanel(3, text);
+}
+
+// The address and port of the unit's network module, from the settings; false
+// (the failure shown) when they cannot name one.
+bool tcpTarget(QString& host, quint16& port)
+{
+    SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gTCPaddress"));
+    SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gTCPport"));
+    host = gTCPaddress.trimmed();
+    mComFast::gTcpEndpoint = host + u':' + QString::number(gTCPport);
+    if (host.isEmpty()) {
+        TcpFailed(QStringLiteral("no TCP address is set"));
+        return false;
+    }
+    if (gTCPport < 1 || gTCPport > 65535) {
+        TcpFailed(QStringLiteral("the TCP port must be 1 to 65535"));
+        return false;
+    }
+    port = quint16(gTCPport);
+    return true;
+}
+
+bool openTcp()
+{
+    QTcpSocket* s = socket();
+    QString host;
+    quint16 port = 0;
+    if (!s || !tcpTarget(host, port))
+        return false;
+    mComFast::gTcpFramer.Clear();
+    // Connecting goes on without waiting: a connection that fails says so in panel 3.
+    s->connectToHost(host, port);
+    mComFast::TcpLinkOpened();
+    return true;
+}
+
+bool openSerial()
+{
+    QSerialPort* port = serialPort();
+    if (!port)
+        return false;
+    // The port is closed here: the search's trial opening disturbs no one.
+    QString why;
+    if (!mComFast::OpenSerialPort(*port, &why)) {
+        sFailure = why;
+        return false;
+    }
+    sSerialPort = gCOMport;
+    return true;
+}
+
+void closeLink()
+{
+    if (QSerialPort* port = serialPort(); port && port->isOpen()) {
+        port->close();
+        // The start of a packet held back from before the closing must not be
+        // completed by bytes that arrive after the next opening.
+        mComFast::gSerialFramer.Clear();
+    }
+    if (QTcpSocket* s = socket(); s && s->state() != QAbstractSocket::UnconnectedState) {
+        sClosing = true;
+        s->abort();
+        sClosing = false;
+        mComFast::gTcpFramer.Clear();
+    }
+}
+
+} // namespace
+
+Kind Running()
+{
+    if (const QSerialPort* port = serialPort(); port && port->isOpen())
+        return Kind::Serial;
+    if (const QTcpSocket* s = socket(); s && s->state() != QAbstractSocket::UnconnectedState)
+        return Kind::Tcp;
+    return Kind::None;
+}
+
+bool Open()
+{
+    if (!gMainForm)
+        return false;
+    // A later holder joins the link as it runs: reopening it would drop the
+    // bytes on their way, and close it under the windows that take them.
+    if (Running() != Kind::None)
+        return true;
+    if (sAside)
+        return false;
+    sFailure.clear();
+    const Kind kind = chosen();
+    if (kind == Kind::Serial && !ownPorts().isEmpty()) {
+        sFailure = QStringLiteral("COM port ") + QString::number(gCOMport) +
+                   QStringLiteral(" takes the unit in the ergometer panel");
+        return false;
+    }
+    const bool opened = kind == Kind::Tcp ? openTcp() : openSerial();
+    if (opened)
+        showRunning();
+    return opened;
+}
+
+QString Failure() { return sFailure; }
+
+void Hold(const QObject* window)
+{
+    if (!window)
+        return;
+    add(windows(), window, Release);
+    Open();
+}
+
+void Release(const QObject* window)
+{
+    if (remove(windows(), window))
+        Settle();
+}
+
+bool Holds(const QObject* window) { return windows().contains(window); }
+
+bool Held() { return sRecording || !windows().isEmpty(); }
+
+bool ReadyForRecording()
+{
+    // A window's own port takes the unit: that window feeds the recording.
+    if (!gMainForm || Running() != Kind::None || !ownPorts().isEmpty())
+        return true;
+    if (!sAside)
+        return Open();
+    // The replay that sets the link aside ends as the recording starts: the
+    // link is tried now without being opened (the port is closed, the trial
+    // disturbs no one), so that a recording never starts without one.
+    sFailure.clear();
+    if (chosen() == Kind::Tcp) {
+        QString host;
+        quint16 port = 0;
+        return tcpTarget(host, port);
+    }
+    QSerialPort* port = serialPort();
+    if (port && mComFast::FindComPort(*port))
+        return true;
+    sFailure = QStringLiteral("No COM ports found");
+    SetStatusPanel(3, sFailure);
+    return false;
+}
+
+void HoldForRecording(bool holds)
+{
+    const bool held = sRecording;
+    sRecording = holds;
+    if (holds)
+        Open();
+    else if (held)
+        Settle();
+}
+
+void OwnPortOpened(const QObject* window) { add(ownPorts(), window, OwnPortClosed); }
+
+void OwnPortClosed(const QObject* window) { remove(ownPorts(), window); }
+
+void Settle()
+{
+    if (!Held())
+        closeLink();
+    gSess.Main.Wireless = mComFast::gSlaveWireless;
+}
+
+void SetAside()
+{
+    sAside = true;
+    if (QSerialPort* port = serialPort(); port && port->isOpen()) {
+        port->close();
+        mComFast::gSerialFramer.Clear();
+    }
+    // A packet half received before the replay belongs to none after it.
+    mComFast::gTcpFramer.Clear();
+}
+
+void GiveBack()
+{
+    if (!sAside)
+        return;
+    sAside = false;
+    const int giveBack = ++sGiveBacks;
+    // The replay's own windows close with it (at its end, or as one of them
+    // closes): the link goes to the holders that remain once they have gone.
+    QTimer::singleShot(0, [giveBack] {
+        if (giveBack != sGiveBacks || sAside)
+            return;
+        if (Held())
+            Open();
+        else
+            Settle();
+    });
+}
+
+bool Aside() { return sAside; }
+
+bool Takes(Kind link) { return link != Kind::None && !sAside && Running() == link; }
+
+void ChoiceChanged()
+{
+    if (!gMainForm)
+        return;
+    if (Running() != Kind::None) {
+        // Switching under a running link would leave its holders, a recording
+        // among them, without data or with two links' packets.
+        showRunning();
+        return;
+    }
+    if (Held())
+        Open();
+}
+
+void TcpFailed(const QString& reason)
+{
+    sFailure = QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" failed: ") + reason;
+    SetStatusPanel(3, sFailure);
+}
+
+void TcpClosed() { SetStatusPanel(3, QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" closed")); }
+
+void TcpDisconnected()
+{
+    if (sClosing)
+        return;
+    if (QTcpSocket* s = socket(); s && s->state() != QAbstractSocket::UnconnectedState)
+        s->abort();
+    // A packet cut off by the close belongs to no later connection.
+    mComFast::gTcpFramer.Clear();
+}
+
+void Reset()
+{
+    clear(windows());
+    clear(ownPorts());
+    sRecording = false;
+    sAside = false;
+    sFailure.clear();
+    sSerialPort = 0;
+    ++sGiveBacks;
+}
+
+} // namespace DataLink
