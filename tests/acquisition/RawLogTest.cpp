@@ -736,7 +736,9 @@ TEST_F(LogDataTest, ARefusedReplaceLeavesTheRunningRecordingsNamesAsTheyWere)
     ASSERT_NO_FATAL_FAILURE(Send(MasterPacketAt(1040)));
     ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(recording).size() == sent.size(); }));
 
-    // The coach's panel, the last that carries it, ends it: the view shows and names that log.
+    // The coach's panel, the last that carries it, ends it: the view shows and names that log
+    // (and says that the session's table has no channel to show).
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
     coach->parentWidget()->close();
     QApplication::processEvents();
     EXPECT_FALSE(gLogOn);
@@ -765,6 +767,7 @@ TEST_F(LogDataTest, ARowersPanelOpenedDuringARecordingIsTitledByItsSample)
     ASSERT_TRUE(qobject_cast<fData01real*>(rower->widget()));
     EXPECT_EQ(rower->widget()->windowTitle(), QStringLiteral("Sample # 13"));
     EXPECT_EQ(gSampleTitle, QStringLiteral("Sample # 13"));
+    Dialogs::Queue(Dialogs::Say(Answer::OK)); // the session's table has no channel to show
     rower->close();
     QApplication::processEvents();
     EXPECT_FALSE(gLogOn);
