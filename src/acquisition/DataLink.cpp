@@ -6,6 +6,7 @@
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
 
+#include <QEventLoop>
 #include <QHash>
 #include <QObject>
 #include <QSerialPort>
@@ -65,6 +66,17 @@ int sSerialPort = 0;
 bool sClosing = false;
 // Counts the give-backs asked for, so that one a reset overtook does nothing.
 int sGiveBacks = 0;
+// A new connection is on its way for the holders of a TCP link that dropped
+// (counts, as the give-backs do, so that a reset cancels it).
+bool sReconnecting = false;
+int sReconnects = 0;
+
+// A TCP link that fails or that the unit closes (switched off and on, out of
+// the Wi-Fi's reach) is connected again after this while anyone holds it:
+// else a recording would take nothing until the next window opened the link.
+constexpr int kReconnectMs = 2000;
+// How long a recording waits for the unit to answer a TCP connection.
+constexpr int kAnswerMs = 5000;
 
 QSerialPort* serialPort() { return gMainForm ? gMainForm->SerialPort() : nullptr; }
 QTcpSocket* socket() { return gMainForm ? gMainForm->TcpSocket() : nullptr; }
@@ -94,6 +106,12 @@ void showRunning()
     SetStatusPanel(3, text);
 }
 
+void tcpFailure(const QString& reason)
+{
+    sFailure = QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" failed: ") + reason;
+    SetStatusPanel(3, sFailure);
+}
+
 // The address and port of the unit's network module, from the settings; false
 // (the failure shown) when they cannot name one.
 bool tcpTarget(QString& host, quint16& port)
@@ -103,11 +121,11 @@ bool tcpTarget(QString& host, quint16& port)
     host = gTCPaddress.trimmed();
     mComFast::gTcpEndpoint = host + u':' + QString::number(gTCPport);
     if (host.isEmpty()) {
-        TcpFailed(QStringLiteral("no TCP address is set"));
+        tcpFailure(QStringLiteral("no TCP address is set"));
         return false;
     }
     if (gTCPport < 1 || gTCPport > 65535) {
-        TcpFailed(QStringLiteral("the TCP port must be 1 to 65535"));
+        tcpFailure(QStringLiteral("the TCP port must be 1 to 65535"));
         return false;
     }
     port = quint16(gTCPport);
@@ -157,6 +175,56 @@ void closeLink()
         sClosing = false;
         mComFast::gTcpFramer.Clear();
     }
+}
+
+// The TCP link dropped or failed: while anyone holds it, it is connected
+// again a while later (and again, as long as it fails and is held).
+void reconnectLater()
+{
+    QTcpSocket* s = socket();
+    if (!s || sReconnecting || !Held() || sAside)
+        return;
+    sReconnecting = true;
+    const int attempt = ++sReconnects;
+    QTimer::singleShot(kReconnectMs, s, [attempt] {
+        if (attempt != sReconnects)
+            return;
+        sReconnecting = false;
+        if (Held() && !sAside && Running() == Kind::None && chosen() == Kind::Tcp)
+            Open();
+    });
+}
+
+// Waits, events flowing but no input taken, until the TCP link is connected
+// or has failed; false (the reason in sFailure) when it is not connected then.
+bool tcpAnswers()
+{
+    QTcpSocket* s = socket();
+    if (!s)
+        return false;
+    if (s->state() != QAbstractSocket::ConnectedState && s->state() != QAbstractSocket::UnconnectedState) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(s, &QAbstractSocket::stateChanged, &loop, [&loop](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState)
+                loop.quit();
+        });
+        timer.start(kAnswerMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (s->state() == QAbstractSocket::ConnectedState)
+        return true;
+    if (s->state() != QAbstractSocket::UnconnectedState) {
+        tcpFailure(QStringLiteral("the unit did not answer within ") + QString::number(kAnswerMs / 1000) +
+                   QStringLiteral(" s"));
+        // A connection no one waits for any more goes.
+        Settle();
+    } else if (sFailure.isEmpty()) {
+        tcpFailure(QStringLiteral("the connection closed"));
+    }
+    return false;
 }
 
 } // namespace
@@ -216,10 +284,17 @@ bool Held() { return sRecording || !windows().isEmpty(); }
 bool ReadyForRecording()
 {
     // A window's own port takes the unit: that window feeds the recording.
-    if (!gMainForm || Running() != Kind::None || !ownPorts().isEmpty())
+    if (!gMainForm || !ownPorts().isEmpty())
         return true;
+    // A TCP link runs once the unit answers: a recording started on a
+    // connection that then fails would read "Stop Log" over an empty log.
+    switch (Running()) {
+    case Kind::Serial: return true;
+    case Kind::Tcp: return tcpAnswers();
+    case Kind::None: break;
+    }
     if (!sAside)
-        return Open();
+        return Open() && (Running() != Kind::Tcp || tcpAnswers());
     // The replay that sets the link aside ends as the recording starts: the
     // link is tried now without being opened (the port is closed, the trial
     // disturbs no one), so that a recording never starts without one.
@@ -307,8 +382,8 @@ void ChoiceChanged()
 
 void TcpFailed(const QString& reason)
 {
-    sFailure = QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" failed: ") + reason;
-    SetStatusPanel(3, sFailure);
+    tcpFailure(reason);
+    reconnectLater();
 }
 
 void TcpClosed() { SetStatusPanel(3, QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" closed")); }
@@ -321,6 +396,7 @@ void TcpDisconnected()
         s->abort();
     // A packet cut off by the close belongs to no later connection.
     mComFast::gTcpFramer.Clear();
+    reconnectLater();
 }
 
 void Reset()
@@ -332,6 +408,8 @@ void Reset()
     sFailure.clear();
     sSerialPort = 0;
     ++sGiveBacks;
+    sReconnecting = false;
+    ++sReconnects;
 }
 
 } // namespace DataLink

@@ -47,10 +47,11 @@ bool Holds(const QObject* window);
 bool Held();
 
 // Whether a recording can take the link: one runs, or the chosen one opens
-// now; with a replay setting it aside (it ends as the recording starts),
-// whether the chosen one would open. False with the reason in Failure. An
-// opening nobody takes in the end closes at Settle. Without a main window
-// there is no link to take, and nothing stands in the way.
+// now; a TCP link once the unit answers it (waited for a few seconds, events
+// flowing, no input taken); with a replay setting it aside (it ends as the
+// recording starts), whether the chosen one would open. False with the reason
+// in Failure. An opening nobody takes in the end closes at Settle. Without a
+// main window there is no link to take, and nothing stands in the way.
 bool ReadyForRecording();
 // The recording's hold, from its start to its end: taking it opens the link
 // as a window's hold does; letting go closes it when no window holds it.
@@ -86,6 +87,10 @@ void ChoiceChanged();
 
 // The socket's events. Panel 3 says that the connection failed, with the
 // reason, or that the unit closed it; a disconnected socket is closed here.
+// While anyone holds the link (a recording, a window), a failed or dropped
+// connection is made again a couple of seconds later, and again until it
+// holds: the unit switched off and on, or back within the Wi-Fi's reach,
+// feeds the recording again without a window having to open the link.
 void TcpFailed(const QString& reason);
 void TcpClosed();
 void TcpDisconnected();

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -643,6 +644,40 @@ TEST_F(LogDataTest, LogDataBeforeAnyWindowRecordsTheUnitFromItsFirstPacket)
     }
 }
 
+// A unit on TCP switched off and on mid-recording drops the connection: the
+// recording's link connects again, and the unit's packets after the restart
+// go on into the same log. (Nothing opened the link again but a new window:
+// the rest of the piece was lost under "Stop Log".)
+TEST_F(LogDataTest, ATcpUnitSwitchedOffAndOnFeedsTheRecordingAgain)
+{
+    Choose(Link::Tcp);
+    LogButton()->click();
+    ASSERT_TRUE(gLogOn);
+    const QString log = mBinIO::RecordingPath();
+    ASSERT_TRUE(tcp.WaitForClient());
+    QByteArray before;
+    for (int i = 0; i < 4; ++i)
+        before += MasterPacketAt(50000 + 40 * i);
+    ASSERT_NO_FATAL_FAILURE(Send(before));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size(); }));
+
+    tcp.Drop();
+    ASSERT_TRUE(tcp.WaitForClient());
+    // The unit's clock starts again with it.
+    QByteArray after;
+    for (int i = 0; i < 4; ++i)
+        after += MasterPacketAt(40 * i);
+    ASSERT_NO_FATAL_FAILURE(Send(after));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size() + after.size(); }));
+    EXPECT_EQ(TestEnv::ReadFile(log), before + after);
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
+
+    // Once no one holds the link, a dropped connection is not made again.
+    LogButton()->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(DataLink::Running(), DataLink::Kind::None);
+}
+
 // A recording with no link to take says so at once, whichever command starts
 // it, and starts nothing: no "Stop Log", no sample number used, no log made.
 TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
@@ -650,17 +685,34 @@ TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
     struct LinkCase {
         const char* name;
         std::function<void(LogDataTest&)> choose;
-        const char* why;
+        QString why;
     };
+    // A port nothing listens on: the unit is off, or the address is not its.
+    quint16 deaf = 0;
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        deaf = server.serverPort();
+    }
     const LinkCase links[] = {
-        {"no serial device", [](LogDataTest& t) { t.main->opConnection_Click(0); }, "No COM ports found"},
+        {"no serial device", [](LogDataTest& t) { t.main->opConnection_Click(0); },
+         QStringLiteral("No COM ports found")},
         {"no TCP address",
          [](LogDataTest& t) {
              t.main->opConnection_Click(1);
              Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QString());
              Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), 6000);
          },
-         "TCP :6000 failed: no TCP address is set"},
+         QStringLiteral("TCP :6000 failed: no TCP address is set")},
+        // (Before, the recording started on a connection still on its way, and
+        // read "Stop Log" over an empty log once it failed.)
+        {"no unit answering over TCP",
+         [deaf](LogDataTest& t) {
+             t.main->opConnection_Click(1);
+             Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
+             Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), deaf);
+         },
+         QStringLiteral("TCP 127.0.0.1:") + QString::number(deaf) + QStringLiteral(" failed: Connection refused")},
     };
     struct Starter {
         const char* name;
@@ -685,8 +737,8 @@ TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
             st.start(*this);
             ASSERT_EQ(Dialogs::History().size(), shown + 1);
             EXPECT_EQ(Dialogs::History().back().text,
-                      QStringLiteral("No recording was started: the link to the unit cannot be opened (") +
-                          QString::fromLatin1(l.why) + QStringLiteral(")."));
+                      QStringLiteral("No recording was started: the link to the unit cannot be opened (") + l.why +
+                          QStringLiteral(")."));
             EXPECT_FALSE(gLogOn);
             EXPECT_FALSE(mBinIO::LogFileOpen());
             EXPECT_NE(LogButton()->text(), QStringLiteral("Stop Log"));
