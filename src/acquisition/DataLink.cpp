@@ -7,6 +7,7 @@
 #include "core/mGlobData.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHash>
 #include <QObject>
 #include <QSerialPort>
@@ -70,10 +71,13 @@ int sGiveBacks = 0;
 // (counts, as the give-backs do, so that a reset cancels it).
 bool sReconnecting = false;
 int sReconnects = 0;
+// The device of a serial link lost while held: it opens again on that device only.
+QString sLostDevice;
 
-// A TCP link that fails or that the unit closes (switched off and on, out of
-// the Wi-Fi's reach) is connected again after this while anyone holds it:
-// else a recording would take nothing until the next window opened the link.
+// A link that fails or drops (a TCP unit switched off and on or out of the
+// Wi-Fi's reach, a serial adapter pulled out) is opened again after this
+// while anyone holds it: else a recording would take nothing until the next
+// window opened the link.
 constexpr int kReconnectMs = 2000;
 // How long a recording waits for the unit to answer a TCP connection.
 constexpr int kAnswerMs = 5000;
@@ -177,21 +181,49 @@ void closeLink()
     }
 }
 
-// The TCP link dropped or failed: while anyone holds it, it is connected
-// again a while later (and again, as long as it fails and is held).
-void reconnectLater()
+// A device path as a serial port names it (a path under /dev by its name alone).
+QString portNameOf(const QString& device)
 {
-    QTcpSocket* s = socket();
-    if (!s || sReconnecting || !Held() || sAside)
+    if (device.isEmpty())
+        return device;
+    QSerialPort probe;
+    probe.setPortName(device);
+    return probe.portName();
+}
+
+// The link dropped or failed (a TCP connection refused or closed by the
+// unit, a USB serial adapter pulled out): while anyone holds it, it is opened
+// again a while later, and again as long as it fails and is held. A serial
+// port lost is opened again on its own device once that is back, never on
+// another device the port search would find in its place.
+void reopenLater()
+{
+    QSerialPort* port = serialPort();
+    if (!port || sReconnecting || !Held() || sAside)
         return;
     sReconnecting = true;
     const int attempt = ++sReconnects;
-    QTimer::singleShot(kReconnectMs, s, [attempt] {
+    QTimer::singleShot(kReconnectMs, port, [attempt] {
         if (attempt != sReconnects)
             return;
         sReconnecting = false;
-        if (Held() && !sAside && Running() == Kind::None && chosen() == Kind::Tcp)
-            Open();
+        if (!Held() || sAside) {
+            sLostDevice.clear();
+            return;
+        }
+        if (Running() != Kind::None)
+            return;
+        const bool serial = chosen() == Kind::Serial;
+        if (serial && !sLostDevice.isEmpty() && portNameOf(mComFast::ComPortDevice(gCOMport)) != sLostDevice) {
+            reopenLater();
+            return;
+        }
+        const bool opened = Open();
+        if (opened)
+            sLostDevice.clear();
+        // A TCP connection on its way says how it ends (TcpFailed); a serial port says now.
+        else if (serial)
+            reopenLater();
     });
 }
 
@@ -383,7 +415,7 @@ void ChoiceChanged()
 void TcpFailed(const QString& reason)
 {
     tcpFailure(reason);
-    reconnectLater();
+    reopenLater();
 }
 
 void TcpClosed() { SetStatusPanel(3, QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" closed")); }
@@ -396,7 +428,24 @@ void TcpDisconnected()
         s->abort();
     // A packet cut off by the close belongs to no later connection.
     mComFast::gTcpFramer.Clear();
-    reconnectLater();
+    reopenLater();
+}
+
+void SerialFailed(bool forGood)
+{
+    QSerialPort* port = serialPort();
+    if (!port || !port->isOpen())
+        return;
+    // A port named by its device path, or by a name under /dev.
+    const QString name = port->portName();
+    const QString device = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
+    if (!forGood && QFileInfo::exists(device))
+        return;
+    sLostDevice = name;
+    port->close();
+    mComFast::gSerialFramer.Clear();
+    SetStatusPanel(3, linkName(Kind::Serial) + QStringLiteral(" lost: its device is gone"));
+    reopenLater();
 }
 
 void Reset()
@@ -410,6 +459,7 @@ void Reset()
     ++sGiveBacks;
     sReconnecting = false;
     ++sReconnects;
+    sLostDevice.clear();
 }
 
 } // namespace DataLink

@@ -95,6 +95,13 @@ void TcpFailed(const QString& reason);
 void TcpClosed();
 void TcpDisconnected();
 
+// The main window's serial port failed: for good (the system says its
+// device is gone), or a read failed and its device is no longer there (a USB
+// adapter pulled out). It closes, panel 3 says so, and while anyone holds the
+// link it opens again on that device once the device is back. A read that
+// failed on a device still there changes nothing.
+void SerialFailed(bool forGood);
+
 // Forgets every holder and the replay's setting aside, the link left as it is: a fresh start (tests).
 void Reset();
 

@@ -401,6 +401,11 @@ frmMain::frmMain(QWidget* parent)
         else
             DataLink::TcpFailed(tcpServer->errorString());
     });
+    // A device that goes (a USB adapter pulled out) leaves a port that reads nothing more.
+    connect(MSComm1, &QSerialPort::errorOccurred, this, [](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
+            DataLink::SerialFailed(e == QSerialPort::ResourceError);
+    });
     connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
 
     mPace = new RepaintPace(this);

@@ -678,6 +678,50 @@ TEST_F(LogDataTest, ATcpUnitSwitchedOffAndOnFeedsTheRecordingAgain)
     EXPECT_EQ(DataLink::Running(), DataLink::Kind::None);
 }
 
+// A USB serial adapter pulled out mid-recording and put back: its port opens
+// again on the same device, and the unit's packets go on into the same log.
+// (The dead port stayed "open": nothing read from the device once it was back.)
+TEST_F(LogDataTest, ASerialAdapterPulledOutAndPutBackFeedsTheRecordingAgain)
+{
+    // The adapter's device path, standing for the same /dev/ttyUSB0 coming back.
+    const QString device = folder + QStringLiteral("/ttyUSB0");
+    auto unit = std::make_unique<UnitLink::PtyUnit>();
+    ASSERT_TRUE(QFile::link(unit->SlavePath(), device));
+    qputenv("KESTANE_SERIAL_PORTS", device.toLocal8Bit());
+    main->opConnection_Click(0);
+    LogButton()->click();
+    ASSERT_TRUE(gLogOn);
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    const QString log = mBinIO::RecordingPath();
+    QByteArray before;
+    for (int i = 0; i < 4; ++i)
+        before += MasterPacketAt(50000 + 40 * i);
+    ASSERT_TRUE(unit->Send(before));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size(); }));
+
+    // Pulled out: the port reads an error, and the link says so.
+    unit.reset();
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return !main->MSComm1->isOpen(); }));
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1 lost: its device is gone"));
+    EXPECT_TRUE(gLogOn);
+
+    // Put back: the same device opens again.
+    unit = std::make_unique<UnitLink::PtyUnit>();
+    ASSERT_TRUE(QFile::remove(device));
+    ASSERT_TRUE(QFile::link(unit->SlavePath(), device));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return main->MSComm1->isOpen(); }));
+    QByteArray after;
+    for (int i = 0; i < 4; ++i)
+        after += MasterPacketAt(40 * i);
+    ASSERT_TRUE(unit->Send(after));
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size() + after.size(); }));
+    EXPECT_EQ(TestEnv::ReadFile(log), before + after);
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1"));
+    LogButton()->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(main->MSComm1->isOpen());
+}
+
 // A recording with no link to take says so at once, whichever command starts
 // it, and starts nothing: no "Stop Log", no sample number used, no log made.
 TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
