@@ -944,6 +944,12 @@ void fData02view::fDelete()
         return;
     }
     auto [start, stop] = markedSamples();
+    if (start == stop) {
+        Dialogs::MsgBox(QStringLiteral("Delete cuts out the samples from the start mark to the stop mark, and both "
+                                       "marks are on one sample: nothing was deleted."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+        return;
+    }
     const int32_t lastBefore = lastSample();
     if (!DataViewEdit::DeleteSamples(mData, mDataPos, start, stop))
         return;
@@ -1219,7 +1225,15 @@ void fData02view::cmdAccVel_Click()
         return;
     }
     const auto [first, last] = markedSamples();
-    DataViewEdit::AccToVel(mData, first, last);
+    QString why;
+    if (first == last)
+        why = QStringLiteral("both marks are on one sample");
+    else if (!DataViewEdit::AccToVel(mData, first, last))
+        why = QStringLiteral("the samples have no channel 15 (velocity) to take it");
+    if (!why.isEmpty())
+        Dialogs::MsgBox(QStringLiteral("Acc. to Vel. integrates from the start mark to the stop mark, and ") + why +
+                            QStringLiteral(": nothing was changed."),
+                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
 }
 
 // ---------------------------------------------------------------------------

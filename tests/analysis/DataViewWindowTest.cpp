@@ -1412,7 +1412,8 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
     EXPECT_LT(hMax, 600);
 
     // Dist without a "Vs" channel, Rate where no stroke is found, and Acc. to
-    // Vel. and Delete without a stop mark do nothing, and say why. (They said nothing.)
+    // Vel. and Delete without a stop mark or with both marks on one sample do
+    // nothing, and say why. (They said nothing.)
     const SampleMatrix samples = v->mData;
     struct Case {
         const char* what;
@@ -1447,6 +1448,23 @@ TEST_F(DataViewWindow, DeleteFilterRateAndVelocityWorkOnTheViewsSamples)
          },
          QStringLiteral("Delete cuts out the samples from the start mark to the stop mark, and no stop is marked: "
                         "nothing was deleted.")},
+        {"Acc. to Vel., both marks on one sample",
+         [&] {
+             v->mSelStart = 12;
+             v->mSelStop = 12;
+             v->cmdAccVel->click();
+         },
+         QStringLiteral("Acc. to Vel. integrates from the start mark to the stop mark, and both marks are on one "
+                        "sample: nothing was changed.")},
+        {"Delete, both marks on one sample",
+         [&] {
+             v->mSelStart = 12;
+             v->mSelStop = 12;
+             v->PicB->setFocus();
+             key(v->PicB, Qt::Key_Delete);
+         },
+         QStringLiteral("Delete cuts out the samples from the start mark to the stop mark, and both marks are on one "
+                        "sample: nothing was deleted.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
