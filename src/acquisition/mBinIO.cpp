@@ -225,11 +225,8 @@ bool EndReplay(int number)
 bool MayReplay(int& stops)
 {
     // Replayed packets are not the unit's: they never go into a recording.
-    stops = RecordingNumber();
-    if (!recordingRuns())
-        return true;
-    return Dialogs::MsgBox(QStringLiteral("A recording is running. Stop it to replay a log?"),
-                           Dialogs::Buttons::YesNo, QStringLiteral("Warning!")) == Dialogs::Answer::Yes;
+    stops = 0;
+    return MayEndRecording(QStringLiteral("A recording is running. Stop it to replay a log?"), stops);
 }
 
 bool MayEndRecording(const QString& question, int& stops)
