@@ -2,20 +2,30 @@
 // serial port or its TCP socket, one at a time. Whoever takes the unit's live
 // data holds the link: each window that takes it (the channel indicators, the
 // live panels, the calibration and re-zeroing windows from Start Data to Stop
-// Data) and the recording, from its start to its end. The first hold opens
-// the link chosen by "General"/"gConnection" when none runs; a later holder
-// joins the link as it runs (no port search, no reopening, the packet on its
-// way kept); the link closes when the last holder lets go. A replay sets the
-// link aside from its start to its end, paused or running: the serial port
-// closes, the socket's packets are dropped, and nothing opens the link
-// meanwhile; at the replay's end the link opens again for the holders that
-// remain. The other link chosen while one runs follows once the running one
-// has closed (status panel 3 says so): one link feeds the windows and the log
-// at a time. This is the only code that opens or closes the main window's
-// port and socket; the receive handlers ask it whether a link's packets are taken.
+// Data) and the recording, from its start to its end.
+//
+// The link has one state (State) and, from its opening to its last release,
+// one unit it is bound to: the serial device the port search found, or the
+// TCP address and port of the settings at that opening. The first opening
+// binds the link chosen by "General"/"gConnection"; everything after it (a
+// later holder, a recording, a dropped connection, a silent stretch, a
+// failed attempt, a lost device, the end of a replay) brings back that same
+// link, never the other one nor another device: the choice applies at the
+// next opening with no holder, and status panel 3 says so meanwhile. The link
+// closes when the last holder lets go. A replay sets it aside from its start
+// to its end: the serial port closes, the socket's packets are dropped.
+//
+// A TCP connection is tried for a limited time and tried again at a steady
+// pace while anyone holds the link; a link held with no byte for a while is
+// taken for dropped. Nothing here waits: what waits for the unit is a state
+// that panel 3 shows. This is the only code that opens or closes the main
+// window's port and socket; the receive handlers ask it whether a link's
+// packets are taken.
 #pragma once
 
 #include <QString>
+
+#include <functional>
 
 class QObject;
 
@@ -23,86 +33,122 @@ namespace DataLink {
 
 enum class Kind { None, Serial, Tcp };
 
-// The link that runs: the main window's serial port open, or its socket
-// connected or on its way.
+enum class State {
+    None,       // no link: closed, bound to nothing
+    Connecting, // a TCP connection on its way to the bound unit
+    Running,    // the bound serial port open, or the TCP connection made
+    Down,       // the bound link dropped, went silent or failed; tried again while held
+    Lost,       // the bound serial device is gone; opened again when it is back
+    Aside,      // a replay runs: the serial port closed, the socket's packets dropped
+};
+
+State Current();
+// The kind of link bound (None when none is).
+Kind Bound();
+// The link whose port or socket is open: the serial port open, or a TCP
+// connection made or on its way. None when nothing is open (also while down).
 Kind Running();
 
-// Opens the chosen link when none runs, for the holders to come (the
-// commands that take data). A link that runs is left as it is. True when a
-// link runs, a TCP connection perhaps still on its way; false when none could
-// be opened (Failure says why) or a replay sets the link aside.
-bool Open();
-// Why the last opening failed: "No COM ports found", "COM port 3 did not
-// open", or the TCP link's failure as status panel 3 shows it.
-QString Failure();
+// How long the link waits, in milliseconds: a TCP connection attempt before
+// it counts as failed; the pace of attempts while the link is down (and of
+// the look for a lost device); the silence after which a held link counts as
+// dropped.
+struct Times {
+    int AttemptMs = 2000;
+    int RetryMs = 2000;
+    int SilentMs = 5000;
+};
+Times CurrentTimes();
+void SetTimes(const Times& times);
 
-// A window takes the unit's live data: the link opens if none runs (and no
-// replay sets it aside), or the window joins the one that runs. A window
-// deleted without letting go lets go as it goes.
+// Opens the link for the holders to come (the commands that take data): the
+// chosen one when none is bound, the bound one when it is down. A link that
+// runs or connects is left as it is. True when a link runs or connects;
+// false when none could be opened (Failure says why) or a replay sets it aside.
+bool Open();
+// Closes the link when no one holds it.
+void CloseUnlessHeld();
+// Why the last opening or attempt failed, as status panel 3 shows it: "No COM
+// ports found", "TCP 10.0.0.5:6000 failed: Connection refused" ...
+QString Failure();
+// Panel 3's text for the link as it stands now.
+QString Describe();
+
+// A window takes the unit's live data: it joins the link that runs, brings
+// back the bound one that is down, or opens the chosen one when none is
+// bound (unless a replay sets the link aside). A window deleted without
+// letting go lets go as it goes.
 void Hold(const QObject* window);
 // The window lets go; the link closes when no one holds it any more.
 void Release(const QObject* window);
 bool Holds(const QObject* window);
-// A window or the recording holds the link.
+// A window or the recording holds the link (a recording waiting for the unit among them).
 bool Held();
 
-// Whether a recording can take the link: one runs, or the chosen one opens
-// now; a TCP link once the unit answers it (waited for a few seconds, events
-// flowing, no input taken); with a replay setting it aside (it ends as the
-// recording starts), whether the chosen one would open. False with the reason
-// in Failure. An opening nobody takes in the end closes at Settle. Without a
-// main window there is no link to take, and nothing stands in the way.
-bool ReadyForRecording();
-// The recording's hold, from its start to its end: taking it opens the link
-// as a window's hold does; letting go closes it when no window holds it.
-void HoldForRecording(bool holds);
+// The recording takes the link. `start` runs once the link runs (at once
+// when it does, or once the unit answers a TCP connection on its way) and
+// says whether the recording started: the link is let go unless it did.
+// When the link cannot be had, `refused` runs with the reason instead, at
+// once or when the connection fails; nothing else runs then. Returns the
+// state the take is in: Started (start ran and said yes), Waiting, or
+// Refused (refused ran, or start said no). Without a main window there is no
+// link to take, and start runs at once.
+enum class Take { Started, Waiting, Refused };
+Take TakeForRecording(std::function<bool()> start, std::function<void(const QString&)> refused);
+// A recording waits for the unit.
+bool RecordingWaits();
+// The recording lets go of the link, or gives up waiting for it (nothing runs then).
+void ReleaseRecording();
 
-// A window takes the unit over a serial port of its own (the ergometer
-// panel), from the opening of that port to its closing: meanwhile the main
-// window's serial link does not open (its search would take another device
-// for the unit's), and a recording takes its packets from that window.
-void OwnPortOpened(const QObject* window);
+// A window takes the unit over a serial port of its own (the ergometer panel,
+// the unit set-up), from the opening of that port to its closing: meanwhile
+// the main window's serial link neither opens nor searches for a port (its
+// search would take another device for the unit's), and a recording takes
+// its packets from that window. `name` says where, for panel 3.
+void OwnPortOpened(const QObject* window, const QString& name);
 void OwnPortClosed(const QObject* window);
-
-// Closes the link when no one holds it, and keeps the wireless flag of the
-// last slave sub-record in the session header.
-void Settle();
 
 // A replay starts: the serial port closes, the TCP packets are set aside.
 void SetAside();
-// The replay ended: once the event that ended it is over (its windows may be
-// closing with it), the link opens again for the holders that remain, or
-// closes when none remains.
+// The replay ended: the bound link comes back for the holders that remain
+// once the event that ended it is over (its windows may be closing with it);
+// with none left, it closes.
 void GiveBack();
 bool Aside();
 
 // The packets of this link go to the windows and the recording: it is the
-// link that runs, and no replay sets it aside.
+// bound link, and it runs.
 bool Takes(Kind link);
+// The receive handlers heard bytes on the link: it is not silent.
+void Heard();
+// A number for the link's packets since it last opened unbound: a new one at
+// each fresh opening, the same across a drop and its return.
+int Opening();
 
-// "General"/"gConnection" changed. A link that runs goes on until its last
-// holder lets go, panel 3 naming it and the one that follows; with none
-// running, the chosen one opens for the holders that wait.
+// "General"/"gConnection" or the TCP settings changed: a bound link stays as
+// it is until its last holder lets go (panel 3 names it and the one that
+// follows); with none bound, the chosen one opens for the holders that wait.
 void ChoiceChanged();
 
-// The socket's events. Panel 3 says that the connection failed, with the
-// reason, or that the unit closed it; a disconnected socket is closed here.
-// While anyone holds the link (a recording, a window), a failed or dropped
-// connection is made again a couple of seconds later, and again until it
-// holds: the unit switched off and on, or back within the Wi-Fi's reach,
-// feeds the recording again without a window having to open the link.
+// The socket's events, from the main window.
+void TcpConnected();
 void TcpFailed(const QString& reason);
-void TcpClosed();
 void TcpDisconnected();
-
 // The main window's serial port failed: for good (the system says its
-// device is gone), or a read failed and its device is no longer there (a USB
-// adapter pulled out). It closes, panel 3 says so, and while anyone holds the
-// link it opens again on that device once the device is back. A read that
-// failed on a device still there changes nothing.
+// device is gone), or a read failed. When its device is no longer there (a
+// USB adapter pulled out) the port closes, panel 3 says so, and it opens
+// again on that device once it is back. A read that failed on a device still
+// there changes nothing.
 void SerialFailed(bool forGood);
 
-// Forgets every holder and the replay's setting aside, the link left as it is: a fresh start (tests).
+// Runs now what the link's timer would run when due (an attempt's time
+// limit, the next attempt, the look for a lost device, the silence check
+// taken as elapsed): tests drive the link's time with it.
+void RunTimerNow();
+
+// Forgets every holder, the binding and the replay's setting aside, the
+// port and socket left as they are: a fresh start (the main window going,
+// tests). The times stay as they were set.
 void Reset();
 
 } // namespace DataLink

@@ -1,5 +1,6 @@
 #include "acquisition/fADCsetup.h"
 
+#include "acquisition/DataLink.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mUnitCmd.h"
 #include "core/SettingsKeys.h"
@@ -463,9 +464,9 @@ void fADCsetup::Form_Load()
     mBTOn.fill(QStringLiteral("0"));
     mBLEOn.fill(QStringLiteral("0"));
 
-    if (mComFast::OpenDataPort(*MSComm1)) {
+    if (openOwnPort()) {
         send(QString::fromLatin1(kSetup));
-    } else if (gConnection == 0 && mComFast::HeldByMainLink(gCOMport)) {
+    } else if (gConnection == 0 && DataLink::Bound() == DataLink::Kind::Serial) {
         mRefused = true;
         Dialogs::MsgBox(QStringLiteral("COM port %1 is in use by the live data link, so the set-up cannot reach "
                                        "the unit.\n\nClose the windows that take live data (Esc in the channel "
@@ -486,6 +487,19 @@ void fADCsetup::Form_Unload()
 {
     if (MSComm1 && MSComm1->isOpen())
         MSComm1->close();
+    DataLink::OwnPortClosed(this);
+}
+
+bool fADCsetup::openOwnPort()
+{
+    const bool open = mComFast::OpenDataPort(*MSComm1);
+    // While its port takes the unit, the main window's serial link neither
+    // opens nor searches (it would take another device for the unit's).
+    if (open)
+        DataLink::OwnPortOpened(this, QStringLiteral("SetUp > Quorvel"));
+    else
+        DataLink::OwnPortClosed(this);
+    return open;
 }
 
 // Esc anywhere in the window (the controls pass it on) closes it.
@@ -571,7 +585,7 @@ void fADCsetup::cmdAppBaud_Click()
     // The link opening reads the stored rate.
     if (MSComm1->isOpen())
         MSComm1->close();
-    mComFast::OpenDataPort(*MSComm1);
+    openOwnPort();
     sendAndRead(QString::fromLatin1(kPortCfgQuery));
 }
 

@@ -126,6 +126,8 @@ private:
     void buildUi();
     void Form_Load();
     void Form_Unload();
+    // Opens the window's own port on the unit's serial device; true when it opened.
+    bool openOwnPort();
     // Writes a command line while the port is open.
     void send(const QString& text);
     // Sends and reads the reply at once.

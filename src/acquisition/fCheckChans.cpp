@@ -15,7 +15,7 @@
 
 using namespace IndicatorLayout;
 
-fCheckChans::fCheckChans(QWidget* parent) : PictureBox(parent)
+fCheckChans::fCheckChans(QWidget* parent, bool holdsLink) : PictureBox(parent), mHoldsLink(holdsLink)
 {
     setWindowTitle(QStringLiteral("Channels Indicator"));
     setObjectName(QStringLiteral("fCheckChans"));
@@ -25,7 +25,8 @@ fCheckChans::fCheckChans(QWidget* parent) : PictureBox(parent)
     SetScaleMode(Pixels);
     Tag = QStringLiteral("D");
     // It takes the unit's data: the main window's port stays open while it is.
-    mComFast::HoldDataPort(this);
+    if (mHoldsLink)
+        mComFast::HoldDataPort(this);
     SetUpPoly();
     DrawGrid();
 }
@@ -138,6 +139,8 @@ void fCheckChans::Form_KeyPress(int KeyAscii)
         // aside. A link that will not open (the unit is unplugged) says so in
         // the status bar only.
         mPaused = !mPaused;
+        if (!mHoldsLink)
+            return;
         if (mPaused)
             mComFast::ReleaseDataPort(this);
         else

@@ -18,7 +18,10 @@
 class fCheckChans : public PictureBox, public DataForm {
     Q_OBJECT
 public:
-    explicit fCheckChans(QWidget* parent = nullptr);
+    // `holdsLink`: it takes the unit's data through the link it holds (which
+    // opens the link); without, it shows the samples of a link others hold
+    // and never opens or keeps one (Set Calibrator's indicator).
+    explicit fCheckChans(QWidget* parent = nullptr, bool holdsLink = true);
 
     // Lays out bands, scale and the profile's y for the current inner size.
     void SetUpPoly();
@@ -55,6 +58,7 @@ private:
     std::vector<QPoint> mPts;
     // Space paused it: it holds no port and draws no sample.
     bool mPaused = false;
+    bool mHoldsLink = true;
     // The canvas as DrawGrid left it: restoring it erases the profile without
     // punching holes into the band and scale lines it crossed.
     QImage mGrid;

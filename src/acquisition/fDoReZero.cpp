@@ -416,8 +416,11 @@ void fDoReZero::StartData()
             fillRowFromChannel(i, ch);
         }
     }
-    // It holds the link until Stop Data, and opens it again when a Stop Data before let it close.
-    mComFast::HoldDataPort(this);
+    // It holds the link until Stop Data, and opens it again when a Stop Data
+    // before let it close. Setting the calibrator opens no link: it takes the
+    // samples of one another command opened.
+    if (!mCalibrator)
+        mComFast::HoldDataPort(this);
     Tag = QStringLiteral("D");
 }
 

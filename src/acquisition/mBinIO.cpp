@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <optional>
+
 namespace mBinIO {
 
 namespace {
@@ -27,9 +29,11 @@ QFile& logFile()
 // Bytes of the log being recorded that hold whole packets.
 qint64 sLogWhole = 0;
 
-// Recordings and replays opened so far.
+// Recordings asked for and replays opened so far.
 int sRecordings = 0;
 int sReplays = 0;
+// The open recording's number.
+int sRecordingNumber = 0;
 
 // The open recording's sample number and title, as it started.
 int sRecordingSample = -1;
@@ -61,10 +65,13 @@ void closeReplay(bool handBack)
 
 bool recordingRuns() { return gLogOn || logFile().isOpen(); }
 
-// Closes the recorded log whole, the port's hold kept; true when one was open.
+// Closes the recorded log whole, the link's hold kept; true when one was open.
 bool closeLogFile()
 {
     const bool recording = logFile().isOpen();
+    // The packet the link still holds is the recording's last.
+    if (recording && gLogOn && gMainForm)
+        gMainForm->TakeWaitingPackets();
     if (recording)
         logFile().close();
     gLogOn = false;
@@ -72,14 +79,107 @@ bool closeLogFile()
     // command that starts and stops a recording shows that none runs: else its next
     // press would start another recording when the user means to stop.
     if (recording && gMainForm)
-        gMainForm->RecordingStopped();
+        gMainForm->RecordingChanged();
     return recording;
+}
+
+// A recording the user asked for, waiting for the unit to answer: what its
+// start will take, as the questions left it.
+struct Starting {
+    int Number = 0;
+    int16_t Counter = 0;
+    QString Title;
+    QString Path;
+    bool EndsRecording = false;
+};
+std::optional<Starting> sStarting;
+
+// The link runs: the recording asked for starts. The new counter is stored
+// before any packet arrives, and the new log is made before the recording
+// that runs ends: one that cannot be made leaves it running. False when
+// nothing started.
+bool startWaiting()
+{
+    if (!sStarting)
+        return false;
+    const Starting s = *sStarting;
+    sStarting.reset();
+    // A session file that cannot take the new counter (its writer says why)
+    // starts no recording: the next one would take this log's name again and replace it.
+    gSess.Main.SampleCount = int16_t(s.Counter + 1);
+    if (!mGlobFunc::BackupFile(gCurrentFile) || !mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"))) {
+        gSess.Main.SampleCount = s.Counter;
+        if (gMainForm)
+            gMainForm->RecordingChanged();
+        return false;
+    }
+    {
+        QFile made(s.Path);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (gMainForm)
+                gMainForm->RecordingChanged();
+            Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + s.Path);
+            return false;
+        }
+    }
+    gSampleTitle = s.Title;
+    gLogFileName = s.Path;
+    if (s.EndsRecording)
+        closeLogFile();
+
+    QFile& f = logFile();
+    f.setFileName(s.Path);
+    sLogWhole = 0;
+    // Unbuffered: a packet the disk cannot take is seen at once, not at a later flush.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        gLogOn = false;
+        if (gMainForm)
+            gMainForm->RecordingChanged();
+        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + s.Path);
+        return false;
+    }
+    sRecordingSample = s.Counter;
+    sRecordingTitle = s.Title;
+    sRecordingNumber = s.Number;
+    gLogOn = true;
+    // Started from a live panel as well as from the tool bar: the tool bar shows it runs.
+    if (gMainForm)
+        gMainForm->RecordingChanged();
+    return true;
+}
+
+// The link cannot be had: the recording asked for never starts, and the user is told why.
+void refuseWaiting(const QString& why)
+{
+    sStarting.reset();
+    if (gMainForm)
+        gMainForm->RecordingChanged();
+    // Said without waiting for the answer: the refusal may come from the
+    // socket's own event, which must not wait inside itself.
+    Dialogs::Notify(QStringLiteral("No recording was started: the link to the unit cannot be opened (") + why +
+                        QStringLiteral(")."),
+                    QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
+}
+
+// Gives up the recording that waits for the unit; true when one waited.
+bool giveUpWaiting()
+{
+    if (!sStarting)
+        return false;
+    sStarting.reset();
+    DataLink::ReleaseRecording();
+    if (gMainForm)
+        gMainForm->RecordingChanged();
+    return true;
 }
 
 } // namespace
 
 bool StartLog()
 {
+    // Asked again while the recording asked for waits for the unit: it is given up.
+    if (giveUpWaiting())
+        return false;
     // A recording belongs beside its session's file: with none open it would
     // land wherever the program was started.
     if (!mGlobData::RequireSession(QStringLiteral("No recording was started.")))
@@ -102,87 +202,43 @@ bool StartLog()
     // and nothing shared changes before the new log is made: a No or a
     // failure below leaves everything as it was, the running recording's name
     // and title among it.
-    const int16_t counter = gSess.Main.SampleCount;
-    const QString title = QStringLiteral("Sample ") + NumText::Format(counter, QStringLiteral("00"));
-    const QString fileName = gSessionName + u'_' + NumText::Format(counter, QStringLiteral("000")) +
+    Starting s;
+    s.Counter = gSess.Main.SampleCount;
+    s.Title = QStringLiteral("Sample ") + NumText::Format(s.Counter, QStringLiteral("00"));
+    const QString fileName = gSessionName + u'_' + NumText::Format(s.Counter, QStringLiteral("000")) +
                              QStringLiteral(".zqr");
-    const QString path = gSessionFolder + fileName;
+    s.Path = gSessionFolder + fileName;
+    s.EndsRecording = endsRecording;
 
-    if (mGlobFunc::FileExists(path) && !gInBoatMode) {
+    if (mGlobFunc::FileExists(s.Path) && !gInBoatMode) {
         if (Dialogs::MsgBox(QStringLiteral("Are you sure to replace file ") + fileName + u'?', Dialogs::Buttons::YesNo,
                             QStringLiteral("Warning!")) != Dialogs::Answer::Yes)
             return false;
     }
 
-    // The recording takes the link as any holder does: with no link to take
-    // it would read "Stop Log" over an empty log, and use up a sample number.
-    const bool linkRan = DataLink::Running() != DataLink::Kind::None;
-    if (!DataLink::ReadyForRecording()) {
-        Dialogs::MsgBox(QStringLiteral("No recording was started: the link to the unit cannot be opened (") +
-                            DataLink::Failure() + QStringLiteral(")."),
-                        Dialogs::Buttons::OK, QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
-        return false;
-    }
-    // A link opened for a recording that does not start closes again, unless someone holds it.
-    const auto giveUpLink = [linkRan] {
-        if (!linkRan)
-            DataLink::Settle();
-    };
-
-    // The new counter is stored before any packet arrives. A session file that cannot
-    // take it (its writer says why) starts no recording: the next one would take this
-    // log's name again and replace it.
-    gSess.Main.SampleCount = int16_t(counter + 1);
-    if (!mGlobFunc::BackupFile(gCurrentFile) || !mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"))) {
-        gSess.Main.SampleCount = counter;
-        giveUpLink();
-        return false;
-    }
-
-    // The new log is made before the recording or replay that runs ends: one
-    // that cannot be made leaves them running.
-    {
-        QFile made(path);
-        if (!made.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            giveUpLink();
-            Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
-            return false;
-        }
-    }
-    gSampleTitle = title;
-    gLogFileName = path;
+    // The replay the user agreed to stop ends as the recording takes the link:
+    // the link cannot come back while a replay sets it aside.
     if (endsReplay)
         CloseReplay();
-    if (endsRecording)
-        closeLogFile();
-    // Held from now on: the link the recording before held, or the replay gives back, stays open for this one.
-    DataLink::HoldForRecording(true);
-
-    QFile& f = logFile();
-    f.setFileName(path);
-    sLogWhole = 0;
-    // Unbuffered: a packet the disk cannot take is seen at once, not at a later flush.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        gLogOn = false;
-        DataLink::HoldForRecording(false);
-        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + path);
-        return false;
-    }
-    sRecordingSample = counter;
-    sRecordingTitle = title;
-    gLogOn = true;
-    ++sRecordings;
-    // Started from a live panel as well as from the tool bar: the tool bar shows it runs.
-    if (gMainForm)
-        gMainForm->RecordingStarted();
-    return true;
+    // The recording takes the link as any holder does. It starts once the link
+    // runs: at once, or once the unit answers a TCP connection on its way (the
+    // commands that start it then show that it waits, and a second press gives
+    // it up). With no link to take it is refused with the reason, and no
+    // sample number is used.
+    s.Number = ++sRecordings;
+    sStarting = s;
+    const DataLink::Take take = DataLink::TakeForRecording(startWaiting, refuseWaiting);
+    if (take == DataLink::Take::Waiting && gMainForm)
+        gMainForm->RecordingChanged();
+    return take != DataLink::Take::Refused;
 }
 
 void CloseLog()
 {
+    giveUpWaiting();
     closeLogFile();
     // The recording lets go of the link: it closes unless a window holds it.
-    DataLink::HoldForRecording(false);
+    DataLink::ReleaseRecording();
 }
 
 void CloseLogFiles()
@@ -202,7 +258,13 @@ void CloseReplay()
         gMainForm->ReplayEnded();
 }
 
-int RecordingNumber() { return logFile().isOpen() ? sRecordings : 0; }
+int RecordingNumber()
+{
+    if (sStarting)
+        return sStarting->Number;
+    return logFile().isOpen() ? sRecordingNumber : 0;
+}
+bool RecordingWaits() { return sStarting.has_value(); }
 int RecordingSample() { return logFile().isOpen() ? sRecordingSample : -1; }
 QString RecordingTitle() { return logFile().isOpen() ? sRecordingTitle : QString(); }
 
@@ -288,8 +350,8 @@ bool AppendPacket(const QByteArray& framed)
     gLogOn = false;
     // Else the button would go on offering to stop, and its press would start a new recording.
     if (gMainForm)
-        gMainForm->RecordingStopped();
-    DataLink::HoldForRecording(false);
+        gMainForm->RecordingChanged();
+    DataLink::ReleaseRecording();
     Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
     return false;
 }

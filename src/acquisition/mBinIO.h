@@ -26,33 +26,41 @@ inline QString gLogFileName;
 // mode). With a replay open (running or paused) the user is asked first
 // whether to stop it, and with a recording open whether to stop it and start
 // a new one: No starts nothing. The recording takes the data link as any
-// holder does (DataLink): when no link can be opened the user is told at
-// once, and no sample number is used. What a Yes agreed to end ends only as
-// the new log opens, and gLogFileName and gSampleTitle name the new log only
-// then, so a later No or failure leaves the replay and the recording running
-// as they were. True when a new recording started; it holds the link until
-// it ends. When the session file cannot be backed up or rewritten, the
-// counter stays as it was and no recording starts. With no session open
-// nothing is recorded or written: the user is told so.
+// holder does (DataLink::TakeForRecording): it starts once the link runs, at
+// once or once the unit answers a TCP connection on its way; meanwhile it
+// waits (RecordingWaits), and a second StartLog gives it up. When no link can
+// be had the user is told why, and no sample number is used. The replay the
+// user agreed to stop ends as the recording takes the link; the recording
+// the user agreed to stop ends only as the new log opens, and gLogFileName
+// and gSampleTitle name the new log only then, so a later failure leaves it
+// running as it was. True when a new recording started or waits for the
+// unit; it holds the link until it ends. When the session file cannot be
+// backed up or rewritten, the counter stays as it was and no recording
+// starts. With no session open nothing is recorded or written: the user is
+// told so.
 bool StartLog();
 
 // Ends a recording and a replay, paused or running. Nothing open: nothing changes.
 void CloseLogFiles();
-// Ends a recording only, the log closed whole, and lets go of its hold on the
-// data port; a replay goes on.
+// Ends a recording only, the log closed whole (the last packet the link holds
+// taken first), and lets go of its hold on the data link; a recording waiting
+// for the unit is given up. A replay goes on.
 void CloseLog();
 // Ends a replay only, running or paused, and gives the unit's link back to the
 // windows that hold it (DataLink::GiveBack).
 void CloseReplay();
 
-// The number of the recording open (1 for the program's first), 0 when none is.
+// The number of the recording open or waiting for the unit (1 for the
+// program's first asked for), 0 when there is none.
 int RecordingNumber();
+// A recording the user asked for waits for the unit to answer.
+bool RecordingWaits();
 // The sample number the open recording's log is named after (3 for "_003"), -1 when none is open.
 int RecordingSample();
 // The open recording's title as it started ("Sample 03"), empty when none is open.
 QString RecordingTitle();
-// Ends the recording of that number, when it is the one open (a window ends
-// the recording it started, never another). False when nothing was ended.
+// Ends the recording of that number, when it is the one open or waiting (a
+// window ends the recording it started, never another). False when nothing was ended.
 bool EndRecording(int number);
 // Ends the replay of that number (ReplayNumber) when it is the one open,
 // running or paused. False when nothing was ended.

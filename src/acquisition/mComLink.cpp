@@ -192,12 +192,12 @@ bool FindComPort(QSerialPort& port)
     // The port ends closed whatever the search finds, also when its device is gone.
     if (port.isOpen())
         port.close();
+    // The unit is on the device the main window's link is bound to, open or
+    // lost: no other device stands in for it, nor is saved in its place.
+    if (!isMainPort(port) && DataLink::Bound() == DataLink::Kind::Serial)
+        return false;
     if (tryPort(port, gCOMport))
         return true;
-    // The unit is on the saved port, which the main window's link holds: no
-    // other device stands in for it, nor is saved in its place.
-    if (!isMainPort(port) && HeldByMainLink(gCOMport))
-        return false;
     for (int n = 1; n <= kPortsTried; ++n) {
         if (tryPort(port, n)) {
             gCOMport = int16_t(n);
@@ -222,25 +222,31 @@ bool OpenDataPort(QSerialPort& port)
 bool OpenSerialPort(QSerialPort& port, QString* why)
 {
     if (!FindComPort(port)) {
-        // A port the main window's link holds: panel 3 goes on naming that link.
-        if (!isMainPort(port) && HeldByMainLink(gCOMport))
+        // The main window's link is bound to the unit's port: panel 3 goes on naming that link.
+        if (!isMainPort(port) && DataLink::Bound() == DataLink::Kind::Serial)
             return false;
         SetStatusPanel(3, QStringLiteral("No COM ports found"));
         if (why)
             *why = QStringLiteral("No COM ports found");
         return false;
     }
-    const QString name = QStringLiteral("COM port ") + QString::number(gCOMport);
-    SetStatusPanel(3, name);
+    SetStatusPanel(3, QStringLiteral("COM port ") + QString::number(gCOMport));
+    return OpenSerialDevice(port, ComPortDevice(gCOMport), why);
+}
+
+bool OpenSerialDevice(QSerialPort& port, const QString& device, QString* why)
+{
     if (why)
-        *why = name + QStringLiteral(" did not open");
-    port.setPortName(ComPortDevice(gCOMport));
+        *why = QStringLiteral("COM port ") + QString::number(gCOMport) + QStringLiteral(" did not open");
+    if (port.isOpen())
+        port.close();
+    port.setPortName(device);
 
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gZQRbauds"));
     SettingsKeys::Load(QStringLiteral("Options"), QStringLiteral("gDataFreq"));
     const ModeLink m = LinkByMode(gSess.Main, gZQRbauds);
-    // The main window's running link keeps the packet length it frames by.
-    if (isMainPort(port) || DataLink::Running() == DataLink::Kind::None)
+    // The main window's bound link keeps the packet length it frames by.
+    if (isMainPort(port) || DataLink::Bound() == DataLink::Kind::None)
         applyMode(m);
     // Unbounded read buffer: the system's own buffer would otherwise be the
     // limit while a slow window holds up reception.
@@ -263,18 +269,6 @@ void TcpLinkOpened()
     finishOpening();
 }
 
-bool HeldByMainLink(int comPort)
-{
-    const QSerialPort* main = gMainForm ? gMainForm->SerialPort() : nullptr;
-    const QString device = ComPortDevice(comPort);
-    if (!main || !main->isOpen() || device.isEmpty())
-        return false;
-    // Named as the port names it, whether given as a path or a name.
-    QSerialPort probe;
-    probe.setPortName(device);
-    return probe.portName() == main->portName();
-}
-
 bool TakePacket(const Packet& packet, int origin)
 {
     if (origin != gOrigin) {
@@ -284,7 +278,7 @@ bool TakePacket(const Packet& packet, int origin)
     }
     const bool ok = DecodePayload(packet.Payload());
     // A recording holds the unit's packets only, never a replayed log's.
-    if (gLogOn && origin == kUnitLink)
+    if (gLogOn && origin <= kUnitLink)
         mBinIO::AppendPacket(packet.Framed);
     return ok;
 }

@@ -62,27 +62,29 @@ QString ComPortDevice(int n);
 
 // Finds a serial port that opens: the saved gCOMport first, otherwise ports 1
 // to 16, the first that opens becoming gCOMport (the settings file is then
-// rewritten). The port is left closed. False when none opens, and at once
-// when the saved port is held by the main window's link and `port` is another.
+// rewritten). The port is left closed. False when none opens. For another
+// port than the main window's, false at once while the main window's link is
+// bound to a serial device, open or lost: that device is the unit's, and no
+// other stands in for it nor is saved in its place.
 bool FindComPort(QSerialPort& port);
-// True when COM port n is the one the main window's serial port holds open.
-bool HeldByMainLink(int comPort);
 
 // Opens the data link on a serial port. The main window's port: its link
-// has one owner (DataLink), which opens the link chosen by
-// "General"/"gConnection" when none runs and leaves the one that runs as it
-// is. Another port (the unit set-up's own, the ergometer panel's) opens as
-// OpenSerialPort says when the serial link is chosen, and stays closed with
-// "Wi-Fi TCP/IP" chosen. False when the link could not be opened.
+// has one owner (DataLink), which brings back the bound link or opens the
+// chosen one when none is bound. Another port (the unit set-up's own, the
+// ergometer panel's) opens as OpenSerialPort says when the serial link is
+// chosen, and stays closed with "Wi-Fi TCP/IP" chosen. False when the link
+// could not be opened.
 bool OpenDataPort(QSerialPort& port);
-// The serial opening: finds a port, writes "COM port n" (or "No COM ports
-// found") into status panel 3, applies the settings of the system mode and
-// opens the port, dropping bytes already waiting; sets gPacketLen and
-// MainRec.ChanCount by system mode (not when another port opens beside the
-// main window's running link), clears the current sample and sets gDT and
-// gDTcur from gDataFreq. False, with the reason in `why`, when it could not.
-// The main window's port is opened only by DataLink.
+// The serial opening of another port than the main window's: finds a port,
+// writes "COM port n" (or "No COM ports found") into status panel 3 and opens
+// it as OpenSerialDevice does. False, with the reason in `why`, when it could not.
 bool OpenSerialPort(QSerialPort& port, QString* why = nullptr);
+// Opens a serial device: applies the settings of the system mode and opens
+// the port, dropping bytes already waiting; sets gPacketLen and
+// MainRec.ChanCount by system mode (not for another port beside the main
+// window's bound link), clears the current sample and sets gDT and gDTcur
+// from gDataFreq. False, with the reason in `why`, when it could not.
+bool OpenSerialDevice(QSerialPort& port, const QString& device, QString* why = nullptr);
 // The TCP link opened: the packet length and channel count by system mode,
 // the current sample cleared, gDT and gDTcur from the gDataFreq in memory.
 void TcpLinkOpened();
@@ -95,11 +97,12 @@ inline bool DataPortHeld() { return DataLink::Held(); }
 inline void ResetDataPortHolders() { DataLink::Reset(); }
 // Closes the link when no one holds it, and keeps the wireless flag of the
 // last slave sub-record in the session header.
-inline void CloseDataPort() { DataLink::Settle(); }
+inline void CloseDataPort() { DataLink::CloseUnlessHeld(); }
 
-// Where packets come from: the unit's link, or a replay (its number, from
-// mBinIO::ReplayNumber).
+// Where packets come from: the unit's link (0 or less: minus the link's
+// opening, DataLink::Opening), or a replay (its number, from mBinIO::ReplayNumber).
 inline constexpr int kUnitLink = 0;
+inline int UnitOrigin() { return -DataLink::Opening(); }
 // Where the packets taken last came from.
 inline int gOrigin = kUnitLink;
 
@@ -108,10 +111,12 @@ inline int gOrigin = kUnitLink;
 // when it comes from the unit's link (a replayed packet never is).
 // A packet from another origin than the one before begins a new source
 // (BeginSource) and the missed count afresh: the gap between a log's clock
-// and the unit's says nothing of lost packets. With a new source (that, or
-// the unit's clock gone back) the panels' shared stroke values start at none.
-// The decoder's result: true when the sample is to be dispatched.
-bool TakePacket(const Packet& packet, int origin = kUnitLink);
+// and the unit's, or between the unit's last packet before the link closed
+// and its first once the link opened again, says nothing of lost packets.
+// With a new source (that, or the unit's clock gone back) the panels' shared
+// stroke values start at none. The decoder's result: true when the sample is
+// to be dispatched.
+bool TakePacket(const Packet& packet, int origin = UnitOrigin());
 
 // Status panel 2 after a dispatched sample: live reception and replay.
 QString LiveStatusText();

@@ -821,9 +821,6 @@ bool fOpts::SaveMain()
     if (const int c = selectedIndex(opConnection); c >= 0)
         gConnection = int16_t(c);
     save(kGeneral, "gConnection");
-    // The main window's link buttons show the same choice.
-    if (auto* main = dynamic_cast<frmMain*>(gMainForm))
-        main->SyncLinkButtons();
     gCOMport = whole(txtCOMport);
     gTCPaddress = txtTCPaddress->text();
     save(kGeneral, "gTCPaddress");
@@ -920,6 +917,10 @@ bool fOpts::SaveMain()
 
     // 37, 38: the settings file and the session data file.
     mMain::WriteIniFile();
+    // The main window's link buttons show the same choice, and the link
+    // follows it once every link setting is stored: it may open now.
+    if (auto* main = dynamic_cast<frmMain*>(gMainForm))
+        main->SyncLinkButtons();
     if (session)
         mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
     else

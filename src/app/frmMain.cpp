@@ -392,13 +392,13 @@ frmMain::frmMain(QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(40);
     connect(MSComm1, &QSerialPort::readyRead, this, &frmMain::MSComm1_OnComm);
+    connect(tcpServer, &QTcpSocket::connected, this, [] { DataLink::TcpConnected(); });
     connect(tcpServer, &QTcpSocket::readyRead, this, &frmMain::tcpServer_DataArrival);
     connect(tcpServer, &QTcpSocket::disconnected, this, &frmMain::tcpServer_Close);
-    // A connection that fails says so where the link is named.
+    // A connection that fails says so where the link is named; the unit
+    // closing its end is told by the disconnection that follows.
     connect(tcpServer, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e == QAbstractSocket::RemoteHostClosedError)
-            DataLink::TcpClosed();
-        else
+        if (e != QAbstractSocket::RemoteHostClosedError && e != QAbstractSocket::SocketTimeoutError)
             DataLink::TcpFailed(tcpServer->errorString());
     });
     // A device that goes (a USB adapter pulled out) leaves a port that reads nothing more.
@@ -423,8 +423,11 @@ frmMain::~frmMain()
     MSComm1->disconnect(this);
     tcpServer->disconnect(this);
     Timer1->disconnect(this);
-    if (gMainForm == this)
+    if (gMainForm == this) {
         gMainForm = nullptr;
+        // Its port and socket go with it: the link has nothing left to hold.
+        DataLink::Reset();
+    }
 }
 
 QStringList frmMain::UnbuiltCommands() { return {}; }
@@ -1098,8 +1101,8 @@ void frmMain::mnuCalibrReZero_Click()
 
 void frmMain::mnuCalibrZeroCal_Click()
 {
-    // No link is opened: the window shows values once another command opens one.
-    AddChild(new fCheckChans);
+    // No link is opened: the windows show values while another command's link runs.
+    AddChild(new fCheckChans(nullptr, false));
     auto* rezero = new fDoReZero;
     rezero->setCalibrator(true);
     rezero->setWindowTitle(QStringLiteral("Setting Calibrator"));
@@ -1626,15 +1629,12 @@ void frmMain::cmdToolBar_Click(int Index)
             gReplayOn = true;
         }
         break;
-    case 6: // logging toggle: the caption shows whether a recording runs, whatever the press achieved
+    case 6: // logging toggle: the caption shows whether a recording runs or waits, whatever the press achieved
         if (gLogOn)
             mBinIO::CloseLog();
         else
-            mBinIO::StartLog();
-        if (gLogOn)
-            setToolBarButton(6, QStringLiteral("Stop Log"), kPressedColor);
-        else
-            setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
+            mBinIO::StartLog(); // a recording waiting for the unit is given up
+        RecordingChanged();
         break;
     case 7: mnuViewScanZQR_Click(); break;
     default: break;
@@ -1670,20 +1670,14 @@ bool frmMain::RecordingCarriedOn(const DataForm* closing) const
     return false;
 }
 
-void frmMain::RecordingStarted()
+void frmMain::RecordingChanged()
 {
-    setToolBarButton(6, QStringLiteral("Stop Log"), kPressedColor);
-    recordingChanged();
-}
-
-void frmMain::RecordingStopped()
-{
-    setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
-    recordingChanged();
-}
-
-void frmMain::recordingChanged()
-{
+    if (gLogOn)
+        setToolBarButton(6, QStringLiteral("Stop Log"), kPressedColor);
+    else if (mBinIO::RecordingWaits())
+        setToolBarButton(6, QStringLiteral("Waiting for unit"), kPressedColor);
+    else
+        setToolBarButton(6, QStringLiteral("Start Log"), kIdleColor);
     for (QMdiSubWindow* s : mdiArea->subWindowList())
         if (DataForm* f = AsDataForm(s))
             f->RecordingChanged();
@@ -1727,17 +1721,15 @@ void frmMain::MSComm1_OnComm()
         framer.Clear();
         return;
     }
+    if (MSComm1->bytesAvailable() > 0)
+        DataLink::Heard();
     // The receive threshold: act once a packet length of unread bytes is there.
     if (MSComm1->bytesAvailable() + framer.Buffered() < mComFast::gPacketLen)
         return;
     framer.Feed(MSComm1->readAll());
     // Every whole packet is decoded and drawn on its own; a packet still
     // arriving waits in the framer for the next event.
-    Packet packet;
-    while (framer.Next(packet)) {
-        if (mComFast::TakePacket(packet))
-            DispatchSample(false);
-    }
+    takePackets(framer, true);
 }
 
 void frmMain::tcpServer_DataArrival()
@@ -1751,18 +1743,46 @@ void frmMain::tcpServer_DataArrival()
         framer.Clear();
         return;
     }
-    framer.Feed(tcpServer->readAll());
+    const QByteArray bytes = tcpServer->readAll();
+    if (!bytes.isEmpty())
+        DataLink::Heard();
+    framer.Feed(bytes);
     // Take packets while more than a packet length waits (more than, not at
-    // least: the last packet waits for the next event). One read often brings
-    // several (over Wi-Fi, at 100 Hz): each is drawn, as the serial handler
-    // does, for the panels' strokes and factors need every sample; the
-    // repaints keep the screen's pace however many come.
+    // least: the last packet waits for the next event, or for the link's
+    // closing, which takes it). One read often brings several (over Wi-Fi, at
+    // 100 Hz): each is drawn, as the serial handler does, for the panels'
+    // strokes and factors need every sample; the repaints keep the screen's
+    // pace however many come.
+    takePackets(framer, false);
+}
+
+void frmMain::takePackets(PacketFramer& framer, bool all)
+{
+    const bool outer = !mTaking;
+    mTaking = true;
     Packet packet;
-    while (framer.Buffered() > mComFast::gPacketLen) {
+    while (all || framer.Buffered() > mComFast::gPacketLen) {
         if (!framer.Next(packet))
-            return; // a packet still arriving, or no sync byte among the waiting bytes
+            break; // a packet still arriving, or no sync byte among the waiting bytes
         if (mComFast::TakePacket(packet))
             DispatchSample(false);
+    }
+    if (outer)
+        mTaking = false;
+}
+
+void frmMain::TakeWaitingPackets()
+{
+    // From inside a receive handler (a window's drawing ended the recording)
+    // the handler takes what is left itself.
+    if (mTaking)
+        return;
+    if (DataLink::Takes(DataLink::Kind::Serial)) {
+        mComFast::gSerialFramer.Feed(MSComm1->readAll());
+        takePackets(mComFast::gSerialFramer, true);
+    } else if (DataLink::Takes(DataLink::Kind::Tcp)) {
+        mComFast::gTcpFramer.Feed(tcpServer->readAll());
+        takePackets(mComFast::gTcpFramer, true);
     }
 }
 

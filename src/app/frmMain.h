@@ -20,6 +20,7 @@ class f1Control;
 class QAction;
 class QButtonGroup;
 class QLabel;
+class PacketFramer;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -98,9 +99,10 @@ public:
     void GetWindowTwips(double& left, double& top, double& width, double& height) const override;
     void SetWindowTwips(double left, double top, double width, double height) override;
 
-    // The Log Data button goes back to "Start Log".
-    void RecordingStarted() override;
-    void RecordingStopped() override;
+    // The Log Data button says whether a recording runs ("Stop Log"), waits
+    // for the unit ("Waiting for unit": a press gives it up) or does not ("Start Log").
+    void RecordingChanged() override;
+    void TakeWaitingPackets() override;
     void ReplayEnded() override;
     bool RecordingCarriedOn(const DataForm* closing) const override;
     // Every child window that takes samples takes its channels anew.
@@ -274,7 +276,11 @@ private:
     // mComFast::gSource) first tells each window whose samples came from another.
     void drawDataForms(int source);
     // Tells every data window that a recording started or ended.
-    void recordingChanged();
+    // Decodes and dispatches the whole packets a framer holds: all of them, or
+    // while more than a packet length waits (the TCP handler's rule).
+    void takePackets(PacketFramer& framer, bool all);
+    // Inside a receive handler: the packets it takes are not taken again from inside it.
+    bool mTaking = false;
     double dpiX() const;
     double dpiY() const;
 

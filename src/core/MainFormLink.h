@@ -77,11 +77,16 @@ public:
     {
         (void)left, (void)top, (void)width, (void)height;
     }
-    // A recording started or stopped, whichever window or event did it (the
-    // disk taking no more packets, a live panel): the command that starts and
-    // stops one shows whether one runs.
-    virtual void RecordingStarted() {}
-    virtual void RecordingStopped() {}
+    // A recording started, stopped, began or gave up waiting for the unit,
+    // whichever window or event did it (the disk taking no more packets, a
+    // live panel, the link's answer): the commands that start and stop one
+    // show whether one runs or waits.
+    virtual void RecordingChanged() {}
+    // Decodes, logs and dispatches every whole packet the link holds (the
+    // serial port's and the socket's unread bytes taken in first), before the
+    // link closes or a recording ends: the receive handlers keep the last one
+    // waiting for more bytes.
+    virtual void TakeWaitingPackets() {}
     // A live panel is closing during a recording: true when the recording
     // goes on without it, carried by another open live panel or belonging to
     // an open window that started it (the indicators of Log Channels). The

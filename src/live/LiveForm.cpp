@@ -33,6 +33,9 @@ void LiveForm::CloseLive(const QObject* window, const Closing& way)
             mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"));
         if (ends && way.OpensView && gMainForm && !raw.isEmpty())
             gMainForm->OpenDataView(raw, 0, title);
+    } else if (mBinIO::RecordingWaits() && !(gMainForm && gMainForm->RecordingCarriedOn(this))) {
+        // The recording it asked for has not started: it goes with the last panel that carries it.
+        mBinIO::EndRecording(mBinIO::RecordingNumber());
     }
     mComFast::ReleaseDataPort(window);
     // The replay the panel was opened to show ends with it: the unit's packets reach the windows again.

@@ -487,7 +487,12 @@ void fData01Coach::cmdStart_Click()
 void fData01Coach::RecordingChanged()
 {
     // The button says what pressing it does, whichever window started or ended the recording.
-    cmdStart->setText(gLogOn ? QStringLiteral("St&op logging (Space)") : QStringLiteral("St&art logging (Space)"));
+    if (gLogOn)
+        cmdStart->setText(QStringLiteral("St&op logging (Space)"));
+    else if (mBinIO::RecordingWaits())
+        cmdStart->setText(QStringLiteral("W&aiting for unit (Space)"));
+    else
+        cmdStart->setText(QStringLiteral("St&art logging (Space)"));
 }
 
 void fData01Coach::cmdExit_Click()

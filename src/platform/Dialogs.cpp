@@ -169,6 +169,17 @@ bool FilterMatches(const QString& filter, const QString& fileName)
     return false;
 }
 
+static void setIcon(QMessageBox& box, Icon icon)
+{
+    switch (icon) {
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::None: break;
+    }
+}
+
 Answer MsgBox(const QString& text, Buttons buttons, const QString& title, Icon icon)
 {
     const Shown shown{Kind::Message, text, titleOrApp(title), buttons, {}, {}};
@@ -181,13 +192,7 @@ Answer MsgBox(const QString& text, Buttons buttons, const QString& title, Icon i
     QMessageBox box(parentWindow());
     box.setWindowTitle(shown.title);
     box.setText(text);
-    switch (icon) {
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::None: break;
-    }
+    setIcon(box, icon);
     QMessageBox::StandardButtons sb;
     switch (buttons) {
     case Buttons::OK: sb = QMessageBox::Ok; break;
@@ -208,6 +213,23 @@ Answer MsgBox(const QString& text, Buttons buttons, const QString& title, Icon i
     case QMessageBox::Ignore: return Answer::Ignore;
     default: return cancelAnswer(buttons);
     }
+}
+
+void Notify(const QString& text, const QString& title, Icon icon)
+{
+    const Shown shown{Kind::Message, text, titleOrApp(title), Buttons::OK, {}, {}};
+    if (state().on) {
+        Reply r;
+        takeReply(shown, r);
+        return;
+    }
+    auto* box = new QMessageBox(parentWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(shown.title);
+    box->setText(text);
+    setIcon(*box, icon);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->open();
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)

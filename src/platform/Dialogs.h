@@ -35,6 +35,11 @@ struct Shown {
 Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK, const QString& title = QString(),
               Icon icon = Icon::None);
 
+// An OK message box that does not wait for its answer: shown, it returns at
+// once (the box stays until the user closes it). For what an event says, so
+// the event never waits inside itself. Scripted, it takes an answer as MsgBox does.
+void Notify(const QString& text, const QString& title = QString(), Icon icon = Icon::None);
+
 // Input box: the typed text, or an empty text on Cancel.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());
 

@@ -334,7 +334,8 @@ TEST_F(LinkTest, ATcpConnectionThatFailsIsReportedInTheStatusBar)
     main->SetPanelText(3, QStringLiteral("COM port 1"));
     mComFast::OpenDataPort(*main->MSComm1);
     const QString endpoint = QStringLiteral("TCP 127.0.0.1:%1").arg(port);
-    EXPECT_TRUE(main->PanelText(3) == endpoint || main->PanelText(3).startsWith(endpoint + " failed: "));
+    // A connection on its way says so.
+    EXPECT_TRUE(main->PanelText(3) == endpoint + " connecting" || main->PanelText(3).startsWith(endpoint + " failed: "));
     EXPECT_TRUE(WaitFor([&] { return main->PanelText(3).startsWith(endpoint + " failed: "); }));
     EXPECT_EQ(main->PanelText(3), endpoint + QStringLiteral(" failed: ") + main->tcpServer->errorString());
     EXPECT_GT(main->tcpServer->errorString().size(), 0);
@@ -394,8 +395,11 @@ TEST_F(LinkTest, TcpDecodesWhileMoreThanAPacketLengthWaitsAndDrawsEveryPacket)
     ASSERT_TRUE(unit.Send(p5));
     ASSERT_TRUE(WaitFor([&] { return f->Draws() == 4; }));
     EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.12);
+    // The recording's end takes the fifth, which waited for more bytes, before the log closes.
     mBinIO::CloseLogFiles();
-    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p1 + p2 + p3 + p4);
+    ASSERT_EQ(f->Draws(), 5);
+    EXPECT_DOUBLE_EQ(f->Samples.back()[0], 1.16);
+    EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), p1 + p2 + p3 + p4 + p5);
 }
 
 TEST_F(LinkTest, TcpSyncSearchThatRunsOutEndsTheEvent)

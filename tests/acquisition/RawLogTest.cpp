@@ -572,15 +572,28 @@ public: // the tables of cases below reach the fixture
             pty.BeComPort1();
         }
     }
-    // The unit's packets, as the link brings them; over TCP a packet length
-    // of bytes without a sync byte pushes the last one through and is dropped.
+    // The unit's packets, as the link brings them.
     void Send(const QByteArray& packets)
     {
         if (link_ == Link::Tcp) {
-            ASSERT_TRUE(tcp.Send(packets + QByteArray(mComFast::gPacketLen, '\x05')));
+            ASSERT_TRUE(tcp.Send(packets));
         } else {
             ASSERT_TRUE(pty.Send(packets));
         }
+    }
+    // Waits until the log holds the packets sent but the last, which the TCP
+    // link keeps until more bytes come (the serial link takes it at once).
+    bool WaitForLog(const QString& log, const QByteArray& sent, const QByteArray& last)
+    {
+        const qsizetype least = sent.size() - (link_ == Link::Tcp ? last.size() : 0);
+        return UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() >= least; });
+    }
+    // Starts a recording with the tool bar's button, once the unit answers.
+    void StartLogData()
+    {
+        LogButton()->click();
+        ASSERT_TRUE(UnitLink::WaitFor([] { return gLogOn; }));
+        ASSERT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
     }
     QPushButton* LogButton() const { return main->cmdToolBar[6]; }
     QList<fData02view*> DataViews() const
@@ -620,9 +633,7 @@ TEST_F(LogDataTest, LogDataBeforeAnyWindowRecordsTheUnitFromItsFirstPacket)
             }
             ASSERT_EQ(DataLink::Running(), DataLink::Kind::None);
 
-            LogButton()->click();
-            ASSERT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
-            ASSERT_TRUE(gLogOn);
+            ASSERT_NO_FATAL_FAILURE(StartLogData());
             const QString log = mBinIO::RecordingPath();
             if (link == Link::Tcp) {
                 ASSERT_TRUE(tcp.WaitForClient());
@@ -634,7 +645,8 @@ TEST_F(LogDataTest, LogDataBeforeAnyWindowRecordsTheUnitFromItsFirstPacket)
             for (int i = 0; i < 6; ++i)
                 sent += MasterPacketAt(start + 40 * i);
             ASSERT_NO_FATAL_FAILURE(Send(sent));
-            ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == sent.size(); }));
+            ASSERT_TRUE(WaitForLog(log, sent, MasterPacketAt(start + 200)));
+            // Stop Log takes the last packet the link kept before the log closes.
             LogButton()->click();
             EXPECT_FALSE(gLogOn);
             EXPECT_EQ(TestEnv::ReadFile(log), sent);
@@ -651,30 +663,32 @@ TEST_F(LogDataTest, LogDataBeforeAnyWindowRecordsTheUnitFromItsFirstPacket)
 TEST_F(LogDataTest, ATcpUnitSwitchedOffAndOnFeedsTheRecordingAgain)
 {
     Choose(Link::Tcp);
-    LogButton()->click();
-    ASSERT_TRUE(gLogOn);
+    ASSERT_NO_FATAL_FAILURE(StartLogData());
     const QString log = mBinIO::RecordingPath();
     ASSERT_TRUE(tcp.WaitForClient());
     QByteArray before;
     for (int i = 0; i < 4; ++i)
         before += MasterPacketAt(50000 + 40 * i);
     ASSERT_NO_FATAL_FAILURE(Send(before));
-    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size(); }));
+    ASSERT_TRUE(WaitForLog(log, before, MasterPacketAt(50120)));
 
+    // The unit goes: the packet the link kept goes into the log as the connection ends.
     tcp.Drop();
+    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size(); }));
+    EXPECT_EQ(TestEnv::ReadFile(log), before);
     ASSERT_TRUE(tcp.WaitForClient());
     // The unit's clock starts again with it.
     QByteArray after;
     for (int i = 0; i < 4; ++i)
         after += MasterPacketAt(40 * i);
     ASSERT_NO_FATAL_FAILURE(Send(after));
-    ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size() + after.size(); }));
-    EXPECT_EQ(TestEnv::ReadFile(log), before + after);
+    ASSERT_TRUE(WaitForLog(log, before + after, MasterPacketAt(120)));
     EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
 
     // Once no one holds the link, a dropped connection is not made again.
     LogButton()->click();
     EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(log), before + after);
     EXPECT_EQ(DataLink::Running(), DataLink::Kind::None);
 }
 
@@ -699,15 +713,16 @@ TEST_F(LogDataTest, ASerialAdapterPulledOutAndPutBackFeedsTheRecordingAgain)
     ASSERT_TRUE(unit->Send(before));
     ASSERT_TRUE(UnitLink::WaitFor([&] { return TestEnv::ReadFile(log).size() == before.size(); }));
 
-    // Pulled out: the port reads an error, and the link says so.
+    // Pulled out: the port reads an error, and the link says so. The device's
+    // name goes with it (another terminal may take the number the closed one had).
     unit.reset();
+    ASSERT_TRUE(QFile::remove(device));
     ASSERT_TRUE(UnitLink::WaitFor([&] { return !main->MSComm1->isOpen(); }));
     EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1 lost: its device is gone"));
     EXPECT_TRUE(gLogOn);
 
     // Put back: the same device opens again.
     unit = std::make_unique<UnitLink::PtyUnit>();
-    ASSERT_TRUE(QFile::remove(device));
     ASSERT_TRUE(QFile::link(unit->SlavePath(), device));
     ASSERT_TRUE(UnitLink::WaitFor([&] { return main->MSComm1->isOpen(); }));
     QByteArray after;
@@ -779,7 +794,8 @@ TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
             const size_t shown = Dialogs::History().size();
             Dialogs::Queue(Dialogs::Say(Answer::OK));
             st.start(*this);
-            ASSERT_EQ(Dialogs::History().size(), shown + 1);
+            // A TCP connection is refused once its attempt fails, the click long over.
+            ASSERT_TRUE(UnitLink::WaitFor([&] { return Dialogs::History().size() == shown + 1; }));
             EXPECT_EQ(Dialogs::History().back().text,
                       QStringLiteral("No recording was started: the link to the unit cannot be opened (") + l.why +
                           QStringLiteral(")."));

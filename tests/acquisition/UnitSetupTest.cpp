@@ -528,7 +528,7 @@ TEST_F(UnitSetupTest, APortTheMainWindowHoldsIsNeitherReplacedNorSaved)
     EXPECT_EQ(other.Received(), QByteArray());
 
     // Once the live link lets the port go, the set-up takes it.
-    main.MSComm1->close();
+    mComFast::CloseDataPort();
     dlg = std::make_unique<fADCsetup>();
     EXPECT_TRUE(dlg->MSComm1->isOpen());
     EXPECT_EQ(unit.Take(), QByteArray("#SETUP<CR>\r"));
@@ -563,7 +563,7 @@ TEST_F(UnitSetupTest, TheCommandLeavesNoWindowWhenTheSetUpCannotReachTheUnit)
     EXPECT_TRUE(main.MSComm1->isOpen());
 
     // With the port free the set-up opens on it.
-    main.MSComm1->close();
+    mComFast::CloseDataPort();
     main.mnuSetQuorvel->trigger();
     ASSERT_EQ(windows(), 1);
     auto* setup = qobject_cast<fADCsetup*>(main.mdiArea->subWindowList()[0]->widget());

@@ -10,6 +10,7 @@
 #include "acquisition/fDoReZero.h"
 #include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
+#include "acquisition/mComLink.h"
 #include "app/frmMain.h"
 #include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
@@ -294,7 +295,7 @@ TEST_F(RecordingsTest, ChannelIndicatorsAndCalibrationWindowsEndNoRecording)
         QApplication::processEvents();
         tcp.reset();
         pty.reset();
-        main->MSComm1->close();
+        mComFast::CloseDataPort();
         recorded.clear();
     }
 }
@@ -968,7 +969,7 @@ TEST_F(RecordingsTest, ClosingAReplaysWindowEndsTheReplay)
         QApplication::processEvents();
         tcp.reset();
         pty.reset();
-        main->MSComm1->close();
+        mComFast::CloseDataPort();
     }
 }
 

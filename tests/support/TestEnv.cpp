@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 
+#include "acquisition/DataLink.h"
 #include "acquisition/mRefTable.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
@@ -155,6 +156,11 @@ void ResetGlobals()
     mBinIO::CloseLogFiles();
     mBinIO::gLogFileName.clear();
     mComFast::ResetDataPortHolders();
+    // A test's own steps may keep a held link without bytes for a while on a
+    // busy machine: no link counts as silent unless a test asks it to.
+    DataLink::Times times;
+    times.SilentMs = 600000;
+    DataLink::SetTimes(times);
     // No serial device unless a test names one: what the machine has must not decide a test.
     qputenv("KESTANE_SERIAL_PORTS", "");
     mGlobFunc::SetWaitDriver(nullptr);

@@ -14,6 +14,9 @@
 #include <pty.h>
 #include <stdexcept>
 #include <termios.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace UnitLink {
@@ -124,6 +127,7 @@ void PtyUnit::BeComPort1() const { qputenv("KESTANE_SERIAL_PORTS", mSlavePath.to
 TcpUnit::TcpUnit()
 {
     mServer.listen(QHostAddress::LocalHost, 0);
+    mPort = mServer.serverPort();
 }
 
 void TcpUnit::takeNewest()
@@ -132,7 +136,28 @@ void TcpUnit::takeNewest()
         if (mClient)
             mClient->deleteLater();
         mClient = mServer.nextPendingConnection();
+        ++mConnections;
     }
+}
+
+void TcpUnit::StopListening()
+{
+    takeNewest();
+    mServer.close();
+}
+
+bool TcpUnit::Listen() { return mServer.isListening() || mServer.listen(QHostAddress::LocalHost, mPort); }
+
+int TcpUnit::Connections()
+{
+    takeNewest();
+    return mConnections;
+}
+
+QByteArray TcpUnit::Received()
+{
+    takeNewest();
+    return mClient ? mClient->readAll() : QByteArray();
 }
 
 bool TcpUnit::WaitForClient(int timeoutMs)
@@ -162,6 +187,65 @@ void TcpUnit::Drop()
 {
     if (mClient)
         mClient->disconnectFromHost();
+}
+
+// ---------------------------------------------------------------------------
+
+UnreachableUnit::UnreachableUnit()
+{
+    mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    // A queue of one connection not yet taken, taken at once by the filler.
+    if (mListener < 0 || ::bind(mListener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+        ::listen(mListener, 0) != 0 || ::getsockname(mListener, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+        return;
+    mPort = ntohs(at.sin_port);
+    mFiller = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (mFiller >= 0 && ::connect(mFiller, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        ::close(mFiller);
+        mFiller = -1;
+    }
+}
+
+UnreachableUnit::~UnreachableUnit()
+{
+    for (int fd : {mClient, mFiller, mListener})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void UnreachableUnit::Reach()
+{
+    // The filler's connection leaves the queue: the next handshake is answered.
+    const int taken = ::accept(mListener, nullptr, nullptr);
+    if (taken >= 0)
+        ::close(taken);
+    if (mFiller >= 0)
+        ::close(mFiller);
+    mFiller = -1;
+}
+
+bool UnreachableUnit::WaitForClient(int timeoutMs)
+{
+    return WaitFor(
+        [this] {
+            const int fd = ::accept(mListener, nullptr, nullptr);
+            if (fd >= 0) {
+                if (mClient >= 0)
+                    ::close(mClient);
+                mClient = fd;
+            }
+            return mClient >= 0;
+        },
+        timeoutMs);
+}
+
+bool UnreachableUnit::Send(const QByteArray& bytes)
+{
+    return mClient >= 0 && ::write(mClient, bytes.constData(), size_t(bytes.size())) == bytes.size();
 }
 
 // ---------------------------------------------------------------------------

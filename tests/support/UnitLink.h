@@ -64,7 +64,7 @@ private:
 class TcpUnit {
 public:
     TcpUnit();
-    quint16 Port() const { return mServer.serverPort(); }
+    quint16 Port() const { return mPort; }
     bool IsListening() const { return mServer.isListening(); }
     // Waits until the program is connected, on a new connection when it closed the one before.
     bool WaitForClient(int timeoutMs = 60000);
@@ -72,13 +72,48 @@ public:
     bool Send(const QByteArray& bytes);
     // Closes the client's connection as the unit would.
     void Drop();
+    // The unit switched off: no connection is taken (each is refused) until
+    // Listen, which takes them again on the same port.
+    void StopListening();
+    bool Listen();
+    // Connections the program has made so far.
+    int Connections();
+    // The bytes the program sent on its newest connection.
+    QByteArray Received();
 
 private:
     // Takes the newest connection the program made, if any is waiting.
     void takeNewest();
 
     QTcpServer mServer;
+    quint16 mPort = 0;
     QPointer<QTcpSocket> mClient;
+    int mConnections = 0;
+};
+
+// A unit's network module out of reach: connections to its port get no
+// answer (the system's queue of connections not yet taken is full, so the
+// handshake's first packet is dropped), neither refused nor made, until
+// Reach lets the next attempt through. Then it serves that connection.
+class UnreachableUnit {
+public:
+    UnreachableUnit();
+    ~UnreachableUnit();
+    UnreachableUnit(const UnreachableUnit&) = delete;
+    UnreachableUnit& operator=(const UnreachableUnit&) = delete;
+    bool IsListening() const { return mListener >= 0 && mFiller >= 0; }
+    quint16 Port() const { return mPort; }
+    // Back in reach: the queue has room again for one connection.
+    void Reach();
+    // Takes the program's connection once it is made.
+    bool WaitForClient(int timeoutMs = 60000);
+    bool Send(const QByteArray& bytes);
+
+private:
+    int mListener = -1;
+    int mFiller = -1; // the connection that fills the queue while out of reach
+    int mClient = -1;
+    quint16 mPort = 0;
 };
 
 // A child window tagged "D" that records the current sample at every DrawData.
