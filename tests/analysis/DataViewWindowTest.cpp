@@ -1047,10 +1047,18 @@ TEST_F(DataViewWindow, SaveDataOfAStripSelectionOrOfNothing)
     Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
     v->fSaveData();
     const auto& t = v->mStrokeTab;
-    // From the packet of stroke 3 up to the packet of stroke 7 (positions are 1-based).
-    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[3].Pos - 1, t[7].Pos - t[3].Pos));
     EXPECT_DOUBLE_EQ(v->mSelStartT, t[3].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[7].Time);
+    // The packets Get Data loads for strokes 3 to 6, from half a stroke
+    // before the first one's start to half a stroke after the last one's end
+    // (positions are 1-based).
+    v->cmdGetRawData->click();
+    const std::vector<int32_t>& pos = v->mDataPos;
+    ASSERT_GT(pos.size(), 2u);
+    EXPECT_LT(pos.front(), t[3].Pos);
+    EXPECT_GT(pos.back(), t[7].Pos);
+    const int32_t packet = pos[1] - pos[0];
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(pos.front() - 1, pos.back() + packet - pos.front()));
 }
 
 TEST_F(DataViewWindow, AfterTheLinkWasOpenedTheWholeLogIsStillReadAndSaved)
@@ -1900,6 +1908,84 @@ TEST(DataViewGetData, ARecordingBegunShortlyBeforeAStrokeCountsItFromTheFirstEnt
         EXPECT_EQ(n.procStrokes, n.frame);
         if (c.packet == 70 && n.lines.size() > 1)
             EXPECT_FALSE(n.lines[1].section(u'\t', 2, 2).isEmpty()) << n.lines[1].toStdString();
+    }
+}
+
+namespace {
+
+// The view a main window opened last on a file, by load mode.
+fData02view* openIn(frmMain& main, const QString& path, int16_t mode)
+{
+    main.OpenDataView(path, mode, QString());
+    QApplication::processEvents();
+    return qobject_cast<fData02view*>(main.mdiArea->activeSubWindow()->widget());
+}
+
+// The "Strokes" box of a view that holds samples, marked on the plot from the
+// first sample to the last.
+QString strokesOfAllSamples(fData02view* v)
+{
+    gXScale = 1;
+    v->SetUpPoly();
+    const auto mark = [v](int32_t s, int command) {
+        v->mViewStart = std::max(s - 10, 0);
+        v->PicB_MouseUp(v->mGeom.LeftMargin + (s - v->mViewStart + 0.5) * v->mGeom.XStep);
+        v->CmdArr[std::size_t(command)]->click();
+    };
+    mark(0, 8);
+    mark(v->mData.LastSample(), 9);
+    return v->txtSel[4]->text();
+}
+
+} // namespace
+
+// Save Data of the strip's strokes 3 to 12 ("Strokes=10" in the frame) writes
+// a log that reads back as those strokes, at 25 and at 100 Hz: scanned, its
+// strip shows ten strokes with their rates; read whole and marked from end to
+// end, its boxes count ten. (The log saved ran from the packet at which the
+// first stroke starts to the one before the last stroke ends, so no scan of it
+// saw either: its strip showed 8 strokes with a rate, and its boxes counted 8.)
+TEST(DataViewSaveData, AStripSelectionReadsBackAsTheStrokesSaved)
+{
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        const ExampleRecording::Unit unit{hz};
+        const QString name = ExampleRecording::SessionName(unit);
+        const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/save_") + name;
+        ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
+        mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
+        mMain::LoadCurrentFile();
+        std::unique_ptr<frmMain> main;
+        fData02view* v = openScanned(main, folder + u'/' + name + QStringLiteral("_000.zqr"));
+        ASSERT_NE(v, nullptr);
+        const std::vector<StrokeRec> t = v->mStrokeTab;
+        ASSERT_GT(t.size(), 14u);
+        v->DataNav_MouseUp(3.5 * v->mStrokeXStep);
+        v->CmdArr[8]->click();
+        // The stop mark takes the entry after the one clicked, but for the
+        // last three (the 100 Hz example's strip has 14 strokes) the one clicked.
+        v->DataNav_MouseUp((hz == 25 ? 12.5 : 13.5) * v->mStrokeXStep);
+        v->CmdArr[9]->click();
+        ASSERT_EQ(v->mSelStroke2, 13);
+        ASSERT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=10"));
+        const QString out = folder + QStringLiteral("/strokes_3_to_12.zqr");
+        Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+        v->CmdArr[0]->click();
+        ASSERT_TRUE(QFile::exists(out));
+
+        // Its strip: a stroke with a rate for each stroke saved, rowed at the rate it was.
+        const fData02view* scanned = openIn(*main, out, 62);
+        std::vector<float> rates;
+        for (const StrokeRec& r : scanned->mStrokeTab)
+            if (r.Rate > 0)
+                rates.push_back(r.Rate);
+        ASSERT_EQ(rates.size(), 10u);
+        for (std::size_t k = 0; k < rates.size(); ++k)
+            EXPECT_NEAR(rates[k], t[k + 4].Rate, 1e-3) << "stroke " << k + 3;
+
+        // Its samples: ten strokes in the boxes.
+        fData02view* read = openIn(*main, out, 61);
+        EXPECT_EQ(strokesOfAllSamples(read), QStringLiteral("10"));
     }
 }
 
