@@ -684,14 +684,18 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
     int32_t p = first;
     double t = 0;
     FindNextCycle(p, last, t);
+    int32_t counted = 0, lines = 0;
     for (;;) {
         const int32_t previous = p;
         const double previousT = t;
         if (!FindNextCycle(p, last, t))
             break;
         // A cycle across a restart of the unit's clock is no stroke.
-        if (!CycleSpansRestart())
-            WriteStrokeRow(previous, p, previousT, t);
+        if (CycleSpansRestart())
+            continue;
+        ++counted;
+        if (WriteStrokeRow(previous, p, previousT, t))
+            ++lines;
     }
 
     const bool written = sStrokeLog->Commit();
@@ -703,14 +707,22 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
     }
     Dialogs::MsgBox(QStringLiteral("Stroke date was recorded into the file ") + gStrokeLogName, Dialogs::Buttons::OK,
                     QStringLiteral("Information"));
+    // The file has a line only for a stroke with a finish: where the
+    // selection's boxes count more strokes than it has lines, the user is told why.
+    if (lines < counted)
+        Dialogs::MsgBox(NumText::Format(counted, QStringLiteral("0")) + QStringLiteral(" strokes counted, ") +
+                            NumText::Format(lines, QStringLiteral("0")) +
+                            QStringLiteral(" lines written into the file ") + gStrokeLogName +
+                            QStringLiteral(": a stroke whose finish the samples do not show has no line."),
+                        Dialogs::Buttons::OK, QStringLiteral("Information"));
     return true;
 }
 
-void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
+bool WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
 {
     const int32_t last = gData.LastSample();
     if (!rowExists(gKeyChan) || from < 0 || to > last || from > to)
-        return;
+        return false;
     // Without a force channel the force columns stay 0; the timing and length columns still hold.
     const bool force = rowExists(gH1Chan);
     const auto forceAt = [force](int i) { return force ? gData(gH1Chan, i) : 0.0; };
@@ -769,22 +781,23 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
             }
         }
     }
-    // Every stroke the range counts has its line, numbered as the statistics
-    // and the processing count them. One whose drive the samples do not show
-    // (no finish, or no catch before it: a drive that began before the first
-    // sample) has its number and rate, and its drive columns stay empty.
-    const bool drive = finishFound && catchFound;
+    // A stroke without a finish has no line, and the lines are numbered as
+    // they are written. One whose catch the samples do not show (a drive
+    // that began before the first sample) has its number and rate, and its
+    // drive columns stay empty.
+    if (!finishFound)
+        return false;
     gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
     gStrokeRate = SafeDiv(60, gCycPeriod);
     gMaxForce = gImpulse = gWPS = 0;
     gDriveT = gStrLength = gRecovT = gMaxFT = gAverForce = gPower = 0;
-    if (!drive) {
+    if (!catchFound) {
         if (sStrokeLog)
             sStrokeLog->Write((NumText::Format(gStrokeCount, QStringLiteral("0")) + u'\t' +
                                NumText::Format(gStrokeRate, QStringLiteral("0.00")) + QString(9, u'\t') +
                                QStringLiteral("\r\n"))
                                   .toUtf8());
-        return;
+        return true;
     }
 
     // The drive's sums: every sample after the catch up to the finish whose
@@ -829,6 +842,7 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
     gMaxForce = 0;
     gImpulse = 0;
     gWPS = 0;
+    return true;
 }
 
 bool OpenStrokeLog()

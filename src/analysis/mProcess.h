@@ -137,15 +137,18 @@ void ReportProgress(int32_t pos);
 // ---- stroke-parameter export ----
 
 // One line of stroke parameters per stroke of first..last (per period between
-// successive events, as ProcessCycles takes them) into a new file beside the
-// session file. last = 0 means the last sample and is written back.
+// successive events, as ProcessCycles takes them) that has a finish into a new
+// file beside the session file; when some stroke has none, says how many
+// strokes it counted and how many lines it wrote. last = 0 means the last
+// sample and is written back.
 bool ExportStrokeTable(int32_t first, int32_t& last);
 // Writes the line of the stroke between two events, at positions from and to
 // (as FindNextCycle left them) and times startT and endT: its drive from its
-// catch, which may lie before from, to its finish, the first top after startT.
-// A stroke without a finish up to endT, or without a catch before it in the
-// samples, has a line of its number and rate, its drive columns empty.
-void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT);
+// catch, which may lie before from, to its finish, the first top after startT,
+// numbered one after the line before. A stroke without a finish up to endT has
+// no line; one without a catch before it in the samples has a line of its
+// number and rate, its drive columns empty. True when it wrote a line.
+bool WriteStrokeRow(int32_t from, int32_t to, double startT, double endT);
 // Chooses a free name (session name + "_str" [+ "_NN"] + ".csv"), opens it
 // and writes the header line. False after a message when it cannot be opened
 // or no session is open.
