@@ -191,9 +191,9 @@ std::vector<StrokeEvent> StrokeEvents()
     std::vector<StrokeEvent> events;
     int32_t pos = 0;
     const int32_t last = gData.LastSample();
-    double t = 0;
-    while (mProcess::FindNextCycle(pos, last, t))
-        events.push_back({pos, t, mProcess::CycleSpansRestart()});
+    mProcess::CycleEvent e;
+    while (mProcess::FindNextCycle(pos, last, e))
+        events.push_back({pos, e.T, e.SpansRestart});
     return events;
 }
 

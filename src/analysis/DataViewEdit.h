@@ -100,7 +100,7 @@ std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t
 
 // A stroke event: the sample position a scan left after it, its time, and
 // whether the cycle ending there spans a restart of the unit's clock (no
-// stroke: mProcess::CycleSpansRestart).
+// stroke: mProcess::CycleEvent).
 struct StrokeEvent {
     int32_t Pos = 0;
     double T = 0;

@@ -914,12 +914,12 @@ void fData02view::SelAllStrokes()
     // Works on gData: called while the view is bound.
     int32_t pos = 0;
     const int32_t last = gData.LastSample() - 1;
-    double t = 0;
-    if (!mProcess::FindNextCycle(pos, last, t))
+    mProcess::CycleEvent e;
+    if (!mProcess::FindNextCycle(pos, last, e))
         return;
     const int32_t firstFound = pos - 1;
     mSelStart = pos;
-    while (mProcess::FindNextCycle(pos, last, t) && pos <= last)
+    while (mProcess::FindNextCycle(pos, last, e) && pos <= last)
         mSelStop = pos;
     // The marks take in the first catch: the statistics, Proc Sel and Proc
     // Strokes scan from the start mark, and a scan starting after a catch, or
