@@ -144,6 +144,18 @@ bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last,
     return true;
 }
 
+std::optional<SelectedSpan> SelectedStrokes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last)
+{
+    SelectedSpan span;
+    const auto counted = CountedStrokes(tab, first, last);
+    span.First = counted ? counted->first : first;
+    span.Last = counted ? counted->second : last;
+    if (!StrokeByteRange(tab, span.First, span.Last, span.From, span.To) ||
+        !StrokeTimes(tab, span.First, span.Last, span.StartT, span.FinishT))
+        return std::nullopt;
+    return span;
+}
+
 bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop, std::vector<double>& curve)
 {
     const int32_t last = m.LastSample();
@@ -179,9 +191,9 @@ std::vector<StrokeEvent> StrokeEvents()
     std::vector<StrokeEvent> events;
     int32_t pos = 0;
     const int32_t last = gData.LastSample();
-    double t = 0;
-    while (mProcess::FindNextCycle(pos, last, t))
-        events.push_back({pos, t, mProcess::CycleSpansRestart()});
+    mProcess::CycleEvent e;
+    while (mProcess::FindNextCycle(pos, last, e))
+        events.push_back({pos, e.T, e.SpansRestart});
     return events;
 }
 

@@ -70,6 +70,19 @@ bool StrokeByteRange(const std::vector<StrokeRec>& tab, int32_t first, int32_t l
 // Times of entries first and last from entry 0. False when outside the table.
 bool StrokeTimes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last, double& startT, double& finishT);
 
+// What a stroke selection of entries first to last takes from the raw log, the
+// same for Get Data, which reads it, and Save Data, which copies it, so that a
+// saved selection reads back as the strokes selected: the strokes it counts
+// (CountedStrokes; entries first to last when it counts none), their bytes with
+// the margins the stroke detection needs (StrokeByteRange) and their times from
+// entry 0. None when an entry is outside the table.
+struct SelectedSpan {
+    int32_t First = 0, Last = 0; // entries where the first stroke taken starts and the last one ends
+    int32_t From = 0, To = 0;    // byte range in the raw log
+    double StartT = 0, FinishT = 0;
+};
+std::optional<SelectedSpan> SelectedStrokes(const std::vector<StrokeRec>& tab, int32_t first, int32_t last);
+
 // Distance travelled from sample start on the speed row vRow: curve(j) is the
 // distance up to sample j + 1, for j from start while j <= stop and j is
 // before the last sample; the other entries are 0. Time steps that are not
@@ -87,7 +100,7 @@ std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t
 
 // A stroke event: the sample position a scan left after it, its time, and
 // whether the cycle ending there spans a restart of the unit's clock (no
-// stroke: mProcess::CycleSpansRestart).
+// stroke: mProcess::CycleEvent).
 struct StrokeEvent {
     int32_t Pos = 0;
     double T = 0;

@@ -914,12 +914,12 @@ void fData02view::SelAllStrokes()
     // Works on gData: called while the view is bound.
     int32_t pos = 0;
     const int32_t last = gData.LastSample() - 1;
-    double t = 0;
-    if (!mProcess::FindNextCycle(pos, last, t))
+    mProcess::CycleEvent e;
+    if (!mProcess::FindNextCycle(pos, last, e))
         return;
     const int32_t firstFound = pos - 1;
     mSelStart = pos;
-    while (mProcess::FindNextCycle(pos, last, t) && pos <= last)
+    while (mProcess::FindNextCycle(pos, last, e) && pos <= last)
         mSelStop = pos;
     // The marks take in the first catch: the statistics, Proc Sel and Proc
     // Strokes scan from the start mark, and a scan starting after a catch, or
@@ -1006,12 +1006,11 @@ void fData02view::cmdGetRawData_Click()
         // The strokes the "Sample" frame counts, not the stretch before a
         // scan's first stroke: their samples, with half a stroke either side
         // for the stroke detection to find their first and last catches.
-        const auto counted = DataViewEdit::CountedStrokes(gStrokeTab, mSelStroke1, mSelStroke2);
-        const int32_t first = counted ? counted->first : mSelStroke1;
-        const int32_t last = counted ? counted->second : mSelStroke2;
-        int32_t from = 0, to = 0;
-        if (DataViewEdit::StrokeByteRange(gStrokeTab, first, last, from, to) &&
-            DataViewEdit::StrokeTimes(gStrokeTab, first, last, gSelStartT, gSelFinishT)) {
+        if (const auto span = DataViewEdit::SelectedStrokes(gStrokeTab, mSelStroke1, mSelStroke2)) {
+            const int32_t first = span->First;
+            int32_t from = span->From, to = span->To;
+            gSelStartT = span->StartT;
+            gSelFinishT = span->FinishT;
             if (mZQR::ReadRawRange(gRawInFileName, from, to, &read)) {
                 takeLoaded(bound.Samples(), true);
                 // New samples are shown from their start: a view start paged to
@@ -1090,8 +1089,22 @@ void fData02view::fSaveData()
     } else if (strokes) {
         if (!hasStroke(mSelStroke1) || !hasStroke(mSelStroke2))
             return;
-        DataViewEdit::StrokeTimes(gStrokeTab, mSelStroke1, mSelStroke2, gSelStartT, gSelFinishT);
-        int32_t from = gStrokeTab[std::size_t(mSelStroke1)].Pos, to = gStrokeTab[std::size_t(mSelStroke2)].Pos;
+        int32_t from = 0, to = 0;
+        if (mSelStroke1 == 0 && mSelStroke2 == 0) {
+            // Unmarked: the whole log.
+            gSelStartT = gSelFinishT = 0;
+        } else {
+            // The bytes Get Data reads for these strokes, so that the log
+            // saved holds the catches that begin and end them and reads back
+            // as the strokes selected.
+            const auto span = DataViewEdit::SelectedStrokes(gStrokeTab, mSelStroke1, mSelStroke2);
+            if (!span)
+                return;
+            from = span->From;
+            to = span->To;
+            gSelStartT = span->StartT;
+            gSelFinishT = span->FinishT;
+        }
         ok = mZQR::CopyRawRange(path, from, to);
     } else {
         int32_t from = 0, to = 0;

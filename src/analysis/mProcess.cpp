@@ -33,9 +33,8 @@ bool sNewestFresh = false;
 bool sHasEvent = false;
 int32_t sLastEventPos = 0;
 // The unit's clock started again since the scan's last event (or its start)
-// and the window started afresh there; sSpans tells it of the last event found.
+// and the window started afresh there.
 bool sRestarted = false;
-bool sSpans = false;
 
 std::unique_ptr<mGlobFunc::AtomicFile> sStrokeLog;
 
@@ -158,22 +157,22 @@ std::optional<PeriodStats> scanPeriods(int32_t first, int32_t last, double lo, d
 {
     startScan();
     int32_t p = first;
-    double t = 0;
-    if (!FindNextCycle(p, last, t))
+    CycleEvent e;
+    if (!FindNextCycle(p, last, e))
         return std::nullopt;
     int32_t n = 0;
     double sum = 0, sumSq = 0;
-    double prev = t;
+    double prev = e.T;
     // An event found while reading sample last ends the scan uncounted, and
     // a cycle across a restart of the unit's clock is no stroke.
-    while (FindNextCycle(p, last, t) && p <= last) {
-        const double d = t - prev;
-        if (!CycleSpansRestart() && (!filter || inBand(d, lo, hi))) {
+    while (FindNextCycle(p, last, e) && p <= last) {
+        const double d = e.T - prev;
+        if (!e.SpansRestart && (!filter || inBand(d, lo, hi))) {
             ++n;
             sum += d;
             sumSq += d * d;
         }
-        prev = t;
+        prev = e.T;
     }
     PeriodStats stats;
     stats.Count = n;
@@ -206,7 +205,7 @@ bool cycleStats(int32_t first, int32_t last, PeriodStats& out)
 
 // ---- stroke events and period statistics ----
 
-bool FindNextCycle(int32_t& pos, int32_t last, double& t)
+bool FindNextCycle(int32_t& pos, int32_t last, CycleEvent& event)
 {
     const int32_t from = pos;
     if (pos < 2)
@@ -252,10 +251,10 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
         if (found) {
             sHasEvent = true;
             sLastEventPos = eventPos;
-            sSpans = spans;
             if (!restarted)
                 sRestarted = false;
-            t = eventT;
+            event.T = eventT;
+            event.SpansRestart = spans;
             sNextPos = pos;
             return true;
         }
@@ -264,30 +263,33 @@ bool FindNextCycle(int32_t& pos, int32_t last, double& t)
     return false;
 }
 
-bool CycleSpansRestart() { return sSpans; }
-
 std::optional<int32_t> ScanStartFor(int32_t foundAt)
 {
-    if (!rowExists(gKeyChan) || foundAt > gData.LastSample())
+    // Samples 0 and 1 are never read: no value a scan holds lies before sample 2.
+    if (!rowExists(gKeyChan) || foundAt < 3 || foundAt > gData.LastSample())
         return std::nullopt;
     const double th = gSess.Main.Threshold;
     const bool thresholdMode = gKeyMode == 0 || gKeyMode == 1;
-    // Whether sample s begins a key value of its own, as FindNextCycle takes
-    // them: then sample s - 1 is the last sample of the value before.
-    const auto begins = [th, thresholdMode](int32_t s) {
-        const double key = gData(gKeyChan, s), before = gData(gKeyChan, s - 1);
-        return thresholdMode ? !(key == th && before == th) : key != before;
+    // The key values as FindNextCycle takes them (KeyRuns), read backwards
+    // from foundAt: two samples are one value or two whichever way they are
+    // read. The first sample read of the value kLookBackValues before
+    // foundAt's is that value's last: the look-back.
+    static_assert(kLookBackValues < KeyRuns::kDepth, "the look-back's values and foundAt's fit in the history");
+    KeyRuns values;
+    const auto take = [&values, th, thresholdMode](int32_t s) {
+        const double key = gData(gKeyChan, s), t = gData(0, s);
+        return thresholdMode ? values.TakeSample(key, t, th, s) : values.Take(key, t, s);
     };
-    // Samples 0 and 1 are never read.
-    for (int32_t s = foundAt, values = 0; s > 2; --s) {
+    take(foundAt);
+    for (int32_t s = foundAt - 1; s >= 2; --s) {
         // Where the unit's clock started again the window starts afresh: no
         // value before it is among those the event was found on. (The
         // threshold modes test before they take the sample they read, so a
         // restart at foundAt itself clears none of the values they tested.)
-        if (s < foundAt && restartAt(s))
+        if (s + 1 < foundAt && restartAt(s + 1))
             return std::nullopt;
-        if (begins(s) && ++values == kLookBackValues)
-            return s - 1;
+        if (take(s) && values.Count() == kLookBackValues + 1)
+            return s;
     }
     return std::nullopt;
 }
@@ -331,24 +333,24 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
 
     startScan();
     int32_t p = first;
-    double t = 0;
-    if (!FindNextCycle(p, last, t)) {
+    CycleEvent e;
+    if (!FindNextCycle(p, last, e)) {
         warnNoCycle();
         return false;
     }
     ResetCycleSums(pass);
     // Bad strokes are those of this run, not a total since the program started.
     gBadStrokes = 0;
-    const double firstT = t;
+    const double firstT = e.T;
     int32_t prevPos = p;
-    double prevT = t;
-    while (FindNextCycle(p, last, t)) {
-        const double period = t - prevT;
+    double prevT = e.T;
+    while (FindNextCycle(p, last, e)) {
+        const double period = e.T - prevT;
         const double rate = SafeDiv(60, period);
         // A cycle across a restart of the unit's clock is no stroke, good or bad.
-        const bool stroke = !CycleSpansRestart();
+        const bool stroke = !e.SpansRestart;
         if (stroke && inBand(period, lo, hi)) {
-            NormaliseCycle(prevPos, p, prevT, t, pass);
+            NormaliseCycle(prevPos, p, prevT, e.T, pass);
             gCycPeriod += period;
             gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
             gStrokeRate += rate;
@@ -357,10 +359,10 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
             ++gBadStrokes;
         }
         prevPos = p;
-        prevT = t;
+        prevT = e.T;
         ReportProgress(p);
     }
-    gProcDuration = t - firstT;
+    gProcDuration = e.T - firstT;
     FinishCycleAverages(pass);
     // Averages of no cycle at all would be stored as a typical stroke of zeros.
     if (gStrokeCount < 1) {
@@ -607,16 +609,17 @@ bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> upTo)
         int32_t prevPos = start;
         double prevT = startT;
         int32_t p = start;
-        double t = 0;
+        CycleEvent e;
         startScan();
         ResetCycleSums(1);
         // A scan begun at the detector's look-back before its first event
         // (where Get Data marks a selection, so that its first catch is seen)
         // starts at that catch: the samples before it are no stroke.
         bool firstEvent = true;
-        while (k < n && FindNextCycle(p, last, t)) {
+        while (k < n && FindNextCycle(p, last, e)) {
+            const double t = e.T;
             // A cycle across a restart of the unit's clock is no stroke.
-            if (CycleSpansRestart()) {
+            if (e.SpansRestart) {
                 firstEvent = false;
                 prevPos = p;
                 prevT = t;
@@ -682,16 +685,20 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
 
     startScan();
     int32_t p = first;
-    double t = 0;
-    FindNextCycle(p, last, t);
+    CycleEvent e;
+    FindNextCycle(p, last, e);
+    int32_t counted = 0, lines = 0;
     for (;;) {
         const int32_t previous = p;
-        const double previousT = t;
-        if (!FindNextCycle(p, last, t))
+        const double previousT = e.T;
+        if (!FindNextCycle(p, last, e))
             break;
         // A cycle across a restart of the unit's clock is no stroke.
-        if (!CycleSpansRestart())
-            WriteStrokeRow(previous, p, previousT, t);
+        if (e.SpansRestart)
+            continue;
+        ++counted;
+        if (WriteStrokeRow(previous, p, previousT, e.T))
+            ++lines;
     }
 
     const bool written = sStrokeLog->Commit();
@@ -703,14 +710,22 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
     }
     Dialogs::MsgBox(QStringLiteral("Stroke date was recorded into the file ") + gStrokeLogName, Dialogs::Buttons::OK,
                     QStringLiteral("Information"));
+    // The file has a line only for a stroke with a finish: where the
+    // selection's boxes count more strokes than it has lines, the user is told why.
+    if (lines < counted)
+        Dialogs::MsgBox(NumText::Format(counted, QStringLiteral("0")) + QStringLiteral(" strokes counted, ") +
+                            NumText::Format(lines, QStringLiteral("0")) +
+                            QStringLiteral(" lines written into the file ") + gStrokeLogName +
+                            QStringLiteral(": a stroke whose finish the samples do not show has no line."),
+                        Dialogs::Buttons::OK, QStringLiteral("Information"));
     return true;
 }
 
-void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
+bool WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
 {
     const int32_t last = gData.LastSample();
     if (!rowExists(gKeyChan) || from < 0 || to > last || from > to)
-        return;
+        return false;
     // Without a force channel the force columns stay 0; the timing and length columns still hold.
     const bool force = rowExists(gH1Chan);
     const auto forceAt = [force](int i) { return force ? gData(gH1Chan, i) : 0.0; };
@@ -732,10 +747,11 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
     // distinct values), not with nothing.
     const int32_t lookFrom = int32_t(std::max<int64_t>(0, 2 * int64_t(from) - to));
     int b = lookFrom;
-    for (int distinct = 0; b > 0 && distinct < kLookBackValues;) {
+    // The values before lookFrom, read backwards (runs of equal values are
+    // the same either way), to the last sample of the oldest.
+    for (KeyRuns before; b > 0 && before.Count() < kLookBackValues;) {
         --b;
-        if (b == lookFrom - 1 || keyAt(b) != keyAt(b + 1))
-            ++distinct;
+        before.Take(keyAt(b), timeAt(b), b);
     }
     KeyRuns keys;
     bool catchFound = false, finishFound = false;
@@ -769,22 +785,23 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
             }
         }
     }
-    // Every stroke the range counts has its line, numbered as the statistics
-    // and the processing count them. One whose drive the samples do not show
-    // (no finish, or no catch before it: a drive that began before the first
-    // sample) has its number and rate, and its drive columns stay empty.
-    const bool drive = finishFound && catchFound;
+    // A stroke without a finish has no line, and the lines are numbered as
+    // they are written. One whose catch the samples do not show (a drive
+    // that began before the first sample) has its number and rate, and its
+    // drive columns stay empty.
+    if (!finishFound)
+        return false;
     gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
     gStrokeRate = SafeDiv(60, gCycPeriod);
     gMaxForce = gImpulse = gWPS = 0;
     gDriveT = gStrLength = gRecovT = gMaxFT = gAverForce = gPower = 0;
-    if (!drive) {
+    if (!catchFound) {
         if (sStrokeLog)
             sStrokeLog->Write((NumText::Format(gStrokeCount, QStringLiteral("0")) + u'\t' +
                                NumText::Format(gStrokeRate, QStringLiteral("0.00")) + QString(9, u'\t') +
                                QStringLiteral("\r\n"))
                                   .toUtf8());
-        return;
+        return true;
     }
 
     // The drive's sums: every sample after the catch up to the finish whose
@@ -829,6 +846,7 @@ void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
     gMaxForce = 0;
     gImpulse = 0;
     gWPS = 0;
+    return true;
 }
 
 bool OpenStrokeLog()
@@ -866,7 +884,6 @@ void ResetGlobals()
     sHasEvent = false;
     sLastEventPos = 0;
     sRestarted = false;
-    sSpans = false;
 }
 
 } // namespace mProcess

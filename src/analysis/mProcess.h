@@ -43,26 +43,29 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 
 // ---- stroke events and period statistics ----
 
+// A stroke event: its time, and whether the cycle that ends at it spans a
+// restart of the unit's clock (the clock started again after the scan's event
+// before it or, for its first, after the sample the scan started from). Such
+// a cycle is no stroke: every caller that counts, times, averages or writes
+// strokes passes it over, as the live panels count no stroke across a restart.
+struct CycleEvent {
+    double T = 0;
+    bool SpansRestart = false;
+};
 // Scans forward from pos (at least 2) for the next stroke event by gKeyMode and
 // the session's threshold, on the key values as KeyRuns gives them (a peak of
 // equal values is taken at its last sample; a threshold crossing needs two
 // samples on either side, equal or not, and one reached and held is taken at
-// its first); true with its time in t. pos ends past the samples read, so
-// calling again with it finds the next event. The last two samples of gData
-// are never read. A call with another pos than the last one left starts a new
-// scan with no values. Within a scan an event at the sample of the one before
-// it is the same crossing seen again (a key value equal to the threshold) and
-// is passed over; every other event counts, whatever its time.
+// its first); true with the event in `event`, which is left as it was when
+// none is found. pos ends past the samples read, so calling again with it
+// finds the next event. The last two samples of gData are never read. A call
+// with another pos than the last one left starts a new scan with no values.
+// Within a scan an event at the sample of the one before it is the same
+// crossing seen again (a key value equal to the threshold) and is passed
+// over; every other event counts, whatever its time.
 // Where the unit's clock started again (gData's restarts) the window starts
 // afresh: no key value before a restart is compared with one after it.
-bool FindNextCycle(int32_t& pos, int32_t last, double& t);
-// Whether the cycle that ends at the event FindNextCycle found last spans a
-// restart of the unit's clock: the clock started again after the scan's
-// event before it (or, for its first, after the sample the scan started
-// from). Such a cycle is no stroke: every caller that counts, times,
-// averages or writes strokes passes it over, as the live panels count no
-// stroke across a restart.
-bool CycleSpansRestart();
+bool FindNextCycle(int32_t& pos, int32_t last, CycleEvent& event);
 // The detector's look-back: how far before an event a scan must start to find
 // it. The detector decides on five key values, the newest the one it reads
 // when it finds the event. The threshold modes test the four before it (two on
@@ -137,15 +140,18 @@ void ReportProgress(int32_t pos);
 // ---- stroke-parameter export ----
 
 // One line of stroke parameters per stroke of first..last (per period between
-// successive events, as ProcessCycles takes them) into a new file beside the
-// session file. last = 0 means the last sample and is written back.
+// successive events, as ProcessCycles takes them) that has a finish into a new
+// file beside the session file; when some stroke has none, says how many
+// strokes it counted and how many lines it wrote. last = 0 means the last
+// sample and is written back.
 bool ExportStrokeTable(int32_t first, int32_t& last);
 // Writes the line of the stroke between two events, at positions from and to
 // (as FindNextCycle left them) and times startT and endT: its drive from its
-// catch, which may lie before from, to its finish, the first top after startT.
-// A stroke without a finish up to endT, or without a catch before it in the
-// samples, has a line of its number and rate, its drive columns empty.
-void WriteStrokeRow(int32_t from, int32_t to, double startT, double endT);
+// catch, which may lie before from, to its finish, the first top after startT,
+// numbered one after the line before. A stroke without a finish up to endT has
+// no line; one without a catch before it in the samples has a line of its
+// number and rate, its drive columns empty. True when it wrote a line.
+bool WriteStrokeRow(int32_t from, int32_t to, double startT, double endT);
 // Chooses a free name (session name + "_str" [+ "_NN"] + ".csv"), opens it
 // and writes the header line. False after a message when it cannot be opened
 // or no session is open.

@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QtEndian>
 
@@ -50,8 +51,10 @@ using Dialogs::Kind;
 namespace {
 
 // A primary data file: header with the last sample index, real distance and
-// time, then per sample the time and channels 1 to chans.
-QByteArray primaryFile(int samples, int chans, double dist, double time)
+// time, then per sample the time and channels 1 to chans, by default
+// s * 0.04 s and c * 100 + s, else value(c, s).
+QByteArray primaryFile(int samples, int chans, double dist, double time,
+                       const std::function<double(int c, int s)>& value = {})
 {
     QByteArray b(800, '\0');
     qToLittleEndian<qint32>(samples - 1, b.data() + 12);
@@ -60,7 +63,7 @@ QByteArray primaryFile(int samples, int chans, double dist, double time)
     for (int s = 0; s < samples; ++s) {
         for (int c = 0; c <= chans; ++c) {
             char v[8];
-            qToLittleEndian<double>(c == 0 ? s * 0.04 : c * 100 + s, v);
+            qToLittleEndian<double>(value ? value(c, s) : c == 0 ? s * 0.04 : c * 100 + s, v);
             b.append(v, 8);
         }
     }
@@ -1047,10 +1050,18 @@ TEST_F(DataViewWindow, SaveDataOfAStripSelectionOrOfNothing)
     Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
     v->fSaveData();
     const auto& t = v->mStrokeTab;
-    // From the packet of stroke 3 up to the packet of stroke 7 (positions are 1-based).
-    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(t[3].Pos - 1, t[7].Pos - t[3].Pos));
     EXPECT_DOUBLE_EQ(v->mSelStartT, t[3].Time);
     EXPECT_DOUBLE_EQ(v->mSelFinishT, t[7].Time);
+    // The packets Get Data loads for strokes 3 to 6, from half a stroke
+    // before the first one's start to half a stroke after the last one's end
+    // (positions are 1-based).
+    v->cmdGetRawData->click();
+    const std::vector<int32_t>& pos = v->mDataPos;
+    ASSERT_GT(pos.size(), 2u);
+    EXPECT_LT(pos.front(), t[3].Pos);
+    EXPECT_GT(pos.back(), t[7].Pos);
+    const int32_t packet = pos[1] - pos[0];
+    EXPECT_TRUE(TestEnv::ReadFile(out) == source.mid(pos.front() - 1, pos.back() + packet - pos.front()));
 }
 
 TEST_F(DataViewWindow, AfterTheLinkWasOpenedTheWholeLogIsStillReadAndSaved)
@@ -1217,6 +1228,59 @@ TEST_F(DataViewWindow, BackwardPlotMarksAreProcessedAndDescribedInOrder)
     const QStringList rows =
         QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"));
     EXPECT_GE(rows.size(), 1 + strokes - 1);
+}
+
+// Proc Strokes writes a line for each stroke with a finish, numbered as they
+// are written, and where the boxes count more strokes says how many lines it
+// wrote and why. The samples: four cycles of 16, 0.25 s apart, the key rising
+// from 0 (the catch) to 8 (the finish) by one a sample and falling back, the
+// force 4 a step of the rise; the third cycle holds still at its catch and
+// steps to its top in one sample, so its stroke shows no finish. (The file had
+// a line for each of the 3 strokes the boxes count, the second holding its rate
+// alone.)
+TEST_F(DataViewWindow, ProcStrokesWritesNoLineForAStrokeWithoutFinishAndSaysSo)
+{
+    ASSERT_GT(gKeyChan, 0);
+    ASSERT_GT(gH1Chan, 0);
+    ASSERT_NE(gKeyChan, gH1Chan);
+    gSess.Main.Threshold = 5.5f;
+    gSess.Main.KeyMode = 0;
+    gKeyMode = 0;
+    const auto key = [](int s) {
+        const int m = s % 16;
+        if (s > 32 && s < 39)
+            return 0.0;
+        if (s == 39)
+            return 8.0;
+        return double(m <= 8 ? m : 16 - m);
+    };
+    const QString prim = folder + QStringLiteral("/Single_Scull_001.1da");
+    TestEnv::WriteFile(prim, primaryFile(64, gSess.Main.ChanCount, 0, 0, [&key](int c, int s) {
+                           if (c == 0)
+                               return s * 0.25;
+                           if (c == gKeyChan)
+                               return key(s);
+                           return c == gH1Chan && s % 16 <= 8 ? 4.0 * (s % 16) : 0.0;
+                       }));
+    fData02view* v = open(prim, 1);
+    ASSERT_EQ(v->mData.LastSample(), 63);
+    markSamples(v, 0, 63);
+    ASSERT_EQ(v->txtSel[4]->text(), QStringLiteral("3"));
+
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
+    v->CmdArr[10]->click();
+    const QString file = mProcess::gStrokeLogName;
+    const QString line = QStringLiteral("15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
+    EXPECT_EQ(QString::fromUtf8(TestEnv::ReadFile(file)),
+              QStringLiteral("Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n"
+                             "1\t") + line + QStringLiteral("2\t") + line);
+    ASSERT_EQ(Dialogs::History().size(), 2u);
+    EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Stroke date was recorded into the file ") + file);
+    EXPECT_EQ(Dialogs::History()[1].text, QStringLiteral("3 strokes counted, 2 lines written into the file ") + file +
+                                              QStringLiteral(": a stroke whose finish the samples do not show has "
+                                                             "no line."));
+    EXPECT_EQ(Dialogs::History()[1].title, QStringLiteral("Information"));
 }
 
 TEST_F(DataViewWindow, BackwardMarksWithTheStopOnTheFirstSampleAreTheRangeEveryCommandTakes)
@@ -1776,11 +1840,14 @@ namespace {
 
 // What the four count of the strokes marked on the strip from entry `first`
 // to the entry after cell `stopCell`: the "Sample" frame, the boxes after Get
-// Data, Proc Sel (kept and bad strokes) and the lines Proc Strokes writes.
+// Data, Proc Sel (kept and bad strokes) and the lines Proc Strokes writes, with
+// the strokes its message says have no line (a stroke without a finish).
 struct Counts {
     int frame = -1, boxes = -1, procSel = -1, procStrokes = -1;
     std::vector<int> lineNumbers; // "Str N" of each line
     QStringList lines;
+    bool toldMissing = false;
+    int missing = 0; // strokes counted less lines written, as the message says
 };
 
 // A main window showing a data view that has scanned the log for strokes.
@@ -1809,8 +1876,23 @@ Counts countStrokes(fData02view* v, int first, int stopCell)
     v->CmdArr[12]->click();
     if (gSess.Desc.size() == samples + 1)
         c.procSel = gSess.Desc.back().StrokeCount + gSess.Desc.back().BadStrokes;
+    // Its closing message, and one more when a stroke has no line.
+    const std::size_t shown = Dialogs::History().size();
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
     v->CmdArr[10]->click();
+    const QRegularExpression told(QStringLiteral("^(\\d+) strokes counted, (\\d+) lines written into the file .*: a "
+                                                 "stroke whose finish the samples do not show has no line\\.$"));
+    for (std::size_t i = shown; i < Dialogs::History().size(); ++i) {
+        const QRegularExpressionMatch m = told.match(Dialogs::History()[i].text);
+        if (m.hasMatch()) {
+            c.toldMissing = true;
+            c.missing = m.captured(1).toInt() - m.captured(2).toInt();
+        }
+    }
+    // Without that message its answer is left over.
+    if (Dialogs::Pending() > 0)
+        Dialogs::SetScripted(true);
     c.lines = QString::fromUtf8(TestEnv::ReadFile(mProcess::gStrokeLogName)).split(QStringLiteral("\r\n"),
                                                                                     Qt::SkipEmptyParts);
     c.procStrokes = int(c.lines.size()) - 1;
@@ -1823,8 +1905,9 @@ Counts countStrokes(fData02view* v, int first, int stopCell)
 
 // The frame, the boxes, Proc Sel and Proc Strokes count the same strokes in
 // every key mode, at 25 and at 100 Hz, from the strip's first entry (the
-// stretch before the first stroke), its first stroke or later ones, and Proc
-// Strokes numbers its lines as the strokes are counted. (Key mode 1 at
+// stretch before the first stroke), its first stroke or later ones: Proc
+// Strokes has a line, numbered in turn, for each stroke with a finish and says
+// how many have none. (Key mode 1 at
 // -40 degrees, the 25 Hz example's strokes from the first entry: "Strokes=26"
 // in the frame, 26 in the boxes and Proc Sel, 25 lines from Proc Strokes: the
 // first stroke's drive begins at the log's first sample, a catch no scan can
@@ -1854,7 +1937,10 @@ TEST(DataViewGetData, EveryKeyModeCountsTheSameStrokesFromAnyFirstEntry)
                 EXPECT_EQ(c.frame, stopCell - std::max(first, 1) + 1);
                 EXPECT_EQ(c.boxes, c.frame);
                 EXPECT_EQ(c.procSel, c.frame);
-                EXPECT_EQ(c.procStrokes, c.frame);
+                // A stroke whose finish the samples do not show has no line,
+                // and Proc Strokes says how many have none.
+                EXPECT_EQ(c.procStrokes + c.missing, c.boxes);
+                EXPECT_EQ(c.toldMissing, c.procStrokes < c.boxes);
                 std::vector<int> numbers(std::size_t(std::max(c.procStrokes, 0)));
                 std::iota(numbers.begin(), numbers.end(), 1);
                 EXPECT_EQ(c.lineNumbers, numbers);
@@ -1900,6 +1986,84 @@ TEST(DataViewGetData, ARecordingBegunShortlyBeforeAStrokeCountsItFromTheFirstEnt
         EXPECT_EQ(n.procStrokes, n.frame);
         if (c.packet == 70 && n.lines.size() > 1)
             EXPECT_FALSE(n.lines[1].section(u'\t', 2, 2).isEmpty()) << n.lines[1].toStdString();
+    }
+}
+
+namespace {
+
+// The view a main window opened last on a file, by load mode.
+fData02view* openIn(frmMain& main, const QString& path, int16_t mode)
+{
+    main.OpenDataView(path, mode, QString());
+    QApplication::processEvents();
+    return qobject_cast<fData02view*>(main.mdiArea->activeSubWindow()->widget());
+}
+
+// The "Strokes" box of a view that holds samples, marked on the plot from the
+// first sample to the last.
+QString strokesOfAllSamples(fData02view* v)
+{
+    gXScale = 1;
+    v->SetUpPoly();
+    const auto mark = [v](int32_t s, int command) {
+        v->mViewStart = std::max(s - 10, 0);
+        v->PicB_MouseUp(v->mGeom.LeftMargin + (s - v->mViewStart + 0.5) * v->mGeom.XStep);
+        v->CmdArr[std::size_t(command)]->click();
+    };
+    mark(0, 8);
+    mark(v->mData.LastSample(), 9);
+    return v->txtSel[4]->text();
+}
+
+} // namespace
+
+// Save Data of the strip's strokes 3 to 12 ("Strokes=10" in the frame) writes
+// a log that reads back as those strokes, at 25 and at 100 Hz: scanned, its
+// strip shows ten strokes with their rates; read whole and marked from end to
+// end, its boxes count ten. (The log saved ran from the packet at which the
+// first stroke starts to the one before the last stroke ends, so no scan of it
+// saw either: its strip showed 8 strokes with a rate, and its boxes counted 8.)
+TEST(DataViewSaveData, AStripSelectionReadsBackAsTheStrokesSaved)
+{
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        const ExampleRecording::Unit unit{hz};
+        const QString name = ExampleRecording::SessionName(unit);
+        const QString folder = TestEnv::ScratchFolder() + QStringLiteral("/save_") + name;
+        ASSERT_TRUE(hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
+        mGlobData::SetCurrentFile(folder + u'/' + name + QStringLiteral(".txt"));
+        mMain::LoadCurrentFile();
+        std::unique_ptr<frmMain> main;
+        fData02view* v = openScanned(main, folder + u'/' + name + QStringLiteral("_000.zqr"));
+        ASSERT_NE(v, nullptr);
+        const std::vector<StrokeRec> t = v->mStrokeTab;
+        ASSERT_GT(t.size(), 14u);
+        v->DataNav_MouseUp(3.5 * v->mStrokeXStep);
+        v->CmdArr[8]->click();
+        // The stop mark takes the entry after the one clicked, but for the
+        // last three (the 100 Hz example's strip has 14 strokes) the one clicked.
+        v->DataNav_MouseUp((hz == 25 ? 12.5 : 13.5) * v->mStrokeXStep);
+        v->CmdArr[9]->click();
+        ASSERT_EQ(v->mSelStroke2, 13);
+        ASSERT_EQ(v->lbStrokes->text(), QStringLiteral("Strokes=10"));
+        const QString out = folder + QStringLiteral("/strokes_3_to_12.zqr");
+        Dialogs::Queue(Dialogs::Pick(Kind::FileSave, out));
+        v->CmdArr[0]->click();
+        ASSERT_TRUE(QFile::exists(out));
+
+        // Its strip: a stroke with a rate for each stroke saved, rowed at the rate it was.
+        const fData02view* scanned = openIn(*main, out, 62);
+        std::vector<float> rates;
+        for (const StrokeRec& r : scanned->mStrokeTab)
+            if (r.Rate > 0)
+                rates.push_back(r.Rate);
+        ASSERT_EQ(rates.size(), 10u);
+        for (std::size_t k = 0; k < rates.size(); ++k)
+            EXPECT_NEAR(rates[k], t[k + 4].Rate, 1e-3) << "stroke " << k + 3;
+
+        // Its samples: ten strokes in the boxes.
+        fData02view* read = openIn(*main, out, 61);
+        EXPECT_EQ(strokesOfAllSamples(read), QStringLiteral("10"));
     }
 }
 

@@ -113,9 +113,9 @@ std::vector<double> processEvents(const std::vector<double>& keys)
     }
     std::vector<double> at;
     int32_t p = 0;
-    double t = 0;
-    while (mProcess::FindNextCycle(p, last, t))
-        at.push_back((t - 1.0) / kDt + 1);
+    mProcess::CycleEvent e;
+    while (mProcess::FindNextCycle(p, last, e))
+        at.push_back((e.T - 1.0) / kDt + 1);
     return at;
 }
 

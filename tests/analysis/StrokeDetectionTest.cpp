@@ -64,9 +64,9 @@ std::vector<Event> scanAll(int32_t first, int32_t last)
 {
     std::vector<Event> out;
     int32_t p = first;
-    double t = 0;
-    while (mProcess::FindNextCycle(p, last, t))
-        out.push_back({t, p});
+    mProcess::CycleEvent e;
+    while (mProcess::FindNextCycle(p, last, e))
+        out.push_back({e.T, p});
     return out;
 }
 
@@ -110,15 +110,16 @@ TEST(StrokeDetection, ScanStartsAtSampleTwoAndNeverReadsTheLastTwoSamples)
     makeMatrix(199, triangle);
     gKeyMode = 4;
     int32_t pos = 0;
-    double t = 7;
-    EXPECT_FALSE(mProcess::FindNextCycle(pos, 1, t));
+    mProcess::CycleEvent e{7, true};
+    EXPECT_FALSE(mProcess::FindNextCycle(pos, 1, e));
     EXPECT_EQ(pos, 2);
-    EXPECT_EQ(t, 7);
+    EXPECT_EQ(e.T, 7);
+    EXPECT_TRUE(e.SpansRestart);
 
     pos = 1;
-    EXPECT_FALSE(mProcess::FindNextCycle(pos, 100000, t));
+    EXPECT_FALSE(mProcess::FindNextCycle(pos, 100000, e));
     EXPECT_EQ(pos, 198); // samples 2..197 read
-    EXPECT_EQ(t, 7);
+    EXPECT_EQ(e.T, 7);
 
     // The maximum at 160 needs samples 158..162: found only when 162 is at most the last index - 2.
     gKeyMode = 3;
@@ -254,12 +255,12 @@ TEST(StrokeDetection, ACycleAcrossARestartOfTheUnitsClockIsNoStroke)
         makeMatrix(199, triangle);
         gData.Loaded()->MarkRestart(c.restart);
         int32_t p = 0;
-        double t = 0;
+        mProcess::CycleEvent e;
         std::vector<double> events;
         std::vector<bool> spans;
-        while (mProcess::FindNextCycle(p, 199, t)) {
-            events.push_back(t / kDt);
-            spans.push_back(mProcess::CycleSpansRestart());
+        while (mProcess::FindNextCycle(p, 199, e)) {
+            events.push_back(e.T / kDt);
+            spans.push_back(e.SpansRestart);
         }
         EXPECT_EQ(events, c.events);
         for (std::size_t i = 0; i < spans.size(); ++i)
@@ -277,9 +278,9 @@ TEST(StrokeDetection, ACycleAcrossARestartOfTheUnitsClockIsNoStroke)
         makeMatrix(199, triangle);
         gData.Loaded()->MarkRestart(restart);
         int32_t p = first;
-        double t = 0;
-        ASSERT_TRUE(mProcess::FindNextCycle(p, 199, t));
-        EXPECT_EQ(mProcess::CycleSpansRestart(), spans) << first << ", " << restart;
+        mProcess::CycleEvent e;
+        ASSERT_TRUE(mProcess::FindNextCycle(p, 199, e));
+        EXPECT_EQ(e.SpansRestart, spans) << first << ", " << restart;
     }
 }
 
@@ -293,12 +294,12 @@ TEST(StrokeDetection, NewScanDoesNotPairItsFirstSamplesWithAnotherScans)
     // A new scan from 25 (value 5) must not take 11 -> 10 -> 5 for a crossing
     // at the old time 89.5: its first event is the crossing at 49.5.
     int32_t pos = 25;
-    double t = 0;
-    ASSERT_TRUE(mProcess::FindNextCycle(pos, 199, t));
-    EXPECT_DOUBLE_EQ(t, 49.5 * kDt);
+    mProcess::CycleEvent e;
+    ASSERT_TRUE(mProcess::FindNextCycle(pos, 199, e));
+    EXPECT_DOUBLE_EQ(e.T, 49.5 * kDt);
     // Going on from where it stopped keeps its window.
-    ASSERT_TRUE(mProcess::FindNextCycle(pos, 199, t));
-    EXPECT_DOUBLE_EQ(t, 89.5 * kDt);
+    ASSERT_TRUE(mProcess::FindNextCycle(pos, 199, e));
+    EXPECT_DOUBLE_EQ(e.T, 89.5 * kDt);
 }
 
 // The look-back: the last sample a scan may start from and still find an
@@ -333,8 +334,8 @@ TEST(StrokeDetection, TheLookBackIsTheLastStartThatStillFindsTheEvent)
         EXPECT_EQ(mProcess::ScanStartFor(foundAt), c.start);
         const auto foundFrom = [foundAt](int32_t start) {
             int32_t p = start;
-            double t = 0;
-            return mProcess::FindNextCycle(p, foundAt, t) && p - 1 == foundAt;
+            mProcess::CycleEvent e;
+            return mProcess::FindNextCycle(p, foundAt, e) && p - 1 == foundAt;
         };
         EXPECT_TRUE(foundFrom(c.start));
         EXPECT_FALSE(foundFrom(c.start + 1));
@@ -354,8 +355,8 @@ TEST(StrokeDetection, TheLookBackIsTheLastStartThatStillFindsTheEvent)
         gData.Loaded()->MarkRestart(restart);
         EXPECT_EQ(mProcess::ScanStartFor(10), start) << "restart at " << restart;
         int32_t p = 6;
-        double t = 0;
-        EXPECT_EQ(mProcess::FindNextCycle(p, 10, t) && p - 1 == 10, start.has_value()) << "restart at " << restart;
+        mProcess::CycleEvent e;
+        EXPECT_EQ(mProcess::FindNextCycle(p, 10, e) && p - 1 == 10, start.has_value()) << "restart at " << restart;
     }
 }
 
@@ -366,8 +367,8 @@ TEST(StrokeDetection, KeyChannelMissingFromTheMatrixFindsNothing)
     for (int16_t key : {int16_t(-1), int16_t(2)}) {
         gKeyChan = key;
         int32_t pos = 0;
-        double t = 0;
-        EXPECT_FALSE(mProcess::FindNextCycle(pos, 199, t));
+        mProcess::CycleEvent e;
+        EXPECT_FALSE(mProcess::FindNextCycle(pos, 199, e));
         EXPECT_FALSE(mProcess::CycleStats(0, 199));
     }
 }

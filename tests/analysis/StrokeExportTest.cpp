@@ -1,7 +1,7 @@
 // The stroke-parameter file: its free name beside the session, its exact text
-// (header, one line per stroke, CR LF, ten TABs), each line describing its
-// stroke's drive from its catch in every key mode, or its rate alone when the
-// samples do not show that drive, and its failures.
+// (header, one line per stroke with a finish, CR LF, ten TABs), each line
+// describing its stroke's drive from its catch in every key mode, or its rate
+// alone when the samples do not show that catch, and its failures.
 //
 // The fixture: four cycles of 16 samples, 0.25 s apart. In each cycle the key
 // rises from 0 (catch, m = 0) to 8 (finish, m = 8) by one per sample and falls
@@ -72,7 +72,7 @@ protected:
 
 const QByteArray kHeader = "Str N\tRate\tDriveT\tMaxFT\tRecovT\tLength\tMaxForce\tAverForce\tImpulse\tWPS\tPower\r\n";
 
-TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishHasItsRateAlone)
+TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishHasNoLine)
 {
     // Cycle 2 (samples 32..47) stays at its catch and reaches its top in one
     // step (0 at samples 32..38, 8 at 39 and 40): no rise of two values before
@@ -83,25 +83,30 @@ TEST_F(StrokeExport, ExactTextAndAStrokeWithoutFinishHasItsRateAlone)
     gImpulse = 5;
     gWPS = 7;
     gMaxFT = 3;
+    Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK)); // the second message's
     ASSERT_TRUE(exportAll());
 
     const QByteArray text = TestEnv::ReadFile(path("S_str.csv"));
-    // Stroke 1: catch at 16, finish at 24. Stroke 2 has its number and rate
-    // and no drive, and its step to the top is no part of stroke 3's drive
-    // (catch at 48, finish at 56).
+    // Stroke 1: catch at 16, finish at 24. Stroke 2 writes nothing, and its
+    // step to the top is no part of the next line's drive (catch at 48,
+    // finish at 56), numbered 2.
     EXPECT_EQ(text, kHeader + "1\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n"
-                              "2\t15.00\t\t\t\t\t\t\t\t\t\r\n"
-                              "3\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
+                              "2\t15.00\t2.0000\t2.0000\t2.0000\t8.000\t32.00\t16.00\t32.00\t128.00\t32.00\r\n");
     const QList<QByteArray> lines = text.trimmed().split('\n');
-    EXPECT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.size(), 3);
     for (const QByteArray& line : lines)
         EXPECT_EQ(line.count('\t'), 10) << line.constData();
 
-    ASSERT_EQ(Dialogs::History().size(), 1u);
+    // The closing message, then how many strokes have no line, and why.
+    ASSERT_EQ(Dialogs::History().size(), 2u);
     EXPECT_EQ(Dialogs::History()[0].text, "Stroke date was recorded into the file " + path("S_str.csv"));
     EXPECT_EQ(Dialogs::History()[0].title, "Information");
+    EXPECT_EQ(Dialogs::History()[1].text, "3 strokes counted, 2 lines written into the file " + path("S_str.csv") +
+                                              ": a stroke whose finish the samples do not show has no line.");
+    EXPECT_EQ(Dialogs::History()[1].title, "Information");
+    EXPECT_EQ(Dialogs::History()[1].buttons, Dialogs::Buttons::OK);
     // The last row's values stay.
-    EXPECT_EQ(gStrokeCount, 3);
+    EXPECT_EQ(gStrokeCount, 2);
     EXPECT_EQ(gWPS, 0);
     EXPECT_EQ(gPower, 32);
     EXPECT_EQ(mProcess::gStrokeLogName, path("S_str.csv"));
