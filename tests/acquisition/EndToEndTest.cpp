@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using UnitLink::CountingForm;
@@ -104,9 +106,11 @@ protected:
     std::vector<Row> Replay()
     {
         std::vector<Row> replayed;
-        rows = &replayed;
         main->Timer1->setInterval(1);
+        // A unit's packet the link still held is taken as the replay sets the
+        // link aside: it is live, not replayed.
         mBinIO::OpenLogForReplay(mBinIO::gLogFileName);
+        rows = &replayed;
         EXPECT_TRUE(gReplayOn);
         EXPECT_TRUE(WaitFor([&] {
             QApplication::processEvents();
@@ -169,19 +173,18 @@ TEST_F(EndToEndTest, TcpLinkRecordsAndReplaysTheSameSamples)
     EXPECT_EQ(mComFast::gPacketLen, 87);
     ASSERT_TRUE(mBinIO::StartLog());
 
-    // One packet at a time. Packets are taken only while more than a packet
-    // length waits, so each goes out followed by a packet length of bytes
-    // without a sync byte: the packet is taken at once, the sync search drops
-    // the bytes, and they are never logged.
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    // One packet at a time. Each takes the one before it in, if that waited;
+    // one with a GPS position is taken as it arrives, a shorter one waits.
     for (int i = 0; i < kPackets; ++i) {
-        ASSERT_TRUE(unit.Send(packets[size_t(i)] + filler));
-        ASSERT_TRUE(WaitFor([&] { return int(live.size()) == i + 1; })) << i;
+        const QByteArray& p = packets[size_t(i)];
+        ASSERT_TRUE(unit.Send(p));
+        ASSERT_TRUE(WaitFor([&] { return int(live.size()) == i + (UnitLink::WaitsForMore(p) ? 0 : 1); })) << i;
     }
+    // The last waits in the link: the recording's end takes it, before the log closes.
+    ASSERT_TRUE(UnitLink::WaitsForMore(packets.back()));
+    mBinIO::CloseLogFiles();
     ExpectSamplesMatch(live);
     EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=501.16s, Frequency=025.000Hz, Missed=0pc, "));
-
-    mBinIO::CloseLogFiles();
     EXPECT_EQ(TestEnv::ReadFile(mBinIO::gLogFileName), stream);
     // Replay leaves the TCP link connected for the window that holds it.
     const std::vector<Row> replayed = Replay();
@@ -201,7 +204,6 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
     // Counts the arrivals once the main window has handled them.
     int arrivals = 0;
     QObject::connect(main->tcpServer, &QTcpSocket::readyRead, [&] { ++arrivals; });
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
     const auto liveAt = [](int i) {
         MasterSample s = Sample(i);
         s.TimeMs = 900000 + 40 * i;
@@ -214,7 +216,7 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
     main->Timer1->stop(); // ticks by hand, the unit sending between them
     for (int i = 0; i < kPackets; ++i) {
         const int before = arrivals;
-        ASSERT_TRUE(unit.Send(liveAt(i) + filler));
+        ASSERT_TRUE(unit.Send(liveAt(i)));
         ASSERT_TRUE(WaitFor([&] { return arrivals > before; })) << i;
         main->Timer1_Timer();
     }
@@ -229,7 +231,9 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
     auto* again = new CountingForm;
     again->OnDraw = [this] { live.push_back(mComFast::gRawRow); };
     main->AddChild(again);
-    ASSERT_TRUE(unit.Send(liveAt(kPackets) + filler));
+    // A packet with a GPS position: taken as it arrives.
+    ASSERT_FALSE(UnitLink::WaitsForMore(liveAt(kPackets)));
+    ASSERT_TRUE(unit.Send(liveAt(kPackets)));
     ASSERT_TRUE(WaitFor([&] { return live.size() > size_t(kPackets); }));
     EXPECT_EQ(live.size(), size_t(kPackets) + 1);
     EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * kPackets);
@@ -246,12 +250,14 @@ TEST_F(EndToEndTest, TcpPacketsArrivingWhileALogIsReplayedAreSetAside)
             mComFast::HoldDataPort(again);
         }
         const int before = arrivals;
-        ASSERT_TRUE(unit.Send(liveAt(i) + filler));
+        ASSERT_TRUE(unit.Send(liveAt(i)));
         ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
         EXPECT_EQ(live.size(), seen);
     }
     mBinIO::CloseLogFiles();
-    ASSERT_TRUE(unit.Send(liveAt(kPackets + 3) + filler));
+    // A packet of the link's length waits for more bytes: the unit's next takes it in, and waits.
+    ASSERT_TRUE(UnitLink::WaitsForMore(liveAt(kPackets + 3)) && UnitLink::WaitsForMore(liveAt(kPackets + 4)));
+    ASSERT_TRUE(unit.Send(liveAt(kPackets + 3) + liveAt(kPackets + 4)));
     ASSERT_TRUE(WaitFor([&] { return live.size() > seen; }));
     EXPECT_EQ(live.size(), seen + 1);
     EXPECT_DOUBLE_EQ(live.back()[0], 900 + 0.04 * (kPackets + 3));
@@ -289,7 +295,7 @@ TEST_F(EndToEndTest, LivePacketsAreSetAsideWhileAReplayRunsWhateverOpensTheLink)
         // then waits in the terminal, to be dropped at the next opening.
         const auto send = [&](const QByteArray& packet) {
             const int before = arrivals;
-            ASSERT_TRUE(tcp ? unit.Send(packet + QByteArray(mComFast::gPacketLen, '\x05')) : pty.Send(packet));
+            ASSERT_TRUE(tcp ? unit.Send(packet) : pty.Send(packet));
             if (tcp || main->MSComm1->isOpen()) {
                 ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
             }
@@ -313,21 +319,26 @@ TEST_F(EndToEndTest, LivePacketsAreSetAsideWhileAReplayRunsWhateverOpensTheLink)
             EXPECT_LT(r[0], 900) << "a unit's sample among the replayed ones";
 
         // The replay ended: the link goes back to the window that holds it.
+        // Over TCP the last packet, of the link's length, waits in the link
+        // for more bytes: the link's closing, as its last holder lets go, takes it.
         mBinIO::CloseLogFiles();
         ASSERT_TRUE(WaitFor([&] { return DataLink::Takes(tcp ? DataLink::Kind::Tcp : DataLink::Kind::Serial); }));
         ASSERT_NO_FATAL_FAILURE(send(liveAt(3)));
         ASSERT_NO_FATAL_FAILURE(send(liveAt(4)));
-        ASSERT_TRUE(WaitFor([&] { return live.size() == 5; }));
-        EXPECT_DOUBLE_EQ(live[3][0], 900.12);
-        EXPECT_DOUBLE_EQ(live[4][0], 900.16);
+        ASSERT_TRUE(!tcp || UnitLink::WaitsForMore(liveAt(4)));
+        ASSERT_TRUE(WaitFor([&] { return live.size() == (tcp ? 4u : 5u); }));
         mComFast::ReleaseDataPort(&liveWindow);
         EXPECT_EQ(DataLink::Running(), DataLink::Kind::None);
+        ASSERT_EQ(live.size(), 5u);
+        EXPECT_DOUBLE_EQ(live[3][0], 900.12);
+        EXPECT_DOUBLE_EQ(live[4][0], 900.16);
     }
 }
 
 // Live packets the unit sends over TCP, 40 ms apart on its clock from 900 s
-// (the example packets' from 500 s), each pushed through at once, until the
-// given window has drawn it.
+// (the example packets' from 500 s). Each waits until the given window has
+// drawn the one sent before it: a packet with a GPS position is taken as it
+// arrives, a shorter one once the next arrives (or as the link is set aside).
 class LiveUnit {
 public:
     LiveUnit(UnitLink::TcpUnit& unit, const std::vector<Row>& drawn) : mUnit(unit), mDrawn(drawn) {}
@@ -335,14 +346,21 @@ public:
     {
         MasterSample s = Sample(int(ms / 40));
         s.TimeMs = 900000 + ms;
-        const size_t before = mDrawn.size();
-        ASSERT_TRUE(mUnit.Send(UnitSimulator::MasterPacket(s) + QByteArray(mComFast::gPacketLen, '\x05')));
-        ASSERT_TRUE(WaitFor([&] { return mDrawn.size() > before; })) << ms;
+        ASSERT_TRUE(mUnit.Send(UnitSimulator::MasterPacket(s)));
+        if (mLastMs >= 0) {
+            const double last = double(900000 + mLastMs) / 1000;
+            ASSERT_TRUE(WaitFor([&] {
+                return std::any_of(mDrawn.begin(), mDrawn.end(),
+                                   [&](const Row& r) { return std::abs(r[0] - last) < 1e-6; });
+            })) << mLastMs;
+        }
+        mLastMs = ms;
     }
 
 private:
     UnitLink::TcpUnit& mUnit;
     const std::vector<Row>& mDrawn;
+    int64_t mLastMs = -1;
 };
 
 // The missed count measures the unit's gaps alone: live packets after a
@@ -355,8 +373,9 @@ TEST_F(EndToEndTest, TheMissedCountStartsAfreshAfterAReplay)
     mComFast::HoldDataPort(&liveWindow);
     gDataFreq = 25;
     LiveUnit live(unit, this->live);
-    // One packet lost: 2 missed.
-    for (int64_t ms : {0, 40, 120})
+    // One packet lost: 2 missed (the one at 160 ms waits in the link; the
+    // replay's start takes it).
+    for (int64_t ms : {0, 40, 120, 160})
         ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
     EXPECT_EQ(gMissed, 2);
 
@@ -366,11 +385,12 @@ TEST_F(EndToEndTest, TheMissedCountStartsAfreshAfterAReplay)
     form = new CountingForm;
     form->OnDraw = [this] { this->live.push_back(mComFast::gRawRow); };
     main->AddChild(form);
-    for (int64_t ms : {160, 200})
+    for (int64_t ms : {200, 240, 280})
         ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
     EXPECT_EQ(gMissed, 0);
-    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=900.20s, Frequency=025.000Hz, Missed=0pc, "));
-    ASSERT_NO_FATAL_FAILURE(live.SendAt(280));
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=900.24s, Frequency=025.000Hz, Missed=0pc, "));
+    for (int64_t ms : {360, 400})
+        ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
     EXPECT_EQ(gMissed, 2);
 }
 
@@ -385,10 +405,12 @@ TEST_F(EndToEndTest, ARawLogReadWhileTheUnitIsLiveLeavesTheLinkAlone)
     ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
     gDataFreq = 25;
     LiveUnit live(unit, this->live);
-    // One lost: 2 missed. The last carries a GPS position (format 38).
-    for (int64_t ms : {40, 80, 160, 200})
+    // One lost: 2 missed. The last taken (200 ms) carries a GPS position
+    // (format 38); the next waits in the link through the read.
+    for (int64_t ms : {40, 80, 160, 200, 240})
         ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
     ASSERT_EQ(gMissed, 2);
+    ASSERT_DOUBLE_EQ(mComFast::gRawRow[0], 900.2);
 
     // A log with gaps of its own, its clock from 500 s.
     QByteArray gappy;
@@ -407,7 +429,7 @@ TEST_F(EndToEndTest, ARawLogReadWhileTheUnitIsLiveLeavesTheLinkAlone)
     EXPECT_EQ(mComFast::gPacketCount, count);
     EXPECT_EQ(gMissed, 2);
 
-    ASSERT_NO_FATAL_FAILURE(live.SendAt(240));
+    ASSERT_NO_FATAL_FAILURE(live.SendAt(280));
     EXPECT_EQ(gMissed, 2);
     EXPECT_EQ(mComFast::gPacketCount, count + 1);
     EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=900.24s, Frequency=025.000Hz, Missed=2pc, "));

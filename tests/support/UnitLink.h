@@ -7,6 +7,7 @@
 #pragma once
 
 #include "acquisition/mComFast.h"
+#include "acquisition/mComLink.h"
 #include "core/DataForm.h"
 
 #include <QByteArray>
@@ -33,6 +34,13 @@ QString MakeSession(const QString& folder, const QString& name, int sysMode, int
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 60000);
 // Runs events for a while (for "nothing more arrives" checks).
 void RunEventsFor(int ms);
+
+// The TCP receive handler takes packets while more than a packet length
+// (mComFast::gPacketLen) waits. A packet no longer than that, the last the
+// unit sent, waits in the link for the unit's next bytes, or for the link's
+// or the recording's end, which take it; a longer one (a packet that carries
+// a GPS position, as the example's do) is taken as it arrives.
+inline bool WaitsForMore(const QByteArray& packet) { return packet.size() <= mComFast::gPacketLen; }
 
 // A pseudo-terminal in raw mode. The program opens SlavePath() as its serial
 // port; Send writes to the master side as the unit would.
