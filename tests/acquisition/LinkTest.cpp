@@ -609,8 +609,10 @@ TEST_F(LinkTest, TheOtherLinkChosenWhileOneRunsFollowsItAndNeverFeedsBesideIt)
         viaSerial += Packet(500000 + 40 * i);
     }
     ASSERT_TRUE(pty.Send(viaSerial));
-    ASSERT_TRUE(unit.Send(viaTcp + QByteArray(mComFast::gPacketLen, '\x05')));
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo(log).size() == viaTcp.size(); }));
+    // The last TCP packet waits in the link for more bytes; the recording's end takes it.
+    ASSERT_TRUE(unit.Send(viaTcp));
+    const qsizetype waiting = Packet(1200).size();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(log).size() == viaTcp.size() - waiting; }));
     UnitLink::RunEventsFor(50);
     main->cmdToolBar[6]->click(); // Stop Log
     EXPECT_EQ(TestEnv::ReadFile(log), viaTcp);
