@@ -157,13 +157,15 @@ TEST_F(CatchPanelLinkTest, TcpLinkInRussian)
     ASSERT_NE(Panel(), nullptr);
     ASSERT_TRUE(unit.WaitForClient());
     EXPECT_EQ(Panel()->lbCF->text(), QStringLiteral("Фактор Захвата (мс)"));
-    // The TCP handler takes a packet only while more than a packet length
-    // waits: each packet goes with a packet length of bytes that hold no sync
-    // byte, so that it is taken at once.
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
-    for (std::size_t i = 0; i < packets.size(); ++i) {
-        ASSERT_TRUE(unit.Send(packets[i] + filler));
-        ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == int32_t(i + 1); })) << i;
+    // One packet at a time, the unit rowing on past the stream. Its packets
+    // are the link's length: each waits in the link for the unit's next
+    // bytes, so each takes the one before it in, and the next packet the stream's last.
+    std::vector<QByteArray> sent = packets;
+    sent.push_back(UnitSimulator::MasterPacket(rower.Packet(11.92)));
+    ASSERT_TRUE(UnitLink::WaitsForMore(sent.front()));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        ASSERT_TRUE(unit.Send(sent[i]));
+        ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == int32_t(i); })) << i;
     }
     ExpectRowed(Read(*Panel()));
     Shot(Panel()->parentWidget(), QStringLiteral("catch_panel_tcp_ru.png"));
