@@ -110,17 +110,19 @@ protected:
     }
 
     // Sends packets [from, to) as the unit's network module would, several to
-    // a read, and waits until every one was handed on.
+    // a read, and waits until every one was handed on: the example's packets
+    // carry a GPS position, longer than the link's packet length, so a read's
+    // last is taken as it arrives.
     void Send(const std::vector<QByteArray>& packets, std::size_t from, std::size_t to)
     {
-        const QByteArray filler(mComFast::gPacketLen, '\x05');
         for (std::size_t i = from; i < to;) {
             const std::size_t end = std::min(i + 16, to);
             QByteArray bytes;
             for (std::size_t k = i; k < end; ++k)
                 bytes += packets[k];
+            ASSERT_FALSE(UnitLink::WaitsForMore(packets[end - 1]));
             const int target = seen->Draws() + int(end - i);
-            ASSERT_TRUE(unit->Send(bytes + filler));
+            ASSERT_TRUE(unit->Send(bytes));
             ASSERT_TRUE(WaitFor([&] { return seen->Draws() == target; })) << i;
             i = end;
         }

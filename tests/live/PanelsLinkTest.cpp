@@ -282,15 +282,15 @@ TEST_F(PanelsLinkTest, TcpLinkFeedsBothPanels)
     ASSERT_TRUE(unit.WaitForClient());
     SideBySide();
 
-    // One packet at a time, each followed by a packet length of bytes without a
-    // sync byte, so that it is taken at once.
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    // One packet at a time. Each carries a GPS position, longer than the
+    // link's packet length, so it is taken as it arrives.
     PacketFramer framer;
     framer.Feed(ExampleRecording::RawLog(6));
     Packet p;
     while (framer.Next(p)) {
+        ASSERT_FALSE(UnitLink::WaitsForMore(p.Framed));
         const int32_t before = mComFast::gPacketCount;
-        ASSERT_TRUE(unit.Send(p.Framed + filler));
+        ASSERT_TRUE(unit.Send(p.Framed));
         ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
     }
     ExpectStrokes(6);
@@ -315,13 +315,14 @@ TEST_F(PanelsLinkTest, TcpAt100HzRepaintsAtTheScreensPace)
     ASSERT_TRUE(unit.WaitForClient());
     gDataFreq = 100;
 
-    // The example's rowing, its packets 10 ms apart.
+    // The example's rowing, its packets 10 ms apart. Each carries a GPS
+    // position, longer than the link's packet length: it is taken as it arrives.
     const std::vector<QByteArray> packets = Restamped(ExampleRecording::RawLog(2), 300000, 10);
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    ASSERT_FALSE(UnitLink::WaitsForMore(packets.front()));
     size_t next = 0;
     const auto send = [&] {
         const int32_t before = mComFast::gPacketCount;
-        ASSERT_TRUE(unit.Send(packets[next++] + filler));
+        ASSERT_TRUE(unit.Send(packets[next++]));
         ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
         QApplication::processEvents();
     };
@@ -398,27 +399,18 @@ TEST_F(PanelsLinkTest, PacketsBunchedInOneReadAllReachThePanels)
             for (Packet p; framer.Next(p);)
                 packets.push_back(p.Framed);
             const auto n = int32_t(packets.size());
-            const QByteArray filler(mComFast::gPacketLen, '\x05');
             ASSERT_EQ(mComFast::gPacketCount, 0);
-            if (bunch == 1) {
-                // Each packet alone, pushed through by bytes that hold no sync byte.
-                for (int32_t i = 0; i < n; ++i) {
-                    ASSERT_TRUE(unit.Send(packets[size_t(i)] + filler));
-                    ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == i + 1; })) << i;
-                }
-            } else {
-                for (int32_t i = 0; i < n; i += bunch) {
-                    QByteArray bytes;
-                    for (int32_t k = i; k < std::min(i + bunch, n); ++k)
-                        bytes += packets[size_t(k)];
-                    ASSERT_TRUE(unit.Send(bytes));
-                    // The last packet of a read may wait for more bytes (the handler takes
-                    // packets while more than a packet length waits).
-                    const int32_t taken = std::min(i + bunch, n) - 1;
-                    ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount >= taken; })) << i;
-                }
-                ASSERT_TRUE(unit.Send(filler));
-                ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == n; }));
+            // The handler takes packets while more than a packet length waits;
+            // these carry a GPS position, longer than that, so a read's last
+            // is taken with the others.
+            ASSERT_FALSE(UnitLink::WaitsForMore(packets.back()));
+            for (int32_t i = 0; i < n; i += bunch) {
+                const int32_t end = std::min(i + bunch, n);
+                QByteArray bytes;
+                for (int32_t k = i; k < end; ++k)
+                    bytes += packets[size_t(k)];
+                ASSERT_TRUE(unit.Send(bytes));
+                ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == end; })) << i;
             }
             QApplication::processEvents();
 
@@ -459,8 +451,7 @@ TEST_F(PanelsLinkTest, APanelOpenedOnTheUnitFollowsAReplayBesideItAlone)
     QObject::connect(main->tcpServer, &QTcpSocket::readyRead, main.get(), [&] { ++arrivals; });
     const auto send = [&](const QByteArray& packet) {
         const int before = arrivals;
-        // A packet length of bytes without a sync byte after it: the packet is taken at once.
-        ASSERT_TRUE(unit.Send(packet + QByteArray(mComFast::gPacketLen, '\x05')));
+        ASSERT_TRUE(unit.Send(packet));
         ASSERT_TRUE(WaitFor([&] { return arrivals > before; }));
     };
     const auto restoreRow = mComFast::gRawRow;
@@ -558,11 +549,13 @@ TEST_F(PanelsLinkTest, AUnitSwitchedOffAndOnRestartsThePanelsClocks)
     UnitLink::TcpUnit unit;
     ASSERT_TRUE(unit.IsListening());
     ChooseTcp(unit);
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    // The example's packets carry a GPS position, longer than the link's
+    // packet length: each is taken as it arrives.
     const auto send = [&](const UnitLink::CountingForm& seen, const std::vector<QByteArray>& packets) {
         for (const QByteArray& p : packets) {
+            ASSERT_FALSE(UnitLink::WaitsForMore(p));
             const int draws = seen.Draws();
-            ASSERT_TRUE(unit.Send(p + filler));
+            ASSERT_TRUE(unit.Send(p));
             ASSERT_TRUE(WaitFor([&] { return seen.Draws() == draws + 1; }));
         }
     };
@@ -602,7 +595,6 @@ TEST_F(PanelsLinkTest, AUnitRestartedMidStrokeOverEitherLinkTimesNothingAcrossIt
     qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
     UnitLink::TcpUnit tcp;
     ASSERT_TRUE(tcp.IsListening());
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
     for (const bool overTcp : {false, true}) {
         if (overTcp)
             ChooseTcp(tcp);
@@ -627,17 +619,17 @@ TEST_F(PanelsLinkTest, AUnitRestartedMidStrokeOverEitherLinkTimesNothingAcrossIt
                 }
                 const int32_t base = mComFast::gPacketCount;
                 const auto n = int32_t(packets.size() - from);
+                // Over TCP too a read's last packet is taken with the others:
+                // with its GPS position it is longer than the link's packet length.
+                EXPECT_FALSE(UnitLink::WaitsForMore(packets.back()));
                 for (int32_t i = 0; i < n; i += 8) {
+                    const int32_t end = std::min(i + 8, n);
                     QByteArray bytes;
-                    for (int32_t k = i; k < std::min(i + 8, n); ++k)
+                    for (int32_t k = i; k < end; ++k)
                         bytes += packets[from + std::size_t(k)];
                     EXPECT_TRUE(overTcp ? tcp.Send(bytes) : pty.Send(bytes));
-                    // Over TCP a read's last packet may wait for the next bytes.
-                    const int32_t taken = base + std::min(i + 8, n) - 1;
-                    EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount >= taken; })) << i;
+                    EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount == base + end; })) << i;
                 }
-                EXPECT_TRUE(overTcp ? tcp.Send(filler) : true);
-                EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount == base + n; }));
                 QApplication::processEvents();
                 const std::size_t restart = from == 0 ? std::size_t(unit.RestartAt) : 0;
                 const PanelsShow shown = Show(*seen, restart);
@@ -766,10 +758,12 @@ TEST_F(PanelsLinkTest, TheReplaysStatusShowsNoStrokeFromBeforeIt)
     ChooseTcp(unit);
     main->mnuSampleTwoPanels_Click();
     ASSERT_TRUE(unit.WaitForClient());
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
+    // Each packet carries a GPS position, longer than the link's packet
+    // length: it is taken as it arrives.
     for (const QByteArray& p : Restamped(ExampleRecording::RawLog(5), 80000, 40)) {
+        ASSERT_FALSE(UnitLink::WaitsForMore(p));
         const int32_t before = mComFast::gPacketCount;
-        ASSERT_TRUE(unit.Send(p + filler));
+        ASSERT_TRUE(unit.Send(p));
         ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
     }
     ASSERT_GE(Panel<fData01real>()->lbData[3]->text().toInt(), 2);
@@ -866,12 +860,14 @@ TEST_F(PanelsLinkTest, PanelsOpenedDuringARecordingCarryItOn)
     framer.Feed(ExampleRecording::RawLog(5));
     for (Packet p; framer.Next(p);)
         packets.push_back(p.Framed);
-    const QByteArray filler(mComFast::gPacketLen, '\x05');
     size_t next = 0;
     qint64 logged = 0;
+    // Each packet carries a GPS position, longer than the link's packet
+    // length: it is taken, and logged, as it arrives.
     const auto row = [&](size_t count) {
         for (const size_t end = std::min(next + count, packets.size()); next < end; ++next) {
-            ASSERT_TRUE(unit.Send(packets[next] + filler));
+            ASSERT_FALSE(UnitLink::WaitsForMore(packets[next]));
+            ASSERT_TRUE(unit.Send(packets[next]));
             logged += packets[next].size();
             ASSERT_TRUE(WaitFor([&] { return QFileInfo(recording).size() == logged; })) << next;
         }

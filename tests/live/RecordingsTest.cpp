@@ -121,8 +121,10 @@ public: // the tables of ways below reach the fixture
         ASSERT_LT(next, unitPackets.size());
         const QByteArray& p = unitPackets[next++];
         if (tcp) {
-            // A packet length of bytes without a sync byte after it: the packet is taken at once.
-            ASSERT_TRUE(tcp->Send(p + QByteArray(mComFast::gPacketLen, '\x05')));
+            // It carries a GPS position, longer than the link's packet length:
+            // the program takes it as it arrives.
+            ASSERT_FALSE(UnitLink::WaitsForMore(p));
+            ASSERT_TRUE(tcp->Send(p));
         } else {
             ASSERT_TRUE(pty->Send(p));
         }

@@ -152,15 +152,15 @@ TEST_F(SampleRateTest, CatchTrainingPanelOverTcp)
         fData01Catch* panel = Panel<fData01Catch>();
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(tcp.WaitForClient());
-        // Each packet goes with a packet length of bytes that hold no sync byte,
-        // so that it is taken at once.
-        const QByteArray filler(mComFast::gPacketLen, '\x05');
+        // One packet at a time. Each carries a GPS position, longer than the
+        // link's packet length, so it is taken as it arrives.
         PacketFramer framer;
         framer.Feed(Rowing(unit, 24));
         Packet p;
         while (framer.Next(p)) {
+            ASSERT_FALSE(UnitLink::WaitsForMore(p.Framed));
             const int32_t before = mComFast::gPacketCount;
-            ASSERT_TRUE(tcp.Send(p.Framed + filler));
+            ASSERT_TRUE(tcp.Send(p.Framed));
             ASSERT_TRUE(WaitFor([&] { return mComFast::gPacketCount == before + 1; }));
         }
 
