@@ -52,7 +52,8 @@ struct Link {
     std::function<bool()> start;
     std::function<void(const QString&)> refused;
     QString failure;
-    // A serial link that runs but brings no byte: panel 3 says so until one comes.
+    // The link brought no byte for the silent time: panel 3 says so until one
+    // comes, through the TCP connections made again meanwhile.
     bool quiet = false;
     // The socket is being closed here: its disconnection is no news.
     bool closing = false;
@@ -163,7 +164,6 @@ void enter(State s, int dueMs = -1)
     case State::Connecting: arm(l.times.AttemptMs); break;
     case State::Running:
         l.heard.restart();
-        l.quiet = false;
         arm(l.times.SilentMs);
         break;
     case State::Down:
@@ -424,6 +424,7 @@ void silence()
 {
     Link& l = L();
     const QString seconds = QString::number(l.times.SilentMs / 1000.0);
+    l.quiet = true;
     if (l.bound.kind == Kind::Tcp) {
         // Out of a Wi-Fi's reach a connection hears neither a close nor an
         // error: it is made again, at once (the silence was the wait).
@@ -436,7 +437,6 @@ void silence()
     }
     // A serial port whose unit is silent (not started, switched off) stays
     // open: its data come in as soon as the unit sends.
-    l.quiet = true;
     show();
     arm(l.times.SilentMs);
 }
@@ -569,7 +569,12 @@ QString Describe()
     QString text;
     switch (l.state) {
     case State::None: return l.failure;
-    case State::Connecting: text = nameOf(l.bound) + QStringLiteral(" connecting"); break;
+    case State::Connecting:
+        text = nameOf(l.bound) + QStringLiteral(" connecting");
+        if (l.quiet)
+            text += QStringLiteral(" (no data came for ") + QString::number(l.times.SilentMs / 1000.0) +
+                    QStringLiteral(" s)");
+        break;
     case State::Running:
         text = nameOf(l.bound);
         if (l.quiet)

@@ -343,10 +343,13 @@ TEST_F(LinkBindingTest, ASilentTcpLinkIsMadeAgain)
     // The packet held when the connection was given up is in the log.
     EXPECT_EQ(TestEnv::ReadFile(log), before);
     ASSERT_TRUE(WaitFor([&] { return tcp.Connections() == 2; }));
-    ASSERT_TRUE(WaitFor([&] { return main->PanelText(3) == Endpoint(tcp.Port()); }));
+    // Made again, it says that no data came until they come.
+    ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Running; }));
+    EXPECT_EQ(main->PanelText(3), Endpoint(tcp.Port()) + QStringLiteral(": no data came for 5 s"));
     const QByteArray after = Stream(9000, 8, 100);
     ASSERT_TRUE(tcp.Send(after));
     ASSERT_TRUE(LogReaches(log, before.size() + after.size() - PacketSize()));
+    EXPECT_EQ(main->PanelText(3), Endpoint(tcp.Port()));
     LogButton()->click();
     EXPECT_EQ(TestEnv::ReadFile(log), before + after);
 }
