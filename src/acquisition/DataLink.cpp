@@ -643,7 +643,12 @@ Take TakeForRecording(std::function<bool()> start, std::function<void(const QStr
     case State::Running:
         startRecording();
         return l.recording == Rec::Holds ? Take::Started : Take::Refused;
-    case State::Connecting: show(); return Take::Waiting;
+    case State::Connecting:
+        // The recording waits the whole time limit from its asking, however
+        // long the attempt on its way has run.
+        arm(l.times.AttemptMs);
+        show();
+        return Take::Waiting;
     default:
         if (l.recording == Rec::Waiting)
             refuseRecording(l.failure.isEmpty() ? Describe() : l.failure);
