@@ -293,6 +293,9 @@ bool MayReplay(int& stops)
 
 bool MayEndRecording(const QString& question, int& stops)
 {
+    // A recording still waiting for the unit has recorded nothing: it is given
+    // up here, so that it never starts under what replaces it.
+    giveUpWaiting();
     const int runs = RecordingNumber();
     const bool agreed = runs > 0 && runs == stops;
     if (recordingRuns() && !agreed &&

@@ -67,18 +67,21 @@ bool EndRecording(int number);
 bool EndReplay(int number);
 
 // A replay may start: true when no recording runs, or the user agreed to stop
-// the one that runs (asked "A recording is running. Stop it to replay a log?").
+// the one that runs (asked "A recording is running. Stop it to replay a log?");
+// a recording waiting for the unit is given up, as MayEndRecording does.
 // `stops` is the number of the recording that runs (0 for none). Nothing ends
 // here: OpenLogForReplay ends it as the replay starts, so a file dialog
 // cancelled after the Yes leaves the recording running.
 bool MayReplay(int& stops);
 
 // The session may be replaced under a recording (a new session made, another
-// opened): true when no recording runs, when the user agreed before to stop
-// the one that runs (its number is `stops`), or agrees now (asked
-// `question`, Yes/No). `stops` becomes the number of the recording that runs
-// (0 for none). Nothing ends here: the caller ends it (EndRecording) once the
-// session is really replaced, so a cancel after the Yes leaves it running.
+// opened): a recording waiting for the unit is given up at once (it has
+// recorded nothing, and must not start under what replaces the session). True
+// when no recording runs, when the user agreed before to stop the one that
+// runs (its number is `stops`), or agrees now (asked `question`, Yes/No).
+// `stops` becomes the number of the recording that runs (0 for none). Nothing
+// that runs ends here: the caller ends it (EndRecording) once the session is
+// really replaced, so a cancel after the Yes leaves it running.
 bool MayEndRecording(const QString& question, int& stops);
 
 // Replays the raw log at path from its start, one packet per tick of the main

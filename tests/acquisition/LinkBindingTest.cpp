@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using Dialogs::Answer;
@@ -541,6 +542,48 @@ TEST_F(LinkBindingTest, ARecordingWaitsForTheUnitAndASecondPressGivesItUp)
     ASSERT_TRUE(LogReaches(logPath, sent.size() - PacketSize()));
     LogButton()->click();
     EXPECT_EQ(TestEnv::ReadFile(logPath), sent);
+}
+
+// A recording still waiting for the unit is given up by a command that
+// replaces the session or replays a log, whatever the user does next: it
+// never starts under the new session or the replay. (Asked nothing, since it
+// had not started, it started once the unit answered and then ended with the
+// session it did not belong to.)
+TEST_F(LinkBindingTest, ARecordingWaitingForTheUnitIsGivenUpByWhatReplacesTheSession)
+{
+    struct Command {
+        const char* name;
+        std::function<void(frmMain&)> run;
+    };
+    const Command commands[] = {
+        {"File > New", [](frmMain& m) { m.mnuFileNew_Click(); }},
+        {"Play > Simple, its file dialog cancelled",
+         [](frmMain& m) {
+             Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, QString()));
+             m.mnuPlayRawCoach_Click();
+         }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        UnreachableUnit unit;
+        ChooseTcp(unit.Port());
+        LogButton()->click();
+        ASSERT_TRUE(mBinIO::RecordingWaits());
+        const size_t shown = Dialogs::History().size();
+        c.run(*main);
+        EXPECT_FALSE(mBinIO::RecordingWaits());
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+        // No question: nothing was recording.
+        for (size_t i = shown; i < Dialogs::History().size(); ++i)
+            EXPECT_NE(Dialogs::History()[i].kind, Dialogs::Kind::Message) << Dialogs::History()[i].text.toStdString();
+        unit.Reach();
+        UnitLink::RunEventsFor(200);
+        EXPECT_FALSE(gLogOn);
+        EXPECT_EQ(gSess.Main.SampleCount, 3);
+        for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+            s->close();
+        QApplication::processEvents();
+    }
 }
 
 // Log Data during a replay, TCP chosen and no unit there: the replay the
