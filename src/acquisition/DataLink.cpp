@@ -487,8 +487,7 @@ void due(bool forced)
             arm(l.times.SilentMs);
             return;
         }
-        if (l.state == State::Running)
-            silence();
+        silence();
         return;
     }
     case State::Down:
@@ -801,6 +800,8 @@ void SerialFailed(bool forGood)
         return;
     takeWaiting();
     closeSerial();
+    // The device opened again has not been silent yet.
+    l.quiet = false;
     failed(nameOf(l.bound) + QStringLiteral(" lost: its device is gone"));
     if (Held())
         enter(State::Lost);

@@ -374,6 +374,16 @@ TEST_F(LinkBindingTest, ASilentSerialUnitIsSaidAndItsPortStaysOpen)
     ASSERT_TRUE(unit.Unit->Send(Stream(0, 3, 25)));
     ASSERT_TRUE(WaitFor([&] { return form->Draws() == 3; }));
     EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1"));
+
+    // Silent again, then pulled out and plugged back: the port opened afresh
+    // has not been silent yet. (It said "no data came" the moment it opened.)
+    DataLink::RunTimerNow();
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1: no data came for 5 s"));
+    unit.Pull();
+    ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Lost; }));
+    unit.Plug();
+    ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Running; }));
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("COM port 1"));
 }
 
 // A connection on its way says so in panel 3; an attempt that gets no answer
