@@ -102,6 +102,9 @@ bool startWaiting()
 {
     if (!sStarting)
         return false;
+    // Run by the unit's answer as well as by a click: what fails is said
+    // without waiting, so no command runs inside the socket's event meanwhile.
+    const Dialogs::NoWait noWait;
     const Starting s = *sStarting;
     sStarting.reset();
     // A session file that cannot take the new counter (its writer says why)
@@ -355,7 +358,8 @@ bool AppendPacket(const QByteArray& framed)
     if (gMainForm)
         gMainForm->RecordingChanged();
     DataLink::ReleaseRecording();
-    Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + gLogFileName);
+    // Said from the packet's event: it does not wait there for the answer.
+    Dialogs::Notify(QStringLiteral("Can't open Log file: ") + gLogFileName);
     return false;
 }
 

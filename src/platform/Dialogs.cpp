@@ -24,6 +24,8 @@ struct ScriptState {
     std::function<void(const Shown&, const QString&)> unexpected;
 };
 
+int sNoWait = 0;
+
 ScriptState& state()
 {
     static ScriptState s;
@@ -182,7 +184,11 @@ static void setIcon(QMessageBox& box, Icon icon)
 
 Answer MsgBox(const QString& text, Buttons buttons, const QString& title, Icon icon)
 {
-    const Shown shown{Kind::Message, text, titleOrApp(title), buttons, {}, {}};
+    if (sNoWait > 0 && buttons == Buttons::OK) {
+        Notify(text, title, icon);
+        return Answer::OK;
+    }
+    const Shown shown{Kind::Message, text, titleOrApp(title), buttons, {}, {}, true};
     if (state().on) {
         Reply r;
         if (!takeReply(shown, r))
@@ -217,7 +223,7 @@ Answer MsgBox(const QString& text, Buttons buttons, const QString& title, Icon i
 
 void Notify(const QString& text, const QString& title, Icon icon)
 {
-    const Shown shown{Kind::Message, text, titleOrApp(title), Buttons::OK, {}, {}};
+    const Shown shown{Kind::Message, text, titleOrApp(title), Buttons::OK, {}, {}, false};
     if (state().on) {
         Reply r;
         takeReply(shown, r);
@@ -232,9 +238,12 @@ void Notify(const QString& text, const QString& title, Icon icon)
     box->open();
 }
 
+NoWait::NoWait() { ++sNoWait; }
+NoWait::~NoWait() { --sNoWait; }
+
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    const Shown shown{Kind::Input, prompt, titleOrApp(title), Buttons::OKCancel, defaultText, {}};
+    const Shown shown{Kind::Input, prompt, titleOrApp(title), Buttons::OKCancel, defaultText, {}, true};
     if (state().on) {
         Reply r;
         if (!takeReply(shown, r) || !r.accepted)
@@ -248,7 +257,7 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
 
 static QString scriptedFile(Kind kind, const QString& title, const QString& filter, const QString& start)
 {
-    const Shown shown{kind, QString(), titleOrApp(title), Buttons::OKCancel, start, filter};
+    const Shown shown{kind, QString(), titleOrApp(title), Buttons::OKCancel, start, filter, true};
     Reply r;
     if (!takeReply(shown, r) || !r.accepted)
         return QString();
@@ -278,7 +287,7 @@ QString ChooseFolder(const QString& title, const QString& startPath)
 
 bool ChooseColor(uint32_t& color, const QString& title)
 {
-    const Shown shown{Kind::Color, QString(), titleOrApp(title), Buttons::OKCancel, QString::number(color), {}};
+    const Shown shown{Kind::Color, QString(), titleOrApp(title), Buttons::OKCancel, QString::number(color), {}, true};
     if (state().on) {
         Reply r;
         if (!takeReply(shown, r) || !r.accepted)

@@ -29,6 +29,7 @@ struct Shown {
     Buttons buttons = Buttons::OK;
     QString value;    // input box default text, file chooser start path, colour as number
     QString filter;   // file chooser filter
+    bool waits = true; // false: shown without waiting for its answer
 };
 
 // Message box; an empty title shows the program's title.
@@ -39,6 +40,18 @@ Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK, const QString&
 // once (the box stays until the user closes it). For what an event says, so
 // the event never waits inside itself. Scripted, it takes an answer as MsgBox does.
 void Notify(const QString& text, const QString& title = QString(), Icon icon = Icon::None);
+
+// While one lives, an OK message box (MsgBox with Buttons::OK) is shown as
+// Notify shows it and answers OK at once. For code the link's own events run
+// (a recording started by the unit's answer, a packet the log refuses), which
+// calls helpers that say their failures with MsgBox.
+class NoWait {
+public:
+    NoWait();
+    ~NoWait();
+    NoWait(const NoWait&) = delete;
+    NoWait& operator=(const NoWait&) = delete;
+};
 
 // Input box: the typed text, or an empty text on Cancel.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -552,6 +553,32 @@ TEST_F(LinkBindingTest, ARecordingWaitsForTheUnitAndASecondPressGivesItUp)
     ASSERT_TRUE(LogReaches(logPath, sent.size() - PacketSize()));
     LogButton()->click();
     EXPECT_EQ(TestEnv::ReadFile(logPath), sent);
+}
+
+// A recording that waited for the unit and cannot make its log once the unit
+// answers says so without waiting for the answer: the socket's event that
+// started it returns first, and a press meanwhile finds nothing half started.
+// (The box waited inside the event, the link counted as held by the recording.)
+TEST_F(LinkBindingTest, ARecordingStartedByTheUnitsAnswerSaysItsFailureWithoutWaiting)
+{
+    UnreachableUnit unit;
+    ChooseTcp(unit.Port());
+    const QString logPath = folder + QStringLiteral("/Sess_003.zqr");
+    LogButton()->click();
+    ASSERT_TRUE(mBinIO::RecordingWaits());
+    // A folder comes to stand where the log would go.
+    ASSERT_TRUE(QDir().mkpath(logPath));
+    const size_t shown = Dialogs::History().size();
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    unit.Reach();
+    ASSERT_TRUE(WaitFor([&] { return Dialogs::History().size() == shown + 1; }));
+    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open Log file: ") + logPath);
+    EXPECT_FALSE(Dialogs::History().back().waits);
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::RecordingWaits());
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+    // Nothing holds the link now: it closed with the recording that did not start.
+    EXPECT_EQ(DataLink::Current(), DataLink::State::None);
 }
 
 // A recording still waiting for the unit is given up by a command that

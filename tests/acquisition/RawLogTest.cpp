@@ -121,6 +121,8 @@ TEST_F(RawLogTest, AFullDiskStopsTheRecordingAndTheLogEndsOnAWholePacket)
     }
     ASSERT_EQ(Dialogs::History().size(), 1u);
     EXPECT_EQ(Dialogs::History()[0].text, QStringLiteral("Can't open Log file: ") + logPath);
+    // Said from the packet's event, it does not wait there for its answer.
+    EXPECT_FALSE(Dialogs::History()[0].waits);
     EXPECT_FALSE(gLogOn);
     EXPECT_FALSE(mBinIO::LogFileOpen());
     EXPECT_EQ(TestEnv::ReadFile(logPath), p1);
