@@ -5,7 +5,7 @@ PACKAGES=(build-essential clang libclang-rt-dev cmake ninja-build ccache lld pkg
   qt6-base-dev qt6-serialport-dev libgl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth locales)
+  fonts-dejavu-core xvfb xauth locales iproute2)
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 missing=()

@@ -17,7 +17,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <utility>
 
 namespace DataLink {
@@ -39,6 +42,24 @@ enum class Rec { None, Waiting, Holds };
 struct OwnPort {
     QMetaObject::Connection gone;
     QString where;
+    bool feeds = false;
+};
+
+// What happens to the link, as the transition function takes it.
+enum class Event {
+    Open,          // a holder or the recording asks for the link
+    LastRelease,   // no one holds it any more
+    SetAside,      // a replay starts
+    GiveBack,      // the replay ended
+    ChoiceChanged, // the link chosen or the TCP settings changed
+    OwnPortClosed, // the last window with a port of its own let the unit's port go
+    Connected,     // the unit answered the TCP connection
+    Failed,        // the TCP connection failed or broke (the reason given)
+    Closed,        // the unit closed or reset the TCP connection
+    TimedOut,      // nothing came from the unit for the dead time
+    DeviceGone,    // the serial device went
+    TimeUp,        // the state's timer
+    Heard,         // bytes came
 };
 
 struct Link {
@@ -50,13 +71,8 @@ struct Link {
     QHash<const QObject*, OwnPort> ownPorts;
     Rec recording = Rec::None;
     std::function<bool()> start;
-    std::function<void(const QString&)> refused;
+    // Why the link is down, or why the last opening failed (the link then closed).
     QString failure;
-    // The link brought no byte for the silent time: panel 3 says so until one
-    // comes, through the TCP connections made again meanwhile.
-    bool quiet = false;
-    // The socket is being closed here: its disconnection is no news.
-    bool closing = false;
     // Counts the timer's armings: a callback of an earlier one does nothing.
     int generation = 0;
     // Fresh openings so far (see Opening).
@@ -90,6 +106,8 @@ QString nameOf(const Target& t)
                                : QStringLiteral("COM port ") + QString::number(t.comPort);
 }
 
+QString seconds(int ms) { return QString::number(ms / 1000.0); }
+
 // The TCP unit the settings name now (host empty when none is set).
 std::pair<QString, int> tcpSettings()
 {
@@ -102,6 +120,8 @@ std::pair<QString, int> tcpSettings()
 QString followedBy()
 {
     const Target& b = L().bound;
+    if (b.kind == Kind::None)
+        return QString();
     if (chosen() == Kind::Serial)
         return b.kind == Kind::Serial ? QString() : QStringLiteral(" (USB-COM when this link closes)");
     if (b.kind != Kind::Tcp)
@@ -112,12 +132,12 @@ QString followedBy()
     return QStringLiteral(" (TCP ") + endpoint(host, port) + QStringLiteral(" when this link closes)");
 }
 
-void show()
-{
-    // Closed, panel 3 keeps naming the link last used, unless it failed.
-    if (L().bound.kind != Kind::None || !L().failure.isEmpty())
-        SetStatusPanel(3, Describe());
-}
+// Panel 3, written from the state at every change.
+void show() { SetStatusPanel(3, Describe()); }
+
+bool deviceThere(const QString& device) { return !device.isEmpty() && QFileInfo::exists(device); }
+
+bool takes(State s) { return s == State::Running || s == State::Silent; }
 
 // ---------------------------------------------------------------- the timer
 
@@ -131,7 +151,7 @@ QTimer* timer()
     return l.timer;
 }
 
-void due(bool forced);
+void on(Event e, const QString& why = QString(), bool forced = false);
 
 void arm(int ms)
 {
@@ -142,7 +162,7 @@ void arm(int ms)
     const int generation = L().generation;
     QObject::connect(t, &QTimer::timeout, t, [generation] {
         if (generation == L().generation)
-            due(false);
+            on(Event::TimeUp);
     });
     t->start(std::max(0, ms));
 }
@@ -154,23 +174,40 @@ void disarm()
         t->stop();
 }
 
-// Enters a state: the timer armed for what is due in it, panel 3 told.
+void keepAlive(QTcpSocket& s, int deadMs);
+QTcpSocket* tcpSocket() { return socket(); }
+
+int sinceAttempt() { return L().attemptStarted.isValid() ? int(L().attemptStarted.elapsed()) : L().times.RetryMs; }
+
+// Enters a state: the timer of what is due in it armed (and only here), panel 3 told.
+// `dueMs` arms an opening deferred to the next turn of the event loop (after a replay).
 void enter(State s, int dueMs = -1)
 {
     Link& l = L();
+    const State was = l.state;
     l.state = s;
     disarm();
     switch (s) {
     case State::Connecting: arm(l.times.AttemptMs); break;
     case State::Running:
-        l.heard.restart();
-        arm(l.times.SilentMs);
+        // A link that starts to run has not been silent yet.
+        if (!takes(was)) {
+            l.heard.restart();
+            if (QTcpSocket* socket = l.bound.kind == Kind::Tcp ? tcpSocket() : nullptr)
+                keepAlive(*socket, l.times.DeadMs);
+        }
+        arm(l.times.SilentMs - int(l.heard.elapsed()));
         break;
-    case State::Down:
-    case State::Lost:
-        // Attempts keep a steady pace, counted from the start of the last one.
-        arm(dueMs >= 0 ? dueMs : l.times.RetryMs - int(l.attemptStarted.isValid() ? l.attemptStarted.elapsed() : 0));
+    case State::Silent:
+        // A serial port's device may go without a word from the port: looked for at the attempts' pace.
+        // A TCP connection's end is told by the system.
+        if (l.bound.kind == Kind::Serial)
+            arm(l.times.RetryMs);
         break;
+    case State::Down: // a steady pace from the last attempt's start
+        arm(dueMs >= 0 ? dueMs : l.times.RetryMs - sinceAttempt());
+        break;
+    case State::Lost: arm(l.times.RetryMs); break;
     case State::None:
         if (dueMs >= 0)
             arm(dueMs);
@@ -180,13 +217,13 @@ void enter(State s, int dueMs = -1)
     show();
 }
 
-// ---------------------------------------------------------------- opening and closing
+// ---------------------------------------------------------------- the port and the socket
 
 // The whole packets the link holds are decoded and logged before it closes
 // or drops: the TCP handler keeps the last one waiting for more bytes.
 void takeWaiting()
 {
-    if (L().state == State::Running && gMainForm)
+    if (takes(L().state) && gMainForm)
         gMainForm->TakeWaitingPackets();
 }
 
@@ -199,250 +236,37 @@ void closeSerial()
     mComFast::gSerialFramer.Clear();
 }
 
+// Called with the state already left: the disconnection the abort tells is
+// then no news to the state it leads to.
 void closeSocket()
 {
-    Link& l = L();
-    if (QTcpSocket* s = socket(); s && s->state() != QAbstractSocket::UnconnectedState) {
-        l.closing = true;
+    if (QTcpSocket* s = socket(); s && s->state() != QAbstractSocket::UnconnectedState)
         s->abort();
-        l.closing = false;
-    }
     mComFast::gTcpFramer.Clear();
 }
 
 void keepWireless() { gSess.Main.Wireless = mComFast::gSlaveWireless; }
 
-// Closes the port and the socket; the binding goes with the last holder.
-void closeLink()
+// A connection TCP may still deliver on is kept through silence: the system
+// probes it once a second of silence, and gives it up (a timeout error) when
+// nothing, not even an answer to a probe, came for the dead time. A unit
+// restarted meanwhile answers a probe with a reset once it is back in reach.
+void keepAlive(QTcpSocket& s, int deadMs)
 {
-    takeWaiting();
-    closeSerial();
-    closeSocket();
-    keepWireless();
-}
-
-void unbind()
-{
-    Link& l = L();
-    closeLink();
-    l.bound = Target{};
-    l.quiet = false;
-    if (l.state == State::Aside)
-        disarm(); // a replay goes on; the link stays aside, bound to nothing
-    else
-        enter(State::None);
-}
-
-QString ownPortWords()
-{
-    const OwnPort& own = *L().ownPorts.cbegin();
-    return QStringLiteral("COM port ") + QString::number(gCOMport) + QStringLiteral(" takes the unit in ") + own.where;
-}
-
-bool deviceThere(const QString& device) { return !device.isEmpty() && QFileInfo::exists(device); }
-
-void failed(const QString& text)
-{
-    L().failure = text;
-}
-
-// Opens the bound link: a TCP connection on its way, or the serial port on
-// its device. True when it runs or connects.
-bool attempt()
-{
-    Link& l = L();
-    l.attemptStarted.restart();
-    if (l.bound.kind == Kind::Tcp) {
-        QTcpSocket* s = socket();
-        if (!s)
-            return false;
-        closeSocket();
-        enter(State::Connecting);
-        mComFast::gTcpEndpoint = endpoint(l.bound.host, l.bound.port);
-        mComFast::TcpLinkOpened();
-        s->connectToHost(l.bound.host, l.bound.port);
-        return l.state == State::Connecting || l.state == State::Running;
-    }
-    QSerialPort* port = serialPort();
-    if (!port)
-        return false;
-    if (!l.ownPorts.isEmpty()) {
-        failed(ownPortWords());
-        enter(State::Down);
-        return false;
-    }
-    if (!deviceThere(l.bound.device)) {
-        failed(nameOf(l.bound) + QStringLiteral(" lost: its device is gone"));
-        enter(State::Lost);
-        return false;
-    }
-    QString why;
-    if (!mComFast::OpenSerialDevice(*port, l.bound.device, &why)) {
-        failed(nameOf(l.bound) + QStringLiteral(" did not open"));
-        enter(State::Down);
-        return false;
-    }
-    l.failure.clear();
-    enter(State::Running);
-    return true;
-}
-
-// Binds the chosen link and opens it; false (the failure shown) when it
-// names no unit to bind to: no serial port opens, no TCP address is set.
-bool openChosen()
-{
-    Link& l = L();
-    l.failure.clear();
-    Target t;
-    t.kind = chosen();
-    if (t.kind == Kind::Tcp) {
-        const auto [host, port] = tcpSettings();
-        mComFast::gTcpEndpoint = endpoint(host, port);
-        if (host.isEmpty() || port < 1 || port > 65535) {
-            failed(QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" failed: ") +
-                   (host.isEmpty() ? QStringLiteral("no TCP address is set")
-                                   : QStringLiteral("the TCP port must be 1 to 65535")));
-            SetStatusPanel(3, l.failure);
-            return false;
-        }
-        t.host = host;
-        t.port = quint16(port);
-    } else {
-        QSerialPort* port = serialPort();
-        if (!port)
-            return false;
-        if (!l.ownPorts.isEmpty()) {
-            failed(ownPortWords());
-            SetStatusPanel(3, l.failure);
-            return false;
-        }
-        // Nothing is bound, so nothing is open: the search's trial opening disturbs no one.
-        if (!mComFast::FindComPort(*port)) {
-            failed(QStringLiteral("No COM ports found"));
-            SetStatusPanel(3, l.failure);
-            return false;
-        }
-        t.device = mComFast::ComPortDevice(gCOMport);
-        t.comPort = gCOMport;
-    }
-    l.bound = t;
-    ++l.openings;
-    attempt();
-    // An opening with no one to hold it does not stay down waiting.
-    if ((l.state == State::Down || l.state == State::Lost) && !Held()) {
-        unbind();
-        return false;
-    }
-    return l.state == State::Running || l.state == State::Connecting;
-}
-
-// Brings the bound link back for its holders when it is down or lost and
-// the device is there; true when it runs or connects.
-bool bringBack()
-{
-    Link& l = L();
-    switch (l.state) {
-    case State::Running:
-    case State::Connecting: return true;
-    case State::Down: return attempt();
-    case State::Lost:
-        if (deviceThere(l.bound.device))
-            return attempt();
-        return false;
-    case State::None: return openChosen();
-    case State::Aside: return false;
-    }
-    return false;
-}
-
-// The recording waiting for the unit is refused: the holders that remain
-// try again, and with none the link closes. The refusal is said last, the
-// link's state settled.
-void refuseRecording(const QString& why)
-{
-    Link& l = L();
-    auto refused = std::move(l.refused);
-    l.recording = Rec::None;
-    l.start = nullptr;
-    l.refused = nullptr;
-    if (!Held())
-        unbind();
-    if (refused)
-        refused(why);
-}
-
-// The link runs: the recording waiting for it starts, or lets go when it does not.
-void startRecording()
-{
-    Link& l = L();
-    if (l.recording != Rec::Waiting)
+    const qintptr fd = s.socketDescriptor();
+    if (fd < 0)
         return;
-    auto start = std::move(l.start);
-    l.start = nullptr;
-    l.refused = nullptr;
-    l.recording = Rec::Holds;
-    if (!start || !start()) {
-        l.recording = Rec::None;
-        if (!Held())
-            unbind();
-    }
+    const int on = 1, idle = 1, interval = 1, probes = 127;
+    const unsigned dead = unsigned(std::max(deadMs, 1));
+    ::setsockopt(int(fd), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    ::setsockopt(int(fd), IPPROTO_TCP, TCP_USER_TIMEOUT, &dead, sizeof dead);
 }
 
-// A TCP attempt failed or ran out of time.
-void attemptFailed(const QString& text)
-{
-    Link& l = L();
-    closeSocket();
-    failed(text);
-    const bool waits = l.recording == Rec::Waiting;
-    if (waits)
-        l.recording = Rec::None; // held by the others only, while the refusal settles
-    if (Held())
-        enter(State::Down);
-    if (waits) {
-        l.recording = Rec::Waiting;
-        refuseRecording(text);
-    } else if (!Held()) {
-        unbind();
-    }
-}
-
-// The link that ran dropped (the unit closed it, a read failed, it went
-// silent): its whole packets are taken, and it comes back while held.
-void dropped(const QString& text, int againInMs)
-{
-    takeWaiting();
-    closeSocket();
-    failed(text);
-    if (Held())
-        enter(State::Down, againInMs >= 0 ? againInMs : L().times.RetryMs);
-    else
-        unbind();
-}
-
-void silence()
-{
-    Link& l = L();
-    const QString seconds = QString::number(l.times.SilentMs / 1000.0);
-    l.quiet = true;
-    if (l.bound.kind == Kind::Tcp) {
-        // Out of a Wi-Fi's reach a connection hears neither a close nor an
-        // error: it is made again, at once (the silence was the wait).
-        dropped(nameOf(l.bound) + QStringLiteral(": no data came for ") + seconds + QStringLiteral(" s"), 0);
-        return;
-    }
-    if (!deviceThere(l.bound.device)) {
-        SerialFailed(true);
-        return;
-    }
-    // A serial port whose unit is silent (not started, switched off) stays
-    // open: its data come in as soon as the unit sends.
-    show();
-    arm(l.times.SilentMs);
-}
-
-// Whether the system holds bytes (or news of a close) for the link that the
-// event loop has not handed over yet: a busy moment is no silence.
+// The system holds bytes for the link that the event loop has not handed
+// over yet: a busy moment is no silence.
 bool bytesWaiting()
 {
     qintptr fd = -1;
@@ -458,62 +282,354 @@ bool bytesWaiting()
     return ::poll(&p, 1, 0) > 0;
 }
 
-void due(bool forced)
+// The system has made the connection on its way, and the event loop not yet told it.
+bool madeUntold()
+{
+    const QTcpSocket* s = socket();
+    if (!s || s->socketDescriptor() < 0)
+        return false;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(int(s->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+           info.tcpi_state == TCP_ESTABLISHED;
+}
+
+QString ownPortWords()
+{
+    const OwnPort& own = *L().ownPorts.cbegin();
+    return QStringLiteral("COM port ") + QString::number(gCOMport) + QStringLiteral(" takes the unit in ") + own.where;
+}
+
+bool ownPortFeeds()
+{
+    const auto& own = L().ownPorts;
+    return std::any_of(own.cbegin(), own.cend(), [](const OwnPort& p) { return p.feeds; });
+}
+
+// ---------------------------------------------------------------- actions
+
+void startRecording();
+
+// Opens the bound link and enters what that gives: a TCP connection on its
+// way, or the serial port open on its device (down when it does not open,
+// lost when its device is gone).
+void attempt()
 {
     Link& l = L();
+    l.attemptStarted.restart();
+    if (l.bound.kind == Kind::Tcp) {
+        QTcpSocket* s = socket();
+        if (!s)
+            return;
+        closeSocket();
+        // Entered first: a failure the socket tells at once moves on from it.
+        enter(State::Connecting);
+        mComFast::gTcpEndpoint = endpoint(l.bound.host, l.bound.port);
+        mComFast::TcpLinkOpened();
+        s->connectToHost(l.bound.host, l.bound.port);
+        return;
+    }
+    QSerialPort* port = serialPort();
+    if (!port)
+        return;
+    if (!l.ownPorts.isEmpty()) {
+        l.failure = ownPortWords();
+        enter(State::Down);
+        return;
+    }
+    if (!deviceThere(l.bound.device)) {
+        l.failure = nameOf(l.bound) + QStringLiteral(" lost: its device is gone");
+        enter(State::Lost);
+        return;
+    }
+    if (!mComFast::OpenSerialDevice(*port, l.bound.device)) {
+        l.failure = nameOf(l.bound) + QStringLiteral(" did not open");
+        enter(State::Down);
+        return;
+    }
+    l.failure.clear();
+    enter(State::Running);
+    startRecording();
+}
+
+// Closes the port and the socket and drops the binding: the link is closed.
+// `failure` says why, when an opening failed.
+void unbind(const QString& failure = QString())
+{
+    Link& l = L();
+    takeWaiting();
+    const bool aside = l.state == State::Aside;
+    l.bound = Target{};
+    l.failure = failure;
+    // A replay goes on: the link stays aside, bound to nothing.
+    if (aside) {
+        disarm();
+        show();
+    } else {
+        enter(State::None);
+    }
+    closeSerial();
+    closeSocket();
+    keepWireless();
+}
+
+// Binds the chosen link and opens it. With no unit to bind to (no TCP address
+// set, no serial port found, the unit's port taken by a window's own), the
+// link stays closed and panel 3 says why.
+void openChosen()
+{
+    Link& l = L();
+    l.failure.clear();
+    Target t;
+    t.kind = chosen();
+    QString why;
+    if (t.kind == Kind::Tcp) {
+        const auto [host, port] = tcpSettings();
+        mComFast::gTcpEndpoint = endpoint(host, port);
+        if (host.isEmpty() || port < 1 || port > 65535)
+            why = QStringLiteral("TCP ") + mComFast::gTcpEndpoint + QStringLiteral(" failed: ") +
+                  (host.isEmpty() ? QStringLiteral("no TCP address is set")
+                                  : QStringLiteral("the TCP port must be 1 to 65535"));
+        t.host = host;
+        t.port = quint16(port);
+    } else {
+        QSerialPort* port = serialPort();
+        if (!port)
+            return;
+        if (!l.ownPorts.isEmpty())
+            why = ownPortWords();
+        // Nothing is bound, so nothing is open: the search's trial opening disturbs no one.
+        else if (!mComFast::FindComPort(*port))
+            why = QStringLiteral("No COM ports found");
+        t.device = mComFast::ComPortDevice(gCOMport);
+        t.comPort = gCOMport;
+    }
+    if (!why.isEmpty()) {
+        l.failure = why;
+        enter(State::None);
+        return;
+    }
+    l.bound = t;
+    ++l.openings;
+    attempt();
+    // An opening with no one to hold it (a command opening the link for its
+    // windows to come) does not stay down waiting.
+    if ((l.state == State::Down || l.state == State::Lost) && !Held())
+        unbind(l.failure);
+}
+
+// The link runs: the recording waiting for it starts, or lets go when it does not.
+void startRecording()
+{
+    Link& l = L();
+    if (l.recording != Rec::Waiting || !takes(l.state))
+        return;
+    auto start = std::move(l.start);
+    l.start = nullptr;
+    l.recording = Rec::Holds;
+    if (!start || !start()) {
+        l.recording = Rec::None;
+        if (!Held())
+            on(Event::LastRelease);
+    }
+}
+
+// The link that ran dropped, or an attempt failed: down on the bound unit,
+// its whole packets taken first. A drop is said for the attempts' pace before
+// the first attempt; a failed attempt is followed at that pace from its start.
+void down(const QString& why, int dueMs = -1)
+{
+    Link& l = L();
+    takeWaiting();
+    l.failure = why;
+    enter(State::Down, dueMs);
+    closeSocket();
+}
+
+// ---------------------------------------------------------------- the transition function
+
+// Takes the link from its state, by the event, to the next state, with the
+// actions on the way. Events that cannot change a state (a socket's news in
+// a state that has no socket on its way, a serial event on a TCP link) are
+// no news to it.
+void on(Event e, const QString& why, bool forced)
+{
+    Link& l = L();
+    if (e == Event::LastRelease) {
+        if (l.state != State::None && (l.bound.kind != Kind::None || l.state != State::Aside))
+            unbind();
+        return;
+    }
     switch (l.state) {
-    case State::Connecting: {
-        // The connection may be made (or refused) and not yet told: the event
-        // loop tells it in a moment.
-        if (const QTcpSocket* s = socket(); s && s->socketDescriptor() >= 0) {
-            pollfd p{int(s->socketDescriptor()), POLLOUT, 0};
-            if (::poll(&p, 1, 0) > 0) {
-                arm(100);
+    case State::None:
+        switch (e) {
+        case Event::Open: openChosen(); return;
+        case Event::SetAside: enter(State::Aside); return;
+        case Event::ChoiceChanged:
+        case Event::OwnPortClosed:
+        case Event::TimeUp: // holders waited for a replay to end
+            if (Held())
+                openChosen();
+            else
+                show();
+            return;
+        default: return;
+        }
+    case State::Connecting:
+        switch (e) {
+        case Event::SetAside:
+            enter(State::Aside);
+            return;
+        case Event::ChoiceChanged: show(); return;
+        case Event::Connected:
+            l.failure.clear();
+            mComFast::gTcpFramer.Clear();
+            enter(State::Running);
+            startRecording();
+            return;
+        case Event::Failed:
+        case Event::Closed:
+        case Event::TimedOut: down(why); return;
+        case Event::TimeUp:
+            // Made, and not yet told: the event loop tells it in a moment.
+            if (madeUntold()) {
+                on(Event::Connected);
                 return;
             }
-        }
-        attemptFailed(QStringLiteral("TCP ") + endpoint(l.bound.host, l.bound.port) +
-                      QStringLiteral(" failed: the unit did not answer within ") +
-                      QString::number(l.times.AttemptMs / 1000.0) + QStringLiteral(" s"));
-        return;
-    }
-    case State::Running: {
-        const qint64 quietFor = l.heard.elapsed();
-        if (!Held() || (!forced && quietFor < l.times.SilentMs)) {
-            arm(l.times.SilentMs - int(Held() ? quietFor : 0));
+            down(QStringLiteral("TCP ") + endpoint(l.bound.host, l.bound.port) +
+                 QStringLiteral(" failed: the unit did not answer within ") + seconds(l.times.AttemptMs) +
+                 QStringLiteral(" s"));
             return;
+        default: return;
         }
-        if (bytesWaiting()) {
-            arm(l.times.SilentMs);
+    case State::Running:
+    case State::Silent:
+        switch (e) {
+        case Event::SetAside:
+            takeWaiting();
+            enter(State::Aside);
+            closeSerial();
+            // A packet half received before the replay belongs to none after it.
+            mComFast::gTcpFramer.Clear();
             return;
+        case Event::ChoiceChanged: show(); return;
+        case Event::Failed:
+        case Event::Closed:
+        case Event::TimedOut:
+            if (l.bound.kind == Kind::Tcp)
+                down(why, l.times.RetryMs);
+            return;
+        case Event::DeviceGone:
+            if (l.bound.kind != Kind::Serial)
+                return;
+            takeWaiting();
+            l.failure = nameOf(l.bound) + QStringLiteral(" lost: its device is gone");
+            enter(State::Lost);
+            closeSerial();
+            return;
+        case Event::Heard:
+            if (l.state == State::Silent)
+                enter(State::Running);
+            return;
+        case Event::TimeUp:
+            if (l.bound.kind == Kind::Serial && !deviceThere(l.bound.device)) {
+                on(Event::DeviceGone);
+                return;
+            }
+            if (l.state == State::Silent) {
+                enter(State::Silent);
+                return;
+            }
+            // Heard since (told by the timer's check of the time), or bytes the event loop has yet to hand over.
+            if (const bool waiting = bytesWaiting(); waiting || (!forced && l.heard.elapsed() < l.times.SilentMs)) {
+                if (waiting)
+                    l.heard.restart();
+                enter(State::Running);
+                return;
+            }
+            enter(State::Silent);
+            return;
+        default: return;
         }
-        silence();
-        return;
-    }
     case State::Down:
-        if (!Held()) {
-            unbind();
+        switch (e) {
+        case Event::Open: attempt(); return;
+        case Event::TimeUp:
+            // Dropped with no one holding it (opened for windows that never came): it closes.
+            if (Held())
+                attempt();
+            else
+                unbind(l.failure);
             return;
+        case Event::OwnPortClosed:
+            if (l.bound.kind == Kind::Serial)
+                attempt();
+            return;
+        case Event::SetAside:
+            enter(State::Aside);
+            return;
+        case Event::ChoiceChanged: show(); return;
+        default: return;
         }
-        attempt();
-        return;
     case State::Lost:
-        if (!Held()) {
-            unbind();
+        switch (e) {
+        case Event::Open:
+            if (deviceThere(l.bound.device))
+                attempt();
             return;
+        case Event::TimeUp:
+            if (!Held())
+                unbind(l.failure);
+            else if (deviceThere(l.bound.device))
+                attempt();
+            else
+                enter(State::Lost);
+            return;
+        case Event::SetAside:
+            enter(State::Aside);
+            return;
+        case Event::ChoiceChanged: show(); return;
+        default: return;
         }
-        if (deviceThere(l.bound.device))
-            attempt();
-        else
-            arm(l.times.RetryMs);
-        return;
-    case State::None:
-        // Holders waited for a replay to end: the chosen link opens for them.
-        if (Held())
-            openChosen();
-        return;
-    case State::Aside: return;
+    case State::Aside:
+        switch (e) {
+        case Event::GiveBack:
+            if (!Held()) {
+                unbind();
+                enter(State::None);
+                return;
+            }
+            // The connection made (or kept) meanwhile runs again.
+            if (l.bound.kind == Kind::Tcp) {
+                if (QTcpSocket* s = socket(); s && s->state() == QAbstractSocket::ConnectedState) {
+                    mComFast::gTcpFramer.Clear();
+                    l.failure.clear();
+                    enter(State::Running);
+                    return;
+                }
+            }
+            // The replay's own windows close with it (at its end, or as one of them
+            // closes): the link comes back for the holders that remain once they have gone.
+            enter(l.bound.kind == Kind::None ? State::None : State::Down, 0);
+            return;
+        case Event::ChoiceChanged: show(); return;
+        default: return;
+        }
     }
+}
+
+// The recording waiting for the unit is refused at once: the holders that
+// remain keep the link, and with none it closes. The refusal is said last,
+// the link's state settled.
+void refuseRecording(const std::function<void(const QString&)>& refused, const QString& why)
+{
+    Link& l = L();
+    l.recording = Rec::None;
+    l.start = nullptr;
+    if (!Held())
+        on(Event::LastRelease);
+    if (refused)
+        refused(why);
 }
 
 } // namespace
@@ -526,6 +642,7 @@ Kind Running()
 {
     switch (L().state) {
     case State::Running:
+    case State::Silent:
     case State::Connecting: return L().bound.kind;
     default: return Kind::None;
     }
@@ -535,28 +652,33 @@ Times CurrentTimes() { return L().times; }
 
 void SetTimes(const Times& times)
 {
-    L().times = times;
+    Link& l = L();
+    l.times = times;
+    if (QTcpSocket* s = socket(); s && l.bound.kind == Kind::Tcp && takes(l.state))
+        keepAlive(*s, times.DeadMs);
     // What is due now comes at the new time.
-    if (L().state == State::Running || L().state == State::Connecting)
-        enter(L().state);
+    if (l.state == State::Running || l.state == State::Connecting)
+        enter(l.state);
 }
 
 bool Open()
 {
     if (!gMainForm)
         return false;
+    Link& l = L();
     // Set aside, a TCP connection stays made (its packets dropped) and nothing opens meanwhile.
-    if (L().state == State::Aside) {
+    if (l.state == State::Aside) {
         const QTcpSocket* s = socket();
-        return L().bound.kind == Kind::Tcp && s && s->state() != QAbstractSocket::UnconnectedState;
+        return l.bound.kind == Kind::Tcp && s && s->state() != QAbstractSocket::UnconnectedState;
     }
-    return bringBack();
+    on(Event::Open);
+    return Running() != Kind::None;
 }
 
 void CloseUnlessHeld()
 {
-    if (!Held() && L().bound.kind != Kind::None)
-        unbind();
+    if (!Held())
+        on(Event::LastRelease);
     keepWireless();
 }
 
@@ -568,21 +690,19 @@ QString Describe()
     QString text;
     switch (l.state) {
     case State::None: return l.failure;
-    case State::Connecting:
-        text = nameOf(l.bound) + QStringLiteral(" connecting");
-        if (l.quiet)
-            text += QStringLiteral(" (no data came for ") + QString::number(l.times.SilentMs / 1000.0) +
-                    QStringLiteral(" s)");
-        break;
-    case State::Running:
-        text = nameOf(l.bound);
-        if (l.quiet)
-            text += QStringLiteral(": no data came for ") + QString::number(l.times.SilentMs / 1000.0) +
-                    QStringLiteral(" s");
+    case State::Connecting: text = nameOf(l.bound) + QStringLiteral(" connecting"); break;
+    case State::Running: text = nameOf(l.bound); break;
+    case State::Silent:
+        text = nameOf(l.bound) + QStringLiteral(": no data came for ") + seconds(l.times.SilentMs) +
+               QStringLiteral(" s");
         break;
     case State::Down:
     case State::Lost: text = l.failure; break;
-    case State::Aside: text = nameOf(l.bound); break;
+    case State::Aside:
+        if (l.bound.kind == Kind::None)
+            return QString();
+        text = nameOf(l.bound);
+        break;
     }
     return text + followedBy();
 }
@@ -594,8 +714,8 @@ void Hold(const QObject* window)
         return;
     if (!l.windows.contains(window))
         l.windows.insert(window, QObject::connect(window, &QObject::destroyed, [window] { Release(window); }));
-    if (gMainForm && l.state != State::Aside)
-        bringBack();
+    if (gMainForm)
+        on(Event::Open);
 }
 
 void Release(const QObject* window)
@@ -617,14 +737,14 @@ bool Held() { return L().recording != Rec::None || !L().windows.isEmpty(); }
 Take TakeForRecording(std::function<bool()> start, std::function<void(const QString&)> refused)
 {
     Link& l = L();
-    // A window's own port takes the unit: that window feeds the recording.
-    // Without a main window there is no link to take.
-    if (!gMainForm || !l.ownPorts.isEmpty())
+    // Without a main window there is no link to take; a window's own port
+    // that takes the unit feeds the recording itself.
+    if (!gMainForm || ownPortFeeds())
         return start() ? Take::Started : Take::Refused;
     if (l.recording == Rec::Holds) {
         // A recording runs and holds the link: the new one takes over from it
         // when the link runs, and is refused (the old going on) when it does not.
-        if (l.state != State::Running) {
+        if (!takes(l.state)) {
             refused(Describe());
             return Take::Refused;
         }
@@ -636,23 +756,19 @@ Take TakeForRecording(std::function<bool()> start, std::function<void(const QStr
     }
     l.recording = Rec::Waiting;
     l.start = std::move(start);
-    l.refused = std::move(refused);
-    bringBack();
-    switch (l.state) {
-    case State::Running:
-        startRecording();
+    on(Event::Open);
+    startRecording();
+    // Started, or start ran and said no (it said why).
+    if (l.recording != Rec::Waiting)
         return l.recording == Rec::Holds ? Take::Started : Take::Refused;
-    case State::Connecting:
-        // The recording waits the whole time limit from its asking, however
-        // long the attempt on its way has run.
-        arm(l.times.AttemptMs);
-        show();
-        return Take::Waiting;
-    default:
-        if (l.recording == Rec::Waiting)
-            refuseRecording(l.failure.isEmpty() ? Describe() : l.failure);
+    // Bound, the recording waits for its unit however long it takes; with
+    // nothing to bind, waiting brings nothing.
+    if (l.state == State::None) {
+        refuseRecording(refused, l.failure.isEmpty() ? Describe() : l.failure);
         return Take::Refused;
     }
+    show();
+    return Take::Waiting;
 }
 
 bool RecordingWaits() { return L().recording == Rec::Waiting; }
@@ -664,17 +780,17 @@ void ReleaseRecording()
         return;
     l.recording = Rec::None;
     l.start = nullptr;
-    l.refused = nullptr;
     if (!Held())
         CloseUnlessHeld();
 }
 
-void OwnPortOpened(const QObject* window, const QString& name)
+void OwnPortOpened(const QObject* window, const QString& name, bool feedsRecording)
 {
     Link& l = L();
     if (!window || l.ownPorts.contains(window))
         return;
-    l.ownPorts.insert(window, {QObject::connect(window, &QObject::destroyed, [window] { OwnPortClosed(window); }), name});
+    l.ownPorts.insert(window, {QObject::connect(window, &QObject::destroyed, [window] { OwnPortClosed(window); }),
+                               name, feedsRecording});
 }
 
 void OwnPortClosed(const QObject* window)
@@ -686,133 +802,86 @@ void OwnPortClosed(const QObject* window)
     QObject::disconnect(it->gone);
     l.ownPorts.erase(it);
     // Windows that waited for the unit's port take it now.
-    if (l.ownPorts.isEmpty() && gMainForm && Held() &&
-        (l.state == State::None || (l.state == State::Down && l.bound.kind == Kind::Serial)))
-        bringBack();
+    if (l.ownPorts.isEmpty() && gMainForm)
+        on(Event::OwnPortClosed);
 }
 
 void SetAside()
 {
     Link& l = L();
-    takeWaiting();
-    closeSerial();
-    // A packet half received before the replay belongs to none after it.
-    mComFast::gTcpFramer.Clear();
     // A recording waiting for the unit gives up: the replay's packets are not the unit's.
-    if (l.recording == Rec::Waiting)
-        ReleaseRecording();
-    l.state = State::Aside;
-    disarm();
+    if (l.recording == Rec::Waiting) {
+        l.recording = Rec::None;
+        l.start = nullptr;
+    }
+    on(Event::SetAside);
 }
 
-void GiveBack()
-{
-    Link& l = L();
-    if (l.state != State::Aside)
-        return;
-    if (!Held()) {
-        l.state = State::None;
-        unbind();
-        return;
-    }
-    if (l.bound.kind == Kind::Tcp) {
-        if (QTcpSocket* s = socket(); s && s->state() == QAbstractSocket::ConnectedState) {
-            mComFast::gTcpFramer.Clear();
-            enter(State::Running);
-            return;
-        }
-    }
-    // The replay's own windows close with it (at its end, or as one of them
-    // closes): the link comes back for the holders that remain once they have gone.
-    enter(l.bound.kind == Kind::None ? State::None : State::Down, 0);
-}
+void GiveBack() { on(Event::GiveBack); }
 
 bool Aside() { return L().state == State::Aside; }
 
-bool Takes(Kind link) { return link != Kind::None && L().state == State::Running && L().bound.kind == link; }
+bool Takes(Kind link) { return link != Kind::None && takes(L().state) && L().bound.kind == link; }
 
 void Heard()
 {
-    Link& l = L();
-    l.heard.restart();
-    if (l.quiet) {
-        l.quiet = false;
-        show();
-    }
+    L().heard.restart();
+    on(Event::Heard);
 }
 
 int Opening() { return L().openings; }
 
 void ChoiceChanged()
 {
-    Link& l = L();
-    if (!gMainForm)
-        return;
-    if (l.state == State::None && Held()) {
-        openChosen();
-        return;
-    }
-    show();
+    if (gMainForm)
+        on(Event::ChoiceChanged);
 }
 
 void TcpConnected()
 {
-    Link& l = L();
-    if (l.state != State::Connecting || l.bound.kind != Kind::Tcp)
-        return;
-    l.failure.clear();
-    mComFast::gTcpFramer.Clear();
-    enter(State::Running);
-    startRecording();
+    if (L().bound.kind == Kind::Tcp)
+        on(Event::Connected);
 }
 
 void TcpFailed(const QString& reason)
 {
-    Link& l = L();
-    if (l.closing || l.bound.kind != Kind::Tcp)
-        return;
-    const QString text = QStringLiteral("TCP ") + endpoint(l.bound.host, l.bound.port) + QStringLiteral(" failed: ") + reason;
-    if (l.state == State::Connecting)
-        attemptFailed(text);
-    else if (l.state == State::Running)
-        dropped(text, -1);
+    const Link& l = L();
+    if (l.bound.kind == Kind::Tcp)
+        on(Event::Failed, QStringLiteral("TCP ") + endpoint(l.bound.host, l.bound.port) + QStringLiteral(" failed: ") + reason);
 }
 
 void TcpDisconnected()
 {
-    Link& l = L();
-    if (l.closing || l.bound.kind != Kind::Tcp)
-        return;
-    const QString text = nameOf(l.bound) + QStringLiteral(" closed");
-    if (l.state == State::Running)
-        dropped(text, -1);
-    else if (l.state == State::Connecting)
-        attemptFailed(text);
+    const Link& l = L();
+    if (l.bound.kind == Kind::Tcp)
+        on(Event::Closed, nameOf(l.bound) + QStringLiteral(" closed"));
+}
+
+void TcpTimedOut()
+{
+    const Link& l = L();
+    if (l.bound.kind == Kind::Tcp)
+        on(Event::TimedOut, QStringLiteral("TCP ") + endpoint(l.bound.host, l.bound.port) +
+                                QStringLiteral(" failed: the unit did not answer for ") + seconds(l.times.DeadMs) +
+                                QStringLiteral(" s"));
 }
 
 void SerialFailed(bool forGood)
 {
-    Link& l = L();
-    QSerialPort* port = serialPort();
-    if (!port || !port->isOpen() || l.bound.kind != Kind::Serial || l.state != State::Running)
+    const Link& l = L();
+    const QSerialPort* port = serialPort();
+    if (!port || !port->isOpen() || l.bound.kind != Kind::Serial)
         return;
+    // A read that failed on a device still there changes nothing.
     if (!forGood && deviceThere(l.bound.device))
         return;
-    takeWaiting();
-    closeSerial();
-    // The device opened again has not been silent yet.
-    l.quiet = false;
-    failed(nameOf(l.bound) + QStringLiteral(" lost: its device is gone"));
-    if (Held())
-        enter(State::Lost);
-    else
-        unbind();
+    on(Event::DeviceGone);
 }
 
 void RunTimerNow()
 {
     disarm();
-    due(true);
+    on(Event::TimeUp, QString(), true);
 }
 
 void Reset()

@@ -496,7 +496,7 @@ bool fADCsetup::openOwnPort()
     // While its port takes the unit, the main window's serial link neither
     // opens nor searches (it would take another device for the unit's).
     if (open)
-        DataLink::OwnPortOpened(this, QStringLiteral("SetUp > Quorvel"));
+        DataLink::OwnPortOpened(this, QStringLiteral("SetUp > Quorvel"), false);
     else
         DataLink::OwnPortClosed(this);
     return open;

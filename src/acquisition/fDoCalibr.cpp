@@ -286,9 +286,12 @@ void fDoCalibr::putPointByHand()
     // ignore the key, and what takes its samples again.
     SettingsKeys::Load(QStringLiteral("General"), QStringLiteral("gConnection"));
     QString remedy;
+    // The adapter pulled: Start Data alone would bring nothing.
     if (DataLink::Current() == DataLink::State::Lost && mComFast::HoldsDataPort(this))
         remedy = DataLink::Failure() + QStringLiteral(". Plug it in again: the link opens on it again by itself, "
                                                        "and points are put once its samples come in.");
+    else if (DataLink::Current() == DataLink::State::Lost)
+        remedy = DataLink::Failure() + QStringLiteral(". Plug it in again, then press \"Start Data\".");
     else if (gConnection == 1 && DataLink::Bound() != DataLink::Kind::Serial)
         remedy = QStringLiteral("Choose \"USB-COM\" on the tool bar, then press \"Start Data\".");
     else if (DataLink::Bound() == DataLink::Kind::Tcp)

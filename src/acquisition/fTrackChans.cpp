@@ -98,8 +98,9 @@ void fTrackChans::resizeEvent(QResizeEvent* e)
 void fTrackChans::Form_KeyDown(int KeyCode)
 {
     if (KeyCode == 13) {
-        // The recording is this window's: its closing ends it.
-        if (mBinIO::StartLog())
+        // The recording is this window's: its closing ends it. One that waits
+        // for the unit goes on waiting (a second Enter does not give it up).
+        if (!mBinIO::RecordingWaits() && mBinIO::StartLog())
             OwnRecording = mBinIO::RecordingNumber();
     } else if (KeyCode == 27) {
         // Its closing lets go of the port, which closes unless another holds it.

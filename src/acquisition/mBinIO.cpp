@@ -157,8 +157,6 @@ void refuseWaiting(const QString& why)
     sStarting.reset();
     if (gMainForm)
         gMainForm->RecordingChanged();
-    // Said without waiting for the answer: the refusal may come from the
-    // socket's own event, which must not wait inside itself.
     Dialogs::Notify(QStringLiteral("No recording was started: the link to the unit cannot be opened (") + why +
                         QStringLiteral(")."),
                     QStringLiteral("Warning!"), Dialogs::Icon::Exclamation);
@@ -224,9 +222,9 @@ bool StartLog()
     if (endsReplay)
         CloseReplay();
     // The recording takes the link as any holder does. It starts once the link
-    // runs: at once, or once the unit answers a TCP connection on its way (the
-    // commands that start it then show that it waits, and a second press gives
-    // it up). With no link to take it is refused with the reason, and no
+    // runs: at once, or once the unit answers (the commands that start it then
+    // show that it waits, through every attempt that fails, and a second press
+    // gives it up). With no link to take it is refused with the reason, and no
     // sample number is used.
     s.Number = ++sRecordings;
     sStarting = s;

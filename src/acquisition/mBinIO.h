@@ -27,9 +27,11 @@ inline QString gLogFileName;
 // whether to stop it, and with a recording open whether to stop it and start
 // a new one: No starts nothing. The recording takes the data link as any
 // holder does (DataLink::TakeForRecording): it starts once the link runs, at
-// once or once the unit answers a TCP connection on its way; meanwhile it
-// waits (RecordingWaits), and a second StartLog gives it up. When no link can
-// be had the user is told why, and no sample number is used. The replay the
+// once or once the unit answers; meanwhile it waits (RecordingWaits) through
+// every attempt that fails, until a second StartLog (or a command that
+// replaces the session or replays a log) gives it up. When no link can be
+// had at all (nothing to wait for) the user is told why at once, and no
+// sample number is used. The replay the
 // user agreed to stop ends as the recording takes the link; the recording
 // the user agreed to stop ends only as the new log opens, and gLogFileName
 // and gSampleTitle name the new log only then, so a later failure leaves it

@@ -325,9 +325,8 @@ bool DecodeMasterPacket(std::span<const uint8_t> payload)
     if (measured && gDTcur < 0) {
         // The unit's clock went back (switched off and on): its samples are a
         // new source's, and its gap to the old clock says nothing of lost
-        // packets: the count starts again.
+        // packets. The count goes on from the program's start.
         BeginSource();
-        gMissed = 0;
     } else if (measured && NumText::RoundHalfEven(gMeasFreq) < gDataFreq && gPacketCount > 1) {
         // A late packet stands for the gap in sample periods it closes.
         AddMissed(gMeasFreq != 0 ? NumText::RoundHalfEven(gDataFreq / gMeasFreq) : 0.0);

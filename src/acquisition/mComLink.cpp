@@ -274,7 +274,6 @@ bool TakePacket(const Packet& packet, int origin)
     if (origin != gOrigin) {
         gOrigin = origin;
         BeginSource();
-        gMissed = 0;
     }
     const bool ok = DecodePayload(packet.Payload());
     // A recording holds the unit's packets only, never a replayed log's.

@@ -110,9 +110,10 @@ inline int gOrigin = kUnitLink;
 // while a recording runs, appended to the raw log whatever the decode gave
 // when it comes from the unit's link (a replayed packet never is).
 // A packet from another origin than the one before begins a new source
-// (BeginSource) and the missed count afresh: the gap between a log's clock
-// and the unit's, or between the unit's last packet before the link closed
-// and its first once the link opened again, says nothing of lost packets.
+// (BeginSource), whose first packet adds nothing to the missed count (which
+// goes on from the program's start): the gap between a log's clock and the
+// unit's, or between the unit's last packet before the link closed and its
+// first once the link opened again, says nothing of lost packets.
 // With a new source (that, or the unit's clock gone back) the panels' shared
 // stroke values start at none. The decoder's result: true when the sample is
 // to be dispatched.

@@ -396,9 +396,12 @@ frmMain::frmMain(QWidget* parent)
     connect(tcpServer, &QTcpSocket::readyRead, this, &frmMain::tcpServer_DataArrival);
     connect(tcpServer, &QTcpSocket::disconnected, this, &frmMain::tcpServer_Close);
     // A connection that fails says so where the link is named; the unit
-    // closing its end is told by the disconnection that follows.
+    // closing its end is told by the disconnection that follows. A time-out
+    // is the system giving up a connection nothing came on for the link's dead time.
     connect(tcpServer, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e != QAbstractSocket::RemoteHostClosedError && e != QAbstractSocket::SocketTimeoutError)
+        if (e == QAbstractSocket::SocketTimeoutError)
+            DataLink::TcpTimedOut();
+        else if (e != QAbstractSocket::RemoteHostClosedError)
             DataLink::TcpFailed(tcpServer->errorString());
     });
     // A device that goes (a USB adapter pulled out) leaves a port that reads nothing more.
@@ -1139,8 +1142,11 @@ void frmMain::mnuCalibrAnthro_Click()
 void frmMain::mnuCalibrLog_Click()
 {
     // The recording takes the link (or says why it cannot). The indicators
-    // are its windows: the closing of either ends it.
-    const int recording = mBinIO::StartLog() ? mBinIO::RecordingNumber() : 0;
+    // are its windows: the closing of either ends it. A recording that waits
+    // for the unit is joined, not given up: it is the one asked for, and the
+    // command that asked for it ends it.
+    const bool joins = mBinIO::RecordingWaits();
+    const int recording = !joins && mBinIO::StartLog() ? mBinIO::RecordingNumber() : 0;
     auto* profile = new fCheckChans;
     auto* traces = new fTrackChans;
     profile->OwnRecording = traces->OwnRecording = recording;

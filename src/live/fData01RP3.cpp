@@ -166,7 +166,7 @@ void fData01RP3::Form_Load()
     // through the main window's link (its timer takes them): the panel holds
     // that link then, and opening it beside its own port would take another device.
     if (mComFast::OpenDataPort(*MSComm1))
-        DataLink::OwnPortOpened(this, QStringLiteral("the ergometer panel"));
+        DataLink::OwnPortOpened(this, QStringLiteral("the ergometer panel"), true);
     else
         mComFast::HoldDataPort(this);
     mSeenPackets = mComFast::gPacketCount;

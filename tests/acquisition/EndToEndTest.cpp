@@ -363,10 +363,11 @@ private:
     int64_t mLastMs = -1;
 };
 
-// The missed count measures the unit's gaps alone: live packets after a
-// replay start it afresh. The gap between the log's clock and the unit's
-// added 9,975 packets with nothing lost.
-TEST_F(EndToEndTest, TheMissedCountStartsAfreshAfterAReplay)
+// The missed count measures the unit's gaps alone, from the program's start:
+// live packets after a replay add nothing for the gap between the log's clock
+// and the unit's (it added 9,975 packets with nothing lost), and the count
+// goes on from what it was (it started again at 0).
+TEST_F(EndToEndTest, TheMissedCountGoesOnAcrossAReplay)
 {
     UnitLink::TcpUnit unit;
     ASSERT_NO_FATAL_FAILURE(ConnectTcp(unit));
@@ -387,11 +388,11 @@ TEST_F(EndToEndTest, TheMissedCountStartsAfreshAfterAReplay)
     main->AddChild(form);
     for (int64_t ms : {200, 240, 280})
         ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
-    EXPECT_EQ(gMissed, 0);
-    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=900.24s, Frequency=025.000Hz, Missed=0pc, "));
+    EXPECT_EQ(gMissed, 2);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=900.24s, Frequency=025.000Hz, Missed=2pc, "));
     for (int64_t ms : {360, 400})
         ASSERT_NO_FATAL_FAILURE(live.SendAt(ms));
-    EXPECT_EQ(gMissed, 2);
+    EXPECT_EQ(gMissed, 4);
 }
 
 // A raw log read in View > Raw while the unit is live leaves the link's last

@@ -6,6 +6,7 @@
 #include "acquisition/DataLink.h"
 #include "acquisition/fDoCalibr.h"
 #include "acquisition/fDoReZero.h"
+#include "acquisition/fTrackChans.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -322,11 +324,12 @@ TEST_F(LinkBindingTest, NoPortIsSearchedWhileTheSetUpHoldsTheUnitsPort)
 // ---------------------------------------------------------------------------
 // A silent link, a connection on its way, an attempt's time limit
 
-// A TCP link held with no byte for the silent time is taken for dropped:
-// panel 3 says so and a new connection is made, whose packets the recording
-// takes. (Out of Wi-Fi reach the connection got neither a close nor an error:
-// "Stop Log" went on over a log that stopped growing, nothing said.)
-TEST_F(LinkBindingTest, ASilentTcpLinkIsMadeAgain)
+// A TCP link held with no byte for the silent time is said silent, and kept:
+// no new connection is made, and the packets the unit's TCP delivers late on
+// it go on into the log, the panel naming the link again. (The connection was
+// given up at 5 s and made again: the unit dropped the old one with the
+// packets it still held for it.)
+TEST_F(LinkBindingTest, ASilentTcpLinkIsSaidAndKept)
 {
     DataLink::Times times = DataLink::CurrentTimes();
     times.SilentMs = 5000;
@@ -339,21 +342,115 @@ TEST_F(LinkBindingTest, ASilentTcpLinkIsMadeAgain)
     ASSERT_TRUE(tcp.Send(before));
     ASSERT_TRUE(LogReaches(log, before.size() - PacketSize()));
 
-    // The unit goes out of reach: nothing more comes, and nothing closes.
     DataLink::RunTimerNow(); // the silent time is up
-    EXPECT_EQ(main->PanelText(3), Endpoint(tcp.Port()) + QStringLiteral(": no data came for 5 s")) << main->PanelText(3).toStdString();
-    // The packet held when the connection was given up is in the log.
-    EXPECT_EQ(TestEnv::ReadFile(log), before);
-    ASSERT_TRUE(WaitFor([&] { return tcp.Connections() == 2; }));
-    // Made again, it says that no data came until they come.
-    ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Running; }));
     EXPECT_EQ(main->PanelText(3), Endpoint(tcp.Port()) + QStringLiteral(": no data came for 5 s"));
-    const QByteArray after = Stream(9000, 8, 100);
+    EXPECT_EQ(DataLink::Current(), DataLink::State::Silent);
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
+    UnitLink::RunEventsFor(300);
+    EXPECT_EQ(tcp.Connections(), 1);
+    const QByteArray after = Stream(3080, 8, 100);
     ASSERT_TRUE(tcp.Send(after));
     ASSERT_TRUE(LogReaches(log, before.size() + after.size() - PacketSize()));
     EXPECT_EQ(main->PanelText(3), Endpoint(tcp.Port()));
+    EXPECT_EQ(DataLink::Current(), DataLink::State::Running);
     LogButton()->click();
     EXPECT_EQ(TestEnv::ReadFile(log), before + after);
+    EXPECT_EQ(tcp.Connections(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// A drop-out TCP bridges: the connection is kept, and every packet logged
+
+struct DropOut {
+    int hz;
+    int ms;
+};
+
+class WifiDropOutTest : public LinkBindingTest, public ::testing::WithParamInterface<DropOut> {};
+
+// Out of Wi-Fi reach for seconds, neither closed nor reset, the unit's
+// packets held back both ways and delivered late on the same connection: the
+// link keeps it, panel 3 says the silence meanwhile, and the log holds every
+// packet in order, none missed. Run with the link's own times. (At 5 s of
+// silence the connection was given up and made again, and the unit dropped
+// the old one with its queue: 125 to 163 packets lost at 25 Hz, 494 at 100 Hz.)
+TEST_P(WifiDropOutTest, TheConnectionIsKeptAndEveryPacketLogged)
+{
+    const DropOut d = GetParam();
+    DataLink::SetTimes(DataLink::Times{});
+    gDataFreq = d.hz;
+    Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), d.hz);
+    TcpUnit unit;
+    UnitLink::WifiPath path(unit.Port());
+    ChooseTcp(path.Port());
+    const QString log = StartLogData();
+    ASSERT_TRUE(unit.WaitForClient());
+    const int per = d.hz; // a second of packets
+    const QByteArray before = Stream(60000, per, d.hz);
+    ASSERT_TRUE(unit.Send(before));
+    ASSERT_TRUE(LogReaches(log, before.size() - PacketSize()));
+
+    path.OutOfReach();
+    const int during = d.ms * d.hz / 1000;
+    const QByteArray held = Stream(61000, during, d.hz);
+    ASSERT_TRUE(unit.Send(held));
+    UnitLink::RunEventsFor(d.ms);
+    if (d.ms > DataLink::CurrentTimes().SilentMs) {
+        EXPECT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Silent; }));
+        EXPECT_EQ(main->PanelText(3), Endpoint(path.Port()) + QStringLiteral(": no data came for 5 s"));
+    }
+    EXPECT_EQ(main->tcpServer->state(), QAbstractSocket::ConnectedState);
+    path.BackInReach();
+    const QByteArray after = Stream(61000 + int64_t(during) * 1000 / d.hz, per, d.hz);
+    ASSERT_TRUE(unit.Send(after));
+    ASSERT_TRUE(LogReaches(log, before.size() + held.size() + after.size() - PacketSize()));
+    EXPECT_EQ(main->PanelText(3), Endpoint(path.Port()));
+    EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, "))) << main->PanelText(2).toStdString();
+    LogButton()->click();
+    EXPECT_EQ(TestEnv::ReadFile(log), before + held + after);
+    EXPECT_EQ(path.Connections(), 1);
+    EXPECT_EQ(unit.Connections(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, WifiDropOutTest,
+                         ::testing::Values(DropOut{25, 3500}, DropOut{25, 7000}, DropOut{25, 15000},
+                                           DropOut{100, 3500}, DropOut{100, 7000}, DropOut{100, 15000}),
+                         [](const ::testing::TestParamInfo<DropOut>& info) {
+                             return std::to_string(info.param.hz) + "Hz_" + std::to_string(info.param.ms) + "ms";
+                         });
+
+// A unit restarted while out of reach resets the old connection once the
+// program's next packet reaches it: the link is made again at once, panel 3
+// having said so, and the restarted unit's packets go on into the same log.
+TEST_F(LinkBindingTest, AUnitRestartedOutOfReachIsTakenAgainWhenBack)
+{
+    DataLink::SetTimes(DataLink::Times{});
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        TcpUnit unit;
+        UnitLink::WifiPath path(unit.Port());
+        ChooseTcp(path.Port());
+        const QString log = StartLogData();
+        ASSERT_TRUE(unit.WaitForClient());
+        const QByteArray before = Stream(500000, 2 * hz, hz);
+        ASSERT_TRUE(unit.Send(before));
+        ASSERT_TRUE(LogReaches(log, before.size() - PacketSize()));
+
+        path.OutOfReach();
+        unit.Drop(); // switched off and on: the old connection is gone with it
+        DataLink::RunTimerNow(); // the silent time
+        EXPECT_EQ(main->PanelText(3), Endpoint(path.Port()) + QStringLiteral(": no data came for 5 s"));
+        path.BackInReach();
+        ASSERT_TRUE(WaitFor([&] { return unit.Connections() == 2; }));
+        ASSERT_TRUE(unit.WaitForClient());
+        ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Running; }));
+        const QByteArray after = Stream(0, 2 * hz, hz); // its clock starts again
+        ASSERT_TRUE(unit.Send(after));
+        ASSERT_TRUE(LogReaches(log, before.size() + after.size() - PacketSize()));
+        LogButton()->click();
+        EXPECT_EQ(TestEnv::ReadFile(log), before + after);
+        EXPECT_EQ(path.Connections(), 2);
+    }
 }
 
 // A serial unit that sends nothing (not started, switched off) leaves its
@@ -496,8 +593,8 @@ TEST_F(LinkBindingTest, StopLogTakesASlavePacketShorterThanTheThreshold)
 
 // Log Data over a TCP connection on its way returns at once: the button and
 // panel 3 say that it waits, a second press gives it up (no sample number
-// used, no log), and once the unit answers the recording starts. An attempt
-// that gets no answer refuses it with the reason. (The click waited up to 5 s
+// used, no log), and once the unit answers the recording starts, however many
+// attempts failed before. (The click waited up to 5 s
 // in a nested event loop: a second press made meanwhile stopped the recording
 // it had started, leaving a 0-byte log and a used sample number.)
 TEST_F(LinkBindingTest, ARecordingWaitsForTheUnitAndASecondPressGivesItUp)
@@ -528,22 +625,21 @@ TEST_F(LinkBindingTest, ARecordingWaitsForTheUnitAndASecondPressGivesItUp)
     // The panel still waits for the unit.
     EXPECT_EQ(DataLink::Current(), DataLink::State::Connecting);
 
-    // Asked again, it starts once the unit answers.
+    // Asked again, it waits through an attempt that gets no answer, panel 3
+    // saying why, and starts once the unit, back in reach, answers the next.
+    // (The attempt's end refused it: "the unit did not answer within 2 s".)
     LogButton()->click();
     EXPECT_EQ(LogButton()->text(), QStringLiteral("Waiting for unit"));
-    unit.Reach();
-    Dialogs::Queue(Dialogs::Say(Answer::OK));
     DataLink::RunTimerNow(); // the attempt's time is up
-    ASSERT_TRUE(WaitFor([&] { return Dialogs::History().size() == shown + 1; }));
-    EXPECT_EQ(Dialogs::History().back().text,
-              QStringLiteral("No recording was started: the link to the unit cannot be opened (") +
-                  Endpoint(unit.Port()) + QStringLiteral(" failed: the unit did not answer within 2 s)."));
-    EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+    EXPECT_EQ(main->PanelText(3), Endpoint(unit.Port()) + QStringLiteral(" failed: the unit did not answer within 2 s"));
+    EXPECT_EQ(Dialogs::History().size(), shown);
+    EXPECT_TRUE(mBinIO::RecordingWaits());
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Waiting for unit"));
     EXPECT_FALSE(QFile::exists(logPath));
-
-    // Asked again, the link tries again at once, and the unit, back in reach, answers.
-    LogButton()->click();
+    unit.Reach();
+    DataLink::RunTimerNow(); // the next attempt
     ASSERT_TRUE(WaitFor([] { return gLogOn; }));
+    EXPECT_EQ(Dialogs::History().size(), shown);
     EXPECT_EQ(LogButton()->text(), QStringLiteral("Stop Log"));
     EXPECT_EQ(coach->cmdStart->text(), QStringLiteral("St&op logging (Space)"));
     EXPECT_EQ(gSess.Main.SampleCount, 4);
@@ -553,6 +649,185 @@ TEST_F(LinkBindingTest, ARecordingWaitsForTheUnitAndASecondPressGivesItUp)
     ASSERT_TRUE(LogReaches(logPath, sent.size() - PacketSize()));
     LogButton()->click();
     EXPECT_EQ(TestEnv::ReadFile(logPath), sent);
+}
+
+// The unit back in reach a moment after Log Data, while the first attempt's
+// handshake waits on the system's resend: the recording waits on through the
+// attempt's end and starts on the next. Run with the link's own times. (The
+// attempt's 2 s limit refused it, "the unit did not answer within 2 s", in 5
+// of 10 presses with the unit back 1.2 to 1.95 s after it.)
+TEST_F(LinkBindingTest, AUnitBackInReachDuringTheFirstAttemptIsRecorded)
+{
+    DataLink::SetTimes(DataLink::Times{});
+    UnreachableUnit unit;
+    ChooseTcp(unit.Port());
+    const size_t shown = Dialogs::History().size();
+    LogButton()->click();
+    ASSERT_TRUE(mBinIO::RecordingWaits());
+    UnitLink::RunEventsFor(1500);
+    unit.Reach();
+    ASSERT_TRUE(WaitFor([] { return gLogOn; }));
+    EXPECT_EQ(Dialogs::History().size(), shown);
+    ASSERT_TRUE(unit.WaitForClient());
+    const QByteArray sent = Stream(0, 5, 25);
+    ASSERT_TRUE(unit.Send(sent));
+    ASSERT_TRUE(LogReaches(mBinIO::RecordingPath(), sent.size() - PacketSize()));
+    LogButton()->click();
+    EXPECT_EQ(TestEnv::ReadFile(folder + QStringLiteral("/Sess_003.zqr")), sent);
+}
+
+// Calibrate > Log Channels, and Enter in the traces, while a recording waits
+// for the unit join the wait: the indicators open, the recording goes on
+// waiting and starts once the unit answers, and it stays the command's that
+// asked for it (the indicators' closing does not end it). (Log Channels gave
+// the wait up and opened the indicators with no recording and no word.)
+TEST_F(LinkBindingTest, LogChannelsWhileARecordingWaitsJoinsIt)
+{
+    UnreachableUnit unit;
+    ChooseTcp(unit.Port());
+    LogButton()->click();
+    ASSERT_TRUE(mBinIO::RecordingWaits());
+    const size_t shown = Dialogs::History().size();
+    main->mnuCalibrLog_Click();
+    auto* traces = qobject_cast<fTrackChans*>(main->mdiArea->subWindowList().constLast()->widget());
+    ASSERT_NE(traces, nullptr);
+    EXPECT_TRUE(mBinIO::RecordingWaits());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(traces, &enter);
+    EXPECT_TRUE(mBinIO::RecordingWaits());
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Waiting for unit"));
+    EXPECT_EQ(Dialogs::History().size(), shown);
+    EXPECT_EQ(gSess.Main.SampleCount, 3);
+
+    unit.Reach();
+    DataLink::RunTimerNow(); // the attempt's time is up
+    DataLink::RunTimerNow(); // the next attempt
+    ASSERT_TRUE(WaitFor([] { return gLogOn; }));
+    EXPECT_EQ(gSess.Main.SampleCount, 4);
+    ASSERT_TRUE(unit.WaitForClient());
+    const QByteArray sent = Stream(0, 5, 25);
+    ASSERT_TRUE(unit.Send(sent));
+    const QString log = mBinIO::RecordingPath();
+    ASSERT_TRUE(LogReaches(log, sent.size() - PacketSize()));
+    for (QMdiSubWindow* s : main->mdiArea->subWindowList())
+        s->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(gLogOn);
+    LogButton()->click();
+    EXPECT_FALSE(gLogOn);
+    EXPECT_EQ(TestEnv::ReadFile(log), sent);
+}
+
+// Log Data while SetUp > Quorvel's own port takes the unit: the set-up feeds
+// no recording, so Log Data is refused with the reason, nothing used; once
+// the set-up closes, Log Data records the unit. (It read "Stop Log" over a
+// 0-byte log, nothing holding the link for it.)
+TEST_F(LinkBindingTest, LogDataBesideTheSetUpsOwnPortIsRefusedWithTheReason)
+{
+    Device unit(QStringLiteral("ttyUSB0"));
+    ChooseSerial({unit.Path});
+    gCOMport = 1;
+    main->mnuSetQuorvel_Click();
+    QMdiSubWindow* setup = main->mdiArea->subWindowList().constLast();
+    ASSERT_TRUE(setup->widget()->inherits("fADCsetup"));
+    const QByteArray session = TestEnv::ReadFile(sessionFile);
+
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    LogButton()->click();
+    ASSERT_TRUE(WaitFor([] { return Dialogs::Pending() == 0; }));
+    EXPECT_EQ(Dialogs::History().back().text,
+              QStringLiteral("No recording was started: the link to the unit cannot be opened (COM port 1 takes "
+                             "the unit in SetUp > Quorvel)."));
+    EXPECT_FALSE(gLogOn);
+    EXPECT_FALSE(mBinIO::RecordingWaits());
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Sess_003.zqr")));
+    EXPECT_EQ(TestEnv::ReadFile(sessionFile), session);
+
+    setup->close();
+    QApplication::processEvents();
+    const QString log = StartLogData();
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    const QByteArray sent = Stream(0, 5, 25);
+    ASSERT_TRUE(unit.Unit->Send(sent));
+    ASSERT_TRUE(LogReaches(log, sent.size()));
+    LogButton()->click();
+    EXPECT_EQ(TestEnv::ReadFile(log), sent);
+}
+
+// Panel 3 names a link only while the program has one bound: none once a
+// waiting recording is given up (also once the unit comes back), after Stop
+// Log with another TCP unit set meanwhile, nor during a replay started with
+// nothing bound. (It kept "TCP ... connecting" with no socket, named "(TCP ...
+// when this link closes)" for a closed link, and "COM port 0 (USB-COM when
+// this link closes)" during the replay.)
+TEST_F(LinkBindingTest, PanelThreeNamesOnlyALinkThatIsBound)
+{
+    {
+        SCOPED_TRACE("a waiting recording given up");
+        UnreachableUnit unit;
+        ChooseTcp(unit.Port());
+        LogButton()->click();
+        EXPECT_EQ(main->PanelText(3), Endpoint(unit.Port()) + QStringLiteral(" connecting"));
+        LogButton()->click();
+        EXPECT_EQ(main->PanelText(3), QString());
+        unit.Reach();
+        UnitLink::RunEventsFor(300);
+        EXPECT_EQ(main->PanelText(3), QString());
+        EXPECT_EQ(DataLink::Current(), DataLink::State::None);
+    }
+    {
+        SCOPED_TRACE("Stop Log with another TCP unit set");
+        TcpUnit tcp, another;
+        ChooseTcp(tcp.Port());
+        StartLogData();
+        ASSERT_TRUE(tcp.WaitForClient());
+        Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), another.Port());
+        main->opConnection_Click(1);
+        EXPECT_EQ(main->PanelText(3), Endpoint(tcp.Port()) + QStringLiteral(" (TCP 127.0.0.1:") +
+                                           QString::number(another.Port()) + QStringLiteral(" when this link closes)"));
+        LogButton()->click();
+        EXPECT_EQ(main->PanelText(3), QString());
+    }
+    {
+        SCOPED_TRACE("a replay with nothing bound");
+        const QString replayed = folder + QStringLiteral("/replayed.zqr");
+        TestEnv::WriteFile(replayed, Stream(0, 20, 25));
+        mBinIO::OpenLogForReplay(replayed);
+        main->Timer1->stop();
+        ASSERT_TRUE(DataLink::Aside());
+        ChooseSerial({});
+        EXPECT_EQ(main->PanelText(3), QString());
+        mBinIO::CloseReplay();
+        EXPECT_EQ(main->PanelText(3), QString());
+    }
+}
+
+// Put Point with the adapter pulled, before the calibration window's own
+// Start Data: it says the device is gone and that Start Data follows its
+// return. (It said "Press Start Data", which brings no device back.)
+TEST_F(LinkBindingTest, PutPointBeforeStartDataWithTheAdapterPulledSaysItIsGone)
+{
+    gSess.Calibr.resize(3);
+    gSess.Calibr[2].Chan = 2;
+    gSess.Calibr[2].ParamID = QStringLiteral("G2");
+    gSess.Calibr[2].SensorID = QStringLiteral("S2");
+    Device unit(QStringLiteral("ttyUSB0"));
+    ChooseSerial({unit.Path});
+    OpenCoach();
+    ASSERT_TRUE(main->MSComm1->isOpen());
+    main->mnuCalibrDo_Click();
+    auto* calibr = qobject_cast<fDoCalibr*>(main->mdiArea->subWindowList().constLast()->widget());
+    ASSERT_NE(calibr, nullptr);
+    calibr->TBoxArr[0]->setText(QStringLiteral("2"));
+    unit.Pull();
+    ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Lost; }));
+    Dialogs::Queue(Dialogs::Say(Answer::OK));
+    calibr->cmdArr[2]->click(); // Put Point
+    ASSERT_FALSE(Dialogs::History().empty());
+    EXPECT_TRUE(Dialogs::History().back().text.endsWith(
+        QStringLiteral("COM port 1 lost: its device is gone. Plug it in again, then press \"Start Data\".")))
+        << Dialogs::History().back().text.toStdString();
 }
 
 // A recording that waited for the unit and cannot make its log once the unit
@@ -624,9 +899,12 @@ TEST_F(LinkBindingTest, ARecordingWaitingForTheUnitIsGivenUpByWhatReplacesTheSes
 }
 
 // Log Data during a replay, TCP chosen and no unit there: the replay the
-// user agreed to stop ends, and the recording is refused with the reason.
-// (It read "Stop Log" over an empty log, nothing said: the address alone passed.)
-TEST_F(LinkBindingTest, LogDataDuringAReplayWithNoUnitIsRefused)
+// user agreed to stop ends, and the recording waits for the unit, panel 3
+// giving each attempt's refusal, until a second press gives it up. (It read
+// "Stop Log" over an empty log, nothing said: the address alone passed. Then
+// the first refusal ended it, where the unit switched on a moment later would
+// have answered.)
+TEST_F(LinkBindingTest, LogDataDuringAReplayWithNoUnitWaitsForIt)
 {
     quint16 deaf = 0;
     {
@@ -641,16 +919,26 @@ TEST_F(LinkBindingTest, LogDataDuringAReplayWithNoUnitIsRefused)
     ASSERT_TRUE(mBinIO::ReplayFileOpen());
 
     Dialogs::Queue(Dialogs::Say(Answer::Yes)); // stop the replay
-    Dialogs::Queue(Dialogs::Say(Answer::OK));
     LogButton()->click();
-    ASSERT_TRUE(WaitFor([] { return Dialogs::Pending() == 0; }));
-    EXPECT_EQ(Dialogs::History().back().text,
-              QStringLiteral("No recording was started: the link to the unit cannot be opened (") + Endpoint(deaf) +
-                  QStringLiteral(" failed: Connection refused)."));
+    EXPECT_FALSE(mBinIO::ReplayFileOpen());
+    ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Down; }));
+    EXPECT_EQ(main->PanelText(3), Endpoint(deaf) + QStringLiteral(" failed: Connection refused"));
+    DataLink::RunTimerNow(); // the next attempt, refused too
+    ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Down; }));
+    EXPECT_EQ(Dialogs::Pending(), 0);
+    EXPECT_TRUE(mBinIO::RecordingWaits());
+    EXPECT_EQ(LogButton()->text(), QStringLiteral("Waiting for unit"));
+
+    const size_t shown = Dialogs::History().size();
+    LogButton()->click(); // given up
+    EXPECT_EQ(Dialogs::History().size(), shown);
     EXPECT_FALSE(gLogOn);
     EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/Sess_003.zqr")));
     EXPECT_EQ(gSess.Main.SampleCount, 3);
+    // Nothing holds the link, and panel 3 names none.
+    EXPECT_EQ(DataLink::Current(), DataLink::State::None);
+    EXPECT_EQ(main->PanelText(3), QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -766,12 +1054,16 @@ TEST_F(LinkBindingTest, ALostDeviceIsSaidUntilItIsBack)
 }
 
 // "Missed=" counts the packets the unit sent that did not arrive while the
-// link was held, never the time the program itself had the link closed. (It
-// went up by the time the link was closed: +500 after 20 s at 25 Hz.)
+// link was held, never the time the program itself had the link closed, and
+// goes on from the program's start across the link's openings. (It went up by
+// the time the link was closed: +500 after 20 s at 25 Hz; then it started
+// again at 0 at each opening.)
 TEST_F(LinkBindingTest, MissedCountsNoTimeTheLinkWasClosed)
 {
     for (const int hz : {25, 100}) {
         SCOPED_TRACE(std::to_string(hz) + " Hz");
+        const int before = gMissed; // the 25 Hz round's, at 100 Hz
+        const auto count = [](int n) { return QStringLiteral("Missed=") + QString::number(n) + QStringLiteral("pc, "); };
         gDataFreq = hz;
         Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("gDataFreq"), hz);
         const int64_t period = 1000 / hz;
@@ -797,7 +1089,7 @@ TEST_F(LinkBindingTest, MissedCountsNoTimeTheLinkWasClosed)
         ASSERT_TRUE(tcp.WaitForClient());
         ASSERT_TRUE(tcp.Send(Stream(21000, 3, hz)));
         ASSERT_TRUE(WaitFor([&] { return form->Draws() == 7; }));
-        EXPECT_EQ(missed(), QStringLiteral("Missed=0pc, "));
+        EXPECT_EQ(missed(), count(before));
         coach->parentWidget()->close();
         QApplication::processEvents();
 
@@ -806,7 +1098,7 @@ TEST_F(LinkBindingTest, MissedCountsNoTimeTheLinkWasClosed)
         ASSERT_TRUE(tcp.WaitForClient());
         ASSERT_TRUE(tcp.Send(Stream(41000, 3, hz)));
         ASSERT_TRUE(WaitFor([&] { return form->Draws() == 10; }));
-        EXPECT_EQ(missed(), QStringLiteral("Missed=0pc, "));
+        EXPECT_EQ(missed(), count(before));
 
         // A drop while held: what the unit sent meanwhile did not arrive, and
         // counts, the gap in sample periods (2 s and one period here).
@@ -817,7 +1109,7 @@ TEST_F(LinkBindingTest, MissedCountsNoTimeTheLinkWasClosed)
         const int64_t last = 41000 + 2 * period;
         ASSERT_TRUE(tcp.Send(Stream(last + 2000 + period, 2, hz)));
         ASSERT_TRUE(WaitFor([&] { return form->Draws() == 12; }));
-        EXPECT_EQ(missed(), QStringLiteral("Missed=") + QString::number(2 * hz + 1) + QStringLiteral("pc, "));
+        EXPECT_EQ(missed(), count(before + 2 * hz + 1));
         LogButton()->click();
         form->parentWidget()->close();
         QApplication::processEvents();

@@ -1,7 +1,9 @@
 // The data link's state against every event: each state reached as use
-// reaches it (a unit connected, refusing, out of reach, a device pulled out,
-// a replay), each event as the program meets it, and the state, the link it
-// is bound to and its port and socket after it.
+// reaches it (a unit connected, silent, refusing, out of reach, a device
+// pulled out, a replay), each event as the program meets it, and the state,
+// the unit it is bound to and its port and socket after it. The pairs that
+// cannot meet are listed with the reason, and the two lists together cover
+// every pair.
 #include "acquisition/DataLink.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
@@ -22,6 +24,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,10 +39,10 @@ using UnitLink::WaitFor;
 
 namespace {
 
-enum class From { None, Connecting, RunningTcp, RunningSerial, Down, Lost, Aside };
+enum class From { None, Connecting, RunningTcp, SilentTcp, RunningSerial, SilentSerial, Down, Lost, Aside };
 enum class Event {
     Hold,
-    Release,
+    Release, // the last holder lets go
     Recording,
     SetAside,
     GiveBack,
@@ -45,10 +50,17 @@ enum class Event {
     ConnectFailed,
     TimeUp, // an attempt's time limit, the silent time, the next attempt, the look for a lost device
     Disconnected,
+    TimedOut, // the system gave the connection up: nothing came for the dead time
     DeviceGone,
     DeviceBack,
-    TimerAfterLastRelease,
+    Heard, // the unit's bytes come
 };
+constexpr From kFroms[] = {From::None,          From::Connecting,   From::RunningTcp, From::SilentTcp, From::RunningSerial,
+                           From::SilentSerial, From::Down,         From::Lost,       From::Aside};
+constexpr Event kEvents[] = {Event::Hold,          Event::Release,       Event::Recording, Event::SetAside,
+                             Event::GiveBack,      Event::ChoiceChanged, Event::ConnectFailed, Event::TimeUp,
+                             Event::Disconnected,  Event::TimedOut,      Event::DeviceGone, Event::DeviceBack,
+                             Event::Heard};
 
 const char* Name(From f)
 {
@@ -56,7 +68,9 @@ const char* Name(From f)
     case From::None: return "None";
     case From::Connecting: return "Connecting";
     case From::RunningTcp: return "RunningTcp";
+    case From::SilentTcp: return "SilentTcp";
     case From::RunningSerial: return "RunningSerial";
+    case From::SilentSerial: return "SilentSerial";
     case From::Down: return "Down";
     case From::Lost: return "Lost";
     case From::Aside: return "Aside";
@@ -76,9 +90,10 @@ const char* Name(Event e)
     case Event::ConnectFailed: return "ConnectFailed";
     case Event::TimeUp: return "TimeUp";
     case Event::Disconnected: return "Disconnected";
+    case Event::TimedOut: return "TimedOut";
     case Event::DeviceGone: return "DeviceGone";
     case Event::DeviceBack: return "DeviceBack";
-    case Event::TimerAfterLastRelease: return "TimerAfterLastRelease";
+    case Event::Heard: return "Heard";
     }
     return "";
 }
@@ -89,6 +104,7 @@ const char* Name(State s)
     case State::None: return "None";
     case State::Connecting: return "Connecting";
     case State::Running: return "Running";
+    case State::Silent: return "Silent";
     case State::Down: return "Down";
     case State::Lost: return "Lost";
     case State::Aside: return "Aside";
@@ -101,10 +117,8 @@ struct Cell {
     Event event;
     State state; // right after the event
     Kind bound;
-    // Where the link settles once the unit's answer has come, when it goes on.
+    // Where the link settles once the unit's answer (or the next look) has come, when it goes on.
     std::optional<State> settles = std::nullopt;
-    // What a recording asked for says, when it is refused at once.
-    const char* refusal = nullptr;
 };
 
 void PrintTo(const Cell& c, std::ostream* os) { *os << Name(c.from) << " + " << Name(c.event) << " -> " << Name(c.state); }
@@ -113,99 +127,156 @@ constexpr Kind T = Kind::Tcp, S = Kind::Serial, N = Kind::None;
 
 // clang-format off
 const Cell kCells[] = {
-    // Nothing bound: only a holder or a recording opens the chosen link (TCP here).
-    {From::None, Event::Hold,                  State::Connecting, T, State::Running},
-    {From::None, Event::Release,               State::None, N},
-    {From::None, Event::Recording,             State::Connecting, T, State::Running},
-    {From::None, Event::SetAside,              State::Aside, N},
-    {From::None, Event::GiveBack,              State::None, N},
-    {From::None, Event::ChoiceChanged,         State::None, N},
-    {From::None, Event::ConnectFailed,         State::None, N},
-    {From::None, Event::TimeUp,                State::None, N},
-    {From::None, Event::Disconnected,          State::None, N},
-    {From::None, Event::DeviceGone,            State::None, N},
-    {From::None, Event::DeviceBack,            State::None, N},
-    {From::None, Event::TimerAfterLastRelease, State::None, N},
+    // Nothing bound (TCP chosen), nothing held: a holder or a recording opens the chosen link.
+    {From::None, Event::Hold,          State::Connecting, T, State::Running},
+    {From::None, Event::Recording,     State::Connecting, T, State::Running},
+    {From::None, Event::SetAside,      State::Aside, N},
+    {From::None, Event::GiveBack,      State::None, N},
+    {From::None, Event::ChoiceChanged, State::None, N},
+    {From::None, Event::TimeUp,        State::None, N},
+    {From::None, Event::Disconnected,  State::None, N}, // the news of the link's own closing
     // A connection on its way to a unit out of reach.
-    {From::Connecting, Event::Hold,                  State::Connecting, T},
-    {From::Connecting, Event::Release,               State::None, N},
-    {From::Connecting, Event::Recording,             State::Connecting, T},
-    {From::Connecting, Event::SetAside,              State::Aside, T},
-    {From::Connecting, Event::GiveBack,              State::Connecting, T},
-    {From::Connecting, Event::ChoiceChanged,         State::Connecting, T},
-    {From::Connecting, Event::ConnectFailed,         State::Down, T},
-    {From::Connecting, Event::TimeUp,                State::Down, T},
-    {From::Connecting, Event::Disconnected,          State::Down, T},
-    {From::Connecting, Event::DeviceGone,            State::Connecting, T},
-    {From::Connecting, Event::DeviceBack,            State::Connecting, T},
-    {From::Connecting, Event::TimerAfterLastRelease, State::None, N},
+    {From::Connecting, Event::Hold,          State::Connecting, T},
+    {From::Connecting, Event::Release,       State::None, N},
+    {From::Connecting, Event::Recording,     State::Connecting, T}, // waits
+    {From::Connecting, Event::SetAside,      State::Aside, T},
+    {From::Connecting, Event::GiveBack,      State::Connecting, T},
+    {From::Connecting, Event::ChoiceChanged, State::Connecting, T},
+    {From::Connecting, Event::ConnectFailed, State::Down, T},
+    {From::Connecting, Event::TimeUp,        State::Down, T},
     // A TCP link that runs.
-    {From::RunningTcp, Event::Hold,                  State::Running, T},
-    {From::RunningTcp, Event::Release,               State::None, N},
-    {From::RunningTcp, Event::Recording,             State::Running, T},
-    {From::RunningTcp, Event::SetAside,              State::Aside, T},
-    {From::RunningTcp, Event::GiveBack,              State::Running, T},
-    {From::RunningTcp, Event::ChoiceChanged,         State::Running, T},
-    {From::RunningTcp, Event::ConnectFailed,         State::Down, T, State::Running},
-    {From::RunningTcp, Event::TimeUp,                State::Down, T, State::Running}, // silent: made again at once
-    {From::RunningTcp, Event::Disconnected,          State::Down, T, State::Running},
-    {From::RunningTcp, Event::DeviceGone,            State::Running, T},
-    {From::RunningTcp, Event::DeviceBack,            State::Running, T},
-    {From::RunningTcp, Event::TimerAfterLastRelease, State::None, N},
+    {From::RunningTcp, Event::Hold,          State::Running, T},
+    {From::RunningTcp, Event::Release,       State::None, N},
+    {From::RunningTcp, Event::Recording,     State::Running, T},
+    {From::RunningTcp, Event::SetAside,      State::Aside, T},
+    {From::RunningTcp, Event::GiveBack,      State::Running, T},
+    {From::RunningTcp, Event::ChoiceChanged, State::Running, T},
+    {From::RunningTcp, Event::ConnectFailed, State::Down, T, State::Running},
+    {From::RunningTcp, Event::TimeUp,        State::Silent, T}, // said, and kept
+    {From::RunningTcp, Event::Disconnected,  State::Down, T, State::Running},
+    {From::RunningTcp, Event::TimedOut,      State::Down, T, State::Running},
+    {From::RunningTcp, Event::Heard,         State::Running, T},
+    // A TCP link that brought nothing for the silent time.
+    {From::SilentTcp, Event::Hold,          State::Silent, T},
+    {From::SilentTcp, Event::Release,       State::None, N},
+    {From::SilentTcp, Event::Recording,     State::Silent, T},
+    {From::SilentTcp, Event::SetAside,      State::Aside, T},
+    {From::SilentTcp, Event::GiveBack,      State::Silent, T},
+    {From::SilentTcp, Event::ChoiceChanged, State::Silent, T},
+    {From::SilentTcp, Event::ConnectFailed, State::Down, T, State::Running},
+    {From::SilentTcp, Event::TimeUp,        State::Silent, T},
+    {From::SilentTcp, Event::Disconnected,  State::Down, T, State::Running},
+    {From::SilentTcp, Event::TimedOut,      State::Down, T, State::Running},
+    {From::SilentTcp, Event::Heard,         State::Running, T},
     // A serial link that runs.
-    {From::RunningSerial, Event::Hold,                  State::Running, S},
-    {From::RunningSerial, Event::Release,               State::None, N},
-    {From::RunningSerial, Event::Recording,             State::Running, S},
-    {From::RunningSerial, Event::SetAside,              State::Aside, S},
-    {From::RunningSerial, Event::GiveBack,              State::Running, S},
-    {From::RunningSerial, Event::ChoiceChanged,         State::Running, S},
-    {From::RunningSerial, Event::ConnectFailed,         State::Running, S},
-    {From::RunningSerial, Event::TimeUp,                State::Running, S}, // silent: said, the port kept open
-    {From::RunningSerial, Event::Disconnected,          State::Running, S},
-    {From::RunningSerial, Event::DeviceGone,            State::Lost, S},
-    {From::RunningSerial, Event::DeviceBack,            State::Running, S},
-    {From::RunningSerial, Event::TimerAfterLastRelease, State::None, N},
+    {From::RunningSerial, Event::Hold,          State::Running, S},
+    {From::RunningSerial, Event::Release,       State::None, N},
+    {From::RunningSerial, Event::Recording,     State::Running, S},
+    {From::RunningSerial, Event::SetAside,      State::Aside, S},
+    {From::RunningSerial, Event::GiveBack,      State::Running, S},
+    {From::RunningSerial, Event::ChoiceChanged, State::Running, S},
+    {From::RunningSerial, Event::TimeUp,        State::Silent, S}, // said, the port kept open
+    {From::RunningSerial, Event::DeviceGone,    State::Lost, S},
+    {From::RunningSerial, Event::Heard,         State::Running, S},
+    // A serial link whose unit sends nothing.
+    {From::SilentSerial, Event::Hold,          State::Silent, S},
+    {From::SilentSerial, Event::Release,       State::None, N},
+    {From::SilentSerial, Event::Recording,     State::Silent, S},
+    {From::SilentSerial, Event::SetAside,      State::Aside, S},
+    {From::SilentSerial, Event::GiveBack,      State::Silent, S},
+    {From::SilentSerial, Event::ChoiceChanged, State::Silent, S},
+    {From::SilentSerial, Event::TimeUp,        State::Silent, S},
+    {From::SilentSerial, Event::DeviceGone,    State::Lost, S},
+    {From::SilentSerial, Event::Heard,         State::Running, S},
     // A TCP link whose unit refuses it, tried again at a steady pace.
-    {From::Down, Event::Hold,                  State::Connecting, T, State::Down},
-    {From::Down, Event::Release,               State::None, N},
-    {From::Down, Event::Recording,             State::Connecting, T, State::Down},
-    {From::Down, Event::SetAside,              State::Aside, T},
-    {From::Down, Event::GiveBack,              State::Down, T},
-    {From::Down, Event::ChoiceChanged,         State::Down, T},
-    {From::Down, Event::ConnectFailed,         State::Down, T},
-    {From::Down, Event::TimeUp,                State::Connecting, T, State::Down},
-    {From::Down, Event::Disconnected,          State::Down, T},
-    {From::Down, Event::DeviceGone,            State::Down, T},
-    {From::Down, Event::DeviceBack,            State::Down, T},
-    {From::Down, Event::TimerAfterLastRelease, State::None, N},
+    {From::Down, Event::Hold,          State::Connecting, T, State::Down},
+    {From::Down, Event::Release,       State::None, N},
+    {From::Down, Event::Recording,     State::Connecting, T, State::Down}, // waits through the refusals
+    {From::Down, Event::SetAside,      State::Aside, T},
+    {From::Down, Event::GiveBack,      State::Down, T},
+    {From::Down, Event::ChoiceChanged, State::Down, T},
+    {From::Down, Event::TimeUp,        State::Connecting, T, State::Down},
+    {From::Down, Event::Disconnected,  State::Down, T}, // the news of the link's own closing
     // A serial device pulled out.
-    {From::Lost, Event::Hold,                  State::Lost, S},
-    {From::Lost, Event::Release,               State::None, N},
-    {From::Lost, Event::Recording,             State::Lost, S, std::nullopt, "COM port 1 lost: its device is gone"},
-    {From::Lost, Event::SetAside,              State::Aside, S},
-    {From::Lost, Event::GiveBack,              State::Lost, S},
-    {From::Lost, Event::ChoiceChanged,         State::Lost, S},
-    {From::Lost, Event::ConnectFailed,         State::Lost, S},
-    {From::Lost, Event::TimeUp,                State::Lost, S},
-    {From::Lost, Event::Disconnected,          State::Lost, S},
-    {From::Lost, Event::DeviceGone,            State::Lost, S},
-    {From::Lost, Event::DeviceBack,            State::Lost, S, State::Running}, // seen at the next look
-    {From::Lost, Event::TimerAfterLastRelease, State::None, N},
+    {From::Lost, Event::Hold,          State::Lost, S},
+    {From::Lost, Event::Release,       State::None, N},
+    {From::Lost, Event::Recording,     State::Lost, S}, // waits for the device
+    {From::Lost, Event::SetAside,      State::Aside, S},
+    {From::Lost, Event::GiveBack,      State::Lost, S},
+    {From::Lost, Event::ChoiceChanged, State::Lost, S},
+    {From::Lost, Event::TimeUp,        State::Lost, S},
+    {From::Lost, Event::DeviceBack,    State::Lost, S, State::Running}, // seen at the next look
     // A replay sets a running TCP link aside.
-    {From::Aside, Event::Hold,                  State::Aside, T},
-    {From::Aside, Event::Release,               State::Aside, N},
-    {From::Aside, Event::Recording,             State::Running, T}, // the replay the user agreed to stop ends
-    {From::Aside, Event::SetAside,              State::Aside, T},
-    {From::Aside, Event::GiveBack,              State::Running, T},
-    {From::Aside, Event::ChoiceChanged,         State::Aside, T},
-    {From::Aside, Event::ConnectFailed,         State::Aside, T},
-    {From::Aside, Event::TimeUp,                State::Aside, T},
-    {From::Aside, Event::Disconnected,          State::Aside, T},
-    {From::Aside, Event::DeviceGone,            State::Aside, T},
-    {From::Aside, Event::DeviceBack,            State::Aside, T},
-    {From::Aside, Event::TimerAfterLastRelease, State::Aside, N},
+    {From::Aside, Event::Hold,          State::Aside, T},
+    {From::Aside, Event::Release,       State::Aside, N},
+    {From::Aside, Event::Recording,     State::Running, T}, // the replay the user agreed to stop ends
+    {From::Aside, Event::SetAside,      State::Aside, T},
+    {From::Aside, Event::GiveBack,      State::Running, T},
+    {From::Aside, Event::ChoiceChanged, State::Aside, T},
+    {From::Aside, Event::ConnectFailed, State::Aside, T},
+    {From::Aside, Event::Disconnected,  State::Aside, T},
+    {From::Aside, Event::TimedOut,      State::Aside, T},
+};
+
+// The pairs that cannot meet, and why.
+struct Cannot {
+    From from;
+    Event event;
+    const char* why;
+};
+const Cannot kCannot[] = {
+    {From::None, Event::Release,       "nothing holds the link: no one is left to let go"},
+    {From::None, Event::ConnectFailed, "no connection is on its way"},
+    {From::None, Event::TimedOut,      "no connection is made"},
+    {From::None, Event::DeviceGone,    "no serial port is open"},
+    {From::None, Event::DeviceBack,    "no device is awaited"},
+    {From::None, Event::Heard,         "no link takes bytes"},
+    {From::Connecting, Event::Disconnected, "a connection not made does not close"},
+    {From::Connecting, Event::TimedOut,     "the attempt's limit ends it long before the system's"},
+    {From::Connecting, Event::DeviceGone,   "a TCP link has no device"},
+    {From::Connecting, Event::DeviceBack,   "a TCP link has no device"},
+    {From::Connecting, Event::Heard,        "no bytes come before the connection is made"},
+    {From::RunningTcp, Event::DeviceGone,   "a TCP link has no device"},
+    {From::RunningTcp, Event::DeviceBack,   "a TCP link has no device"},
+    {From::SilentTcp, Event::DeviceGone,    "a TCP link has no device"},
+    {From::SilentTcp, Event::DeviceBack,    "a TCP link has no device"},
+    {From::RunningSerial, Event::ConnectFailed, "a serial link has no socket"},
+    {From::RunningSerial, Event::Disconnected,  "a serial link has no socket"},
+    {From::RunningSerial, Event::TimedOut,      "a serial link has no socket"},
+    {From::RunningSerial, Event::DeviceBack,    "its device is there"},
+    {From::SilentSerial, Event::ConnectFailed,  "a serial link has no socket"},
+    {From::SilentSerial, Event::Disconnected,   "a serial link has no socket"},
+    {From::SilentSerial, Event::TimedOut,       "a serial link has no socket"},
+    {From::SilentSerial, Event::DeviceBack,     "its device is there"},
+    {From::Down, Event::ConnectFailed, "no connection is on its way"},
+    {From::Down, Event::TimedOut,      "no connection is made"},
+    {From::Down, Event::DeviceGone,    "a TCP link has no device"},
+    {From::Down, Event::DeviceBack,    "a TCP link has no device"},
+    {From::Down, Event::Heard,         "no link takes bytes"},
+    {From::Lost, Event::ConnectFailed, "a serial link has no socket"},
+    {From::Lost, Event::Disconnected,  "a serial link has no socket"},
+    {From::Lost, Event::TimedOut,      "a serial link has no socket"},
+    {From::Lost, Event::DeviceGone,    "its device is gone already"},
+    {From::Lost, Event::Heard,         "no port is open"},
+    {From::Aside, Event::TimeUp,       "nothing is due while a replay runs"},
+    {From::Aside, Event::DeviceGone,   "a TCP link has no device, and a serial one's port is closed"},
+    {From::Aside, Event::DeviceBack,   "a TCP link has no device"},
+    {From::Aside, Event::Heard,        "the unit's packets are dropped unheard"},
 };
 // clang-format on
+
+// Every pair is either a cell or said not to meet, once.
+TEST(LinkStateTable, EveryPairOfStateAndEventIsTabledOrSaidNotToMeet)
+{
+    for (From f : kFroms)
+        for (Event e : kEvents) {
+            const auto cells = std::count_if(std::begin(kCells), std::end(kCells),
+                                             [&](const Cell& c) { return c.from == f && c.event == e; });
+            const auto cannot = std::count_if(std::begin(kCannot), std::end(kCannot),
+                                              [&](const Cannot& c) { return c.from == f && c.event == e; });
+            EXPECT_EQ(cells + cannot, 1) << Name(f) << " + " << Name(e);
+        }
+}
 
 class LinkStateTest : public ::testing::TestWithParam<Cell> {
 protected:
@@ -221,6 +292,7 @@ protected:
 
     void ChooseTcp(quint16 port)
     {
+        unitPort = port;
         Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), port);
         main->opConnection_Click(1);
     }
@@ -241,9 +313,30 @@ protected:
         qputenv("KESTANE_SERIAL_PORTS", device.toLocal8Bit());
         main->opConnection_Click(0);
     }
+    static QByteArray Packet(int64_t ms)
+    {
+        UnitSimulator::MasterSample s;
+        s.TimeMs = ms;
+        s.FormatCode = 38; // longer than the packet length: taken as it arrives
+        return UnitSimulator::MasterPacket(s);
+    }
 
-    // Reaches the state as use reaches it, a window holding the link.
+    // Reaches the state as use reaches it, a window holding the link, then
+    // chooses the other link (a unit there too): whatever the event, the link
+    // stays bound to the unit it opened on.
     void Reach(From from)
+    {
+        ASSERT_NO_FATAL_FAILURE(ReachBound(from));
+        if (DataLink::Bound() == Kind::Tcp) {
+            ASSERT_NO_FATAL_FAILURE(Plug());
+            qputenv("KESTANE_SERIAL_PORTS", device.toLocal8Bit());
+            main->opConnection_Click(0);
+        } else if (DataLink::Bound() == Kind::Serial) {
+            Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), another.Port());
+            main->opConnection_Click(1);
+        }
+    }
+    void ReachBound(From from)
     {
         switch (from) {
         case From::None: ChooseTcp(tcp.Port()); return;
@@ -253,11 +346,16 @@ protected:
             ASSERT_EQ(DataLink::Current(), State::Connecting);
             return;
         case From::RunningTcp:
+        case From::SilentTcp:
         case From::Aside:
             ChooseTcp(tcp.Port());
             mComFast::HoldDataPort(&window);
             ASSERT_TRUE(tcp.WaitForClient());
             ASSERT_TRUE(WaitFor([] { return DataLink::Current() == State::Running; }));
+            if (from == From::SilentTcp) {
+                DataLink::RunTimerNow();
+                ASSERT_EQ(DataLink::Current(), State::Silent);
+            }
             if (from == From::Aside) {
                 const QString log = folder + QStringLiteral("/replayed.zqr");
                 TestEnv::WriteFile(log, UnitSimulator::MasterPacket(UnitSimulator::MasterSample{}));
@@ -267,9 +365,14 @@ protected:
             }
             return;
         case From::RunningSerial:
+        case From::SilentSerial:
             ASSERT_NO_FATAL_FAILURE(ChooseSerial());
             mComFast::HoldDataPort(&window);
             ASSERT_EQ(DataLink::Current(), State::Running);
+            if (from == From::SilentSerial) {
+                DataLink::RunTimerNow();
+                ASSERT_EQ(DataLink::Current(), State::Silent);
+            }
             return;
         case From::Down:
             ChooseTcp(tcp.Port());
@@ -286,17 +389,15 @@ protected:
         }
     }
 
-    void Apply(Event event, const Cell& cell)
+    void Apply(const Cell& cell)
     {
-        switch (event) {
+        const bool tcpPeer = cell.from == From::RunningTcp || cell.from == From::SilentTcp || cell.from == From::Aside;
+        switch (cell.event) {
         case Event::Hold: mComFast::HoldDataPort(&second); return;
         case Event::Release: mComFast::ReleaseDataPort(&window); return;
         case Event::Recording:
             if (mBinIO::ReplayFileOpen())
                 Dialogs::Queue(Dialogs::Say(Dialogs::Answer::Yes)); // stop the replay
-            // Refused at once, or once the attempt on its way is refused.
-            if (cell.refusal || cell.from == From::Down)
-                Dialogs::Queue(Dialogs::Say(Dialogs::Answer::OK));
             main->cmdToolBar[6]->click();
             return;
         case Event::SetAside: {
@@ -312,92 +413,122 @@ protected:
             else
                 DataLink::GiveBack();
             return;
-        case Event::ChoiceChanged:
-            qputenv("KESTANE_SERIAL_PORTS", device.toLocal8Bit());
-            main->opConnection_Click(DataLink::Bound() == Kind::Serial ? 1 : 0);
+        case Event::ChoiceChanged: // SetUp > Settings names another TCP unit
+            Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), another.Port());
+            main->opConnection_Click(1);
             return;
-        case Event::ConnectFailed: DataLink::TcpFailed(QStringLiteral("Connection refused")); return;
+        case Event::ConnectFailed: DataLink::TcpFailed(QStringLiteral("Network unreachable")); return;
         case Event::TimeUp: DataLink::RunTimerNow(); return;
-        case Event::Disconnected: DataLink::TcpDisconnected(); return;
-        case Event::DeviceGone:
-            if (serialUnit) {
-                Pull();
-                WaitFor([] { return DataLink::Current() != State::Running; }, 5000);
+        case Event::Disconnected:
+            if (tcpPeer) {
+                tcp.Drop(); // the unit closes its end
+                ASSERT_TRUE(WaitFor([&] {
+                    return DataLink::Current() != State::Running && DataLink::Current() != State::Silent &&
+                           (cell.from != From::Aside || main->tcpServer->state() == QAbstractSocket::UnconnectedState);
+                }));
             } else {
-                DataLink::SerialFailed(true);
+                DataLink::TcpDisconnected();
             }
             return;
+        case Event::TimedOut: DataLink::TcpTimedOut(); return;
+        case Event::DeviceGone:
+            Pull();
+            ASSERT_TRUE(WaitFor([] { return DataLink::Current() == State::Lost; }));
+            return;
         case Event::DeviceBack:
-            if (!serialUnit)
-                ASSERT_NO_FATAL_FAILURE(Plug());
+            ASSERT_NO_FATAL_FAILURE(Plug());
             QApplication::processEvents();
             return;
-        case Event::TimerAfterLastRelease:
-            mComFast::ReleaseDataPort(&window);
-            DataLink::RunTimerNow();
+        case Event::Heard: {
+            const int before = heardDraws;
+            if (DataLink::Bound() == Kind::Serial)
+                ASSERT_TRUE(serialUnit->Send(Packet(1000) + Packet(1040)));
+            else
+                ASSERT_TRUE(tcp.Send(Packet(1000)));
+            ASSERT_TRUE(WaitFor([&] { return heardDraws > before; }));
             return;
+        }
         }
     }
 
     // The port and the socket as the state and the binding say.
     void ExpectControls(State state, Kind bound)
     {
-        const bool serialOpen = state == State::Running && bound == Kind::Serial;
-        EXPECT_EQ(main->MSComm1->isOpen(), serialOpen);
+        const bool takes = state == State::Running || state == State::Silent;
+        EXPECT_EQ(main->MSComm1->isOpen(), takes && bound == Kind::Serial);
         const auto socket = main->tcpServer->state();
-        if (state == State::Running && bound == Kind::Tcp)
+        if (takes && bound == Kind::Tcp)
             EXPECT_EQ(socket, QAbstractSocket::ConnectedState);
         else if (state == State::Connecting)
             EXPECT_NE(socket, QAbstractSocket::UnconnectedState);
         else if (state != State::Aside || bound == Kind::None)
             EXPECT_EQ(socket, QAbstractSocket::UnconnectedState);
+        // The unit bound is the one reached: its address, its device; the unit
+        // chosen since is not connected to.
+        if (bound != Kind::None)
+            EXPECT_EQ(another.Connections(), 0);
+        if (bound == Kind::Tcp) {
+            EXPECT_EQ(mComFast::gTcpEndpoint, QStringLiteral("127.0.0.1:") + QString::number(unitPort));
+            if (socket == QAbstractSocket::ConnectedState)
+                EXPECT_EQ(main->tcpServer->peerPort(), unitPort);
+        }
+        if (bound == Kind::Serial && takes) {
+            QSerialPort probe;
+            probe.setPortName(device);
+            EXPECT_EQ(main->MSComm1->portName(), probe.portName());
+        }
     }
 
     QString folder, device;
     std::unique_ptr<frmMain> main;
-    UnitLink::TcpUnit tcp;
+    UnitLink::TcpUnit tcp, another;
     UnitLink::UnreachableUnit unreachable;
     std::unique_ptr<UnitLink::PtyUnit> serialUnit;
+    quint16 unitPort = 0;
     QObject window, second;
+    int heardDraws = 0;
 };
 
 TEST_P(LinkStateTest, EventMovesTheLinkAsTabled)
 {
     const Cell& cell = GetParam();
     ASSERT_NO_FATAL_FAILURE(Reach(cell.from));
+    // Bytes heard reach the windows that take data.
+    auto* form = new UnitLink::CountingForm;
+    form->OnDraw = [this] { ++heardDraws; };
+    main->AddChild(form);
     const size_t shown = Dialogs::History().size();
-    ASSERT_NO_FATAL_FAILURE(Apply(cell.event, cell));
+    ASSERT_NO_FATAL_FAILURE(Apply(cell));
     EXPECT_STREQ(Name(DataLink::Current()), Name(cell.state));
     EXPECT_EQ(DataLink::Bound(), cell.bound);
     ExpectControls(cell.state, cell.bound);
-    if (cell.refusal) {
-        ASSERT_EQ(Dialogs::History().size(), shown + 1);
-        EXPECT_EQ(Dialogs::History().back().text,
-                  QStringLiteral("No recording was started: the link to the unit cannot be opened (") +
-                      QString::fromLatin1(cell.refusal) + QStringLiteral(")."));
-        EXPECT_FALSE(mBinIO::RecordingWaits());
-    }
-    if (cell.event == Event::Recording && !cell.refusal)
+    // Panel 3 is written from the state.
+    EXPECT_EQ(main->PanelText(3), DataLink::Describe());
+    if (cell.state == State::None || (cell.state == State::Aside && cell.bound == Kind::None))
+        EXPECT_EQ(main->PanelText(3), QString());
+    // Nothing is refused: a recording asked for starts or waits for its unit.
+    for (size_t i = shown; i < Dialogs::History().size(); ++i)
+        EXPECT_FALSE(Dialogs::History()[i].text.startsWith(QStringLiteral("No recording was started")))
+            << Dialogs::History()[i].text.toStdString();
+    if (cell.event == Event::Recording)
         EXPECT_TRUE(gLogOn || mBinIO::RecordingWaits());
     if (cell.settles) {
-        if (cell.from == From::RunningTcp)
+        if (cell.from == From::RunningTcp || cell.from == From::SilentTcp)
             ASSERT_TRUE(tcp.WaitForClient()); // the connection made again
-        EXPECT_TRUE(WaitFor([&] { return DataLink::Current() == *cell.settles; }))
-            << Name(DataLink::Current()) << " where " << Name(*cell.settles) << " was due";
+        if (*cell.settles != State::Down)
+            EXPECT_TRUE(WaitFor([&] { return DataLink::Current() == *cell.settles; }))
+                << Name(DataLink::Current()) << " where " << Name(*cell.settles) << " was due";
+        else
+            EXPECT_TRUE(WaitFor([&] { return DataLink::Current() == State::Down; }));
         EXPECT_EQ(DataLink::Bound(), cell.bound);
         ExpectControls(*cell.settles, cell.bound);
+        EXPECT_EQ(main->PanelText(3), DataLink::Describe());
         if (cell.event == Event::Recording && *cell.settles == State::Running)
             EXPECT_TRUE(gLogOn);
+        if (cell.event == Event::Recording && *cell.settles == State::Down)
+            EXPECT_TRUE(mBinIO::RecordingWaits());
     }
-    // The binding holds: the lost device comes back as itself, the TCP link on its unit.
-    if (DataLink::Current() == State::Running && DataLink::Bound() == Kind::Serial) {
-        QSerialPort probe;
-        probe.setPortName(device);
-        EXPECT_EQ(main->MSComm1->portName(), probe.portName());
-    }
-    if (Dialogs::Pending() > 0) // a refusal still on its way
-        EXPECT_TRUE(WaitFor([] { return Dialogs::Pending() == 0; }));
-    // A recording still waiting for a unit out of reach is given up, as a second press does.
+    // A recording still waiting for its unit is given up, as a second press does.
     if (mBinIO::RecordingWaits())
         main->cmdToolBar[6]->click();
 }

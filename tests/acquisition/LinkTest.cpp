@@ -513,15 +513,18 @@ TEST_F(LinkTest, MissedPacketsCountTheGapInSamplePeriods)
     EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=001.25s, Frequency=024.390Hz, Missed=4pc, "));
 }
 
-TEST_F(LinkTest, MissedPacketsCountAfreshWhenTheUnitsClockGoesBack)
+// The count goes on from the program's start when the unit's clock goes
+// back: the step back adds nothing, and nothing resets the count. (It
+// started again at 0, the packets lost before the restart gone from it.)
+TEST_F(LinkTest, MissedPacketsCountOnWhenTheUnitsClockGoesBack)
 {
     // A 100 Hz unit switched off and on: its clock starts again near 0.
     Settings::SaveInt(QStringLiteral("Options"), QStringLiteral("gDataFreq"), 100);
     OpenSerial();
-    ExpectMissed({{250000, 0}, {250010, 0}, {250040, 3}, {20, 0}});
-    EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=0pc, "))) << main->PanelText(2).toStdString();
-    ExpectMissed({{30, 0}, {60, 3}, {70, 3}});
-    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=000.07s, Frequency=100.000Hz, Missed=3pc, "));
+    ExpectMissed({{250000, 0}, {250010, 0}, {250040, 3}, {20, 3}});
+    EXPECT_TRUE(main->PanelText(2).endsWith(QStringLiteral("Missed=3pc, "))) << main->PanelText(2).toStdString();
+    ExpectMissed({{30, 3}, {60, 6}, {70, 6}});
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("SampleTime=000.07s, Frequency=100.000Hz, Missed=6pc, "));
 }
 
 TEST_F(LinkTest, FailedDecodeIsLoggedButNotDrawn)

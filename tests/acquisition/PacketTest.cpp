@@ -448,8 +448,8 @@ TEST_F(PacketTest, MissedCountsTheGapInSamplePeriods)
     };
     // At 25 Hz: on time adds nothing; one lost packet (80 ms) adds 2; 41 to 59 ms add 1;
     // the same time adds nothing; an earlier time (the unit's clock started again)
-    // starts the count afresh, taking off the 7 counted so far.
-    const Gap gaps[] = {{40, 0}, {80, 2}, {41, 1}, {59, 1}, {120, 3}, {0, 0}, {-40, -7}, {1000, 25}};
+    // adds nothing and takes nothing off: the count runs from the program's start.
+    const Gap gaps[] = {{40, 0}, {80, 2}, {41, 1}, {59, 1}, {120, 3}, {0, 0}, {-40, 0}, {1000, 25}};
     int64_t t = 100000;
     ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(t))));
     EXPECT_EQ(gMissed, 0) << "the first packet never counts a gap";
@@ -547,10 +547,10 @@ TEST_F(PacketTest, AClockGoingBackBeginsANewSource)
     ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(1000))));
     const int32_t restarted = gSource;
     EXPECT_NE(restarted, first);
-    EXPECT_EQ(gMissed, 0);
+    EXPECT_EQ(gMissed, 2);
     ASSERT_TRUE(DecodeMasterPacket(UnitSimulator::MasterPayload(BaseSample(1080))));
     EXPECT_EQ(gSource, restarted);
-    EXPECT_EQ(gMissed, 2);
+    EXPECT_EQ(gMissed, 4);
 
     gSess.Main.SysMode = 67;
     const auto e = SlaveElements();
@@ -563,7 +563,7 @@ TEST_F(PacketTest, AClockGoingBackBeginsANewSource)
     const int32_t slaveRestarted = gSource;
     EXPECT_NE(slaveRestarted, restarted);
     EXPECT_NE(slaveRestarted, first);
-    EXPECT_EQ(gMissed, 2); // the slave decoder leaves the missed count alone
+    EXPECT_EQ(gMissed, 4); // the slave decoder leaves the missed count alone
     ASSERT_TRUE(DecodeSlavePacket(UnitSimulator::SlavePayload(67, 2040, e)));
     EXPECT_EQ(gSource, slaveRestarted);
 }

@@ -741,6 +741,8 @@ TEST_F(LogDataTest, ASerialAdapterPulledOutAndPutBackFeedsTheRecordingAgain)
 
 // A recording with no link to take says so at once, whichever command starts
 // it, and starts nothing: no "Stop Log", no sample number used, no log made.
+// A unit that refuses the connection (switched off, or not yet listening) is
+// waited for instead, until the recording is given up: waiting may bring it.
 TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
 {
     struct LinkCase {
@@ -766,14 +768,15 @@ TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
          },
          QStringLiteral("TCP :6000 failed: no TCP address is set")},
         // (Before, the recording started on a connection still on its way, and
-        // read "Stop Log" over an empty log once it failed.)
+        // read "Stop Log" over an empty log once it failed; then the first
+        // refusal ended it.)
         {"no unit answering over TCP",
          [deaf](LogDataTest& t) {
              t.main->opConnection_Click(1);
              Settings::SaveSetting(QStringLiteral("General"), QStringLiteral("gTCPaddress"), QStringLiteral("127.0.0.1"));
              Settings::SaveInt(QStringLiteral("General"), QStringLiteral("gTCPport"), deaf);
          },
-         QStringLiteral("TCP 127.0.0.1:") + QString::number(deaf) + QStringLiteral(" failed: Connection refused")},
+         QString()},
     };
     struct Starter {
         const char* name;
@@ -794,13 +797,22 @@ TEST_F(LogDataTest, ARecordingWithNoLinkToTakeSaysSoAndStartsNothing)
             SCOPED_TRACE(std::string(l.name) + ", " + st.name);
             l.choose(*this);
             const size_t shown = Dialogs::History().size();
-            Dialogs::Queue(Dialogs::Say(Answer::OK));
-            st.start(*this);
-            // A TCP connection is refused once its attempt fails, the click long over.
-            ASSERT_TRUE(UnitLink::WaitFor([&] { return Dialogs::History().size() == shown + 1; }));
-            EXPECT_EQ(Dialogs::History().back().text,
-                      QStringLiteral("No recording was started: the link to the unit cannot be opened (") + l.why +
-                          QStringLiteral(")."));
+            if (l.why.isEmpty()) {
+                st.start(*this);
+                ASSERT_TRUE(UnitLink::WaitFor([] { return DataLink::Current() == DataLink::State::Down; }));
+                EXPECT_TRUE(mBinIO::RecordingWaits());
+                EXPECT_EQ(LogButton()->text(), QStringLiteral("Waiting for unit"));
+                EXPECT_EQ(Dialogs::History().size(), shown);
+                LogButton()->click(); // given up
+                EXPECT_FALSE(mBinIO::RecordingWaits());
+            } else {
+                Dialogs::Queue(Dialogs::Say(Answer::OK));
+                st.start(*this);
+                ASSERT_EQ(Dialogs::History().size(), shown + 1);
+                EXPECT_EQ(Dialogs::History().back().text,
+                          QStringLiteral("No recording was started: the link to the unit cannot be opened (") + l.why +
+                              QStringLiteral(")."));
+            }
             EXPECT_FALSE(gLogOn);
             EXPECT_FALSE(mBinIO::LogFileOpen());
             EXPECT_NE(LogButton()->text(), QStringLiteral("Stop Log"));

@@ -191,6 +191,81 @@ void TcpUnit::Drop()
 
 // ---------------------------------------------------------------------------
 
+WifiPath::WifiPath(quint16 unitPort) : mUnitPort(unitPort)
+{
+    mServer.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&mServer, &QTcpServer::newConnection, &mServer, [this] { take(); });
+}
+
+WifiPath::~WifiPath()
+{
+    for (auto& leg : mLegs) {
+        if (leg->program)
+            leg->program->abort();
+        if (leg->unit)
+            leg->unit->abort();
+    }
+}
+
+void WifiPath::take()
+{
+    while (mServer.hasPendingConnections()) {
+        auto leg = std::make_unique<Leg>();
+        Leg* l = leg.get();
+        l->program = mServer.nextPendingConnection();
+        l->unit = new QTcpSocket(l->program);
+        ++mConnections;
+        QObject::connect(l->program, &QTcpSocket::readyRead, l->program, [this, l] {
+            l->toUnit += l->program->readAll();
+            pass(*l);
+        });
+        QObject::connect(l->unit, &QTcpSocket::readyRead, l->unit, [this, l] {
+            l->toProgram += l->unit->readAll();
+            pass(*l);
+        });
+        QObject::connect(l->unit, &QTcpSocket::connected, l->unit, [this, l] { pass(*l); });
+        QObject::connect(l->unit, &QTcpSocket::disconnected, l->unit, [this, l] {
+            l->unitGone = true;
+            pass(*l);
+        });
+        l->unit->connectToHost(QHostAddress::LocalHost, mUnitPort);
+        mLegs.push_back(std::move(leg));
+    }
+}
+
+void WifiPath::pass(Leg& leg)
+{
+    if (!mInReach || !leg.program)
+        return;
+    if (!leg.toProgram.isEmpty() && leg.program->state() == QAbstractSocket::ConnectedState) {
+        leg.program->write(leg.toProgram);
+        leg.program->flush();
+        leg.toProgram.clear();
+    }
+    if (!leg.toUnit.isEmpty() && leg.unit && leg.unit->state() == QAbstractSocket::ConnectedState) {
+        leg.unit->write(leg.toUnit);
+        leg.toUnit.clear();
+    }
+    if (leg.unitGone && leg.toProgram.isEmpty()) {
+        // A reset, not a close: the unit no longer knows the connection.
+        if (leg.program->socketDescriptor() >= 0) {
+            const linger reset{1, 0};
+            ::setsockopt(int(leg.program->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        }
+        leg.program->abort();
+        leg.unitGone = false;
+    }
+}
+
+void WifiPath::BackInReach()
+{
+    mInReach = true;
+    for (auto& leg : mLegs)
+        pass(*leg);
+}
+
+// ---------------------------------------------------------------------------
+
 UnreachableUnit::UnreachableUnit()
 {
     mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace UnitLink {
@@ -122,6 +123,41 @@ private:
     int mFiller = -1; // the connection that fills the queue while out of reach
     int mClient = -1;
     quint16 mPort = 0;
+};
+
+// The Wi-Fi path between the program and a TCP unit, as a relay: in reach it
+// forwards both ways at once; out of reach it holds every byte back, both
+// ways, with neither a close nor a reset, and delivers them late, in order, on
+// the same connections once back in reach, as TCP's resends do after a
+// drop-out. A unit that closes its end while out of reach (restarted meanwhile)
+// is told the program only once back in reach, as a reset: the answer the
+// restarted unit gives the first packet that reaches it.
+class WifiPath {
+public:
+    explicit WifiPath(quint16 unitPort);
+    ~WifiPath();
+    WifiPath(const WifiPath&) = delete;
+    WifiPath& operator=(const WifiPath&) = delete;
+    quint16 Port() const { return mServer.serverPort(); }
+    void OutOfReach() { mInReach = false; }
+    void BackInReach();
+    // Connections the program made through the path.
+    int Connections() const { return mConnections; }
+
+private:
+    struct Leg {
+        QPointer<QTcpSocket> program, unit;
+        QByteArray toProgram, toUnit;
+        bool unitGone = false;
+    };
+    void take();
+    void pass(Leg& leg);
+
+    QTcpServer mServer;
+    quint16 mUnitPort = 0;
+    std::vector<std::unique_ptr<Leg>> mLegs;
+    bool mInReach = true;
+    int mConnections = 0;
 };
 
 // A child window tagged "D" that records the current sample at every DrawData.
