@@ -103,17 +103,19 @@ bool startWaiting()
     if (!sStarting)
         return false;
     // Run by the unit's answer as well as by a click: what fails is said
-    // without waiting, so no command runs inside the socket's event meanwhile.
-    const Dialogs::NoWait noWait;
+    // without waiting (Notify), so no command runs inside the socket's event meanwhile.
     const Starting s = *sStarting;
     sStarting.reset();
     // A session file that cannot take the new counter (its writer says why)
     // starts no recording: the next one would take this log's name again and replace it.
     gSess.Main.SampleCount = int16_t(s.Counter + 1);
-    if (!mGlobFunc::BackupFile(gCurrentFile) || !mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"))) {
+    QString failure;
+    if (!mGlobFunc::BackupFile(gCurrentFile, failure) ||
+        !mTextIO::WriteSessionFile(gCurrentFile, gSess, QStringLiteral("Any"), failure)) {
         gSess.Main.SampleCount = s.Counter;
         if (gMainForm)
             gMainForm->RecordingChanged();
+        Dialogs::Notify(failure);
         return false;
     }
     {
@@ -121,7 +123,7 @@ bool startWaiting()
         if (!made.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             if (gMainForm)
                 gMainForm->RecordingChanged();
-            Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + s.Path);
+            Dialogs::Notify(QStringLiteral("Can't open Log file: ") + s.Path);
             return false;
         }
     }
@@ -138,7 +140,7 @@ bool startWaiting()
         gLogOn = false;
         if (gMainForm)
             gMainForm->RecordingChanged();
-        Dialogs::MsgBox(QStringLiteral("Can't open Log file: ") + s.Path);
+        Dialogs::Notify(QStringLiteral("Can't open Log file: ") + s.Path);
         return false;
     }
     sRecordingSample = s.Counter;

@@ -109,12 +109,14 @@ std::optional<StripScales> StripLayout(double width, double height, int lastEntr
     if (lastEntry < 1)
         return std::nullopt;
     StripScales s;
-    s.XStep = width / lastEntry;
+    s.XStep = width / (lastEntry + 1);
     s.RateScale = height / 60;
     s.SpeedScale = height / 8;
     s.LabelStep = width / 20;
     return s;
 }
+
+double StripX(const StripScales& s, int32_t entry) { return (entry + 0.5) * s.XStep; }
 
 double StripRateY(const StripScales& s, double height, double rate) { return height - (rate - 10) * s.RateScale; }
 

@@ -74,8 +74,13 @@ int ZoomIn(int xScale);
 
 // ---- stroke strip ----
 
+// Each entry of the stroke table has a place of its own on the strip, the
+// places side by side from the left edge to the right one: entry k's place
+// runs from k to k + 1 places, and its dots stand in the middle of it. So the
+// last entry is drawn inside the strip as the first is, and a click anywhere
+// in a place chooses the entry drawn there.
 struct StripScales {
-    double XStep = 0;       // pixels per stroke-table entry
+    double XStep = 0;       // pixels of one entry's place
     double RateScale = 0;   // pixels per stroke per minute
     double SpeedScale = 0;  // pixels per m/s
     double LabelStep = 0;   // pixels between time labels
@@ -83,10 +88,12 @@ struct StripScales {
 // Scales of a strip showing entries 0 to lastEntry; none when the table holds
 // no stroke to place (lastEntry below 1).
 std::optional<StripScales> StripLayout(double width, double height, int lastEntry);
+// x of entry k's dots: the middle of its place.
+double StripX(const StripScales& s, int32_t entry);
 // y of a rate (10 at the bottom edge, 70 at the top) and of a speed (0 to 8 m/s).
 double StripRateY(const StripScales& s, double height, double rate);
 double StripSpeedY(const StripScales& s, double height, double speed);
-// The stroke-table entry under strip x.
+// The stroke-table entry whose place holds strip x.
 int32_t StripEntry(double x, double xStep);
 
 } // namespace DataViewLayout

@@ -665,7 +665,7 @@ void fData02view::DrawStrokeData()
     double next = mStrip.LabelStep, lastEnd = 0;
     for (std::size_t j = 0; j < mStrokeTab.size(); ++j) {
         const StrokeRec& r = mStrokeTab[j];
-        const double x = double(j) * mStrip.XStep;
+        const double x = L::StripX(mStrip, int32_t(j));
         DataNav->Circle(x, L::StripRateY(mStrip, h, r.Rate), 1, kRed);
         DataNav->Circle(x, L::StripSpeedY(mStrip, h, r.Speed), 1, kBlue);
         if (x > next) {

@@ -187,7 +187,7 @@ public:
     double mRectY1 = 0, mRectY2 = 0;
     double mSelDur = 0, mSelDist = 0;
     bool mRawSel = false, mStrokeSel = false;
-    double mStrokeXStep = 0;
+    double mStrokeXStep = 0; // pixels of one stroke-table entry's place on the strip; 0 while none is shown
     double mNavCurX = 0, mNavSelX1 = 0, mNavSelX2 = 0;
     int32_t mSelStroke1 = 0, mSelStroke2 = 0;
     double mSelTime1 = 0, mSelTime2 = 0;

@@ -417,6 +417,8 @@ frmMain::frmMain(QWidget* parent)
     SyncLinkButtons();
     resize(1024, 720);
     gMainForm = this;
+    // What the link's events say stands over this window, whatever dialog is open meanwhile.
+    Dialogs::SetMainWindow(this);
 }
 
 frmMain::~frmMain()

@@ -158,7 +158,7 @@ bool IsPlainName(const QString& name)
            && !name.contains(QStringLiteral(".."));
 }
 
-bool BackupFile(const QString& path)
+bool BackupFile(const QString& path, QString& failure)
 {
     // A missing file leaves an existing backup alone: it may be the only copy left.
     if (!FileExists(path))
@@ -168,7 +168,7 @@ bool BackupFile(const QString& path)
     const QString bak = BackupPath(path);
     QFile src(path);
     if (!src.open(QIODevice::ReadOnly)) {
-        Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path, Dialogs::Buttons::OK);
+        failure = QStringLiteral("Can't open file: ") + path;
         return false;
     }
     AtomicFile dst(bak);
@@ -179,7 +179,16 @@ bool BackupFile(const QString& path)
     }
     if (ok && dst.Commit())
         return true;
-    Dialogs::MsgBox(QStringLiteral("Can't open file: ") + bak, Dialogs::Buttons::OK);
+    failure = QStringLiteral("Can't open file: ") + bak;
+    return false;
+}
+
+bool BackupFile(const QString& path)
+{
+    QString failure;
+    if (BackupFile(path, failure))
+        return true;
+    Dialogs::MsgBox(failure, Dialogs::Buttons::OK);
     return false;
 }
 

@@ -46,6 +46,9 @@ inline bool WriteAtomic(const QString& path, const QByteArray& bytes) { return A
 // backup. False, after "Can't open file: " and the backup's path, when the copy failed:
 // the old backup is then kept.
 bool BackupFile(const QString& path);
+// The same, showing nothing: a failure's text is put in `failure`, for a caller
+// that says it its own way (without waiting, from an event).
+bool BackupFile(const QString& path, QString& failure);
 // The ".bak" path BackupFile uses.
 QString BackupPath(const QString& path);
 bool ConfirmReplace(const QString& path);

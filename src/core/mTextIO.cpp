@@ -22,9 +22,16 @@ namespace mTextIO {
 
 namespace {
 
-void cantOpen(const QString& path)
+QString cantOpenText(const QString& path) { return QStringLiteral("Can't open file: ") + path; }
+
+void cantOpen(const QString& path) { Dialogs::MsgBox(cantOpenText(path), Dialogs::Buttons::OK); }
+
+// Says a failure a quiet form put in its text, as the form that shows it would.
+bool said(bool ok, const QString& failure)
 {
-    Dialogs::MsgBox(QStringLiteral("Can't open file: ") + path, Dialogs::Buttons::OK);
+    if (!ok)
+        Dialogs::MsgBox(failure, Dialogs::Buttons::OK);
+    return ok;
 }
 
 // A view as a QString without copying; valid while the viewed text lives.
@@ -225,12 +232,18 @@ bool OpenTextFile(const QString& path, LineReader& lines)
     return true;
 }
 
-bool SaveTextFile(const QString& path, const LineWriter& out)
+bool SaveTextFile(const QString& path, const LineWriter& out, QString& failure)
 {
     if (mGlobFunc::WriteAtomic(path, out.Bytes()))
         return true;
-    cantOpen(path);
+    failure = cantOpenText(path);
     return false;
+}
+
+bool SaveTextFile(const QString& path, const LineWriter& out)
+{
+    QString failure;
+    return said(SaveTextFile(path, out, failure), failure);
 }
 
 // ---- fields ----
@@ -426,6 +439,12 @@ bool CheckSessionFile(const QString& path)
 
 bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode)
 {
+    QString failure;
+    return said(WriteSessionFile(path, rec, mode, failure), failure);
+}
+
+bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode, QString& failure)
+{
     LineWriter out;
     // Curve rows dominate: some ten characters a value.
     qsizetype values = 0;
@@ -456,7 +475,7 @@ bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString&
     mVidDigit::WriteVidTrackSection(out, QStringLiteral("VidCoords"), rec.VidDigit.VidCoords);
     mVidDigit::WriteVidTrackSection(out, QStringLiteral("VidAngles"), rec.VidDigit.VidAngles);
     out.Line(QStringLiteral("EOF"));
-    if (!SaveTextFile(path, out))
+    if (!SaveTextFile(path, out, failure))
         return false;
     if (&rec == &gSess)
         gSessionFile = path;

@@ -63,6 +63,8 @@ bool OpenTextFile(const QString& path, LineReader& lines);
 // Writes the text as UTF-8 through a temporary file renamed over the old one, so a
 // failed write leaves the old file whole. False, after "Can't open file: " and the path, on failure.
 bool SaveTextFile(const QString& path, const LineWriter& out);
+// The same, showing nothing: a failure's text is put in `failure`.
+bool SaveTextFile(const QString& path, const LineWriter& out, QString& failure);
 
 // True when the line closes a section: its first field (the text before the first TAB) is "End".
 bool IsEndLine(QStringView line);
@@ -108,6 +110,9 @@ bool IsSessionFile(const QString& path);
 bool CheckSessionFile(const QString& path);
 // Writes rec as the file path, replacing it; mode "Non" leaves out "Desc", "Data" and "STD".
 bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode);
+// The same, showing nothing: a failure's text is put in `failure`, for a caller
+// that says it its own way (without waiting, from an event).
+bool WriteSessionFile(const QString& path, const SessionRec& rec, const QString& mode, QString& failure);
 
 // Section readers start at the line after the section name; section writers write the name line too.
 void ReadMainSection(LineReader& in, SessionRec& rec);

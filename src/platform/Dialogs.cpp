@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <deque>
@@ -24,8 +25,6 @@ struct ScriptState {
     std::function<void(const Shown&, const QString&)> unexpected;
 };
 
-int sNoWait = 0;
-
 ScriptState& state()
 {
     static ScriptState s;
@@ -40,6 +39,13 @@ QString titleOrApp(const QString& title)
 QWidget* parentWindow()
 {
     return QApplication::activeWindow();
+}
+
+// Guarded: a test or the program may close its main window while a notice stands.
+QPointer<QWidget>& mainWindow()
+{
+    static QPointer<QWidget> w;
+    return w;
 }
 
 // Takes the next queued answer of the given kind; reports and returns nothing when there is none.
@@ -184,10 +190,6 @@ static void setIcon(QMessageBox& box, Icon icon)
 
 Answer MsgBox(const QString& text, Buttons buttons, const QString& title, Icon icon)
 {
-    if (sNoWait > 0 && buttons == Buttons::OK) {
-        Notify(text, title, icon);
-        return Answer::OK;
-    }
     const Shown shown{Kind::Message, text, titleOrApp(title), buttons, {}, {}, true};
     if (state().on) {
         Reply r;
@@ -229,7 +231,9 @@ void Notify(const QString& text, const QString& title, Icon icon)
         takeReply(shown, r);
         return;
     }
-    auto* box = new QMessageBox(parentWindow());
+    // Not the active window: a question box or file chooser open meanwhile
+    // would take the notice with it as it closes, unread.
+    auto* box = new QMessageBox(mainWindow().data());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(shown.title);
     box->setText(text);
@@ -238,8 +242,7 @@ void Notify(const QString& text, const QString& title, Icon icon)
     box->open();
 }
 
-NoWait::NoWait() { ++sNoWait; }
-NoWait::~NoWait() { --sNoWait; }
+void SetMainWindow(QWidget* window) { mainWindow() = window; }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {

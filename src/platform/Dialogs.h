@@ -38,20 +38,14 @@ Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK, const QString&
 
 // An OK message box that does not wait for its answer: shown, it returns at
 // once (the box stays until the user closes it). For what an event says, so
-// the event never waits inside itself. Scripted, it takes an answer as MsgBox does.
+// the event never waits inside itself. The box belongs to the main window, not
+// to whatever dialog is open as it is said, so it outlives that dialog's
+// closing. Scripted, it takes an answer as MsgBox does.
 void Notify(const QString& text, const QString& title = QString(), Icon icon = Icon::None);
 
-// While one lives, an OK message box (MsgBox with Buttons::OK) is shown as
-// Notify shows it and answers OK at once. For code the link's own events run
-// (a recording started by the unit's answer, a packet the log refuses), which
-// calls helpers that say their failures with MsgBox.
-class NoWait {
-public:
-    NoWait();
-    ~NoWait();
-    NoWait(const NoWait&) = delete;
-    NoWait& operator=(const NoWait&) = delete;
-};
+// The program's main window, which notices belong to; the program gives it as
+// it starts. Without one (none given, or gone) a notice stands on its own.
+void SetMainWindow(QWidget* window);
 
 // Input box: the typed text, or an empty text on Cancel.
 QString InputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString());

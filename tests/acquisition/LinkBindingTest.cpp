@@ -14,6 +14,7 @@
 #include "app/frmMain.h"
 #include "core/SettingsKeys.h"
 #include "core/mGlobData.h"
+#include "core/mGlobFunc.h"
 #include "live/fData01Coach.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -25,16 +26,21 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -830,30 +836,121 @@ TEST_F(LinkBindingTest, PutPointBeforeStartDataWithTheAdapterPulledSaysItIsGone)
         << Dialogs::History().back().text.toStdString();
 }
 
-// A recording that waited for the unit and cannot make its log once the unit
-// answers says so without waiting for the answer: the socket's event that
-// started it returns first, and a press meanwhile finds nothing half started.
-// (The box waited inside the event, the link counted as held by the recording.)
+// A recording that waited for the unit and cannot make its log, or cannot
+// store its new counter in the session file, once the unit answers says so
+// without waiting for the answer: the socket's event that started it returns
+// first, and a press meanwhile finds nothing half started. (The box waited
+// inside the event, the link counted as held by the recording.)
 TEST_F(LinkBindingTest, ARecordingStartedByTheUnitsAnswerSaysItsFailureWithoutWaiting)
 {
-    UnreachableUnit unit;
-    ChooseTcp(unit.Port());
     const QString logPath = folder + QStringLiteral("/Sess_003.zqr");
-    LogButton()->click();
-    ASSERT_TRUE(mBinIO::RecordingWaits());
-    // A folder comes to stand where the log would go.
-    ASSERT_TRUE(QDir().mkpath(logPath));
-    const size_t shown = Dialogs::History().size();
-    Dialogs::Queue(Dialogs::Say(Answer::OK));
-    unit.Reach();
-    ASSERT_TRUE(WaitFor([&] { return Dialogs::History().size() == shown + 1; }));
-    EXPECT_EQ(Dialogs::History().back().text, QStringLiteral("Can't open Log file: ") + logPath);
-    EXPECT_FALSE(Dialogs::History().back().waits);
-    EXPECT_FALSE(gLogOn);
-    EXPECT_FALSE(mBinIO::RecordingWaits());
-    EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
-    // Nothing holds the link now: it closed with the recording that did not start.
-    EXPECT_EQ(DataLink::Current(), DataLink::State::None);
+    const QString backup = mGlobFunc::BackupPath(sessionFile);
+    struct Case {
+        QString blocked; // a folder comes to stand there
+        QString said;
+    };
+    // The session file first: its failure leaves the counter, so the log's name, as it was.
+    for (const Case& c : {Case{backup, QStringLiteral("Can't open file: ") + backup},
+                          Case{logPath, QStringLiteral("Can't open Log file: ") + logPath}}) {
+        SCOPED_TRACE(c.blocked.toStdString());
+        UnreachableUnit unit;
+        ChooseTcp(unit.Port());
+        LogButton()->click();
+        ASSERT_TRUE(mBinIO::RecordingWaits());
+        ASSERT_TRUE(QDir().mkpath(c.blocked));
+        const size_t shown = Dialogs::History().size();
+        Dialogs::Queue(Dialogs::Say(Answer::OK));
+        unit.Reach();
+        ASSERT_TRUE(WaitFor([&] { return Dialogs::History().size() == shown + 1; }));
+        EXPECT_EQ(Dialogs::History().back().text, c.said);
+        EXPECT_FALSE(Dialogs::History().back().waits);
+        EXPECT_FALSE(gLogOn);
+        EXPECT_FALSE(mBinIO::RecordingWaits());
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+        // Nothing holds the link now: it closed with the recording that did not start.
+        EXPECT_EQ(DataLink::Current(), DataLink::State::None);
+        QDir(c.blocked).removeRecursively();
+    }
+}
+
+// The unit answers while the user has a file chooser or a question box open
+// (the socket's events run inside its wait), and the recording it starts
+// cannot be made: a log path taken by a folder, or a session file whose backup
+// cannot be written. The failure is said without waiting, stands over the
+// main window and is still there, to be read, once the dialog is closed; the
+// real dialogs, closed by a timer once the notice is there. (The notice
+// belonged to the open dialog and went with it, unread.)
+TEST_F(LinkBindingTest, AFailureTheUnitsAnswerBringsOutlivesTheDialogOpenMeanwhile)
+{
+    main->show();
+    struct Case {
+        const char* what;
+        QString blocked; // made a folder, so it cannot be written
+        QString said;
+        std::function<void()> dialog;
+    };
+    const QString logPath = folder + QStringLiteral("/Sess_003.zqr");
+    const QString backup = mGlobFunc::BackupPath(sessionFile);
+    const Case cases[] = {
+        {"the log, under a file chooser", logPath, QStringLiteral("Can't open Log file: ") + logPath,
+         [&] { main->ExecComDlg(QStringLiteral("Load Settings from..."), QStringLiteral("txt"), QStringLiteral("In"), folder); }},
+        {"the session file, under a question", backup, QStringLiteral("Can't open file: ") + backup,
+         [] { Dialogs::MsgBox(QStringLiteral("Replace?"), Dialogs::Buttons::YesNo, QStringLiteral("Warning!")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray session = TestEnv::ReadFile(sessionFile);
+        UnreachableUnit unit;
+        ChooseTcp(unit.Port());
+        LogButton()->click();
+        ASSERT_TRUE(mBinIO::RecordingWaits());
+        QFile::remove(c.blocked);
+        ASSERT_TRUE(QDir().mkpath(c.blocked));
+
+        const auto noticeOf = [&]() -> QMessageBox* {
+            for (QMessageBox* box : main->findChildren<QMessageBox*>())
+                if (box->text() == c.said)
+                    return box;
+            return nullptr;
+        };
+        // Once the dialog waits, the unit comes into reach; once the notice is
+        // there, the dialog closes. Past a generous bound it closes anyway.
+        QPointer<QDialog> dialog;
+        bool reached = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!dialog)
+                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && !reached) {
+                unit.Reach();
+                reached = true;
+            }
+            if (dialog && (noticeOf() || clock.elapsed() > 60000))
+                dialog->reject();
+        });
+        poll.start(10);
+        Dialogs::SetScripted(false);
+        c.dialog();
+        Dialogs::SetScripted(true);
+        poll.stop();
+        ASSERT_TRUE(reached);
+
+        QMessageBox* notice = noticeOf();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->parentWidget(), main.get());
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_FALSE(gLogOn);
+        EXPECT_FALSE(mBinIO::RecordingWaits());
+        EXPECT_EQ(LogButton()->text(), QStringLiteral("Start Log"));
+        EXPECT_EQ(DataLink::Current(), DataLink::State::None);
+        // A session file that cannot take the new counter is left as it was.
+        if (c.blocked == backup)
+            EXPECT_EQ(TestEnv::ReadFile(sessionFile), session);
+        notice->button(QMessageBox::Ok)->click();
+        QDir(c.blocked).removeRecursively();
+    }
 }
 
 // A recording still waiting for the unit is given up by a command that

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace L = DataViewLayout;
@@ -151,8 +152,8 @@ TEST(DataViewLayout, PagingScrollingAndZoomStayInBounds)
 
 TEST(DataViewLayout, StrokeStripScalesGuardAgainstATableWithoutStrokes)
 {
-    // 500 pixels and strokes 0 to 100: 5 pixels a stroke, a label about every 25 pixels.
-    const auto s = L::StripLayout(500, 120, 100);
+    // 500 pixels and entries 0 to 99: 5 pixels a stroke, a label about every 25 pixels.
+    const auto s = L::StripLayout(500, 120, 99);
     ASSERT_TRUE(s);
     EXPECT_DOUBLE_EQ(s->XStep, 5);
     EXPECT_DOUBLE_EQ(s->LabelStep, 25);
@@ -168,6 +169,36 @@ TEST(DataViewLayout, StrokeStripScalesGuardAgainstATableWithoutStrokes)
     EXPECT_TRUE(L::StripLayout(500, 120, 1));
     EXPECT_FALSE(L::StripLayout(500, 120, 0));
     EXPECT_FALSE(L::StripLayout(500, 120, -1));
+}
+
+// Every entry has its dots inside the strip, the last as the first, and a
+// click anywhere on the strip chooses the entry whose dots stand nearest: a
+// click on a dot chooses its entry. (The last entry stood on the right edge,
+// out of sight, and the strip's last pixels chose the entry before it.)
+TEST(DataViewLayout, EveryStripEntryIsDrawnInsideWhereAClickChoosesIt)
+{
+    struct Case {
+        double width;
+        int lastEntry;
+    };
+    // Ten strokes after a scan's entry 0, nine, one, a long table, a strip
+    // narrower than its entries.
+    for (const Case c : {Case{1016, 10}, Case{1016, 9}, Case{400, 1}, Case{977, 301}, Case{50, 120}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " pixels, entries 0 to " + std::to_string(c.lastEntry));
+        const auto s = L::StripLayout(c.width, 100, c.lastEntry);
+        ASSERT_TRUE(s);
+        for (int k = 0; k <= c.lastEntry; ++k) {
+            const double x = L::StripX(*s, k);
+            EXPECT_GT(x, 0) << k;
+            EXPECT_LT(x, c.width) << k;
+            EXPECT_EQ(L::StripEntry(x, s->XStep), k);
+        }
+        // The places cover the strip: its first and last pixels (or, narrower
+        // than a pixel, the last place's right quarter) choose the first and last entries.
+        EXPECT_EQ(L::StripEntry(0, s->XStep), 0);
+        EXPECT_EQ(L::StripEntry(c.width - std::min(0.5, s->XStep / 4), s->XStep), c.lastEntry);
+        EXPECT_NEAR(c.width - L::StripX(*s, c.lastEntry), L::StripX(*s, 0), 1e-9);
+    }
 }
 
 // ---------------------------------------------------------------------------

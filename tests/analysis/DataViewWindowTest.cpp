@@ -27,11 +27,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -42,9 +45,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 using Dialogs::Kind;
 
@@ -830,12 +835,12 @@ TEST_F(DataViewWindow, AStripWithoutStrokesTakesNoClick)
     v->cmdTrim->click();
     v->cmdGetRawData->click();
     EXPECT_EQ(v->mData.LastSample(), -1);
-    // One stroke still spreads over the strip: the catch at 3 s, the log's
-    // first sample being none it can find.
+    // One stroke still has a place on the strip, half of it beside entry 0's:
+    // the catch at 3 s, the log's first sample being none it can find.
     TestEnv::WriteFile(empty, ExampleRecording::RawLogOfPackets(100));
     v = open(empty, 62);
     ASSERT_EQ(v->mStrokeTab.size(), 2u);
-    EXPECT_DOUBLE_EQ(v->mStrokeXStep, v->DataNav->width());
+    EXPECT_DOUBLE_EQ(v->mStrokeXStep, v->DataNav->width() / 2.0);
     v->DataNav_MouseUp(10);
     EXPECT_TRUE(v->mStrokeSel);
 }
@@ -1999,6 +2004,42 @@ fData02view* openIn(frmMain& main, const QString& path, int16_t mode)
     return qobject_cast<fData02view*>(main.mdiArea->activeSubWindow()->widget());
 }
 
+// Where the strip's picture shows entry k's speed dot (blue over white, within
+// two pixels of its speed's height) in the columns of the entry's place, the
+// place a click on the strip chooses it by: the middle column of the dot, or
+// none when the place holds no such dot or lies outside the picture.
+std::optional<int> speedDotColumn(const fData02view& v, int k)
+{
+    const QImage& img = v.DataNav->Image();
+    const double step = v.mStrokeXStep;
+    const double y = img.height() - double(v.mStrokeTab[std::size_t(k)].Speed) * img.height() / 8;
+    std::vector<int> columns;
+    for (int x = int(std::ceil(k * step)); x < (k + 1) * step && x < img.width(); ++x) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            const QPoint at(x, int(std::lround(y)) + dy);
+            if (!img.rect().contains(at))
+                continue;
+            const QColor c = img.pixelColor(at);
+            if (c.blue() > c.red() + 60 && c.blue() > c.green() + 60) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    if (columns.empty())
+        return std::nullopt;
+    return columns[columns.size() / 2];
+}
+
+// A mouse button released on the strip at (x, y), as a user clicks.
+void releaseOnStrip(fData02view* v, int x, int y)
+{
+    const QPointF at(x + 0.5, y + 0.5);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, v->DataNav->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(v->DataNav, &release);
+}
+
 // The "Strokes" box of a view that holds samples, marked on the plot from the
 // first sample to the last.
 QString strokesOfAllSamples(fData02view* v)
@@ -2023,6 +2064,9 @@ QString strokesOfAllSamples(fData02view* v)
 // end, its boxes count ten. (The log saved ran from the packet at which the
 // first stroke starts to the one before the last stroke ends, so no scan of it
 // saw either: its strip showed 8 strokes with a rate, and its boxes counted 8.)
+// Each of the ten is drawn inside the strip, in the place a click chooses it
+// by. (The strip drew its last entry on its right edge, out of sight: a coach
+// counted 9 at 100 Hz and 8 of 9 at 25.)
 TEST(DataViewSaveData, AStripSelectionReadsBackAsTheStrokesSaved)
 {
     for (const int hz : {25, 100}) {
@@ -2052,7 +2096,7 @@ TEST(DataViewSaveData, AStripSelectionReadsBackAsTheStrokesSaved)
         ASSERT_TRUE(QFile::exists(out));
 
         // Its strip: a stroke with a rate for each stroke saved, rowed at the rate it was.
-        const fData02view* scanned = openIn(*main, out, 62);
+        fData02view* scanned = openIn(*main, out, 62);
         std::vector<float> rates;
         for (const StrokeRec& r : scanned->mStrokeTab)
             if (r.Rate > 0)
@@ -2060,6 +2104,25 @@ TEST(DataViewSaveData, AStripSelectionReadsBackAsTheStrokesSaved)
         ASSERT_EQ(rates.size(), 10u);
         for (std::size_t k = 0; k < rates.size(); ++k)
             EXPECT_NEAR(rates[k], t[k + 4].Rate, 1e-3) << "stroke " << k + 3;
+        if (const QString dir = qEnvironmentVariable("KESTANE_SCREENSHOTS"); !dir.isEmpty())
+            scanned->parentWidget()->grab().save(dir + QStringLiteral("/strip_saved_") + name + QStringLiteral(".png"));
+        // Each drawn in its place, the last as the others; a click on a dot says its stroke's time.
+        const auto& saved = scanned->mStrokeTab;
+        const int last = int(saved.size()) - 1;
+        ASSERT_GT(saved[std::size_t(last)].Rate, 0);
+        std::optional<int> column;
+        for (int k = 0; k <= last; ++k) {
+            if (saved[std::size_t(k)].Rate > 0) {
+                column = speedDotColumn(*scanned, k);
+                EXPECT_TRUE(column) << "entry " << k << " of " << last << " is not drawn in its place";
+            }
+        }
+        ASSERT_TRUE(column);
+        releaseOnStrip(scanned, *column, scanned->DataNav->height() / 2);
+        EXPECT_EQ(scanned->lbCurTime->text(),
+                  QStringLiteral("Time = ") +
+                      NumText::Format((saved[std::size_t(last)].Time - saved[1].Time) / 60, QStringLiteral("0.0")) +
+                      QStringLiteral(" min"));
 
         // Its samples: ten strokes in the boxes.
         fData02view* read = openIn(*main, out, 61);

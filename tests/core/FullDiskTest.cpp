@@ -10,6 +10,8 @@
 #include "support/FileSizeLimit.h"
 #include "support/TestEnv.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,12 @@ TEST(FullDisk, SessionFileKeepsItsOldContent)
     ExpectFailedWriteKeepsFile(
         path, kFull, [&] { return mTextIO::WriteSessionFile(path, gSess, QStringLiteral("Any")); },
         QStringLiteral("Can't open file: ") + path);
+    // For a caller that says it its own way: the same file kept, nothing shown, the same text given.
+    QString failure;
+    ExpectFailedWriteKeepsFile(
+        path, kFull, [&] { return mTextIO::WriteSessionFile(path, gSess, QStringLiteral("Any"), failure); },
+        QString());
+    EXPECT_EQ(failure, QStringLiteral("Can't open file: ") + path);
 }
 
 TEST(FullDisk, BackupKeepsTheOldBackupWhole)
@@ -55,6 +63,10 @@ TEST(FullDisk, BackupKeepsTheOldBackupWhole)
     ExpectFailedWriteKeepsFile(
         bak, kFull, [&] { return mGlobFunc::BackupFile(path); }, QStringLiteral("Can't open file: ") + bak);
     EXPECT_EQ(TestEnv::ReadFile(path), QByteArray(500, 'n'));
+    // For a caller that says it its own way: the same backup kept, nothing shown, the same text given.
+    QString failure;
+    ExpectFailedWriteKeepsFile(bak, kFull, [&] { return mGlobFunc::BackupFile(path, failure); }, QString());
+    EXPECT_EQ(failure, QStringLiteral("Can't open file: ") + bak);
 }
 
 TEST(FullDisk, SettingsFileKeepsItsOldContent)

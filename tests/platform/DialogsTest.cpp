@@ -1,10 +1,20 @@
 #include "platform/Dialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+
+#include <functional>
 
 using namespace Dialogs;
 
@@ -89,4 +99,66 @@ TEST(FileChooser, OpensInTheFolderGivenAndOnlyInAFolder)
     f.close();
     EXPECT_TRUE(StartFolder(file).isEmpty());
     EXPECT_TRUE(StartFolder(QString()).isEmpty());
+}
+
+// A notice said while a question box or a file chooser is open (the link's
+// events run inside such a dialog's wait) stands over the main window and
+// outlives the dialog's closing: the real dialogs, closed by a timer once the
+// notice is there. (The notice belonged to the active window, the open dialog,
+// and went unread with it.)
+TEST(Notices, OutliveTheDialogOpenAsTheyAreSaid)
+{
+    struct Case {
+        const char* dialog;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"question box", [] { MsgBox(QStringLiteral("Replace?"), Buttons::YesNo, QStringLiteral("Warning!")); }},
+        {"file chooser", [] { SaveFile(QStringLiteral("Save"), QStringLiteral("All Files (*.txt)")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        QMainWindow main;
+        main.show();
+        SetMainWindow(&main);
+        SetScripted(false);
+        const QString text = QStringLiteral("Can't open Log file: /data/S1/S1_003.zqr");
+        // Once the dialog waits: the notice, then the dialog closes. Past a
+        // generous bound the dialog closes anyway, so a failure never hangs.
+        QPointer<QDialog> dialog;
+        bool said = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!dialog)
+                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && !said) {
+                Notify(text, QStringLiteral("Warning!"), Icon::Exclamation);
+                said = true;
+            }
+            if (dialog && (said || clock.elapsed() > 60000))
+                dialog->reject();
+        });
+        poll.start(10);
+        c.open();
+        poll.stop();
+        SetScripted(true);
+        ASSERT_TRUE(said);
+
+        QList<QMessageBox*> notices;
+        for (QMessageBox* box : main.findChildren<QMessageBox*>())
+            if (box->text() == text)
+                notices << box;
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices[0]->parentWidget(), &main);
+        EXPECT_TRUE(notices[0]->isVisible());
+        EXPECT_EQ(notices[0]->windowTitle(), QStringLiteral("Warning!"));
+        // Read and closed, it goes.
+        const QPointer<QMessageBox> notice = notices[0];
+        notice->button(QMessageBox::Ok)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(notice);
+    }
+    SetMainWindow(nullptr);
 }
