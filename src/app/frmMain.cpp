@@ -1808,4 +1808,6 @@ void frmMain::Timer1_Timer()
         return; // the end of the file: the next tick ends the replay
     if (mComFast::TakePacket(packet, mBinIO::ReplayNumber()))
         DispatchSample(true);
+    else
+        mBinIO::ReplayStepsOver(packet);
 }
