@@ -4,7 +4,6 @@
 // older recording wrote with such a packet's record running on over the
 // packets after it whole, and say what they stepped over. The unit's packets
 // are the example rowing at 25 and at 100 samples a second.
-#include "acquisition/DataLink.h"
 #include "acquisition/mBinIO.h"
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
@@ -12,6 +11,7 @@
 #include "app/frmMain.h"
 #include "app/mMain.h"
 #include "core/MainFormLink.h"
+#include "core/SampleMatrix.h"
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
@@ -21,13 +21,13 @@
 #include "support/UnitLink.h"
 #include "support/UnitSimulator.h"
 
-#include <QApplication>
-#include <QMdiArea>
+#include <QObject>
 #include <QSerialPort>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

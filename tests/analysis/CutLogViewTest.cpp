@@ -8,6 +8,7 @@
 #include "acquisition/mZQRRaw.h"
 #include "app/frmMain.h"
 #include "app/mMain.h"
+#include "core/SessionTypes.h"
 #include "core/mGlobData.h"
 #include "platform/Dialogs.h"
 #include "support/CutLog.h"
