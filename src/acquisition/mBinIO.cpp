@@ -3,6 +3,7 @@
 #include "acquisition/DataLink.h"
 #include "acquisition/PacketFramer.h"
 #include "acquisition/mComFast.h"
+#include "acquisition/mZQRRaw.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -43,12 +44,25 @@ struct Replay {
     QFile File;
     PacketFramer Framer;
     bool PastEnd = false;
+    // Packets that did not decode, and the bytes stepped over last said.
+    qint64 Undecoded = 0;
+    qint64 Told = 0;
 };
 
 Replay& replay()
 {
     static Replay r;
     return r;
+}
+
+// Says what the replay has stepped over so far, as the raw-log readers do.
+void tellSkipped(Replay& r)
+{
+    const qint64 skipped = r.Framer.Skipped() + r.Undecoded;
+    if (skipped == r.Told)
+        return;
+    r.Told = skipped;
+    SetStatusPanel(3, mZQR::SkippedText(skipped));
 }
 
 // Closes the replayed file. Handing the link back gives it to those that
@@ -59,6 +73,7 @@ void closeReplay(bool handBack)
     r.File.close();
     r.Framer.Clear();
     r.PastEnd = false;
+    r.Undecoded = r.Told = 0;
     if (handBack)
         DataLink::GiveBack();
 }
@@ -370,14 +385,25 @@ bool ReplayRuns() { return gReplayOn && ReplayFileOpen(); }
 int ReplayNumber() { return sReplays; }
 bool ReplayPastEnd() { return replay().PastEnd; }
 
+void ReplayStepsOver(const Packet& packet)
+{
+    Replay& r = replay();
+    if (!r.File.isOpen())
+        return;
+    r.Undecoded += packet.Framed.size();
+    tellSkipped(r);
+}
+
 bool ReadReplayPacket(Packet& out)
 {
     Replay& r = replay();
     if (!r.File.isOpen())
         return false;
     for (;;) {
-        if (r.Framer.Next(out))
+        if (r.Framer.Next(out, r.File.atEnd())) {
+            tellSkipped(r);
             return true;
+        }
         if (r.File.atEnd()) {
             // What is left is a packet cut short: it is not replayed.
             r.PastEnd = true;

@@ -114,7 +114,11 @@ int ReplayNumber();
 // The next whole packet of the replayed log. False when none is left: the
 // replay has then run past the end of its file (ReplayPastEnd), and so has a
 // truncated last packet, which is never returned.
+// Packets cut short within the log are stepped over, and said on the status
+// bar's panel 3 as the raw-log readers say them (mZQR::SkippedText).
 bool ReadReplayPacket(Packet& out);
 bool ReplayPastEnd();
+// The packet the replay read last does not decode: it is stepped over and said with those.
+void ReplayStepsOver(const Packet& packet);
 
 } // namespace mBinIO

@@ -58,19 +58,28 @@ inline int64_t gMaxRawValues = kMaxRawValues;
 struct RangeRead {
     int64_t Packets = 0; // whole packets in the range
     int32_t Loaded = 0;  // of them loaded into gData: all, unless the range holds more than gMaxRawValues
+    int64_t Skipped = 0; // bytes stepped over: packets cut short, and packets that do not decode
     // Where the unit's clock started again among the samples loaded: the time
     // (row 0) of the first sample after each restart.
     std::vector<double> Restarts;
     bool Cut() const { return Loaded < Packets; }
 };
 
+// Every reader of a raw log steps over what holds no whole packet (a packet
+// cut short by a unit switched off mid-packet, as PacketFramer finds it, or a
+// packet that does not decode) and goes on with the next whole packet; the
+// log never ends there. When a read is done, what it stepped over is said in
+// status-bar panel 3, in this text: "Stepped over 51 bytes of damaged packets".
+QString SkippedText(qint64 bytes);
+
 // Reads and decodes the next packet of the log opened by the running read
-// (ReadRawRange, ScanRawStrokes) into the current sample. A read decodes with
+// (ReadRawRange, ScanRawStrokes) into the current sample, stepping over those
+// that do not decode (as the decoders leave them, the values such a packet
+// held before its fault stay in the sample). A read decodes with
 // a state of its own (mComFast::OwnDecodeState): when it ends, its last
 // sample is in gReadRow, and the current sample and the link's counters are
-// as it found them. False at the end of
-// the log, for a packet cut short, when no read runs, or when the decoder
-// fails. Payloads over 29 bytes go to the master decoder, others to the slave
+// as it found them. False at the end of the log, or when no read runs.
+// Payloads over 29 bytes go to the master decoder, others to the slave
 // decoder; in system mode 66 every payload goes to the slave decoder, as in
 // live reception and replay.
 bool ReadRawPacket();
@@ -83,9 +92,9 @@ bool ReadRawPacket();
 // before it, earlier samples 0; rows 1 to ChanCount
 // the channels converted by ConvertChannel (one previous value per channel for
 // the whole read). A first position below 1 becomes 1 and an end below 1 the
-// file's length, written back. Reading stops at the end of the log, when a
-// packet fails, or when the next packet would start within gPacketLen bytes of
-// an `end` inside the log. gData then holds exactly the samples read (one
+// file's length, written back. Reading stops at the end of the log, or when
+// the next packet would start within gPacketLen bytes of an `end` inside the
+// log; what holds no whole packet is stepped over (SkippedText). gData then holds exactly the samples read (one
 // sample of zeros when none was). A range of more samples than gMaxRawValues
 // holds is loaded up to there and the rest only counted; `read` (when given)
 // tells how many were in the range and how many loaded. Either way gReadRow
@@ -98,7 +107,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
 // Copies the framed packets of gRawInFileName from byte `first` up to byte
 // `end` (same defaults and stop rule as ReadRawRange) into a new file at
 // `output`, replacing it in one step. A packet cut short at the end of the log
-// is not copied. False, with no file written, when the log cannot be opened,
+// is not copied, nor is one cut short within it (SkippedText). False, with no file written, when the log cannot be opened,
 // the range is empty or the output cannot be written.
 bool CopyRawRange(const QString& output, int32_t& first, int32_t& end);
 
@@ -145,10 +154,12 @@ enum class LogStart {
 
 // Whether the packets that begin within the first `span` bytes of the file at
 // `path` stand one after another from its first byte, as a recording writes
-// them: a sync byte, a header whose length bytes are 7-bit groups, then a
-// payload of 7-bit groups (its last byte aside, which the decoders do not
-// check). A span of 1 looks at the first packet only. The file may end inside
-// a packet: a log cut short is still a log. Reads at most the span and one packet.
+// them: a sync byte, header bytes of 7 bits, then a payload of 7-bit groups
+// (its last byte aside, which the decoders do not check). A packet cut short
+// by the next one's sync byte counts when a whole packet follows it, no more
+// than two such in a row. A span of 1 looks at the first packet only (and the
+// packet after a cut one). The file may end inside a packet: a log cut short
+// is still a log. Reads at most the span and three of the longest packets.
 LogStart ReadLogStart(const QString& path, qint64 span = 1);
 
 // True when the file at `path` is a raw log (ReadLogStart). Otherwise says so,

@@ -50,14 +50,16 @@ public:
         mFed = 0;
         mFramer.Clear();
         mEof = false;
+        mUndecoded = 0;
     }
 
     // The next whole packet; false when the log ends first (bytes without a
-    // sync byte, or a packet cut short) or cannot be read.
+    // sync byte, or a packet cut short) or cannot be read. Packets cut short
+    // within the log are stepped over (Skipped).
     bool Next(Packet& out)
     {
         for (;;) {
-            if (mFramer.Next(out)) {
+            if (mFramer.Next(out, mEof)) {
                 mLastStart = Position() - out.Framed.size();
                 return true;
             }
@@ -82,6 +84,10 @@ public:
     // Every byte of the log has been taken.
     bool Ended() const { return Position() > mLength; }
     bool ReadError() const { return mReadError; }
+    // The last packet taken does not decode: it is stepped over as a cut one is.
+    void StepOver(qint64 bytes) { mUndecoded += bytes; }
+    // Bytes stepped over since the start: packets cut short, and packets that do not decode.
+    qint64 Skipped() const { return mFramer.Skipped() + mUndecoded; }
 
 private:
     QFile mFile;
@@ -90,6 +96,7 @@ private:
     qint64 mStart = 0;
     qint64 mFed = 0;
     qint64 mLastStart = 0;
+    qint64 mUndecoded = 0;
     bool mEof = false;
     bool mReadError = false;
 };
@@ -133,20 +140,57 @@ void showProgress(const QString& text, qint64 percent)
 
 bool isChannelOfSample(int ch) { return ch >= 0 && ch <= mComFast::kRawRowLast; }
 
+// What one step through the open log found.
+enum class Step {
+    Sample,      // a packet, decoded into the current sample
+    SteppedOver, // a packet that does not decode: no sample, and the read goes on
+    End,         // no whole packet is left
+};
+
+Step readStep()
+{
+    if (!gOpenLog)
+        return Step::End;
+    Packet p;
+    if (!gOpenLog->Next(p))
+        return Step::End;
+    const auto payload = p.Payload();
+    // Mode 66 slave packets are longer than master ones; their length must not choose the decoder.
+    const bool ok = gSess.Main.SysMode != 66 && payload.size() > 29 ? mComFast::DecodeMasterPacket(payload)
+                                                                    : mComFast::DecodeSlavePacket(payload);
+    if (ok)
+        return Step::Sample;
+    gOpenLog->StepOver(p.Framed.size());
+    return Step::SteppedOver;
+}
+
+// Says on the readers' status panel what a read stepped over, once it is done.
+void tellSkipped(qint64 bytes)
+{
+    if (bytes <= 0)
+        return;
+    SetStatusPanel(3, SkippedText(bytes));
+    if (gMainForm)
+        gMainForm->RefreshStatusBar();
+}
+
 } // namespace
+
+QString SkippedText(qint64 bytes)
+{
+    return QStringLiteral("Stepped over ") + NumText::Format(static_cast<long long>(bytes), QStringLiteral("0")) +
+           (bytes == 1 ? QStringLiteral(" byte of a damaged packet") : QStringLiteral(" bytes of damaged packets"));
+}
 
 bool ReadRawPacket()
 {
-    if (!gOpenLog)
-        return false;
-    Packet p;
-    if (!gOpenLog->Next(p))
-        return false;
-    const auto payload = p.Payload();
-    // Mode 66 slave packets are longer than master ones; their length must not choose the decoder.
-    if (gSess.Main.SysMode != 66 && payload.size() > 29)
-        return mComFast::DecodeMasterPacket(payload);
-    return mComFast::DecodeSlavePacket(payload);
+    for (;;) {
+        switch (readStep()) {
+        case Step::Sample: return true;
+        case Step::SteppedOver: continue;
+        case Step::End: return false;
+        }
+    }
 }
 
 bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* read)
@@ -187,7 +231,8 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
     qint64 shown = 0;
     // An empty or reversed range holds no packet.
     while (end > first) {
-        const bool ok = ReadRawPacket();
+        const Step step = readStep();
+        const bool ok = step == Step::Sample;
         if (ok)
             ++packets;
         // Beyond what the matrix holds the packets are only counted (and the
@@ -241,7 +286,7 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
                 shown = p;
             }
         }
-        if (log.Ended() || (!toLogEnd && pos + packetLen >= end) || !ok)
+        if (log.Ended() || (!toLogEnd && pos + packetLen >= end) || step == Step::End)
             break;
     }
     // The matrix ends with the last sample read, so no caller takes padding for samples.
@@ -259,7 +304,9 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
         read->Packets = packets;
         read->Loaded = s;
         read->Restarts = std::move(restarts);
+        read->Skipped = log.Skipped();
     }
+    tellSkipped(log.Skipped());
     return true;
 }
 
@@ -285,9 +332,10 @@ bool CopyRawRange(const QString& output, int32_t& first, int32_t& end)
         if (log.Ended() || (!toLogEnd && log.Position() + packetLen >= end))
             break;
     }
-    if (log.ReadError())
+    if (log.ReadError() || !out.Commit())
         return false;
-    return out.Commit();
+    tellSkipped(log.Skipped());
+    return true;
 }
 
 bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts)
@@ -315,9 +363,10 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts)
             ++next;
         }
     }
-    if (!any || log.ReadError())
+    if (!any || log.ReadError() || !out.Commit())
         return false;
-    return out.Commit();
+    tellSkipped(log.Skipped());
+    return true;
 }
 
 bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
@@ -372,8 +421,8 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
     mComFast::ClearRawRow();
     log.SeekTo(1);
     for (;;) {
-        const bool ok = ReadRawPacket();
-        if (ok) {
+        const Step step = readStep();
+        if (step == Step::Sample) {
             const auto& row = mComFast::gRawRow;
             t = clock.Next(row[0]);
             if (m == 0)
@@ -450,9 +499,10 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
             }
         }
         // The log's last packet is scanned too: only its end stops the scan.
-        if (log.Ended() || !ok)
+        if (log.Ended() || step == Step::End)
             break;
     }
+    tellSkipped(log.Skipped());
     // Each time counts the packet the stroke starts at, as a count of packets
     // times their period would: without a gap, the packets read so far.
     for (std::size_t i = 1; i < gStrokeTab.size(); ++i)
@@ -516,27 +566,39 @@ LogStart ReadLogStart(const QString& path, qint64 span)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return LogStart::Unreadable;
-    constexpr qint64 kLongestPacket = PacketFramer::kHeaderBytes + 128 * 128;
-    const QByteArray head = f.read(std::max<qint64>(span, 1) + kLongestPacket);
+    // A packet cut short is believed only when whole packets follow it; two in
+    // a row are the most a recording holds (a packet cut, and the one an older
+    // framer swallowed part of).
+    constexpr int kCutsInARow = 2;
+    constexpr qint64 kLongestPacket = PacketFramer::kHeaderBytes + PacketFramer::kLongestPayload;
+    const qint64 wanted = std::max<qint64>(span, 1) + (kCutsInARow + 1) * kLongestPacket;
+    const QByteArray head = f.read(wanted);
+    const bool ended = head.size() < wanted;
     const auto* b = reinterpret_cast<const uint8_t*>(head.constData());
     const qint64 size = head.size();
-    const auto sevenBit = [&](qint64 from, qint64 to) {
-        for (qint64 i = from; i < std::min(to, size); ++i)
-            if (b[i] & 0x80)
-                return false;
-        return true;
-    };
     qint64 at = 0;
-    while (at < std::min(span, size)) {
-        if ((b[at] & 0x80) == 0 || !sevenBit(at + 2, at + PacketFramer::kHeaderBytes))
+    int cuts = 0;
+    // The packet after a cut one is whole, and another begins where it ends.
+    bool afterCut = false;
+    while (at < size && (at < span || cuts > 0 || afterCut)) {
+        if ((b[at] & 0x80) == 0)
             return LogStart::NoPackets;
-        if (at + PacketFramer::kHeaderBytes > size)
+        if (afterCut && at >= span)
             break;
-        const qint64 payload = PacketFramer::PayloadLength(b[at + 2], b[at + 3]);
-        const qint64 start = at + PacketFramer::kHeaderBytes;
-        if (!sevenBit(start, start + payload - 1))
-            return LogStart::NoPackets;
-        at = start + payload;
+        const auto look =
+            PacketFramer::LookAt({b + at, static_cast<size_t>(size - at)}, PacketFramer::kLongestPayload, ended);
+        if (look.Is == PacketFramer::Look::Short)
+            // The file ends inside a packet (a log cut short), or the head read does.
+            return cuts > 0 && ended ? LogStart::NoPackets : LogStart::Packets;
+        if (look.Is == PacketFramer::Look::Cut) {
+            if (++cuts > kCutsInARow)
+                return LogStart::NoPackets;
+            afterCut = false;
+        } else {
+            afterCut = cuts > 0;
+            cuts = 0;
+        }
+        at += look.Length;
     }
     return LogStart::Packets;
 }
@@ -566,7 +628,7 @@ bool CheckReplayLog(const QString& path)
     }
     PacketFramer framer;
     framer.Feed(f.read(PacketFramer::kHeaderBytes + 128 * 128));
-    if (Packet first; framer.Next(first))
+    if (Packet first; framer.Next(first, f.atEnd()))
         return true;
     Dialogs::MsgBox(QStringLiteral("\"") + path +
                         QStringLiteral("\" holds no whole telemetry packet: there is nothing to replay.\n\n"

@@ -1764,13 +1764,13 @@ void frmMain::tcpServer_DataArrival()
     takePackets(framer, false);
 }
 
-void frmMain::takePackets(PacketFramer& framer, bool all)
+void frmMain::takePackets(PacketFramer& framer, bool all, bool ended)
 {
     const bool outer = !mTaking;
     mTaking = true;
     Packet packet;
     while (all || framer.Buffered() > mComFast::gPacketLen) {
-        if (!framer.Next(packet))
+        if (!framer.Next(packet, ended))
             break; // a packet still arriving, or no sync byte among the waiting bytes
         if (mComFast::TakePacket(packet))
             DispatchSample(false);
@@ -1787,10 +1787,10 @@ void frmMain::TakeWaitingPackets()
         return;
     if (DataLink::Takes(DataLink::Kind::Serial)) {
         mComFast::gSerialFramer.Feed(MSComm1->readAll());
-        takePackets(mComFast::gSerialFramer, true);
+        takePackets(mComFast::gSerialFramer, true, true);
     } else if (DataLink::Takes(DataLink::Kind::Tcp)) {
         mComFast::gTcpFramer.Feed(tcpServer->readAll());
-        takePackets(mComFast::gTcpFramer, true);
+        takePackets(mComFast::gTcpFramer, true, true);
     }
 }
 
@@ -1816,4 +1816,6 @@ void frmMain::Timer1_Timer()
         return; // the end of the file: the next tick ends the replay
     if (mComFast::TakePacket(packet, mBinIO::ReplayNumber()))
         DispatchSample(true);
+    else
+        mBinIO::ReplayStepsOver(packet);
 }

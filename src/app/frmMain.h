@@ -277,8 +277,9 @@ private:
     void drawDataForms(int source);
     // Tells every data window that a recording started or ended.
     // Decodes and dispatches the whole packets a framer holds: all of them, or
-    // while more than a packet length waits (the TCP handler's rule).
-    void takePackets(PacketFramer& framer, bool all);
+    // while more than a packet length waits (the TCP handler's rule). `ended`:
+    // no byte follows those held (see PacketFramer::Next).
+    void takePackets(PacketFramer& framer, bool all, bool ended = false);
     // Inside a receive handler: the packets it takes are not taken again from inside it.
     bool mTaking = false;
     double dpiX() const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using UnitSimulator::MasterSample;
@@ -169,25 +170,127 @@ TEST(FramerTest, TruncatedLastPacketWaits)
     EXPECT_TRUE(Drain(f).empty());
 }
 
-TEST(FramerTest, HeaderAndPayloadAreTakenAsTheyCome)
+// A unit switched off mid-packet, at every byte of a packet, and on again:
+// the cut packet is dropped as soon as the next packet's sync byte is there,
+// and that packet comes out the moment its own last byte arrives, whatever
+// the cut packet's header claimed. The bytes come late and in pieces, as a
+// serial port or a socket delivers them; only the cut packet is lost.
+TEST(FramerTest, ACutPacketLosesOnlyItself)
 {
-    // A sync byte inside a payload is payload; the decoder rejects the packet, the log keeps it.
-    QByteArray p = UnitSimulator::MasterPacket(Sample(2000, 0));
-    p[10] = static_cast<char>(0x90);
-    PacketFramer f;
-    f.Feed(p);
-    Packet pk;
-    ASSERT_TRUE(f.Next(pk));
-    EXPECT_EQ(pk.Framed, p);
-    EXPECT_FALSE(mComFast::DecodePayload(pk.Payload()));
+    MasterSample gps = Sample(4000, 0);
+    gps.FormatCode = 38;
+    const QByteArray kinds[] = {UnitSimulator::MasterPacket(Sample(4000, 0)), UnitSimulator::MasterPacket(gps),
+                                UnitSimulator::MasterPacket(Sample(4000, 6)), UnitSimulator::SlavePacket(67, 4000, {})};
+    for (const QByteArray& cut : kinds) {
+        MasterSample after = Sample(20, 0); // the unit's clock started again
+        after.FormatCode = 38;
+        const QByteArray before = UnitSimulator::MasterPacket(Sample(3960, 0));
+        const QByteArray next = UnitSimulator::MasterPacket(after);
+        after.TimeMs += 40;
+        const QByteArray then = UnitSimulator::MasterPacket(after);
+        for (qsizetype keep = 1; keep < cut.size(); ++keep) {
+            SCOPED_TRACE(std::to_string(cut.size()) + "-byte packet cut after " + std::to_string(keep));
+            PacketFramer f;
+            f.Feed(before + cut.left(keep));
+            ASSERT_EQ(Drain(f), std::vector<QByteArray>{before});
+            // The unit back: its first packet byte by byte.
+            std::vector<QByteArray> got;
+            for (qsizetype i = 0; i < next.size(); ++i) {
+                f.Feed(next.constData() + i, 1);
+                got = Drain(f);
+                if (i + 1 < next.size())
+                    ASSERT_TRUE(got.empty()) << "byte " << i;
+            }
+            ASSERT_EQ(got, std::vector<QByteArray>{next});
+            EXPECT_EQ(f.Skipped(), keep);
+            f.Feed(then);
+            EXPECT_EQ(Drain(f), std::vector<QByteArray>{then});
+            EXPECT_EQ(f.Buffered(), 0);
+        }
+    }
 }
 
+// The payload's last byte, which the decoders do not check, is the packet's
+// own when a sync byte or nothing follows it, and the next packet's sync byte
+// (the packet cut one byte short) when the byte after it is one of 7 bits.
+TEST(FramerTest, TheLastPayloadByteIsTheNextSyncByteOnlyBeforeAByteOfSevenBits)
+{
+    const QByteArray good = UnitSimulator::MasterPacket(Sample(2000, 0));
+    Packet pk;
+    QByteArray highLast = good;
+    highLast[highLast.size() - 1] = static_cast<char>(0xC5);
+    PacketFramer f;
+    f.Feed(highLast);
+    EXPECT_FALSE(f.Next(pk)) << "the byte after it says whose the last byte is";
+    f.Feed(good.left(1));
+    ASSERT_TRUE(f.Next(pk));
+    EXPECT_EQ(pk.Framed, highLast);
+    f.Feed(good.mid(1));
+    EXPECT_EQ(Drain(f), std::vector<QByteArray>{good});
+    // At the end of the source nothing comes after it: it is taken.
+    f.Feed(highLast);
+    EXPECT_FALSE(f.Next(pk));
+    ASSERT_TRUE(f.Next(pk, true));
+    EXPECT_EQ(pk.Framed, highLast);
+    EXPECT_EQ(f.Skipped(), 0);
+    // A packet cut one byte short: its claim ends on the next sync byte.
+    f.Feed(good.chopped(1) + good.left(1));
+    EXPECT_FALSE(f.Next(pk));
+    f.Feed(good.mid(1));
+    EXPECT_EQ(Drain(f), std::vector<QByteArray>{good});
+    EXPECT_EQ(f.Skipped(), good.size() - 1);
+}
+
+// The header byte after the sync byte is not used: with bit 7 set it cuts no
+// packet. Where a packet was cut, though, framing goes on from it: a piece of
+// one byte, the sync byte alone, loses no packet after it.
+TEST(FramerTest, TheUnusedHeaderByteCutsNothingButFramingGoesOnFromIt)
+{
+    const QByteArray good = UnitSimulator::MasterPacket(Sample(2000, 0));
+    const QByteArray next = UnitSimulator::MasterPacket(Sample(2040, 0));
+    QByteArray high = good;
+    high[1] = static_cast<char>(0x85);
+    PacketFramer f;
+    f.Feed(high + good);
+    EXPECT_EQ(Drain(f), (std::vector<QByteArray>{high, good}));
+    EXPECT_EQ(f.Skipped(), 0);
+
+    // The sync byte alone, read with the next packet's sync byte for its unused
+    // header byte: a claim of 34 * 128 + 1 bytes, which the packet after cuts.
+    f.Feed(good.left(1) + good);
+    EXPECT_TRUE(Drain(f).empty());
+    f.Feed(next);
+    EXPECT_EQ(Drain(f), (std::vector<QByteArray>{good, next}));
+    EXPECT_EQ(f.Skipped(), 1);
+}
+
+// A header that claims more than the longest packet the unit sends (a master
+// packet with every GPS block and 126 slaves of 16 channels with extra values)
+// is no packet: the bytes behind it are not held for it.
 TEST(FramerTest, AHeaderLongerThanTheSourcesPacketsIsNoise)
 {
+    EXPECT_EQ(PacketFramer::kLongestPayload, 5087);
     const QByteArray good = UnitSimulator::MasterPacket(Sample(3000, 0));
     const qsizetype payload = good.size() - PacketFramer::kHeaderBytes;
-    // A sync byte whose header announces 16384 bytes, then one that announces one byte too many.
-    QByteArray bogus("\x85\x00\x7F\x7F", 4);
+    // A sync byte whose header announces 16384 bytes, one that announces one
+    // byte more than the longest, then one that announces the longest.
+    const QByteArray bogus("\x85\x00\x7F\x7F", 4), over("\x85\x00\x5F\x27", 4), longest("\x85\x00\x5E\x27", 4);
+    ASSERT_EQ(PacketFramer::PayloadLength(0x5F, 0x27), PacketFramer::kLongestPayload + 1);
+    const QByteArray noise(200, '\x11');
+    PacketFramer open;
+    open.Feed(bogus + noise);
+    Packet pk;
+    EXPECT_FALSE(open.Next(pk));
+    EXPECT_EQ(open.Buffered(), 0);
+    open.Feed(over + noise);
+    EXPECT_FALSE(open.Next(pk));
+    EXPECT_EQ(open.Buffered(), 0);
+    open.Feed(longest + noise);
+    EXPECT_FALSE(open.Next(pk));
+    EXPECT_EQ(open.Buffered(), 4 + noise.size()) << "a packet that long may still be arriving";
+    open.Clear();
+
+    // A source of shorter packets sets its own bound.
     QByteArray longer = good;
     longer[2] = char(payload); // h1: payload - 1 + 1
     PacketFramer f;
@@ -195,10 +298,6 @@ TEST(FramerTest, AHeaderLongerThanTheSourcesPacketsIsNoise)
     f.Feed(bogus + longer.left(4) + good + good);
     EXPECT_EQ(Drain(f), (std::vector<QByteArray>{good, good}));
     EXPECT_EQ(f.Buffered(), 0);
-    // Without a limit the same bytes wait for the long payload.
-    PacketFramer open;
-    open.Feed(bogus + good);
-    EXPECT_TRUE(Drain(open).empty());
 }
 
 // ---------------------------------------------------------------------------

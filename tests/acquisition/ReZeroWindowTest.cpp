@@ -9,6 +9,7 @@
 #include "acquisition/mComFast.h"
 #include "acquisition/mComLink.h"
 #include "acquisition/mRefTable.h"
+#include "acquisition/mZQRRaw.h"
 #include "app/frmMain.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -17,6 +18,7 @@
 #include "platform/NumText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/VbColor.h"
+#include "support/CutLog.h"
 #include "support/TestEnv.h"
 #include "support/UnitLink.h"
 #include "support/UnitSimulator.h"
@@ -660,6 +662,27 @@ TEST_F(ReZeroWindowTest, ZerosComeFromTheLastPacketOfALog)
     EXPECT_EQ(rec.Calibr[2].Q0, -200.5);
     EXPECT_EQ(rec.Calibr[2].Log0, 401);
     EXPECT_EQ(rec.Calibr[3].Log0, 80);
+}
+
+// A log recorded while the unit was switched off mid-packet, as an older
+// recording wrote it (the cut packet's record running on over the packets
+// after it): the zeros still come from its last packet. (The read stopped at
+// that record, and the zeros came from the packet before it.)
+TEST_F(ReZeroWindowTest, ZerosComeFromTheLastPacketOfALogWithACutPacket)
+{
+    fDoReZero* w = Open();
+    w->opParGr[2]->click();
+    const QString log = WriteLog({{{2, 100}}, {{2, 200}}, {{2, 300}}, {{2, 310}}, {{2, 320}}, {{2, 330}},
+                                  {{2, 401}, {3, 80}}});
+    const std::vector<QByteArray> packets = CutLog::Split(TestEnv::ReadFile(log));
+    // Two bytes of the second packet went out: its record took the next three.
+    TestEnv::WriteFile(log, CutLog::Written(packets, {{1, 2}}));
+    ASSERT_EQ(CutLog::WholeIn(packets, {{1, 2}}).back(), packets.back());
+    Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, log));
+    w->GetFromLoggerFile();
+    EXPECT_EQ(w->mLogZero[0], 401);
+    EXPECT_EQ(w->mLogZero[1], 80);
+    EXPECT_EQ(main->PanelText(3), mZQR::SkippedText(2 + 14));
 }
 
 // A log that holds no whole packet (a recording that got none, one cut inside
