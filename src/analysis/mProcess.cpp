@@ -142,13 +142,18 @@ bool passArrays(int16_t pass, PassArrays& out)
 
 void warnNoCycle() { Dialogs::MsgBox(kNoCycle, Dialogs::Buttons::OK, QStringLiteral("Warning!")); }
 
-// A period on a bound of the SD band counts: the bounds are inclusive. They come
-// from a variance taken as Q/n - mean^2, whose rounding can leave periods that
-// lie exactly on them (with two periods, both do) a hair outside; a billionth
-// of the period absorbs that.
-bool inBand(double period, double lo, double hi)
+// A period on a bound of the SD band counts: the bounds are inclusive, and a
+// period equal to the mean as finely as the time row holds its times lies on
+// them. Each of the two times `from` and `to` a period is taken from was
+// rounded to the row's resolution (TimeResolution: no finer than the unit's
+// clock readings they came from), so the period lies within two resolutions
+// of the one the unit timed, and within four of an equal one or of their mean
+// (periods of 220 ms timed near the clock's top come out 1e-9 s apart, their
+// SD 0). The bounds, from a variance taken as Q/n - mean^2, round far less
+// than that (with two periods, both lie on them).
+bool inBand(double period, double from, double to, double lo, double hi)
 {
-    const double slack = 1e-9 * std::abs(period);
+    const double slack = 4 * TimeResolution(std::max(std::abs(from), std::abs(to)));
     return period >= lo - slack && period <= hi + slack;
 }
 
@@ -169,7 +174,7 @@ std::optional<PeriodStats> scanPeriods(int32_t first, int32_t last, double lo, d
     // a cycle across a break of the samples is no stroke.
     while (FindNextCycle(p, last, e) && p <= last) {
         const double d = e.T - prev;
-        if (!e.SpansBreak && (!filter || inBand(d, lo, hi))) {
+        if (!e.SpansBreak && (!filter || inBand(d, prev, e.T, lo, hi))) {
             ++n;
             sum += d;
             sumSq += d * d;
@@ -351,7 +356,7 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
         const double rate = SafeDiv(60, period);
         // A cycle across a break of the samples is no stroke, good or bad.
         const bool stroke = !e.SpansBreak;
-        if (stroke && inBand(period, lo, hi)) {
+        if (stroke && inBand(period, prevT, e.T, lo, hi)) {
             NormaliseCycle(prevPos, p, prevT, e.T, pass);
             gCycPeriod += period;
             gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);

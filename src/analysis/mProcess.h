@@ -98,8 +98,9 @@ struct PeriodStats {
 // own count and rate there, so a window shows what this returns.
 std::optional<PeriodStats> RangeStats(int32_t first, int32_t last);
 // The periods of first..last within all.Period +- gStdFilter * all.PeriodSD
-// (bounds included), all being the range's RangeStats; none when no period
-// lies there. Writes no global.
+// (bounds included, as finely as the time row holds its times: a period equal
+// to the mean is never left out), all being the range's RangeStats; none when
+// no period lies there. Writes no global.
 std::optional<PeriodStats> FilteredRangeStats(int32_t first, int32_t last, const PeriodStats& all);
 // RangeStats into gStrokeCount, gCycPeriod, gCycPeriodSD, gStrokeRate; true
 // when at least one period was measured. A single event zeroes gCycPeriod and

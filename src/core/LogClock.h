@@ -31,7 +31,10 @@
 // that ran on times it right.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 // The longest a stroke lasts: 6 s, a rate of 10 strokes a minute. That is the
 // slowest the program shows: the data view's stroke strip draws rates from
@@ -44,6 +47,20 @@ inline constexpr double kLongestStroke = 6.0;
 // samples, across which no stroke or cycle is counted. Every reader of a log
 // and every live panel's stroke detection asks this.
 inline bool IsClockGap(double before, double after) { return after - before > kLongestStroke; }
+
+// How finely a time of a log is held, at time t (seconds). The unit's clock
+// reads whole milliseconds in a 35-bit time stamp, which the decoder turns
+// into seconds: near the clock's top (2^35 ms, about 398 days) a double holds
+// them to 2^-28 s, about 4 ns. A time row keeps that rounding when it is
+// counted from its first sample (its values a fraction of a second, whose own
+// resolution is far finer) or stored that way: so a time is held no finer
+// than the clock readings it came from, whatever its own magnitude.
+inline double TimeResolution(double t)
+{
+    constexpr double kClockTop = 34359738.368; // 2^35 ms in seconds
+    const double m = std::max(std::abs(t), kClockTop);
+    return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
+}
 
 class LogClock {
 public:
