@@ -19,9 +19,10 @@ inline constexpr qint64 kSampleFileHeader = 800;
 // gData.Fresh) and sets gDistReal and gTimeReal from its header. The time row
 // is taken through LogClock, so stored samples of a log whose unit's clock
 // started again go on rising, and so does the unit's distance (row 16,
-// LogCounter); the matrix marks where the clock started again, and
-// `restarts` (when given) receives the times where it did. A sample holds the time and channels 1 to
-// gSess.Main.ChanCount (the file does not say how many channels it has, so it
+// LogCounter); the matrix marks where the samples break (the clock started
+// again, or jumped on over a gap longer than a stroke: LogClock), and
+// `restarts` (when given) receives the times where the clock started again.
+// A sample holds the time and channels 1 to gSess.Main.ChanCount (the file does not say how many channels it has, so it
 // reads right only with its own session). The matrix holds the samples the
 // header announces, but never more than the file holds: a file cut short gives
 // the samples it has, the last one completed with zeros (at least one sample).

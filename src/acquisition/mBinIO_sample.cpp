@@ -75,11 +75,10 @@ bool ReadSampleFile(const QString& path, std::vector<double>* restarts)
             data(ch, s) = leDouble(body, base + qint64(ch) * 8);
         // Samples stored from a log whose unit's clock started again.
         data(0, s) = clock.Next(data(0, s));
-        if (clock.Restarted()) {
-            data.MarkRestart(s);
-            if (restarts)
-                restarts->push_back(data(0, s));
-        }
+        if (clock.Broke())
+            data.MarkBreak(s);
+        if (clock.Restarted() && restarts)
+            restarts->push_back(data(0, s));
         if (distanceRow)
             data(kUnitDistance, s) = distance.Next(data(kUnitDistance, s), clock.Restarted());
     }

@@ -23,9 +23,10 @@ struct StrokeRec {
                           // (LogClock), and one of the log's sample periods: without a gap, the
                           // packets read so far, this one included, times their period
     double Rate = 0;      // 60 / unit time since the previous start (strokes per minute); 0 (no
-                          // rate) for the first start of the log, and the first since the unit's
-                          // clock last started again, which end no stroke
-    double Speed = 0;     // mean converted speed since the previous start (or the restart), this
+                          // rate) for the first start of the log, and the first since the samples
+                          // last broke (LogClock: the unit's clock started again, or jumped on over
+                          // a gap longer than a stroke), which end no stroke
+    double Speed = 0;     // mean converted speed since the previous start (or the break), this
                           // sample included
     double Distance = 0;  // element 16 of the sample at the start, as received; where the unit's
                           // clock started again, going on from before (LogCounter)
@@ -86,8 +87,9 @@ bool ReadRawPacket();
 
 // Loads the packets from byte `first` up to byte `end` of the log into gData
 // (a new matrix: gData.Fresh): row 0 the time, taken through LogClock so that
-// a clock started again mid-log goes on rising (the matrix marks where, and
-// `read` lists their times), and the unit's distance (row 16) with it; counted
+// a clock started again mid-log goes on rising (`read` lists where), and the
+// unit's distance (row 16) with it; the matrix marks where the samples break
+// (there, and where the clock jumped on over a gap longer than a stroke); counted
 // from the first sample (from the third on) whose time is later than the one
 // before it, earlier samples 0; rows 1 to ChanCount
 // the channels converted by ConvertChannel (one previous value per channel for
@@ -129,12 +131,15 @@ bool CopyRawPackets(const QString& output, const std::vector<int32_t>& starts);
 // The times and rates are the log's own, the unit's times through LogClock,
 // whatever sampling rate is set for the unit attached now (gDataFreq, which
 // they never take); the log's sample period is the step between its first
-// two times that differ. Where the unit's clock started again the scan
-// starts afresh as at the log's first packet (no key value before it is
-// compared, the stroke running then is no stroke: the first start after it
-// has no rate, and its speed is that of the samples since), and the distance
-// goes on from before (LogCounter). `restarts` (when given) receives where its
-// clock started again, in seconds from the log's first packet, when the scan ran.
+// two times that differ (a gap longer than a stroke is none). Where the
+// samples break (LogClock: the unit's clock started again, or jumped on over
+// a gap longer than a stroke) the scan starts afresh as at the log's first
+// packet (no key value before it is compared, the stroke running then is no
+// stroke: the first start after it has no rate, and its speed is that of the
+// samples since); the distance goes on from before a restart (LogCounter) and
+// as the unit counted it across a gap. `restarts` (when given) receives where
+// its clock started again, in seconds from the log's first packet, when the
+// scan ran.
 // Progress: status-bar panel 3. False when the log cannot be opened.
 bool ScanRawStrokes(const QString& path, std::vector<double>* restarts = nullptr);
 

@@ -252,10 +252,10 @@ bool ReadRawRange(const QString& path, int32_t& first, int32_t& end, RangeRead* 
             }
             if (!startPhase)
                 data(0, s) = t - t1;
-            if (clock.Restarted()) {
+            if (clock.Restarted())
                 restarts.push_back(data(0, s));
-                data.MarkRestart(s);
-            }
+            if (clock.Broke())
+                data.MarkBreak(s);
             for (int ch = 1; ch <= converted; ++ch) {
                 double raw = mComFast::gRawRow[std::size_t(ch)];
                 if (ch == kUnitDistance && distanceRow)
@@ -427,15 +427,16 @@ bool ScanRawStrokes(const QString& path, std::vector<double>* restarts)
             t = clock.Next(row[0]);
             if (m == 0)
                 firstT = t;
-            else if (!(period > 0) && t > lastT)
+            else if (!(period > 0) && t > lastT && !clock.Gapped())
                 period = t - lastT;
             lastT = t;
-            // Where the unit's clock started again the scan starts afresh, as
-            // at the log's first packet: the stroke running then is no
-            // stroke, and no key value is compared with one before it.
-            if (clock.Restarted()) {
-                if (restarts)
-                    restarts->push_back(t - firstT);
+            // Where the unit's clock started again, or jumped on over a gap
+            // longer than a stroke, the scan starts afresh, as at the log's
+            // first packet: the stroke running then is no stroke, and no key
+            // value is compared with one before it.
+            if (clock.Restarted() && restarts)
+                restarts->push_back(t - firstT);
+            if (clock.Broke()) {
                 keys.Clear();
                 started = false;
                 speedSum = 0;

@@ -1,6 +1,7 @@
 #include "analysis/DataViewEdit.h"
 
 #include "analysis/mProcess.h"
+#include "core/LogClock.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "platform/NumText.h"
@@ -54,14 +55,21 @@ bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, i
         std::vector<double>& row = m.Row(r);
         row.erase(row.begin() + start, row.begin() + stop);
     }
-    std::vector<int> restarts;
-    for (int r : m.Restarts()) {
+    std::vector<int> breaks;
+    for (int r : m.Breaks()) {
         const int moved = r < start ? r : std::max(r - (stop - start), start);
         // One at the first sample has nothing before it.
-        if (moved > 0 && (restarts.empty() || restarts.back() < moved))
-            restarts.push_back(moved);
+        if (moved > 0 && (breaks.empty() || breaks.back() < moved))
+            breaks.push_back(moved);
     }
-    m.SetRestarts(std::move(restarts));
+    // A cut that leaves the times either side of it further apart than a
+    // stroke lasts breaks the samples there, as such a gap in the unit's clock does.
+    if (start > 0 && start <= m.LastSample() && IsClockGap(m(0, start - 1), m(0, start))) {
+        const auto at = std::lower_bound(breaks.begin(), breaks.end(), start);
+        if (at == breaks.end() || *at != start)
+            breaks.insert(at, start);
+    }
+    m.SetBreaks(std::move(breaks));
     if (posInStep)
         pos.erase(pos.begin() + start, pos.begin() + stop);
     else
@@ -193,7 +201,7 @@ std::vector<StrokeEvent> StrokeEvents()
     const int32_t last = gData.LastSample();
     mProcess::CycleEvent e;
     while (mProcess::FindNextCycle(pos, last, e))
-        events.push_back({pos, e.T, e.SpansRestart});
+        events.push_back({pos, e.T, e.SpansBreak});
     return events;
 }
 
@@ -201,7 +209,7 @@ std::vector<RatePointRec> RatePoints(const std::vector<StrokeEvent>& events)
 {
     std::vector<RatePointRec> list;
     for (std::size_t i = 1; i < events.size(); ++i) {
-        if (events[i].SpansRestart)
+        if (events[i].SpansBreak)
             continue;
         RatePointRec r;
         r.Pos = float((double(events[i].Pos) + events[i - 1].Pos) / 2);

@@ -31,12 +31,13 @@ struct RatePointRec {
 };
 
 // Cuts samples start .. stop - 1 out of every row (start and stop first held
-// within the matrix): the stop sample moves to the start index, and a restart
-// of the unit's clock at a sample cut or at the stop sample now lies where the
-// stop sample does (the samples either side of the cut stay apart). pos, the
-// samples' byte positions, loses the same entries when it runs in step with
-// the matrix and is emptied otherwise. False, with nothing changed, unless
-// start < stop.
+// within the matrix): the stop sample moves to the start index, and a break
+// of the samples (SampleMatrix::Breaks) at a sample cut or at the stop sample
+// now lies where the stop sample does (the samples either side of the cut
+// stay apart); so does a cut whose times either side lie further apart than
+// a stroke lasts (IsClockGap). pos, the samples' byte positions, loses the
+// same entries when it runs in step with the matrix and is emptied
+// otherwise. False, with nothing changed, unless start < stop.
 bool DeleteSamples(SampleMatrix& m, std::vector<int32_t>& pos, int32_t& start, int32_t& stop);
 
 // The number rows follow a cut of samples start .. stop - 1 out of a matrix
@@ -99,18 +100,18 @@ bool DistanceCurve(const SampleMatrix& m, int vRow, int32_t start, int32_t& stop
 std::optional<double> SelectionDistance(const SampleMatrix& m, int vRow, int32_t start, int32_t stop);
 
 // A stroke event: the sample position a scan left after it, its time, and
-// whether the cycle ending there spans a restart of the unit's clock (no
-// stroke: mProcess::CycleEvent).
+// whether the cycle ending there spans a break of the samples (no stroke:
+// mProcess::CycleEvent).
 struct StrokeEvent {
     int32_t Pos = 0;
     double T = 0;
-    bool SpansRestart = false;
+    bool SpansBreak = false;
 };
 // Stroke events of gData by the stroke detection, from the first sample to the last.
 std::vector<StrokeEvent> StrokeEvents();
 // One rate per pair of successive events, 60 over their time apart, placed
 // midway between their positions, but none for a pair whose cycle spans a
-// restart of the unit's clock; a list of one empty entry when no rate is placed.
+// break of the samples; a list of one empty entry when no rate is placed.
 std::vector<RatePointRec> RatePoints(const std::vector<StrokeEvent>& events);
 
 // Velocity row: from start + 1 to stop, the running trapezoidal integral of the

@@ -1,5 +1,6 @@
 #include "analysis/mProcess.h"
 
+#include "core/LogClock.h"
 #include "core/MainFormLink.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
@@ -32,9 +33,10 @@ bool sNewestFresh = false;
 // sample, is not a stroke.
 bool sHasEvent = false;
 int32_t sLastEventPos = 0;
-// The unit's clock started again since the scan's last event (or its start)
-// and the window started afresh there.
-bool sRestarted = false;
+// The samples broke (gData's breaks: the unit's clock started again, or
+// jumped on over a gap longer than a stroke) since the scan's last event (or
+// its start), and the window started afresh there.
+bool sBroke = false;
 
 std::unique_ptr<mGlobFunc::AtomicFile> sStrokeLog;
 
@@ -47,17 +49,17 @@ void clearWindow()
     gCycleWindow.Keys.Clear();
     sNewestFresh = false;
     sHasEvent = false;
-    sRestarted = false;
+    sBroke = false;
 }
 
-// Whether the unit's clock started again at a sample of gData: no key value
-// before it is compared with one from it on.
-bool restartAt(int32_t s) { return gData.RestartsAt(s); }
+// Whether the samples of gData break at a sample: no key value before it is
+// compared with one from it on.
+bool breakAt(int32_t s) { return gData.BreaksAt(s); }
 
-// Whether it started again at a sample after `from` up to `to`.
-bool restartWithin(int32_t from, int32_t to)
+// Whether they break at a sample after `from` up to `to`.
+bool breakWithin(int32_t from, int32_t to)
 {
-    const std::vector<int>& r = gData.Restarts();
+    const std::vector<int>& r = gData.Breaks();
     const auto at = std::upper_bound(r.begin(), r.end(), from);
     return at != r.end() && *at <= to;
 }
@@ -140,13 +142,18 @@ bool passArrays(int16_t pass, PassArrays& out)
 
 void warnNoCycle() { Dialogs::MsgBox(kNoCycle, Dialogs::Buttons::OK, QStringLiteral("Warning!")); }
 
-// A period on a bound of the SD band counts: the bounds are inclusive. They come
-// from a variance taken as Q/n - mean^2, whose rounding can leave periods that
-// lie exactly on them (with two periods, both do) a hair outside; a billionth
-// of the period absorbs that.
-bool inBand(double period, double lo, double hi)
+// A period on a bound of the SD band counts: the bounds are inclusive, and a
+// period equal to the mean as finely as the time row holds its times lies on
+// them. Each of the two times `from` and `to` a period is taken from was
+// rounded to the row's resolution (TimeResolution: no finer than the unit's
+// clock readings they came from), so the period lies within two resolutions
+// of the one the unit timed, and within four of an equal one or of their mean
+// (periods of 220 ms timed near the clock's top come out 1e-9 s apart, their
+// SD 0). The bounds, from a variance taken as Q/n - mean^2, round far less
+// than that (with two periods, both lie on them).
+bool inBand(double period, double from, double to, double lo, double hi)
 {
-    const double slack = 1e-9 * std::abs(period);
+    const double slack = 4 * TimeResolution(std::max(std::abs(from), std::abs(to)));
     return period >= lo - slack && period <= hi + slack;
 }
 
@@ -164,10 +171,10 @@ std::optional<PeriodStats> scanPeriods(int32_t first, int32_t last, double lo, d
     double sum = 0, sumSq = 0;
     double prev = e.T;
     // An event found while reading sample last ends the scan uncounted, and
-    // a cycle across a restart of the unit's clock is no stroke.
+    // a cycle across a break of the samples is no stroke.
     while (FindNextCycle(p, last, e) && p <= last) {
         const double d = e.T - prev;
-        if (!e.SpansRestart && (!filter || inBand(d, lo, hi))) {
+        if (!e.SpansBreak && (!filter || inBand(d, prev, e.T, lo, hi))) {
             ++n;
             sum += d;
             sumSq += d * d;
@@ -213,8 +220,8 @@ bool FindNextCycle(int32_t& pos, int32_t last, CycleEvent& event)
     if (pos != sNextPos) {
         clearWindow();
         // The samples a caller starts from before the first one read (sample
-        // 0 or 1) lie across a restart from it too.
-        sRestarted = restartWithin(from, pos);
+        // 0 or 1) lie across a break from it too.
+        sBroke = breakWithin(from, pos);
     }
     const double th = gSess.Main.Threshold;
     KeyRuns& keys = gCycleWindow.Keys;
@@ -230,14 +237,14 @@ bool FindNextCycle(int32_t& pos, int32_t last, CycleEvent& event)
         // The threshold modes leave the newest sample out of their test.
         if (thresholdMode && sNewestFresh && keys.Count() >= 4)
             found = thresholdEvent(keys, th, eventT, eventPos);
-        // An event of the samples before a restart ends the cycle it ends.
-        const bool spans = sRestarted;
-        // Where the unit's clock started again the window starts afresh.
-        const bool restarted = keys.Count() > 0 && restartAt(pos);
-        if (restarted) {
+        // An event of the samples before a break ends the cycle it ends.
+        const bool spans = sBroke;
+        // Where the samples break the window starts afresh.
+        const bool broke = keys.Count() > 0 && breakAt(pos);
+        if (broke) {
             keys.Clear();
             sNewestFresh = false;
-            sRestarted = true;
+            sBroke = true;
         }
         // Two samples either side of the threshold are two, equal or not;
         // a turn held over several samples is one.
@@ -251,10 +258,10 @@ bool FindNextCycle(int32_t& pos, int32_t last, CycleEvent& event)
         if (found) {
             sHasEvent = true;
             sLastEventPos = eventPos;
-            if (!restarted)
-                sRestarted = false;
+            if (!broke)
+                sBroke = false;
             event.T = eventT;
-            event.SpansRestart = spans;
+            event.SpansBreak = spans;
             sNextPos = pos;
             return true;
         }
@@ -282,11 +289,11 @@ std::optional<int32_t> ScanStartFor(int32_t foundAt)
     };
     take(foundAt);
     for (int32_t s = foundAt - 1; s >= 2; --s) {
-        // Where the unit's clock started again the window starts afresh: no
-        // value before it is among those the event was found on. (The
-        // threshold modes test before they take the sample they read, so a
-        // restart at foundAt itself clears none of the values they tested.)
-        if (s + 1 < foundAt && restartAt(s + 1))
+        // Where the samples break the window starts afresh: no value before
+        // the break is among those the event was found on. (The threshold
+        // modes test before they take the sample they read, so a break at
+        // foundAt itself clears none of the values they tested.)
+        if (s + 1 < foundAt && breakAt(s + 1))
             return std::nullopt;
         if (take(s) && values.Count() == kLookBackValues + 1)
             return s;
@@ -347,9 +354,9 @@ bool ProcessCycles(int32_t first, int32_t& last, int16_t pass)
     while (FindNextCycle(p, last, e)) {
         const double period = e.T - prevT;
         const double rate = SafeDiv(60, period);
-        // A cycle across a restart of the unit's clock is no stroke, good or bad.
-        const bool stroke = !e.SpansRestart;
-        if (stroke && inBand(period, lo, hi)) {
+        // A cycle across a break of the samples is no stroke, good or bad.
+        const bool stroke = !e.SpansBreak;
+        if (stroke && inBand(period, prevT, e.T, lo, hi)) {
             NormaliseCycle(prevPos, p, prevT, e.T, pass);
             gCycPeriod += period;
             gStrokeCount = toCount16(int64_t(gStrokeCount) + 1);
@@ -618,8 +625,8 @@ bool ProcessFirstStrokes(int32_t start, int16_t n, std::optional<int32_t> upTo)
         bool firstEvent = true;
         while (k < n && FindNextCycle(p, last, e)) {
             const double t = e.T;
-            // A cycle across a restart of the unit's clock is no stroke.
-            if (e.SpansRestart) {
+            // A cycle across a break of the samples is no stroke.
+            if (e.SpansBreak) {
                 firstEvent = false;
                 prevPos = p;
                 prevT = t;
@@ -693,8 +700,8 @@ bool ExportStrokeTable(int32_t first, int32_t& last)
         const double previousT = e.T;
         if (!FindNextCycle(p, last, e))
             break;
-        // A cycle across a restart of the unit's clock is no stroke.
-        if (e.SpansRestart)
+        // A cycle across a break of the samples is no stroke.
+        if (e.SpansBreak)
             continue;
         ++counted;
         if (WriteStrokeRow(previous, p, previousT, e.T))
@@ -757,9 +764,9 @@ bool WriteStrokeRow(int32_t from, int32_t to, double startT, double endT)
     bool catchFound = false, finishFound = false;
     KeyRuns::Value catchAt, finishAt;
     for (int i = b; i <= last && !finishFound; ++i) {
-        // Turns are never taken across a restart of the unit's clock: a catch
+        // Turns are never taken across a break of the samples: a catch
         // before one is no catch of a stroke after it.
-        if (i > b && restartAt(i)) {
+        if (i > b && breakAt(i)) {
             keys.Clear();
             catchFound = false;
         }
@@ -883,7 +890,7 @@ void ResetGlobals()
     sNewestFresh = false;
     sHasEvent = false;
     sLastEventPos = 0;
-    sRestarted = false;
+    sBroke = false;
 }
 
 } // namespace mProcess

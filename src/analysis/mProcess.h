@@ -44,13 +44,14 @@ constexpr int kCyclePoints = 50; // last point of a normalised cycle
 // ---- stroke events and period statistics ----
 
 // A stroke event: its time, and whether the cycle that ends at it spans a
-// restart of the unit's clock (the clock started again after the scan's event
-// before it or, for its first, after the sample the scan started from). Such
-// a cycle is no stroke: every caller that counts, times, averages or writes
-// strokes passes it over, as the live panels count no stroke across a restart.
+// break of the samples (gData's breaks: the unit's clock started again, or
+// jumped on over a gap longer than a stroke, after the scan's event before it
+// or, for its first, after the sample the scan started from). Such a cycle is
+// no stroke: every caller that counts, times, averages or writes strokes
+// passes it over, as the live panels count no stroke across a break.
 struct CycleEvent {
     double T = 0;
-    bool SpansRestart = false;
+    bool SpansBreak = false;
 };
 // Scans forward from pos (at least 2) for the next stroke event by gKeyMode and
 // the session's threshold, on the key values as KeyRuns gives them (a peak of
@@ -63,8 +64,8 @@ struct CycleEvent {
 // Within a scan an event at the sample of the one before it is the same
 // crossing seen again (a key value equal to the threshold) and is passed
 // over; every other event counts, whatever its time.
-// Where the unit's clock started again (gData's restarts) the window starts
-// afresh: no key value before a restart is compared with one after it.
+// Where the samples break (gData's breaks) the window starts afresh: no key
+// value before a break is compared with one after it.
 bool FindNextCycle(int32_t& pos, int32_t last, CycleEvent& event);
 // The detector's look-back: how far before an event a scan must start to find
 // it. The detector decides on five key values, the newest the one it reads
@@ -97,8 +98,9 @@ struct PeriodStats {
 // own count and rate there, so a window shows what this returns.
 std::optional<PeriodStats> RangeStats(int32_t first, int32_t last);
 // The periods of first..last within all.Period +- gStdFilter * all.PeriodSD
-// (bounds included), all being the range's RangeStats; none when no period
-// lies there. Writes no global.
+// (bounds included, as finely as the time row holds its times: a period equal
+// to the mean is never left out), all being the range's RangeStats; none when
+// no period lies there. Writes no global.
 std::optional<PeriodStats> FilteredRangeStats(int32_t first, int32_t last, const PeriodStats& all);
 // RangeStats into gStrokeCount, gCycPeriod, gCycPeriodSD, gStrokeRate; true
 // when at least one period was measured. A single event zeroes gCycPeriod and

@@ -1,6 +1,7 @@
 // The one rule by which every reader of a log takes its times and the unit's
 // running counters: the raw-log reader and the stroke scan of a raw log, and
-// the primary data file reader.
+// the primary data file reader; and the rule by which they, and the live
+// panels, tell where the samples break.
 //
 // A log's times come from the unit's clock, which counts from when the unit
 // was switched on. A unit switched off and on mid-recording (a brown-out on
@@ -17,9 +18,49 @@
 // the times do (LogCounter). Where the clock started again no stroke or cycle
 // is counted across it: the readers say where (Restarted), and the stroke
 // detection starts afresh there.
+//
+// A drop-out of the link (the unit out of reach, a cable pulled and put back)
+// loses the packets the unit sent meanwhile, and the link brings the unit
+// back into the same log: there its clock, which ran on, jumps forward. A
+// jump longer than a stroke lasts (IsClockGap) is a break as a restart is:
+// no stroke or cycle is counted across it, for the strokes rowed in it are
+// lost and a cycle across it would take them for one. Unlike a restart the
+// clock did not start again: the times keep the real gap, and the unit's
+// counters go on as it counted them (Gapped). A shorter jump (a few packets
+// lost) breaks nothing: a stroke the program shows may span it, and the clock
+// that ran on times it right.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+
+// The longest a stroke lasts: 6 s, a rate of 10 strokes a minute. That is the
+// slowest the program shows: the data view's stroke strip draws rates from
+// 10 at its bottom edge up (a rate of 10 or less lies on or below it). A gap
+// in the unit's clock longer than that cannot lie inside one stroke.
+inline constexpr double kLongestStroke = 6.0;
+
+// Whether the unit's clock stepped from `before` to `after` (seconds, from one
+// sample to the next) over a gap longer than a stroke lasts: a break in the
+// samples, across which no stroke or cycle is counted. Every reader of a log
+// and every live panel's stroke detection asks this.
+inline bool IsClockGap(double before, double after) { return after - before > kLongestStroke; }
+
+// How finely a time of a log is held, at time t (seconds). The unit's clock
+// reads whole milliseconds in a 35-bit time stamp, which the decoder turns
+// into seconds: near the clock's top (2^35 ms, about 398 days) a double holds
+// them to 2^-28 s, about 4 ns. A time row keeps that rounding when it is
+// counted from its first sample (its values a fraction of a second, whose own
+// resolution is far finer) or stored that way: so a time is held no finer
+// than the clock readings it came from, whatever its own magnitude.
+inline double TimeResolution(double t)
+{
+    constexpr double kClockTop = 34359738.368; // 2^35 ms in seconds
+    const double m = std::max(std::abs(t), kClockTop);
+    return std::nextafter(m, std::numeric_limits<double>::infinity()) - m;
+}
 
 class LogClock {
 public:
@@ -30,6 +71,7 @@ public:
     double Next(double unitT)
     {
         mRestarted = false;
+        mGapped = false;
         if (mAny) {
             if (unitT < mLastUnitT) {
                 // One sample period on from the last time, at the unit's own
@@ -40,6 +82,11 @@ public:
                 mBaseUnitT = unitT;
                 mRestarted = true;
                 ++mRestarts;
+            } else if (IsClockGap(mLastUnitT, unitT)) {
+                // Packets lost: the time goes on with the unit's, and the
+                // gap is no sample period to step over a restart by.
+                mGapped = true;
+                ++mGaps;
             } else if (unitT > mLastUnitT) {
                 mStep = unitT - mLastUnitT;
             }
@@ -54,11 +101,18 @@ public:
     bool Restarted() const { return mRestarted; }
     // How many times the clock started again so far.
     int Restarts() const { return mRestarts; }
+    // The last sample taken is the first after a gap in the unit's clock
+    // longer than a stroke lasts (IsClockGap); its time keeps the gap.
+    bool Gapped() const { return mGapped; }
+    int Gaps() const { return mGaps; }
+    // The samples break at the last one taken, either way: no stroke or
+    // cycle is counted across it.
+    bool Broke() const { return mRestarted || mGapped; }
 
 private:
     bool mAny = false;
-    bool mRestarted = false;
-    int mRestarts = 0;
+    bool mRestarted = false, mGapped = false;
+    int mRestarts = 0, mGaps = 0;
     double mLastUnitT = 0;
     double mLastT = 0;
     // The time of the sample where the clock last started again, and its unit time.

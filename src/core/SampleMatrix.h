@@ -48,8 +48,8 @@ public:
     {
         for (auto& r : mRows)
             r.resize(std::size_t(lastSample + 1), 0.0);
-        while (!mRestarts.empty() && mRestarts.back() > lastSample)
-            mRestarts.pop_back();
+        while (!mBreaks.empty() && mBreaks.back() > lastSample)
+            mBreaks.pop_back();
     }
     // Room for samples up to lastSample, so that growing to there copies nothing.
     void Reserve(int lastSample)
@@ -57,10 +57,10 @@ public:
         for (auto& r : mRows)
             r.reserve(std::size_t(lastSample + 1));
     }
-    // Lets go of the rows, capacity and all, and of the restarts they held.
+    // Lets go of the rows, capacity and all, and of the breaks they held.
     void Clear()
     {
-        mRestarts.clear();
+        mBreaks.clear();
         mRows.clear();
         mRows.shrink_to_fit();
     }
@@ -78,22 +78,23 @@ public:
     std::vector<double>& Row(int row) { return mRows[std::size_t(row)]; }
     const std::vector<double>& Row(int row) const { return mRows[std::size_t(row)]; }
 
-    // Where the unit's clock started again among the samples (a log read
-    // across a restart of the unit, or two logs joined): the first sample of
-    // each new run, ascending. The samples on either side belong to no one
-    // stroke or cycle. The reader marks them in order; a cut moves them
-    // (SetRestarts).
-    void MarkRestart(int sample)
+    // Where the samples break: the unit's clock started again there (a log
+    // read across a restart of the unit, or two logs joined), or jumped on
+    // over packets lost for longer than a stroke lasts (LogClock), or the
+    // samples between were cut out. The first sample of each new run,
+    // ascending. The samples on either side belong to no one stroke or cycle.
+    // The reader marks them in order; a cut moves them (SetBreaks).
+    void MarkBreak(int sample)
     {
-        if (sample > 0 && (mRestarts.empty() || mRestarts.back() < sample))
-            mRestarts.push_back(sample);
+        if (sample > 0 && (mBreaks.empty() || mBreaks.back() < sample))
+            mBreaks.push_back(sample);
     }
-    const std::vector<int>& Restarts() const { return mRestarts; }
-    void SetRestarts(std::vector<int> restarts) { mRestarts = std::move(restarts); }
-    // Whether the clock started again at this sample.
-    bool RestartsAt(int sample) const
+    const std::vector<int>& Breaks() const { return mBreaks; }
+    void SetBreaks(std::vector<int> breaks) { mBreaks = std::move(breaks); }
+    // Whether the samples break at this sample.
+    bool BreaksAt(int sample) const
     {
-        return !mRestarts.empty() && std::binary_search(mRestarts.begin(), mRestarts.end(), sample);
+        return !mBreaks.empty() && std::binary_search(mBreaks.begin(), mBreaks.end(), sample);
     }
 
     // What the rows take from the heap.
@@ -105,7 +106,7 @@ public:
 
 private:
     std::vector<std::vector<double>> mRows;
-    std::vector<int> mRestarts;
+    std::vector<int> mBreaks;
 };
 
 // Gives the heap's free pages back to the system once a matrix of
@@ -156,7 +157,7 @@ public:
     double operator()(int row, int sample) const { return (*mM)(row, sample); }
     std::vector<double>& Row(int row) { return mM->Row(row); }
     const std::vector<double>& Row(int row) const { return mM->Row(row); }
-    const std::vector<int>& Restarts() const { return mM->Restarts(); }
+    const std::vector<int>& Breaks() const { return mM->Breaks(); }
 
     // Whether both hold the same matrix.
     bool Shares(const SharedMatrix& other) const { return mM == other.mM; }
@@ -186,8 +187,8 @@ public:
     int LastSample() const { return mRead->LastSample(); }
     double operator()(int row, int sample) const { return (*mRead)(row, sample); }
     const std::vector<double>& Row(int row) const { return mRead->Row(row); }
-    const std::vector<int>& Restarts() const { return mRead->Restarts(); }
-    bool RestartsAt(int sample) const { return mRead->RestartsAt(sample); }
+    const std::vector<int>& Breaks() const { return mRead->Breaks(); }
+    bool BreaksAt(int sample) const { return mRead->BreaksAt(sample); }
     operator const SampleMatrix&() const { return *mRead; }
 
     // A new matrix 0..lastRow by 0..lastSample of zeros for a reader to fill;

@@ -2,10 +2,12 @@
 // (the rower's, coach's, catch-training and ergometer panels, and each oar of
 // the coach's panel): the first stroke a panel finds only starts its count,
 // for the cycle that ends there began before the panel saw it; each later
-// stroke counts, its cycle running from the stroke before. So no rate, and no
-// average, ever takes a period from the panel's opening or from the unit's
-// clock's zero, and panels on one source that find the same strokes show the
-// same count. Also the figures a panel leaves for the replay's status.
+// stroke counts, its cycle running from the stroke before. So does the first
+// after a gap in the unit's clock longer than a stroke (Break). So no rate,
+// and no average, ever takes a period from the panel's opening, from the
+// unit's clock's zero or across a gap, and panels on one source that find the
+// same strokes show the same count. Also the figures a panel leaves for the
+// replay's status.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,11 @@ struct StrokeTally {
     // The same for a panel that times its cycles by events of its own: a
     // counted stroke takes `period` as its cycle.
     bool Stroke(double t, double period);
+    // The samples broke (the unit's clock jumped on over a gap longer than a
+    // stroke, IsClockGap): the cycle running then is no stroke, so the next
+    // stroke only starts the count again, as the first did. The count, the
+    // cycles and the rates counted so far stay.
+    void Break() { Started = false; }
     // The count and the last rate go to the replay's status as counted on the
     // current sample's source (mComFast::gSourceStrokes); processing's stroke
     // statistics are never written here.

@@ -2,6 +2,7 @@
 
 #include "acquisition/mComFast.h"
 #include "acquisition/mZQR.h"
+#include "core/LogClock.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mProcFuncs.h"
@@ -229,6 +230,26 @@ void cData01real::DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
     if (!cHasArgs)
         return;
 
+    // The sample's time: the unit's, or the sample matrix's time row.
+    double t = 0;
+    bool timed = false;
+    if (cPlayMode == 1 || cPlayMode == 2) {
+        cTime = t = mComFast::gRawRow[0];
+        timed = true;
+    } else if ((cPlayMode == 4 || cPlayMode == 8) && mProcFuncs::gPlayRow >= 0 &&
+               mProcFuncs::gPlayRow <= gData.LastSample() && gData.LastRow() >= 0) {
+        t = gData(0, mProcFuncs::gPlayRow);
+        timed = true;
+    }
+    // Across a gap in the unit's clock longer than a stroke no stroke is seen
+    // whole: the per-stroke values and the model's samples start afresh, and
+    // the next stroke, as the graph's first, does not scale the axis.
+    if (timed && mHasSampleT && IsClockGap(mSampleT, t)) {
+        mFromStroke = false;
+        ResetFuncs();
+        cModelN = 0;
+    }
+
     // 1. Samples since the stroke; a stroke rescales a time-based x axis to the
     // stroke just ended. The first stroke the graph sees ends none it saw
     // whole (it opened, or its source or channels changed, mid-stroke): a few
@@ -244,16 +265,6 @@ void cData01real::DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool I
 
     // 2. Argument 0, and the step from the sample before.
     const int16_t xChan = cArgChans.empty() ? int16_t(-1) : cArgChans[0];
-    double t = 0;
-    bool timed = false;
-    if (cPlayMode == 1 || cPlayMode == 2) {
-        cTime = t = mComFast::gRawRow[0];
-        timed = true;
-    } else if ((cPlayMode == 4 || cPlayMode == 8) && mProcFuncs::gPlayRow >= 0 &&
-               mProcFuncs::gPlayRow <= gData.LastSample() && gData.LastRow() >= 0) {
-        t = gData(0, mProcFuncs::gPlayRow);
-        timed = true;
-    }
     // What live reception or another window last wrote (gDTcur) is not this graph's step.
     if (timed && mHasSampleT && t > mSampleT)
         cStep = t - mSampleT;

@@ -126,6 +126,7 @@ public:
     // Overdraws ring segments LastStrLen - 1 .. PrevStrLen in the background colour.
     void EraseTail(int16_t LastStrLen, int16_t PrevStrLen);
     // One sample: ring indexes of the previous, current and next point, and whether a stroke was just detected.
+    // A stroke across a gap in the samples' time longer than a stroke (IsClockGap) is not whole, as a first one.
     void DrawData(int32_t lPrevP, int32_t lCurP, int32_t lNextP, bool IsStroke);
     QVariant GetStrokeStats();
     // The next DrawData restarts a time-based x axis as a stroke does, without

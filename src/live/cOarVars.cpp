@@ -1,9 +1,12 @@
 #include "live/cOarVars.h"
 
 #include "acquisition/mComFast.h"
+#include "core/LogClock.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "live/mTargets.h"
+
+#include <utility>
 
 namespace {
 
@@ -79,14 +82,33 @@ void cOarVars::InitVars(int16_t SeatN, int16_t Side)
     mAverVals.fill(0);
     StrokeCnt = 0;
     mFinishes = {};
+    mTimed = false;
 }
 
 void cOarVars::CalcData()
 {
+    const double before = mTime;
     mTime = rawEntry(0);
     mAngle = rawEntry(AngleCh) * AngleQ1 + AngleQ0;
     mForce = (rawEntry(ForceCh) * ForceQ1 + ForceQ0) * mForceFactor;
     const double t = mTime, A = mAngle, F = mForce;
+    // Across a gap in the unit's clock longer than a stroke no angle step is
+    // taken and nothing is summed: the oar starts its strokes again from the
+    // next finish, as when it was first watched. Its values and averages stay.
+    if (std::exchange(mTimed, true) && IsClockGap(before, t)) {
+        mFinishes.Break();
+        IsStroke = false;
+        mMaxF = 0;
+        mDriveSum = 0;
+        mWork = 0;
+        mDriveCnt = 0;
+        mRecovSum = 0;
+        mRecovCnt = 0;
+        mPrevAngle = A;
+        mPrevForce = F;
+        mPrevDA = 0;
+        return;
+    }
     const double dA = A - mPrevAngle;
 
     if (dA > 0) {

@@ -7,7 +7,8 @@
 //
 // The oar's first finish only starts its strokes (the stroke it ends began
 // before the oar was watched): values come from the second finish on, each
-// stroke's cycle from the finish before.
+// stroke's cycle from the finish before. So it is again after a gap in the
+// unit's clock longer than a stroke (IsClockGap), across which nothing is summed.
 //
 // The coach's panel keeps one object per oar, calls InitVars once, then
 // CalcData per sample, and reads the values when IsStroke is raised. Nothing
@@ -58,8 +59,9 @@ public:
     // Stores the seven values as the last stroke's and updates their averages.
     void CalcAverages();
 
-    // Current sample.
+    // Current sample; mTimed once there was one.
     double mAngle = 0, mForce = 0, mTime = 0;
+    bool mTimed = false;
     // Previous sample (kept across samples without angle change).
     double mPrevAngle = 0, mPrevForce = 0, mPrevDA = 0;
     double mCatchT = 0;

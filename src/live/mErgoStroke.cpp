@@ -1,9 +1,11 @@
 #include "live/mErgoStroke.h"
 
 #include "acquisition/mComFast.h"
+#include "core/LogClock.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 
+#include <utility>
 
 namespace mErgoStroke {
 
@@ -35,6 +37,17 @@ bool ErgStroke::CheckCycle()
     const double key = gKeyCoef1 * Raw(gKeyChan) + gKeyCoef0;
     // No handle-force channel: the ergometer rows without force.
     const double force = InSample(gH1Chan) ? gH1Coef1 * Raw(gH1Chan) + gH1Coef0 : 0;
+
+    // Across a gap in the unit's clock longer than a stroke nothing is summed
+    // and no key value compared: the drive running then has no catch or sums
+    // of its own, and the next finish only starts the count again.
+    if (HasPrev && IsClockGap(PrevT, t)) {
+        Keys.Clear();
+        HasPrev = false;
+        MaxForce = MaxFT = Impulse = Work = 0;
+        CatchSeen = false;
+        Strokes.Break();
+    }
 
     // The drive: peak force, work along the key channel and impulse, from the
     // sample before (the first sample has none).
@@ -90,6 +103,17 @@ bool ErgCatch::CheckCatch()
     const double h = Linear(gKeyChan);
     const double s = Linear(gSeatChan);
     const double t = mComFast::gRawRow[0];
+    // Across a gap in the unit's clock longer than a stroke no velocity is
+    // taken, and a catch before it pairs with none after it.
+    if (std::exchange(Timed, true) && IsClockGap(PrevT, t)) {
+        MovedVH = MovedHT = MovedVS = MovedST = 0;
+        PrevVH = PrevVS = 0;
+        HandleSet = SeatSet = false;
+        PrevH = h;
+        PrevS = s;
+        PrevT = t;
+        return false;
+    }
     const double dt = t - PrevT;
     const double vh = mGlobFunc::SafeDiv(h - PrevH, dt);
     const double vs = mGlobFunc::SafeDiv(s - PrevS, dt);

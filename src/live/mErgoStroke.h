@@ -26,7 +26,9 @@ namespace mErgoStroke {
 // not seen (the panel opened during it) has no time, length or force. The
 // key channel is read with its coefficients (gKeyCoef0, gKeyCoef1), the
 // handle force with gH1Coef0 and gH1Coef1; a session without an "H1" channel
-// rows with a force of 0.
+// rows with a force of 0. After a gap in the unit's clock longer than a stroke
+// (IsClockGap) nothing of the drive before it counts, and the next finish
+// only starts the count again.
 struct ErgStroke {
     // The key values read so far; the key value, time and handle force of the
     // previous sample, once there is one.
@@ -48,6 +50,9 @@ struct ErgStroke {
 // Catch timing on the key (handle) and seat (gSeatChan) channels, each read
 // with its channel row's linear calibration.
 struct ErgCatch {
+    // Timed once there was a sample: across a gap in the unit's clock longer
+    // than a stroke (IsClockGap) no velocity is taken.
+    bool Timed = false;
     double PrevH = 0, PrevS = 0, PrevT = 0;
     double PrevVH = 0, PrevVS = 0;
     // The velocity of the last step in which the channel moved, and the time that step began.

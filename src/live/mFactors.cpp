@@ -1,6 +1,7 @@
 #include "live/mFactors.h"
 
 #include "acquisition/mComFast.h"
+#include "core/LogClock.h"
 #include "core/mGlobData.h"
 #include "core/mGlobFunc.h"
 #include "core/mProcFuncs.h"
@@ -269,6 +270,15 @@ void CatchFactors::CheckFactors()
     const double trunk = Position(TrunkChan, TrunkQ0, TrunkQ1, TrunkMissing, false);
 
     CurT = mComFast::gRawRow[0];
+    // Across a gap in the unit's clock longer than a stroke the measuring
+    // starts afresh, as with other channels, and no cycle is timed: the next
+    // stroke event only starts the count again, from no finish before it.
+    if (HasSample && IsClockGap(PrevT, CurT)) {
+        restartMeasuring();
+        FinishFound = false;
+        Strokes.Break();
+        CurT = mComFast::gRawRow[0];
+    }
     Push(T, CurT);
     Push(HandleP, handle);
     Push(SeatP, seat);

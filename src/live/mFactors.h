@@ -138,7 +138,8 @@ struct CatchFactors {
     double StyleSum = 0, StyleAverage = 0;
     int32_t StyleCount = 0;
 
-    // A handle finish was found since the panel opened (HandleFinishT is one);
+    // A handle finish was found since the panel opened, or since a gap in the
+    // unit's clock longer than a stroke (HandleFinishT is one);
     // the finish time remembered at the last stroke event, and whether it was one.
     bool FinishFound = false;
     double LastStrokeFinishT = 0;
@@ -171,7 +172,9 @@ struct CatchFactors {
     // averages and zones stay.
     void TakeChannels();
 
-    // Per sample, from gRawRow.
+    // Per sample, from gRawRow. After a gap in the unit's clock longer than a
+    // stroke (IsClockGap) the measuring starts afresh and the next stroke
+    // event only starts the count again; counts, averages and zones stay.
     void CheckFactors();
 
     // Catch (finish) zone for a rate in strokes per minute.

@@ -1,6 +1,7 @@
 #include "live/mLiveStroke.h"
 
 #include "acquisition/mComFast.h"
+#include "core/LogClock.h"
 #include "core/mGlobData.h"
 #include "live/mTargets.h"
 #include "platform/NumText.h"
@@ -65,6 +66,12 @@ bool KeyStroke::CheckCycle()
         return false;
     const double y = rawEntry(mKeyChan) * mKeyQ1 + mKeyQ0;
     const double now = rawEntry(0);
+    // Across a gap in the unit's clock longer than a stroke no key value is
+    // compared, and the cycle running then is no stroke.
+    if (mKeys.Count() > 0 && IsClockGap(mKeys.Back(0).LastT, now)) {
+        mKeys.Clear();
+        mTally.Break();
+    }
     // A stroke starts only at a new key value, against the values before it.
     bool stroke = false;
     if (mKeys.Take(y, now)) {

@@ -31,7 +31,9 @@ void RestartRing(int32_t& cur, int32_t& next);
 // calibration and the session's threshold; CheckCycle reads the key channel of
 // the current sample (gRawRow) and detects a stroke by gKeyMode on the key
 // values as KeyRuns gives them, the stroke timed by the sample's own time
-// stamp. The first stroke only starts the count.
+// stamp. The first stroke only starts the count, and so does the first after
+// a gap in the unit's clock longer than a stroke (IsClockGap), across which
+// no key value is compared.
 struct KeyStroke {
     double mLevel = 0;
     double mKeyQ1 = 0, mKeyQ0 = 0;

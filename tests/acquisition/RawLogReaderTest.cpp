@@ -174,7 +174,7 @@ TEST_F(RawReader, AClockThatStartsAgainGoesOnFromTheLastTimeAndOneSamplePeriod)
         std::vector<int64_t> ms;
         std::vector<double> expected;
         std::vector<double> restarts;
-        std::vector<int> marked; // the samples the matrix marks as restarts
+        std::vector<int> marked; // the samples the matrix marks as breaks
     };
     const Case cases[] = {
         {"switched off and on", {10000, 10040, 10080, 10120, 30, 70, 110}, {0, 0, 0, 0.04, 0.08, 0.12, 0.16}, {0.08},
@@ -185,6 +185,9 @@ TEST_F(RawReader, AClockThatStartsAgainGoesOnFromTheLastTimeAndOneSamplePeriod)
          {4, 6}},
         // Packets missed stay a gap; the step over the restart is the unit's last one.
         {"a gap, then the restart", {10000, 10040, 10080, 10200, 10240, 0}, {0, 0, 0, 0.12, 0.16, 0.2}, {0.2}, {5}},
+        // A drop-out of 10 s: a break, its time kept, but no restart; nor is the gap the step over one.
+        {"a drop-out, then the restart", {10000, 10040, 10080, 20200, 20240, 0}, {0, 0, 0, 10.12, 10.16, 10.2},
+         {10.2}, {3, 5}},
         {"standing still is no restart", {10000, 10040, 10080, 10080, 10120}, {0, 0, 0, 0, 0.04}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -203,7 +206,7 @@ TEST_F(RawReader, AClockThatStartsAgainGoesOnFromTheLastTimeAndOneSamplePeriod)
         ASSERT_EQ(read.Restarts.size(), c.restarts.size());
         for (std::size_t i = 0; i < c.restarts.size(); ++i)
             EXPECT_NEAR(read.Restarts[i], c.restarts[i], 1e-9) << i;
-        EXPECT_EQ(gData.Restarts(), c.marked);
+        EXPECT_EQ(gData.Breaks(), c.marked);
         // The log is read, never written.
         EXPECT_EQ(TestEnv::ReadFile(path), b);
     }
@@ -240,7 +243,7 @@ TEST_F(RawReader, TheUnitsDistanceGoesOnAcrossARestart)
     }
     readAll(log(slave));
     EXPECT_EQ(row(16), (std::vector<double>{50, 51, 53, 54, 0, 2}));
-    EXPECT_EQ(gData.Restarts(), std::vector<int>{4});
+    EXPECT_EQ(gData.Breaks(), std::vector<int>{4});
 }
 
 TEST_F(RawReader, NoiseBeforeThePacketsAndAPacketCutShortGiveNoSample)

@@ -129,7 +129,30 @@ TEST_F(SampleFile, TimeAndDistanceGoOnAcrossARestartOfTheUnit)
         EXPECT_NEAR(row(0)[std::size_t(s)], expected[std::size_t(s)], 1e-9) << s;
     EXPECT_EQ(row(16), (std::vector<double>{50, 51, 52, 53, 54}));
     EXPECT_EQ(row(15), (std::vector<double>{3, 2, 1, 0, -1}));
-    EXPECT_EQ(gData.Restarts(), std::vector<int>{3});
+    EXPECT_EQ(gData.Breaks(), std::vector<int>{3});
+}
+
+// Samples stored from a log with a drop-out of the link: the unit's clock
+// jumped 10 s on there. The times and the distance stay as stored, the
+// matrix marks the break and no restart is told; a jump of 6 s breaks nothing.
+TEST_F(SampleFile, AGapInTheUnitsClockLongerThanAStrokeIsABreak)
+{
+    gSess.Main.ChanCount = 16;
+    const double times[] = {10, 10.04, 20.08, 20.12, 26.12};
+    const double metres[] = {50, 51, 92, 93, 115};
+    std::vector<std::vector<double>> samples;
+    for (int s = 0; s < 5; ++s) {
+        std::vector<double> v(17, 0.0);
+        v[0] = times[s];
+        v[16] = metres[s];
+        samples.push_back(v);
+    }
+    std::vector<double> restarts;
+    ASSERT_TRUE(mBinIO::ReadSampleFile(write(primaryFile(4, 0, 0, samples)), &restarts));
+    EXPECT_EQ(row(0), (std::vector<double>{10, 10.04, 20.08, 20.12, 26.12}));
+    EXPECT_EQ(row(16), (std::vector<double>{50, 51, 92, 93, 115}));
+    EXPECT_EQ(gData.Breaks(), std::vector<int>{2});
+    EXPECT_TRUE(restarts.empty());
 }
 
 TEST_F(SampleFile, CountOfZeroGivesOneSampleAndTrailingBytesAreNotRead)

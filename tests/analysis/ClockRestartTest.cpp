@@ -183,7 +183,7 @@ TEST_P(ClockRestart, TheWholeLogIsShownMeasuredExportedAndProcessed)
                         NumText::Format(s->mData(0, restartAt), QStringLiteral("0.0")) +
                         QStringLiteral(" s (the unit was switched off and on, or logs were joined): the times after "
                                        "that go on from the time before it."));
-    EXPECT_EQ(r->mData.Restarts(), std::vector<int>{restartAt});
+    EXPECT_EQ(r->mData.Breaks(), std::vector<int>{restartAt});
 
     // The unit's distance (row 16), counted again from 0, goes on: as the
     // steady unit's, but for the metres it rounds differently.
@@ -211,7 +211,7 @@ TEST_P(ClockRestart, TheWholeLogIsShownMeasuredExportedAndProcessed)
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(restartedEvents[i].Pos, events[i].Pos) << i;
         EXPECT_NEAR(restartedEvents[i].T, events[i].T, 1e-9) << i;
-        EXPECT_EQ(restartedEvents[i].SpansRestart, i == spanned) << i;
+        EXPECT_EQ(restartedEvents[i].SpansBreak, i == spanned) << i;
     }
 
     // Marks at the start and the end: the whole piece's duration, and its
@@ -398,7 +398,7 @@ TEST_P(ClockRestart, TheStrokeStripAndGetDataCountNoStrokeAcrossTheRestart)
     ASSERT_EQ(r->mData.LastSample(), s->mData.LastSample());
     for (int32_t j = 0; j <= r->mData.LastSample(); ++j)
         ASSERT_NEAR(r->mData(0, j), s->mData(0, j), 1e-9) << j;
-    ASSERT_EQ(r->mData.Restarts().size(), 1u);
+    ASSERT_EQ(r->mData.Breaks().size(), 1u);
     const QStringList rb = boxes(r), sb = boxes(s);
     EXPECT_EQ(rb[2], sb[2]);
     EXPECT_EQ(NumText::Val(rb[3]) + 1, NumText::Val(sb[3]));

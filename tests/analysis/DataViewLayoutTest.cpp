@@ -258,12 +258,41 @@ TEST(DataViewEdit, DeleteKeepsTheRestartsWithTheirSamples)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.stop));
         SampleMatrix m = matrix(1, 10);
-        m.MarkRestart(3);
-        m.MarkRestart(7);
+        m.MarkBreak(3);
+        m.MarkBreak(7);
         std::vector<int32_t> pos;
         int32_t start = c.start, stop = c.stop;
         ASSERT_TRUE(E::DeleteSamples(m, pos, start, stop));
-        EXPECT_EQ(m.Restarts(), c.restarts);
+        EXPECT_EQ(m.Breaks(), c.restarts);
+    }
+}
+
+// A cut of samples whose times either side lie further apart than a stroke
+// lasts (here one sample a second) breaks the samples where it was made, as
+// such a gap in the unit's clock does; a shorter one does not.
+TEST(DataViewEdit, ACutLongerThanAStrokeBreaksTheSamples)
+{
+    struct Case {
+        int32_t start, stop;
+        std::vector<int> breaks;
+    };
+    const Case cases[] = {
+        {2, 7, {5}},    // 6 s from sample 1 to sample 7: a stroke may last that long
+        {2, 8, {2, 4}}, // 7 s
+        {0, 9, {1}},    // nothing before it
+        {1, 9, {1, 2}}, // the break after it moves back beside it
+        {1, 11, {1}},   // one cut out with its samples lies at the stop sample, where the cut is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.stop));
+        SampleMatrix m = matrix(1, 12);
+        for (int s = 0; s < 12; ++s)
+            m(0, s) = s;
+        m.MarkBreak(10);
+        std::vector<int32_t> pos;
+        int32_t start = c.start, stop = c.stop;
+        ASSERT_TRUE(E::DeleteSamples(m, pos, start, stop));
+        EXPECT_EQ(m.Breaks(), c.breaks);
     }
 }
 

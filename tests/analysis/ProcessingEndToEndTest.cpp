@@ -18,10 +18,12 @@
 #include "platform/VbColor.h"
 #include "support/ExampleRecording.h"
 #include "support/TestEnv.h"
+#include "support/UnitSimulator.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -419,6 +422,71 @@ TEST_F(ProcessingEndToEnd, TwoEqualSamplesBeforeACrossingAreTwoSamplesForProcAll
     EXPECT_EQ(gSess.Desc[1].StrokeCount, 14);
     EXPECT_GT(gSess.Desc[1].Rate, 20);
     EXPECT_LT(gSess.Desc[1].Rate, 32);
+}
+
+// Four strokes of exactly 220 ms (eleven samples each) timed by a unit of 50
+// samples a second, its clock near the top of 32 bits of milliseconds (49.7
+// days), and the same on a young clock: the time row gives the periods of the
+// old clock 1e-9 s apart, equal all the same; Proc All keeps every one, and so
+// does the SD filter of the boxes. (With the old clock, their SD rounded to
+// 0, and a band of a billionth of a period kept none: "Could not find any
+// cycle!".)
+TEST_F(ProcessingEndToEnd, EqualStrokesAreKeptWhateverTheUnitsClockReads)
+{
+    const ExampleRecording::Unit unit{50};
+    for (const int64_t firstCatchMs : {int64_t{600000}, int64_t{4294967052}}) {
+        SCOPED_TRACE(firstCatchMs);
+        const QString name = ExampleRecording::SessionName(unit);
+        const QString dir = TestEnv::ScratchFolder() + QStringLiteral("/equal_%1").arg(firstCatchMs);
+        QDir().mkpath(dir);
+        const QString file = dir + u'/' + name + QStringLiteral(".txt");
+        const QString raw = dir + u'/' + name + QStringLiteral("_000.zqr");
+        ASSERT_TRUE(mTextIO::WriteSessionFile(file, ExampleRecording::Session(unit), QStringLiteral("Any")));
+        // The oar angle A1 at its lowest (a catch) at samples 5, 16, 27, 38 and 49.
+        QByteArray log;
+        UnitSimulator::MasterSample m;
+        for (int n = 0; n < 60; ++n) {
+            m.TimeMs = firstCatchMs + (n - 5) * 20;
+            m.Chans[1] = 1000 + 100 * std::abs(n % 11 - 5);
+            log += UnitSimulator::MasterPacket(m);
+        }
+        TestEnv::WriteFile(raw, log);
+        main = std::make_unique<frmMain>();
+        main->resize(1200, 800);
+        main->show();
+        mGlobData::SetCurrentFile(file);
+        mMain::LoadCurrentFile();
+        Settings::SaveDouble(QStringLiteral("Options"), QStringLiteral("StdFilter"), 1);
+        ASSERT_EQ(gKeyMode, 2);
+
+        Dialogs::Queue(Dialogs::Pick(Dialogs::Kind::FileOpen, raw));
+        main->mnuViewZQR->trigger();
+        fData02view* view = windows<fData02view>().value(0);
+        ASSERT_NE(view, nullptr);
+        // The boxes of the whole sample: four strokes, all kept.
+        gXScale = 1;
+        view->SetUpPoly();
+        view->mViewStart = 0;
+        view->PicB_MouseUp(view->mGeom.LeftMargin + 0.5 * view->mGeom.XStep);
+        view->CmdArr[8]->click();
+        view->PicB_MouseUp(view->mGeom.LeftMargin + (view->mData.LastSample() + 0.5) * view->mGeom.XStep);
+        view->CmdArr[9]->click();
+        EXPECT_EQ(view->txtSel[4]->text(), QStringLiteral("4"));
+        EXPECT_EQ(view->txtSel[5]->text(), QStringLiteral("272.7"));
+        EXPECT_EQ(view->txtSel[9]->text(), QStringLiteral("4"));
+        EXPECT_EQ(view->txtSel[11]->text(), QStringLiteral("272.7"));
+
+        const std::size_t shown = Dialogs::History().size();
+        Dialogs::Queue(Dialogs::Type(QStringLiteral("Equal")));
+        view->CmdArr[11]->click();
+        ASSERT_EQ(Dialogs::History().size(), shown + 1);
+        EXPECT_EQ(Dialogs::History().back().text, "Input a Comment for the sample:");
+        ASSERT_EQ(UBound(gSess.Desc), 1);
+        EXPECT_EQ(gSess.Desc[1].StrokeCount, 4);
+        EXPECT_EQ(gSess.Desc[1].BadStrokes, 0);
+        EXPECT_NEAR(gSess.Desc[1].Rate, 60 / 0.22, 1e-6);
+        EXPECT_NEAR(gSess.Desc[1].TestTime, 0.88, 1e-6);
+    }
 }
 
 // A race of 5 min 56 s at 100 samples a second (35,628 packets): View > Read

@@ -114,7 +114,7 @@ TEST(StrokeDetection, ScanStartsAtSampleTwoAndNeverReadsTheLastTwoSamples)
     EXPECT_FALSE(mProcess::FindNextCycle(pos, 1, e));
     EXPECT_EQ(pos, 2);
     EXPECT_EQ(e.T, 7);
-    EXPECT_TRUE(e.SpansRestart);
+    EXPECT_TRUE(e.SpansBreak);
 
     pos = 1;
     EXPECT_FALSE(mProcess::FindNextCycle(pos, 100000, e));
@@ -253,14 +253,14 @@ TEST(StrokeDetection, ACycleAcrossARestartOfTheUnitsClockIsNoStroke)
         SCOPED_TRACE("key mode " + std::to_string(c.mode) + ", restart at " + std::to_string(c.restart));
         gKeyMode = c.mode;
         makeMatrix(199, triangle);
-        gData.Loaded()->MarkRestart(c.restart);
+        gData.Loaded()->MarkBreak(c.restart);
         int32_t p = 0;
         mProcess::CycleEvent e;
         std::vector<double> events;
         std::vector<bool> spans;
         while (mProcess::FindNextCycle(p, 199, e)) {
             events.push_back(e.T / kDt);
-            spans.push_back(e.SpansRestart);
+            spans.push_back(e.SpansBreak);
         }
         EXPECT_EQ(events, c.events);
         for (std::size_t i = 0; i < spans.size(); ++i)
@@ -276,11 +276,11 @@ TEST(StrokeDetection, ACycleAcrossARestartOfTheUnitsClockIsNoStroke)
     gKeyMode = 2;
     for (const auto& [first, restart, spans] : {std::tuple{95, 95, false}, {0, 2, true}, {3, 2, false}}) {
         makeMatrix(199, triangle);
-        gData.Loaded()->MarkRestart(restart);
+        gData.Loaded()->MarkBreak(restart);
         int32_t p = first;
         mProcess::CycleEvent e;
         ASSERT_TRUE(mProcess::FindNextCycle(p, 199, e));
-        EXPECT_EQ(e.SpansRestart, spans) << first << ", " << restart;
+        EXPECT_EQ(e.SpansBreak, spans) << first << ", " << restart;
     }
 }
 
@@ -352,7 +352,7 @@ TEST(StrokeDetection, TheLookBackIsTheLastStartThatStillFindsTheEvent)
     gKeyMode = 0;
     for (const auto& [restart, start] : {std::pair{10, std::optional<int32_t>(6)}, {8, std::nullopt}}) {
         makeMatrix(40, [&keys](int k) { return keys[std::size_t(std::min<int>(k, int(keys.size()) - 1))]; });
-        gData.Loaded()->MarkRestart(restart);
+        gData.Loaded()->MarkBreak(restart);
         EXPECT_EQ(mProcess::ScanStartFor(10), start) << "restart at " << restart;
         int32_t p = 6;
         mProcess::CycleEvent e;

@@ -1,7 +1,8 @@
 // The rule by which the log readers take a log's times and the unit's running
 // counters across a restart of the unit's clock (LogClock, LogCounter): rows
 // that never run back, not even by a unit in the last place, and counts that
-// go on at the unit's own pace.
+// go on at the unit's own pace; and where a gap in the unit's clock longer
+// than a stroke breaks the samples, its times kept.
 #include "core/LogClock.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,44 @@ TEST(LogClock, GoingOnAtTheLastTimeNeverRoundsBelowIt)
         EXPECT_GE(row[i], row[i - 1]) << i;
     EXPECT_NEAR(row[4], before + 0.04, 1e-9);
     EXPECT_EQ(clock.Restarts(), 2);
+}
+
+// Packets lost in a drop-out: the unit's clock ran on, and its times are
+// kept. A jump of more than 6 s (no stroke lasts longer) breaks the samples;
+// 6 s or less does not. A gap is no sample period to step a restart by.
+TEST(LogClock, AJumpLongerThanAStrokeIsABreakWithItsTimesKept)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> unit;
+        std::vector<double> expected;
+        std::vector<bool> gapped;
+    };
+    const Case cases[] = {
+        {"a few packets lost", {600.0, 600.04, 600.2, 600.24}, {600.0, 600.04, 600.2, 600.24},
+         {false, false, false, false}},
+        {"6 s lost", {600.0, 600.04, 606.04, 606.08}, {600.0, 600.04, 606.04, 606.08}, {false, false, false, false}},
+        {"10 s lost", {600.0, 600.04, 610.08, 610.12}, {600.0, 600.04, 610.08, 610.12}, {false, false, true, false}},
+        {"then the unit restarted", {600.0, 600.04, 610.08, 0.5, 0.54}, {600.0, 600.04, 610.08, 610.12, 610.16},
+         {false, false, true, false, false}},
+        {"near the clock's top", {4294967.052, 4294967.072, 4294977.092}, {4294967.052, 4294967.072, 4294977.092},
+         {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogClock clock;
+        int gaps = 0;
+        for (std::size_t i = 0; i < c.unit.size(); ++i) {
+            EXPECT_NEAR(clock.Next(c.unit[i]), c.expected[i], 1e-9) << i;
+            EXPECT_EQ(clock.Gapped(), c.gapped[i]) << i;
+            EXPECT_EQ(clock.Broke(), clock.Gapped() || clock.Restarted()) << i;
+            gaps += c.gapped[i] ? 1 : 0;
+        }
+        EXPECT_EQ(clock.Gaps(), gaps);
+    }
+    EXPECT_TRUE(IsClockGap(10, 16.001));
+    EXPECT_FALSE(IsClockGap(10, 16));
+    EXPECT_FALSE(IsClockGap(10, 2));
 }
 
 TEST(LogCounter, ACountStartedAgainWithTheClockGoesOnAtItsOwnPace)

@@ -20,6 +20,7 @@
 #include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
 #include "live/fData01RP3.h"
+#include "live/StrokeTally.h"
 #include "live/mErgoStroke.h"
 #include "platform/Dialogs.h"
 #include "platform/PictureBox.h"
@@ -691,6 +692,57 @@ TEST_F(ErgoPanelTest, AUnitRestartedMidPieceTimesNothingAcrossTheRestart)
         EXPECT_EQ(restarted.count, opened.count);
         EXPECT_EQ(restarted.rate, opened.rate);
         EXPECT_EQ(restarted.factor, opened.factor);
+    }
+}
+
+// A drop-out of the panel's link: the unit's packets from 4.5 s to 14.5 s
+// lost while the rower rows on, at 25 and at 100 Hz. The panel counts no
+// stroke across the gap (the first finish after it only starts the count
+// again), and its count and times go on. (It counted the finish at 15 s with a
+// cycle of 12 s, and its average rate read 13.3 for strokes of 2 s.)
+TEST_F(ErgoPanelTest, ADropOutCountsNoStrokeAcrossItsGap)
+{
+    UnitLink::PtyUnit pty;
+    ASSERT_TRUE(pty.IsOpen());
+    qputenv("KESTANE_SERIAL_PORTS", pty.SlavePath().toLocal8Bit());
+    Rower r;
+    r.seatLag = 0.025;
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        mComFast::gSourceStrokes = {};
+        fData01RP3* p = Open();
+        ASSERT_TRUE(p->MSComm1->isOpen());
+        QByteArray stream;
+        int n = 0;
+        // Finishes at 1, 3 ... 19 s, catches a second before each.
+        for (int k = 0;; ++k) {
+            const double t = 0.5 + double(k) / hz;
+            if (t > 19.6 + 1e-9)
+                break;
+            if (t > 4.5 - 1e-9 && t < 14.5 - 1e-9)
+                continue;
+            stream += UnitSimulator::MasterPacket(r.Packet(t));
+            ++n;
+        }
+        const int32_t target = mComFast::gPacketCount + n;
+        const qsizetype eight = 8 * stream.size() / n;
+        for (qsizetype at = 0; at < stream.size(); at += eight) {
+            EXPECT_TRUE(pty.Send(stream.mid(at, eight)));
+            UnitLink::RunEventsFor(1);
+        }
+        EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount == target; })) << mComFast::gPacketCount;
+        // The finish at 3 s, then those at 17 and 19 s: the one at 15 s only starts the count again.
+        const StrokeTally& strokes = p->Stroke().Strokes;
+        EXPECT_EQ(strokes.Count, 3);
+        EXPECT_DOUBLE_EQ(strokes.PeriodSum, 6);
+        EXPECT_DOUBLE_EQ(strokes.AverageRate, 30);
+        EXPECT_EQ(p->lbData[2]->text(), QStringLiteral("30.0"));
+        EXPECT_EQ(p->lbData[3]->text(), QStringLiteral("003"));
+        EXPECT_EQ(p->lbData[4]->text(), QStringLiteral("1.00"));
+        EXPECT_EQ(p->lbData[0]->text(), QStringLiteral("19.6"));
+        EXPECT_NEAR(p->CatchFactor(), 30, 10);
+        p->close();
+        QApplication::processEvents();
     }
 }
 

@@ -392,6 +392,52 @@ TEST(LiveGraphDraw, TimeAxisRestartsAtAStroke)
     EXPECT_EQ(s.Count(QRect(362, 0, 38, 200), [](QColor c) { return c == ToQColor(kCurve); }), 0);
 }
 
+// A gap in the unit's clock longer than a stroke (a drop-out of the link):
+// the stroke that ends after it was not seen whole. It leaves the time axis's
+// scale as it was, and its per-stroke values are those of the samples after
+// the gap. A short gap breaks nothing.
+TEST(LiveGraphDraw, AStrokeAcrossAGapInTheUnitsClockIsNotWhole)
+{
+    Surface s;
+    gIsCurves = gIsValue = true;
+    mComFast::gRawRow = {};
+    SetChannels({Chan(1, "X"), Chan(2, "F")});
+    for (const double gap : {10.0, 0.2}) {
+        SCOPED_TRACE(gap);
+        cData01real g;
+        g.Parent = &s.pb;
+        Bind(g, BoxRow("X,F", 0, 0, "MaxY"));
+        g.SetScales();
+        double t = 600;
+        const auto sample = [&](bool stroke, double f) {
+            Feed(g, t, {{2, f}}, stroke);
+            t += 0.04;
+        };
+        // Two strokes of 41 samples: the box spans one.
+        sample(true, 10);
+        for (int i = 0; i < 40; ++i)
+            sample(false, 10);
+        sample(true, 10);
+        ASSERT_DOUBLE_EQ(g.cXScale, 320.0 / 41);
+        // Twenty samples, the last at the force's peak, then the gap, ten more and a stroke.
+        for (int i = 0; i < 20; ++i)
+            sample(false, i == 19 ? 90 : 10);
+        t += gap;
+        for (int i = 0; i < 10; ++i)
+            sample(false, 20);
+        sample(true, 20);
+        ASSERT_FALSE(g.cFuncVals.empty());
+        if (gap > 6) {
+            EXPECT_DOUBLE_EQ(g.cXScale, 320.0 / 41);
+            EXPECT_EQ(g.cFuncVals[0], 20);
+        } else {
+            EXPECT_DOUBLE_EQ(g.cXScale, 320.0 / 31);
+            EXPECT_EQ(g.cFuncVals[0], 90);
+        }
+    }
+    gIsValue = false;
+}
+
 TEST(LiveGraphDraw, ValueAxisOfAnglesIsAnArcAtTheLever)
 {
     // x: angle channel, lever 2 m; operand: angle channel with lever 1.5 m and a gain of 0.1.

@@ -182,7 +182,7 @@ TEST(LiveStroke, RowerPanelsCountTheirOwnStrokesAndNeverWrap)
     EXPECT_DOUBLE_EQ(a.mTally.AverageRate, 601 * 60.0 / 1203);
     // The panel's own count goes on past 16 bits, and so does the one it leaves for the status.
     a.mTally.Count = 32767;
-    Strokes(a, {10, -10}, 20);
+    Strokes(a, {10, -10}, 12);
     EXPECT_EQ(a.mTally.Count, 32768);
     EXPECT_EQ(mComFast::gSourceStrokes.Count, 32768);
 }

@@ -152,6 +152,32 @@ TEST_F(OarVariables, TwoStrokesOfSixtyJoulesOverTwoSecondCyclesGiveThirtyWatts)
     EXPECT_DOUBLE_EQ(oar.GetAverVal(1), 29);
 }
 
+// A drop-out of the link between the second and third strokes: the unit's
+// clock jumps 10 s on. No stroke is counted across the gap (the finish after
+// it only starts the oar's strokes again, as its first did), and the values
+// and averages go on. (The stroke across the gap was counted with a cycle of
+// 12 s and a power of 5 W, and the average power fell to 23.75 W.)
+TEST_F(OarVariables, NoStrokeIsCountedAcrossAGapInTheUnitsClock)
+{
+    handleOarSession(float(60.0 / (10 * 90 * 0.017453293)));
+    cOarVars oar;
+    oar.InitVars(1, 0);
+    for (int s = 0; s < 5; ++s) {
+        const double t0 = 2.0 * s + (s >= 2 ? 10 : 0);
+        feed(oar, t0 + 0.05, -20, 10);
+        feed(oar, t0 + 0.1, -60, 10);
+        for (int k = 0; k < 10; ++k)
+            feed(oar, t0 + 0.2 + 0.1 * k, -51 + 9 * k, 10);
+        feed(oar, t0 + 2.0, 29, 10);
+        EXPECT_EQ(oar.IsStroke, s != 0 && s != 2) << s;
+        if (oar.IsStroke)
+            EXPECT_NEAR(oar.Tcycle, 2.0, 1e-12) << s;
+    }
+    EXPECT_EQ(oar.StrokeCnt, 3);
+    EXPECT_NEAR(oar.GetAverVal(6), 30, 1e-4);
+    EXPECT_NEAR(oar.GetAverVal(5), 60, 1e-4);
+}
+
 TEST_F(OarVariables, AveragesRunOverCountedStrokesAndForceIsIntegratedOverTheArc)
 {
     handleOarSession(float(1 / 0.017453293)); // one metre of arc per degree

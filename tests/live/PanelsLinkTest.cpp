@@ -8,6 +8,8 @@
 
 #include "acquisition/mBinIO.h"
 #include "app/frmMain.h"
+#include "core/mGlobData.h"
+#include "live/StrokeTally.h"
 #include "live/fData01Catch.h"
 #include "live/fData01Coach.h"
 #include "live/fData01real.h"
@@ -35,9 +37,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using UnitLink::WaitFor;
 
@@ -650,6 +656,136 @@ TEST_F(PanelsLinkTest, AUnitRestartedMidStrokeOverEitherLinkTimesNothingAcrossIt
             const PanelsShow restarted = run(0);
             // Panels opened as the unit restarts show the same.
             ExpectSame(restarted, run(std::size_t(unit.RestartAt)));
+        }
+    }
+}
+
+// A drop-out of the link: the unit's packets of 10 s lost mid-stroke, the
+// link back into the same log, so that the unit's clock, which ran on, jumps
+// forward (at 25 and at 100 Hz, eight packets a write). No panel counts a
+// stroke across the gap: each stroke it counts is one the panels counted of
+// the same rowing with nothing lost, and its count, times and average rate
+// take no other; the count and times go on. The missed count takes the gap
+// in, and a gap of a few packets is no break. (The stroke across the gap was
+// counted, with a rate of 4.6, and took the averages from about 21 to 16.)
+TEST_F(PanelsLinkTest, ADropOutOfTheLinkCountsNoStrokeAcrossItsGap)
+{
+    UnitLink::TcpUnit tcp;
+    ASSERT_TRUE(tcp.IsListening());
+    ChooseTcp(tcp);
+    // What a panel counted: the time and the cycle of each stroke, and its tally at the end.
+    struct Counted {
+        std::vector<double> times, periods;
+        StrokeTally tally;
+    };
+    struct Run {
+        std::array<Counted, 3> panels; // rower's, catch-training, coach's
+        int32_t missed = 0;
+    };
+    for (const int hz : {25, 100}) {
+        SCOPED_TRACE(std::to_string(hz) + " Hz");
+        ExampleRecording::Unit unit{hz};
+        UseSession(unit);
+        const auto packetsOf = [&](int64_t lostFrom, int64_t lost) {
+            ExampleRecording::Unit u = unit;
+            u.LostFrom = lostFrom;
+            u.Lost = lost;
+            std::vector<QByteArray> packets;
+            PacketFramer framer;
+            framer.Feed(ExampleRecording::RawLog(14, u));
+            for (Packet p; framer.Next(p);)
+                packets.push_back(p.Framed);
+            return packets;
+        };
+        const auto run = [&](const std::vector<QByteArray>& packets) {
+            mComFast::gSourceStrokes = {};
+            UnitLink::CountingForm* seen = OpenThreePanels();
+            EXPECT_TRUE(tcp.WaitForClient());
+            Run r;
+            seen->OnDraw = [this, &r] {
+                const StrokeTally* tallies[] = {&Panel<fData01real>()->mStroke.mTally,
+                                                &Panel<fData01Catch>()->Factors().Strokes,
+                                                &Panel<fData01Coach>()->mStroke.Tally()};
+                for (std::size_t i = 0; i < 3; ++i) {
+                    Counted& c = r.panels[i];
+                    if (tallies[i]->Count != c.tally.Count) {
+                        c.times.push_back(tallies[i]->LastT);
+                        c.periods.push_back(tallies[i]->Period);
+                    }
+                    c.tally = *tallies[i];
+                }
+            };
+            const int32_t base = mComFast::gPacketCount;
+            const auto n = int32_t(packets.size());
+            // What the link had missed when it took the first packets, none of them missed.
+            int32_t missed = 0;
+            for (int32_t i = 0; i < n; i += 8) {
+                const int32_t end = std::min(i + 8, n);
+                QByteArray bytes;
+                for (int32_t k = i; k < end; ++k)
+                    bytes += packets[std::size_t(k)];
+                EXPECT_TRUE(tcp.Send(bytes));
+                EXPECT_TRUE(WaitFor([&] { return mComFast::gPacketCount == base + end; })) << i;
+                if (i == 0)
+                    missed = gMissed;
+            }
+            QApplication::processEvents();
+            r.missed = gMissed - missed;
+            seen->OnDraw = nullptr;
+            main->CloseDForms();
+            QApplication::processEvents();
+            return r;
+        };
+        const Run steady = run(packetsOf(-1, 0));
+        // 10.5 s in, in the middle of the fourth stroke, 10 s lost.
+        const int64_t lostFrom = int64_t(hz) * 21 / 2, lost = int64_t(hz) * 10;
+        const Run gapped = run(packetsOf(lostFrom, lost));
+        // The unit's time of the last packet before the gap and of the first after it.
+        const double gapFrom = 600 + double(lostFrom - 1) / hz, gapTo = 600 + double(lostFrom + lost) / hz;
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const Counted &g = gapped.panels[i], &s = steady.panels[i];
+            ASSERT_GE(s.periods.size(), 11u);
+            // The strokes either side of the gap, each as the steady panel
+            // counted it; none that ended in the gap or just after it.
+            ASSERT_GE(g.periods.size(), s.periods.size() - 6);
+            EXPECT_LE(g.periods.size(), s.periods.size() - 4);
+            EXPECT_EQ(g.tally.Count, int32_t(g.periods.size()));
+            double sum = 0, rates = 0;
+            for (std::size_t k = 0; k < g.periods.size(); ++k) {
+                EXPECT_FALSE(g.times[k] - g.periods[k] < gapTo && g.times[k] > gapFrom) << k;
+                const auto same = std::find_if(s.times.begin(), s.times.end(),
+                                               [&](double t) { return std::abs(t - g.times[k]) < 1e-9; });
+                ASSERT_NE(same, s.times.end()) << k;
+                // The catch-training panel times a cycle from finish to finish,
+                // but the first it counts after the gap, with no finish found
+                // since its stroke event before, from that event, as at its opening.
+                if (i == 1 && k > 0 && g.times[k - 1] < gapFrom && g.times[k] > gapTo)
+                    EXPECT_LT(g.periods[k], 6) << k;
+                else
+                    EXPECT_NEAR(g.periods[k], s.periods[std::size_t(same - s.times.begin())], 1e-9) << k;
+                sum += g.periods[k];
+                rates += 60 / g.periods[k];
+            }
+            EXPECT_NEAR(g.tally.PeriodSum, sum, 1e-9);
+            EXPECT_NEAR(g.tally.AverageRate, 60 * double(g.periods.size()) / sum, 1e-9);
+            EXPECT_NEAR(g.tally.MeanRate, rates / double(g.periods.size()), 1e-9);
+            EXPECT_GT(g.tally.AverageRate, 20);
+            EXPECT_GT(g.tally.MeanRate, 20);
+        }
+        // The missed count takes the gap in, as many sample periods as it spans.
+        EXPECT_EQ(gapped.missed, lost + 1);
+
+        // Three packets lost half a second before a catch: the same strokes, timed the same.
+        const double catchAt = steady.panels[0].times[4];
+        const Run few = run(packetsOf(std::llround((catchAt - 0.5 - 600) * hz) - 3, 3));
+        EXPECT_EQ(few.missed, 4);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(few.panels[i].times, steady.panels[i].times);
+            ASSERT_EQ(few.panels[i].periods.size(), steady.panels[i].periods.size());
+            for (std::size_t k = 0; k < few.panels[i].periods.size(); ++k)
+                EXPECT_NEAR(few.panels[i].periods[k], steady.panels[i].periods[k], 1e-9) << k;
         }
     }
 }

@@ -381,7 +381,8 @@ QByteArray row(const Unit& unit, Pick pick, Enough enough)
             m.Chans[14] = toRaw(14081000 + distance * 0.5);
             m.Chans[15] = toRaw(speed / kSpeedGain);
             m.Chans[16] = toRaw(counted);
-            log += UnitSimulator::MasterPacket(m);
+            if (!(unit.LostFrom >= 0 && n >= unit.LostFrom && n < unit.LostFrom + unit.Lost))
+                log += UnitSimulator::MasterPacket(m);
             ++n;
         }
     }

@@ -34,6 +34,11 @@ struct Unit {
     // rowing going on.
     int64_t RestartAt = -1;
     int64_t RestartMs = 0;
+    // A drop-out of the link mid-piece, the link back into the same log: the
+    // packets from LostFrom (-1: none) on, Lost of them, never reach the log,
+    // while the unit's clock, its distance and the rowing go on.
+    int64_t LostFrom = -1;
+    int64_t Lost = 0;
 };
 
 // "Single_Scull", or "Single_Scull_100Hz" for a unit of 100 samples a second.
@@ -47,7 +52,8 @@ SessionRec Session(const Unit& unit = {});
 QByteArray RawLog(int strokes, const Unit& unit = {});
 // The given strokes of that rowing (0 its first), one after the other.
 QByteArray RawLogOfStrokes(const std::vector<int>& strokes, const Unit& unit = {});
-// Framed packets of a log of exactly `packets` packets, rowed as RawLog.
+// Framed packets of a log of exactly `packets` packets, rowed as RawLog (less
+// those the unit's drop-out lost).
 QByteArray RawLogOfPackets(int packets, const Unit& unit = {});
 // The strokes of the 100 Hz example: the first five of each rate.
 std::vector<int> HundredHzStrokes();
