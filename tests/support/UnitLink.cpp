@@ -287,6 +287,7 @@ UnreachableUnit::UnreachableUnit()
 
 UnreachableUnit::~UnreachableUnit()
 {
+    mTaking.reset();
     for (int fd : {mClient, mFiller, mListener})
         if (fd >= 0)
             ::close(fd);
@@ -301,18 +302,26 @@ void UnreachableUnit::Reach()
     if (mFiller >= 0)
         ::close(mFiller);
     mFiller = -1;
+    if (mListener >= 0 && !mTaking) {
+        mTaking = std::make_unique<QSocketNotifier>(mListener, QSocketNotifier::Read);
+        QObject::connect(mTaking.get(), &QSocketNotifier::activated, [this] { takeNewest(); });
+    }
+}
+
+void UnreachableUnit::takeNewest()
+{
+    for (int fd = ::accept(mListener, nullptr, nullptr); fd >= 0; fd = ::accept(mListener, nullptr, nullptr)) {
+        if (mClient >= 0)
+            ::close(mClient);
+        mClient = fd;
+    }
 }
 
 bool UnreachableUnit::WaitForClient(int timeoutMs)
 {
     return WaitFor(
         [this] {
-            const int fd = ::accept(mListener, nullptr, nullptr);
-            if (fd >= 0) {
-                if (mClient >= 0)
-                    ::close(mClient);
-                mClient = fd;
-            }
+            takeNewest();
             return mClient >= 0;
         },
         timeoutMs);

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -112,17 +113,22 @@ public:
     UnreachableUnit& operator=(const UnreachableUnit&) = delete;
     bool IsListening() const { return mListener >= 0 && mFiller >= 0; }
     quint16 Port() const { return mPort; }
-    // Back in reach: the queue has room again for one connection.
+    // Back in reach: the queue has room again, and from now on every
+    // connection made is taken as it comes, the newest served (one the
+    // program gave up before it was taken must not fill the queue again).
     void Reach();
     // Takes the program's connection once it is made.
     bool WaitForClient(int timeoutMs = 60000);
     bool Send(const QByteArray& bytes);
 
 private:
+    void takeNewest();
+
     int mListener = -1;
     int mFiller = -1; // the connection that fills the queue while out of reach
     int mClient = -1;
     quint16 mPort = 0;
+    std::unique_ptr<QSocketNotifier> mTaking;
 };
 
 // The Wi-Fi path between the program and a TCP unit, as a relay: in reach it
