@@ -26,21 +26,17 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QApplication>
-#include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +125,19 @@ protected:
     {
         main->mnuSampleCoach_Click();
         return qobject_cast<fData01Coach*>(main->mdiArea->subWindowList().constLast()->widget());
+    }
+    // Calibrate > Do Calibration on channel 2 (a gate force), before its Start Data.
+    fDoCalibr* OpenCalibration()
+    {
+        gSess.Calibr.resize(3);
+        gSess.Calibr[2].Chan = 2;
+        gSess.Calibr[2].ParamID = QStringLiteral("G2");
+        gSess.Calibr[2].SensorID = QStringLiteral("S2");
+        main->mnuCalibrDo_Click();
+        auto* calibr = qobject_cast<fDoCalibr*>(main->mdiArea->subWindowList().constLast()->widget());
+        if (calibr)
+            calibr->TBoxArr[0]->setText(QStringLiteral("2"));
+        return calibr;
     }
     // Starts a recording with Log Data and waits until it runs.
     QString StartLogData()
@@ -814,18 +823,12 @@ TEST_F(LinkBindingTest, PanelThreeNamesOnlyALinkThatIsBound)
 // return. (It said "Press Start Data", which brings no device back.)
 TEST_F(LinkBindingTest, PutPointBeforeStartDataWithTheAdapterPulledSaysItIsGone)
 {
-    gSess.Calibr.resize(3);
-    gSess.Calibr[2].Chan = 2;
-    gSess.Calibr[2].ParamID = QStringLiteral("G2");
-    gSess.Calibr[2].SensorID = QStringLiteral("S2");
     Device unit(QStringLiteral("ttyUSB0"));
     ChooseSerial({unit.Path});
     OpenCoach();
     ASSERT_TRUE(main->MSComm1->isOpen());
-    main->mnuCalibrDo_Click();
-    auto* calibr = qobject_cast<fDoCalibr*>(main->mdiArea->subWindowList().constLast()->widget());
+    fDoCalibr* calibr = OpenCalibration();
     ASSERT_NE(calibr, nullptr);
-    calibr->TBoxArr[0]->setText(QStringLiteral("2"));
     unit.Pull();
     ASSERT_TRUE(WaitFor([] { return DataLink::Current() == DataLink::State::Lost; }));
     Dialogs::Queue(Dialogs::Say(Answer::OK));
@@ -914,27 +917,10 @@ TEST_F(LinkBindingTest, AFailureTheUnitsAnswerBringsOutlivesTheDialogOpenMeanwhi
             return nullptr;
         };
         // Once the dialog waits, the unit comes into reach; once the notice is
-        // there, the dialog closes. Past a generous bound it closes anyway.
-        QPointer<QDialog> dialog;
-        bool reached = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!dialog)
-                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog && !reached) {
-                unit.Reach();
-                reached = true;
-            }
-            if (dialog && (noticeOf() || clock.elapsed() > 60000))
-                dialog->reject();
-        });
-        poll.start(10);
+        // there, the dialog closes.
         Dialogs::SetScripted(false);
-        c.dialog();
+        const bool reached = TestEnv::WhileADialogWaits(c.dialog, [&] { unit.Reach(); }, [&] { return noticeOf() != nullptr; });
         Dialogs::SetScripted(true);
-        poll.stop();
         ASSERT_TRUE(reached);
 
         QMessageBox* notice = noticeOf();
@@ -1121,16 +1107,10 @@ TEST_F(LinkBindingTest, SetCalibratorOpensNoLinkAndTakesTheSamplesOfOneThatRuns)
 // said "Press Start Data", which brings no device back.)
 TEST_F(LinkBindingTest, ALostDeviceIsSaidUntilItIsBack)
 {
-    gSess.Calibr.resize(3);
-    gSess.Calibr[2].Chan = 2;
-    gSess.Calibr[2].ParamID = QStringLiteral("G2");
-    gSess.Calibr[2].SensorID = QStringLiteral("S2");
     Device unit(QStringLiteral("ttyUSB0"));
     ChooseSerial({unit.Path});
-    main->mnuCalibrDo_Click();
-    auto* calibr = qobject_cast<fDoCalibr*>(main->mdiArea->subWindowList().constLast()->widget());
+    fDoCalibr* calibr = OpenCalibration();
     ASSERT_NE(calibr, nullptr);
-    calibr->TBoxArr[0]->setText(QStringLiteral("2"));
     calibr->cmdArr[0]->click(); // Start Data
     ASSERT_TRUE(main->MSComm1->isOpen());
 

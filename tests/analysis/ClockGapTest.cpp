@@ -5,6 +5,7 @@
 // across the gap, its times and the unit's distance as the unit gave them; a
 // gap of a few packets is no break. The log stays as the unit sent it.
 #include "analysis/fData02view.h"
+#include "analysis/ExampleView.h"
 
 #include "analysis/DataViewEdit.h"
 #include "analysis/mProcess.h"
@@ -53,26 +54,17 @@ struct Periods {
     double Sd() const { return std::sqrt(std::max(sumSq / n - Mean() * Mean(), 0.0)); }
 };
 
-class ClockGap : public ::testing::TestWithParam<Case> {
+class ClockGap : public ::testing::TestWithParam<Case>, protected ExampleView {
 protected:
     void SetUp() override
     {
         const Case& c = GetParam();
-        unit.Hz = c.hz;
-        folder = TestEnv::ScratchFolder() + QStringLiteral("/Gap");
-        ASSERT_TRUE(c.hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
-        mGlobData::SetCurrentFile(folder + u'/' + ExampleRecording::SessionName(unit) + QStringLiteral(".txt"));
-        mMain::LoadCurrentFile();
-        for (int i = 0; i <= 8; ++i)
-            gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
+        ASSERT_NO_FATAL_FAILURE(OpenExample(c.hz, QStringLiteral("Gap")));
         // Fourteen strokes (about 37 s) of the unit whose link never dropped.
         for (int k = 0; k < 14; ++k)
             strokes.push_back(k);
         steadyLog = folder + QStringLiteral("/steady.zqr");
         TestEnv::WriteFile(steadyLog, ExampleRecording::RawLogOfStrokes(strokes, unit));
-        main = std::make_unique<frmMain>();
-        main->resize(1200, 800);
-        main->show();
     }
     void TearDown() override { main.reset(); }
 
@@ -90,12 +82,6 @@ protected:
         return path;
     }
 
-    fData02view* open(const QString& path, int16_t mode)
-    {
-        main->OpenDataView(path, mode, QString());
-        QApplication::processEvents();
-        return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
-    }
     // Opening a log with a gap says nothing.
     fData02view* openSilently(const QString& path, int16_t mode)
     {
@@ -103,27 +89,6 @@ protected:
         fData02view* v = open(path, mode);
         EXPECT_EQ(Dialogs::History().size(), before);
         return v;
-    }
-    // Start mark on the first sample, stop mark on the last, clicked on the plot.
-    static void markAll(fData02view* v)
-    {
-        gXScale = 1;
-        v->SetUpPoly();
-        const auto click = [v](int32_t s) {
-            v->mViewStart = std::max(s - 10, 0);
-            v->PicB_MouseUp(v->mGeom.LeftMargin + (s - v->mViewStart + 0.5) * v->mGeom.XStep);
-        };
-        click(0);
-        v->CmdArr[8]->click();
-        click(v->mData.LastSample());
-        v->CmdArr[9]->click();
-    }
-    static QStringList boxes(const fData02view* v)
-    {
-        QStringList out;
-        for (int i = 1; i <= 12; ++i)
-            out << v->txtSel[std::size_t(i)]->text();
-        return out;
     }
     // The stroke parameters Proc Strokes writes, a line a stroke, without the header.
     static QStringList strokeParameters(fData02view* v)
@@ -148,12 +113,10 @@ protected:
     // The steady log's sample that a sample of the gapped log is.
     int32_t steadySample(int32_t s) const { return s < lostFrom ? s : s + int32_t(lost); }
 
-    ExampleRecording::Unit unit;
     std::vector<int> strokes;
-    QString folder, steadyLog;
+    QString steadyLog;
     QByteArray sent;
     int64_t lostFrom = -1, lost = 0;
-    std::unique_ptr<frmMain> main;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 // with the figures of the same rowing from a clock that ran on, and says once
 // where the clock started again; the log stays as the unit sent it.
 #include "analysis/fData02view.h"
+#include "analysis/ExampleView.h"
 
 #include "analysis/DataViewEdit.h"
 #include "analysis/mProcess.h"
@@ -41,18 +42,12 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class ClockRestart : public ::testing::TestWithParam<Case> {
+class ClockRestart : public ::testing::TestWithParam<Case>, protected ExampleView {
 protected:
     void SetUp() override
     {
         const Case& c = GetParam();
-        unit.Hz = c.hz;
-        folder = TestEnv::ScratchFolder() + QStringLiteral("/Restart");
-        ASSERT_TRUE(c.hz == 25 ? ExampleRecording::Write(folder) : ExampleRecording::WriteHundredHz(folder));
-        mGlobData::SetCurrentFile(folder + u'/' + ExampleRecording::SessionName(unit) + QStringLiteral(".txt"));
-        mMain::LoadCurrentFile();
-        for (int i = 0; i <= 8; ++i)
-            gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
+        ASSERT_NO_FATAL_FAILURE(OpenExample(c.hz, QStringLiteral("Restart")));
         // Fourteen strokes (about 37 s), the unit switched off and on mid-stroke.
         std::vector<int> strokes(14);
         for (int k = 0; k < 14; ++k)
@@ -68,18 +63,9 @@ protected:
         steadyLog = folder + QStringLiteral("/steady.zqr");
         TestEnv::WriteFile(steadyLog, ExampleRecording::RawLogOfStrokes(strokes, unit));
         ASSERT_EQ(sent.size(), TestEnv::ReadFile(steadyLog).size());
-        main = std::make_unique<frmMain>();
-        main->resize(1200, 800);
-        main->show();
     }
     void TearDown() override { main.reset(); }
 
-    fData02view* open(const QString& path, int16_t mode)
-    {
-        main->OpenDataView(path, mode, QString());
-        QApplication::processEvents();
-        return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
-    }
     // Opens the restarted log, which says where the clock started again.
     fData02view* openRestarted(int16_t mode)
     {
@@ -90,27 +76,6 @@ protected:
         if (Dialogs::History().size() > before)
             told = Dialogs::History().back().text;
         return v;
-    }
-    // Start mark on the first sample, stop mark on the last, clicked on the plot.
-    static void markAll(fData02view* v)
-    {
-        gXScale = 1;
-        v->SetUpPoly();
-        const auto click = [v](int32_t s) {
-            v->mViewStart = std::max(s - 10, 0);
-            v->PicB_MouseUp(v->mGeom.LeftMargin + (s - v->mViewStart + 0.5) * v->mGeom.XStep);
-        };
-        click(0);
-        v->CmdArr[8]->click();
-        click(v->mData.LastSample());
-        v->CmdArr[9]->click();
-    }
-    static QStringList boxes(const fData02view* v)
-    {
-        QStringList out;
-        for (int i = 1; i <= 12; ++i)
-            out << v->txtSel[std::size_t(i)]->text();
-        return out;
     }
     QString exportText(fData02view* v, const QString& name)
     {
@@ -153,11 +118,9 @@ protected:
         return 0;
     }
 
-    ExampleRecording::Unit unit;
-    QString folder, restartedLog, steadyLog, told;
+    QString restartedLog, steadyLog, told;
     QByteArray sent;
     int restartAt = 0;
-    std::unique_ptr<frmMain> main;
 };
 
 } // namespace

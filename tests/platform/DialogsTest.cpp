@@ -1,15 +1,13 @@
 #include "platform/Dialogs.h"
+#include "support/TestEnv.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
@@ -123,26 +121,9 @@ TEST(Notices, OutliveTheDialogOpenAsTheyAreSaid)
         SetMainWindow(&main);
         SetScripted(false);
         const QString text = QStringLiteral("Can't open Log file: /data/S1/S1_003.zqr");
-        // Once the dialog waits: the notice, then the dialog closes. Past a
-        // generous bound the dialog closes anyway, so a failure never hangs.
-        QPointer<QDialog> dialog;
-        bool said = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!dialog)
-                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog && !said) {
-                Notify(text, QStringLiteral("Warning!"), Icon::Exclamation);
-                said = true;
-            }
-            if (dialog && (said || clock.elapsed() > 60000))
-                dialog->reject();
-        });
-        poll.start(10);
-        c.open();
-        poll.stop();
+        // Once the dialog waits: the notice, then the dialog closes.
+        const bool said = TestEnv::WhileADialogWaits(
+            c.open, [&] { Notify(text, QStringLiteral("Warning!"), Icon::Exclamation); }, [] { return true; });
         SetScripted(true);
         ASSERT_TRUE(said);
 

@@ -2,7 +2,6 @@
 
 #include "support/UnitLink.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -85,18 +84,19 @@ RemoteUnit::RemoteUnit()
         ::close(home);
     if (away >= 0)
         ::close(away);
-    if (listener < 0 || !mServer.setSocketDescriptor(listener)) {
+    if (listener < 0) {
         mWhy = QStringLiteral("the unit's socket could not be made in its network");
         return;
     }
-    mReady = true;
+    mServed = std::make_unique<TcpUnit>(listener);
+    mReady = mServed->IsListening();
+    if (!mReady)
+        mWhy = QStringLiteral("the unit's socket could not be served");
 }
 
 RemoteUnit::~RemoteUnit()
 {
-    if (mClient)
-        mClient->abort();
-    mServer.close();
+    mServed.reset();
     if (mOut)
         BackInReach();
     if (!mHostLink.isEmpty())
@@ -119,42 +119,6 @@ bool RemoteUnit::run(const QString& command)
     return true;
 }
 
-void RemoteUnit::takeNewest()
-{
-    while (mServer.hasPendingConnections()) {
-        if (mClient)
-            mClient->deleteLater();
-        mClient = mServer.nextPendingConnection();
-        ++mConnections;
-    }
-}
-
-bool RemoteUnit::WaitForClient(int timeoutMs)
-{
-    QCoreApplication::processEvents();
-    return WaitFor(
-        [this] {
-            takeNewest();
-            return mClient && mClient->state() == QAbstractSocket::ConnectedState;
-        },
-        timeoutMs);
-}
-
-bool RemoteUnit::Send(const QByteArray& bytes)
-{
-    takeNewest();
-    if (!mClient || mClient->write(bytes) != bytes.size())
-        return false;
-    mClient->flush();
-    return true;
-}
-
-int RemoteUnit::Connections()
-{
-    takeNewest();
-    return mConnections;
-}
-
 void RemoteUnit::OutOfReach()
 {
     // Both ways: the program's packets to the unit and the unit's to the program are lost.
@@ -169,20 +133,6 @@ void RemoteUnit::BackInReach()
     run(QStringLiteral("ip -n ") + mNamespace + QStringLiteral(" route del blackhole ") + mHostAddress +
         QStringLiteral("/32"));
     mOut = false;
-}
-
-void RemoteUnit::Restart()
-{
-    takeNewest();
-    if (!mClient)
-        return;
-    if (mClient->socketDescriptor() >= 0) {
-        const linger reset{1, 0};
-        ::setsockopt(int(mClient->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    }
-    mClient->abort();
-    mClient->deleteLater();
-    mClient = nullptr;
 }
 
 } // namespace UnitLink

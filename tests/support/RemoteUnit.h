@@ -9,11 +9,12 @@
 // the `ip` command; Ready() says whether it has them, Why() why not.
 #pragma once
 
+#include "support/UnitLink.h"
+
 #include <QByteArray>
-#include <QPointer>
 #include <QString>
-#include <QTcpServer>
-#include <QTcpSocket>
+
+#include <memory>
 
 namespace UnitLink {
 
@@ -31,26 +32,23 @@ public:
     quint16 Port() const { return 6000; }
 
     // Waits until the program is connected, on a new connection when the one before went.
-    bool WaitForClient(int timeoutMs = 60000);
-    bool Send(const QByteArray& bytes);
-    int Connections();
+    bool WaitForClient(int timeoutMs = 60000) { return mServed->WaitForClient(timeoutMs); }
+    bool Send(const QByteArray& bytes) { return mServed->Send(bytes); }
+    int Connections() { return mServed->Connections(); }
 
     void OutOfReach();
     void BackInReach();
     // Switched off and on: its end of the connection is gone without a word
     // (call it out of reach: the reset it sends is lost), and it listens again.
-    void Restart();
+    void Restart() { mServed->Reset(); }
 
 private:
     bool run(const QString& command);
-    void takeNewest();
 
     bool mReady = false;
     QString mWhy;
     QString mNamespace, mHostLink, mUnitLink, mHostAddress, mUnitAddress;
-    QTcpServer mServer;
-    QPointer<QTcpSocket> mClient;
-    int mConnections = 0;
+    std::unique_ptr<TcpUnit> mServed;
     bool mOut = false;
 };
 

@@ -24,9 +24,13 @@
 #include "core/mVidDigit.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -230,3 +234,31 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestEnv::PerTestSetup);
     return RUN_ALL_TESTS();
 }
+
+namespace TestEnv {
+
+bool WhileADialogWaits(const std::function<void()>& open, const std::function<void()>& meanwhile,
+                       const std::function<bool()>& done)
+{
+    QPointer<QDialog> dialog;
+    bool ran = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!dialog)
+            dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog && !ran) {
+            meanwhile();
+            ran = true;
+        }
+        if (dialog && (done() || clock.elapsed() > 60000))
+            dialog->reject();
+    });
+    poll.start(10);
+    open();
+    poll.stop();
+    return ran;
+}
+
+} // namespace TestEnv

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace TestEnv {
 
 // The current test's program folder and a scratch folder for its files.
@@ -18,5 +20,12 @@ QString OpenSession(const QString& name, const QString& folder = QString());
 // Writes a file (bytes as given) and reads one back.
 void WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
+
+// Opens a real modal dialog with `open`, which returns once it closes. Once the
+// dialog waits, `meanwhile` runs, once; the dialog is closed as soon as `done`
+// holds, and past a generous bound anyway, so a failure never hangs. True
+// when `meanwhile` ran.
+bool WhileADialogWaits(const std::function<void()>& open, const std::function<void()>& meanwhile,
+                       const std::function<bool()>& done);
 
 } // namespace TestEnv

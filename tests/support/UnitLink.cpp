@@ -130,6 +130,12 @@ TcpUnit::TcpUnit()
     mPort = mServer.serverPort();
 }
 
+TcpUnit::TcpUnit(qintptr listening)
+{
+    mServer.setSocketDescriptor(listening);
+    mPort = mServer.serverPort();
+}
+
 void TcpUnit::takeNewest()
 {
     while (mServer.hasPendingConnections()) {
@@ -187,6 +193,18 @@ void TcpUnit::Drop()
 {
     if (mClient)
         mClient->disconnectFromHost();
+}
+
+void TcpUnit::Reset()
+{
+    takeNewest();
+    if (!mClient)
+        return;
+    if (mClient->socketDescriptor() >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(int(mClient->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    mClient->abort();
 }
 
 // ---------------------------------------------------------------------------

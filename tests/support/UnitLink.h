@@ -74,6 +74,8 @@ private:
 class TcpUnit {
 public:
     TcpUnit();
+    // Serves a socket already listening (one made in a network of its own).
+    explicit TcpUnit(qintptr listening);
     quint16 Port() const { return mPort; }
     bool IsListening() const { return mServer.isListening(); }
     // Waits until the program is connected, on a new connection when it closed the one before.
@@ -82,6 +84,8 @@ public:
     bool Send(const QByteArray& bytes);
     // Closes the client's connection as the unit would.
     void Drop();
+    // Forgets the client's connection with a reset, as a unit switched off and on does.
+    void Reset();
     // The unit switched off: no connection is taken (each is refused) until
     // Listen, which takes them again on the same port.
     void StopListening();
