@@ -175,7 +175,6 @@ void disarm()
 }
 
 void keepAlive(QTcpSocket& s, int deadMs);
-QTcpSocket* tcpSocket() { return socket(); }
 
 int sinceAttempt() { return L().attemptStarted.isValid() ? int(L().attemptStarted.elapsed()) : L().times.RetryMs; }
 
@@ -193,8 +192,8 @@ void enter(State s, int dueMs = -1)
         // A link that starts to run has not been silent yet.
         if (!takes(was)) {
             l.heard.restart();
-            if (QTcpSocket* socket = l.bound.kind == Kind::Tcp ? tcpSocket() : nullptr)
-                keepAlive(*socket, l.times.DeadMs);
+            if (QTcpSocket* tcp = l.bound.kind == Kind::Tcp ? socket() : nullptr)
+                keepAlive(*tcp, l.times.DeadMs);
         }
         arm(l.times.SilentMs - int(l.heard.elapsed()));
         break;
