@@ -3,6 +3,7 @@
 // own samples with two views of two logs open, samples that go once no
 // window shows them, and a long log's pages given back by whoever lets it go.
 #include "analysis/DataViewEdit.h"
+#include "analysis/ExampleView.h"
 #include "analysis/fData02view.h"
 #include "analysis/mProcess.h"
 #include "app/frmMain.h"
@@ -59,32 +60,18 @@ QByteArray primaryFile(int samples)
     return b;
 }
 
-class DataViewMatrix : public ::testing::Test {
+class DataViewMatrix : public ::testing::Test, protected ExampleView {
 protected:
     void SetUp() override
     {
-        folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
-        ASSERT_TRUE(ExampleRecording::Write(folder));
+        ASSERT_NO_FATAL_FAILURE(OpenExample(25, QStringLiteral("Single_Scull")));
         logA = folder + QStringLiteral("/Single_Scull_000.zqr");
         // Another log of the session: its last strokes only, all at about 32 a minute.
         logB = folder + QStringLiteral("/Single_Scull_001.zqr");
         TestEnv::WriteFile(logB, ExampleRecording::RawLogOfStrokes({26, 27, 28, 29, 30, 31, 32, 33, 34, 35}));
-        mGlobData::SetCurrentFile(folder + QStringLiteral("/Single_Scull.txt"));
-        mMain::LoadCurrentFile();
-        for (int i = 0; i <= 8; ++i)
-            gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
-        main = std::make_unique<frmMain>();
-        main->resize(1200, 800);
-        main->show();
     }
     void TearDown() override { main.reset(); }
 
-    fData02view* open(const QString& path, int16_t mode)
-    {
-        main->OpenDataView(path, mode, QString());
-        QApplication::processEvents();
-        return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
-    }
     // Closes the view's window as the user does; the window goes at once.
     static void close(fData02view* v)
     {
@@ -127,8 +114,7 @@ protected:
         return gStrokeCount;
     }
 
-    QString folder, logA, logB;
-    std::unique_ptr<frmMain> main;
+    QString logA, logB;
 };
 
 TEST_F(DataViewMatrix, ACommandReadsTheViewsOwnMatrixAndGDataGivesItUpAfter)

@@ -5,6 +5,7 @@
 // progress, and the View commands that open it. With KESTANE_SCREENSHOTS set,
 // pictures of a view are saved there.
 #include "analysis/fData02view.h"
+#include "analysis/ExampleView.h"
 
 #include "acquisition/PacketFramer.h"
 #include "acquisition/mBinIO.h"
@@ -110,29 +111,15 @@ double distance(const SampleMatrix& m, int32_t a, int32_t b)
     return d;
 }
 
-class DataViewWindow : public ::testing::Test {
+class DataViewWindow : public ::testing::Test, protected ExampleView {
 protected:
     void SetUp() override
     {
-        folder = TestEnv::ScratchFolder() + QStringLiteral("/Single_Scull");
-        ASSERT_TRUE(ExampleRecording::Write(folder));
+        ASSERT_NO_FATAL_FAILURE(OpenExample(25, QStringLiteral("Single_Scull")));
         log = folder + QStringLiteral("/Single_Scull_000.zqr");
-        mGlobData::SetCurrentFile(folder + QStringLiteral("/Single_Scull.txt"));
-        mMain::LoadCurrentFile();
-        for (int i = 0; i <= 8; ++i)
-            gRGBArr[std::size_t(i)] = SettingsKeys::DefaultColor(i);
-        main = std::make_unique<frmMain>();
-        main->resize(1200, 800);
-        main->show();
     }
     void TearDown() override { main.reset(); }
 
-    fData02view* open(const QString& path, int16_t mode)
-    {
-        main->OpenDataView(path, mode, QString());
-        QApplication::processEvents();
-        return qobject_cast<fData02view*>(main->mdiArea->activeSubWindow()->widget());
-    }
     QList<fData02view*> views() const
     {
         QApplication::processEvents();
@@ -169,8 +156,7 @@ protected:
         v->cmdGetRawData->click();
     }
 
-    QString folder, log;
-    std::unique_ptr<frmMain> main;
+    QString log;
 };
 
 } // namespace
